@@ -1,0 +1,87 @@
+#include "Common/Crc32.h"
+
+#include <array>
+#include <cstring>
+
+namespace Common
+{
+namespace
+{
+using Table = std::array<std::array<uint32_t, 256>, 8>;
+
+// Slice 0 is the published table; slice k advances a byte through k further zero bytes,
+// so eight bytes are folded per round with one lookup each.
+constexpr Table MakeTables()
+{
+    Table tables{};
+    for (uint32_t i = 0; i < 256; ++i)
+    {
+        uint32_t value = i;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1u) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+        tables[0][i] = value;
+    }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (int slice = 1; slice < 8; ++slice)
+            tables[slice][i] = (tables[slice - 1][i] >> 8) ^ tables[0][tables[slice - 1][i] & 0xFFu];
+    return tables;
+}
+
+constexpr Table kTables = MakeTables();
+static_assert(kTables[0][1] == 0x77073096u);
+
+inline uint32_t Step(uint32_t crc, uint8_t byte)
+{
+    return (crc >> 8) ^ kTables[0][(crc ^ byte) & 0xFFu];
+}
+
+uint32_t RunText(uint32_t crc, const char* text)
+{
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        crc = Step(crc, *p);
+    return crc;
+}
+
+uint32_t LoadLittle32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+} // namespace
+
+uint32_t Crc32TableEntry(uint8_t index)
+{
+    return kTables[0][index];
+}
+
+uint32_t Crc32Strings(const char* first, const char* second, uint32_t seed)
+{
+    if (!first)
+        return 0;
+    uint32_t crc = RunText(~seed, first);
+    if (second)
+        crc = RunText(crc, second);
+    return ~crc;
+}
+
+uint32_t Crc32String(const char* text, uint32_t seed)
+{
+    return Crc32Strings(text, nullptr, seed);
+}
+
+uint32_t Crc32Bytes(size_t length, const void* data)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (; length >= 8; length -= 8, p += 8)
+    {
+        const uint32_t low = LoadLittle32(p) ^ crc;
+        const uint32_t high = LoadLittle32(p + 4);
+        crc = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^
+              kTables[4][low >> 24] ^ kTables[3][high & 0xFF] ^ kTables[2][(high >> 8) & 0xFF] ^
+              kTables[1][(high >> 16) & 0xFF] ^ kTables[0][high >> 24];
+    }
+    for (; length > 0; --length, ++p)
+        crc = Step(crc, *p);
+    return crc;
+}
+} // namespace Common

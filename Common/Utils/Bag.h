@@ -1,0 +1,209 @@
+// TBag: a set of slots with a used flag each; freed slots are reused and a full bag doubles.
+// A value never moves once stored, so slot indices are stable handles.
+#pragma once
+
+#include <memory>
+
+#include "Common/Assert.h"
+#include "Common/Logger.h"
+
+namespace Common
+{
+template <typename T> class TBag
+{
+public:
+    explicit TBag(const T& emptyValue = T()) : m_empty(emptyValue) {}
+    TBag(const TBag&) = delete;
+    TBag& operator=(const TBag&) = delete;
+
+    // Allocates the slots on the first call (rounded up to a power of two); a later call with
+    // another capacity keeps the old slots. Every call empties the bag.
+    void Init(int capacity)
+    {
+        const int wanted = RoundUpPowerOfTwo(capacity);
+        if (m_capacity <= 0)
+            Allocate(wanted);
+        else if (wanted != m_capacity)
+            ShowAssert("Can't re-init bag with different size");
+        for (int i = 0; i < m_capacity; ++i)
+        {
+            m_pUsed[i] = 0;
+            m_pElements[i] = m_empty;
+        }
+        m_nextFree = 0;
+        m_count = 0;
+    }
+
+    // Stores value in the next free slot and returns its index (-1 when uninitialised).
+    int Add(const T& value)
+    {
+        if (!CheckInitialised())
+            return -1;
+        if (m_nextFree == -1)
+            Double();
+        const int slot = m_nextFree;
+        m_pElements[slot] = value;
+        m_pUsed[slot] = 1;
+        ++m_count;
+        m_nextFree = FindFree(slot);
+        return slot;
+    }
+
+    // The value in a used slot; the empty value after a failed check.
+    const T& Get(int slot) const
+    {
+        if (!CheckSlot(slot, "Attempting to access a non valid element"))
+            return m_empty;
+        return m_pElements[slot];
+    }
+
+    // Writes only into a used slot.
+    void Set(const T& value, int slot)
+    {
+        if (!CheckSlot(slot, "Attempting to access a non valid element"))
+            return;
+        m_pElements[slot] = value;
+    }
+
+    // Takes the value out; the freed slot is the next one filled.
+    T Remove(int slot)
+    {
+        if (!CheckRange(slot))
+            return m_empty;
+        if (m_count == 0)
+        {
+            ShowAssert("Bag is Empty... what are you removing?");
+            return m_empty;
+        }
+        if (!m_pUsed[slot])
+        {
+            ShowAssert("No object at this place");
+            return m_empty;
+        }
+        T value = m_pElements[slot];
+        m_pUsed[slot] = 0;
+        m_pElements[slot] = m_empty;
+        --m_count;
+        m_nextFree = slot;
+        return value;
+    }
+
+    // The next used slot after slot, or the capacity when there is none.
+    int NextUsed(int slot) const
+    {
+        if (!CheckInitialised())
+            return m_capacity;
+        if (slot < 0)
+        {
+            ShowAssert("Cannot use a negative iterator for array");
+            return m_capacity;
+        }
+        if (slot >= m_capacity)
+        {
+            ShowAssert("iterator outside of array size");
+            return m_capacity;
+        }
+        for (int i = slot + 1; i < m_capacity; ++i)
+            if (m_pUsed[i])
+                return i;
+        return m_capacity;
+    }
+
+    // The first used slot, or the capacity when the bag is empty.
+    int FirstUsed() const
+    {
+        if (m_capacity <= 0)
+            return 0;
+        return m_pUsed[0] ? 0 : NextUsed(0);
+    }
+
+    bool IsUsed(int slot) const { return slot >= 0 && slot < m_capacity && m_pUsed[slot]; }
+    int Count() const { return m_count; }
+    int Capacity() const { return m_capacity; }
+
+private:
+    static int RoundUpPowerOfTwo(int value)
+    {
+        int result = 1;
+        while (result < value)
+            result <<= 1;
+        return value <= 0 ? 0 : result;
+    }
+
+    bool CheckInitialised() const
+    {
+        if (m_capacity > 0)
+            return true;
+        ShowAssert("Array must be initialized to be used.");
+        return false;
+    }
+
+    bool CheckRange(int slot) const
+    {
+        if (!CheckInitialised())
+            return false;
+        if (slot < 0)
+        {
+            ShowAssert("Cannot use a negative index for array");
+            return false;
+        }
+        if (slot >= m_capacity)
+        {
+            ShowAssert("index outside of array size");
+            return false;
+        }
+        return true;
+    }
+
+    bool CheckSlot(int slot, const char* unusedMessage) const
+    {
+        if (!CheckRange(slot))
+            return false;
+        if (m_pUsed[slot])
+            return true;
+        ShowAssert(unusedMessage);
+        return false;
+    }
+
+    // Probes the slots after slot with wrap-around; -1 when every slot is used.
+    int FindFree(int slot) const
+    {
+        for (int probe = 0; probe < m_capacity; ++probe)
+        {
+            const int candidate = (slot + 1 + probe) & (m_capacity - 1);
+            if (!m_pUsed[candidate])
+                return candidate;
+        }
+        return -1;
+    }
+
+    void Allocate(int capacity)
+    {
+        m_pElements = std::make_unique<T[]>(capacity);
+        m_pUsed = std::make_unique<unsigned char[]>(capacity);
+        m_capacity = capacity;
+    }
+
+    void Double()
+    {
+        const int oldCapacity = m_capacity;
+        std::unique_ptr<T[]> elements = std::move(m_pElements);
+        std::unique_ptr<unsigned char[]> used = std::move(m_pUsed);
+        Allocate(oldCapacity * 2);
+        for (int i = 0; i < m_capacity; ++i)
+        {
+            m_pElements[i] = i < oldCapacity ? elements[i] : m_empty;
+            m_pUsed[i] = i < oldCapacity ? used[i] : 0;
+        }
+        m_nextFree = oldCapacity;
+        LogMessage(LOG_POS, "Bag had to be resized, new bag size = %d", m_capacity);
+    }
+
+    std::unique_ptr<T[]> m_pElements;
+    std::unique_ptr<unsigned char[]> m_pUsed;
+    int m_capacity = 0;
+    int m_nextFree = -1;
+    int m_count = 0;
+    T m_empty;
+};
+} // namespace Common

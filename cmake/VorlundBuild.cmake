@@ -1,0 +1,28 @@
+# Shared compile settings and the helper that turns a folder into a static library.
+
+# Every peer must compute the same simulation to the bit: strict IEEE float, no contraction.
+add_compile_options(-ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse)
+add_compile_options(-Wall -Wextra)
+# Log prefixes name source files relative to the project folder.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+if(VORLUND_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+find_package(Threads REQUIRED)
+
+# vorlund_library(NAME [DEPS lib...]): a static library of every .cpp below the calling folder.
+# The project root is the include root, so headers are included as "Common/Logger.h".
+function(vorlund_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
