@@ -7,10 +7,10 @@ namespace Common
 {
 namespace
 {
-using Table = std::array<std::array<uint32_t, 256>, 8>;
+using Table = std::array<std::array<uint32_t, 256>, 16>;
 
 // Slice 0 is the published table; slice k advances a byte through k further zero bytes,
-// so eight bytes are folded per round with one lookup each.
+// so sixteen bytes are folded per round with one lookup each.
 constexpr Table MakeTables()
 {
     Table tables{};
@@ -22,7 +22,7 @@ constexpr Table MakeTables()
         tables[0][i] = value;
     }
     for (uint32_t i = 0; i < 256; ++i)
-        for (int slice = 1; slice < 8; ++slice)
+        for (int slice = 1; slice < 16; ++slice)
             tables[slice][i] = (tables[slice - 1][i] >> 8) ^ tables[0][tables[slice - 1][i] & 0xFFu];
     return tables;
 }
@@ -72,13 +72,18 @@ uint32_t Crc32Bytes(size_t length, const void* data)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t crc = 0xFFFFFFFFu;
-    for (; length >= 8; length -= 8, p += 8)
+    for (; length >= 16; length -= 16, p += 16)
     {
-        const uint32_t low = LoadLittle32(p) ^ crc;
-        const uint32_t high = LoadLittle32(p + 4);
-        crc = kTables[7][low & 0xFF] ^ kTables[6][(low >> 8) & 0xFF] ^ kTables[5][(low >> 16) & 0xFF] ^
-              kTables[4][low >> 24] ^ kTables[3][high & 0xFF] ^ kTables[2][(high >> 8) & 0xFF] ^
-              kTables[1][(high >> 16) & 0xFF] ^ kTables[0][high >> 24];
+        const uint32_t a = LoadLittle32(p) ^ crc;
+        const uint32_t b = LoadLittle32(p + 4);
+        const uint32_t c = LoadLittle32(p + 8);
+        const uint32_t d = LoadLittle32(p + 12);
+        crc = kTables[15][a & 0xFF] ^ kTables[14][(a >> 8) & 0xFF] ^ kTables[13][(a >> 16) & 0xFF] ^
+              kTables[12][a >> 24] ^ kTables[11][b & 0xFF] ^ kTables[10][(b >> 8) & 0xFF] ^
+              kTables[9][(b >> 16) & 0xFF] ^ kTables[8][b >> 24] ^ kTables[7][c & 0xFF] ^
+              kTables[6][(c >> 8) & 0xFF] ^ kTables[5][(c >> 16) & 0xFF] ^ kTables[4][c >> 24] ^
+              kTables[3][d & 0xFF] ^ kTables[2][(d >> 8) & 0xFF] ^ kTables[1][(d >> 16) & 0xFF] ^
+              kTables[0][d >> 24];
     }
     for (; length > 0; --length, ++p)
         crc = Step(crc, *p);
