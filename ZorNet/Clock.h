@@ -1,0 +1,16 @@
+// The networking clocks: an unsigned 32-bit millisecond clock counted from its first reading
+// (every time-out of the library compares differences of it, unsigned, so they survive the wrap),
+// and the wall clock in seconds and microseconds since 1970.
+#pragma once
+
+#include <cstdint>
+
+namespace ZorNet
+{
+// Milliseconds since the first call in this process.
+uint32_t GetTimeMs();
+// Wall-clock time split into whole seconds and microseconds.
+void GetWallClock(uint64_t& seconds, uint32_t& microseconds);
+// Wall-clock time in microseconds since 1970.
+uint64_t GetWallClockMicroseconds();
+} // namespace ZorNet

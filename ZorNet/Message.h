@@ -1,0 +1,19 @@
+// The base of every message that travels between the networking layers. Whoever takes a message
+// from a layer owns it.
+#pragma once
+
+#include <string>
+
+#include "ZorNet/TypedObject.h"
+
+namespace ZorNet
+{
+class Message : public TypedObject
+{
+public:
+    ZORNET_TYPE_RECORD("ZorNet::Message", nullptr)
+
+    // A one-line dump for logs: "Message Type : " and the type name.
+    virtual std::string ToString() const;
+};
+} // namespace ZorNet
