@@ -17,6 +17,24 @@ BoundingBox UnitBox()
 {
     return BoundingBox(Vector3(-1, -1, -1), Vector3(1, 1, 1), BoundingBox::Finite);
 }
+
+struct RayCase
+{
+    const char* name;
+    Ray ray;
+    bool hit;
+    float distance;
+};
+
+template <size_t N, typename Test> void ExpectHits(const RayCase (&cases)[N], Test test)
+{
+    for (const RayCase& c : cases)
+    {
+        const HitResult result = test(c.ray);
+        EXPECT_EQ(result.hit, c.hit) << c.name;
+        EXPECT_EQ(result.distance, c.distance) << c.name;
+    }
+}
 } // namespace
 
 TEST(BoundingBox, StatesDecideGrowthAndAssignment)
@@ -92,14 +110,7 @@ TEST(RayBoxIntersect, NearestAcceptedFace)
 TEST(RayTriangleIntersect, HitsInsideAndMissesWithInfinity)
 {
     const Vector3 p0(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0);
-    struct Case
-    {
-        const char* name;
-        Ray ray;
-        bool hit;
-        float distance;
-    };
-    const Case cases[] = {
+    const RayCase cases[] = {
         {"from above", Ray({0.25f, 0.25f, 1}, {0, 0, -1}), true, 1.0f},
         {"from below, no culling", Ray({0.25f, 0.25f, -2}, {0, 0, 1}), true, 2.0f},
         {"on the corner", Ray({0, 0, 1}, {0, 0, -1}), true, 1.0f},
@@ -109,24 +120,12 @@ TEST(RayTriangleIntersect, HitsInsideAndMissesWithInfinity)
         {"u + v above 1", Ray({0.6f, 0.6f, 1}, {0, 0, -1}), false, kInfinity},
         {"behind the origin", Ray({0.25f, 0.25f, -1}, {0, 0, -1}), false, kInfinity},
     };
-    for (const Case& c : cases)
-    {
-        const HitResult result = RayTriangleIntersect(p0, p1, p2, c.ray);
-        EXPECT_EQ(result.hit, c.hit) << c.name;
-        EXPECT_EQ(result.distance, c.distance) << c.name;
-    }
+    ExpectHits(cases, [&](const Ray& ray) { return RayTriangleIntersect(p0, p1, p2, ray); });
 }
 
 TEST(RaySphereIntersect, EntryFromOutsideExitFromInside)
 {
-    struct Case
-    {
-        const char* name;
-        Ray ray;
-        bool hit;
-        float distance;
-    };
-    const Case cases[] = {
+    const RayCase cases[] = {
         {"entry point", Ray({-5, 0, 0}, {1, 0, 0}), true, 4.0f},
         {"distance in direction lengths", Ray({-5, 0, 0}, {2, 0, 0}), true, 2.0f},
         {"inside: exit point", Ray({0, 0, 0}, {1, 0, 0}), true, 1.0f},
@@ -135,12 +134,7 @@ TEST(RaySphereIntersect, EntryFromOutsideExitFromInside)
         {"passing beside", Ray({-5, 2, 0}, {1, 0, 0}), false, kInfinity},
         {"touching is a miss", Ray({-5, 1, 0}, {1, 0, 0}), false, kInfinity},
     };
-    for (const Case& c : cases)
-    {
-        const HitResult result = RaySphereIntersect(Vector3(0, 0, 0), c.ray, 1.0f);
-        EXPECT_EQ(result.hit, c.hit) << c.name;
-        EXPECT_EQ(result.distance, c.distance) << c.name;
-    }
+    ExpectHits(cases, [&](const Ray& ray) { return RaySphereIntersect(Vector3(0, 0, 0), ray, 1.0f); });
 }
 
 TEST(ShadowCameraPoint, SetAndClear)
