@@ -1,0 +1,162 @@
+// CLocalizationFile: reading and building the ".loc" file of one language.
+#include "Src/Game/LocalizationFile.h"
+
+#include <cstring>
+
+namespace Gnar
+{
+namespace
+{
+// Reads fields of the entry area, never past its end.
+class CEntryReader
+{
+public:
+    CEntryReader(const char* data, size_t end, size_t position) : m_pData(data), m_end(end), m_position(position) {}
+
+    bool ReadUint32(uint32_t& value)
+    {
+        if (m_end - m_position < 4)
+            return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_pData + m_position);
+        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        m_position += 4;
+        return true;
+    }
+
+    bool ReadLength(int32_t& value)
+    {
+        uint32_t raw = 0;
+        if (!ReadUint32(raw))
+            return false;
+        value = int32_t(raw);
+        return true;
+    }
+
+    bool ReadFloat(float& value)
+    {
+        uint32_t raw = 0;
+        if (!ReadUint32(raw))
+            return false;
+        std::memcpy(&value, &raw, sizeof(value));
+        return true;
+    }
+
+    // A length-prefixed name of at most 255 bytes; like a zeroed 256-byte buffer, it ends at
+    // its first zero byte.
+    bool ReadName(std::string& name)
+    {
+        int32_t length = 0;
+        if (!ReadLength(length) || length < 0 || size_t(length) > CLocalizationFile::kMaxNameLength ||
+            m_end - m_position < size_t(length))
+            return false;
+        const char* start = m_pData + m_position;
+        name.assign(start, strnlen(start, size_t(length)));
+        m_position += size_t(length);
+        return true;
+    }
+
+private:
+    const char* m_pData;
+    size_t m_end;
+    size_t m_position;
+};
+
+void PutUint32(std::string& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(char((value >> shift) & 0xFF));
+}
+
+void PutName(std::string& out, const std::string& name)
+{
+    PutUint32(out, uint32_t(name.size()));
+    out += name;
+}
+} // namespace
+
+bool CLocalizationFile::Parse(const char* data, size_t size, std::string& error)
+{
+    m_entries.clear();
+    m_textBlockOffset = 0;
+    uint32_t plainCount = 0;
+    uint32_t fontCount = 0;
+    uint32_t offset = 0;
+    CEntryReader header(data, size, 0);
+    if (!data || !header.ReadUint32(plainCount) || !header.ReadUint32(fontCount) || !header.ReadUint32(offset))
+    {
+        error = "the header is cut short";
+        return false;
+    }
+    if (offset < kHeaderSize || offset > size)
+    {
+        error = "the text block offset lies outside the file";
+        return false;
+    }
+    // The entries lie between the header and the text block.
+    CEntryReader reader(data, offset, kHeaderSize);
+    const char* block = data + offset;
+    const size_t blockSize = size - offset;
+    size_t textCursor = 0;
+    std::vector<Entry> entries;
+    for (uint64_t i = 0; i < uint64_t(plainCount) + fontCount; ++i)
+    {
+        Entry entry;
+        entry.hasFont = i >= plainCount;
+        int32_t textLength = 0;
+        bool read = reader.ReadName(entry.key) && reader.ReadName(entry.voice);
+        if (read && entry.hasFont)
+            read = reader.ReadName(entry.fontName) && reader.ReadFloat(entry.textSize);
+        if (!read || !reader.ReadLength(textLength))
+        {
+            error = "entry " + std::to_string(i) + " runs past the entry area";
+            return false;
+        }
+        if (textLength <= 0 || blockSize - textCursor < size_t(textLength) ||
+            block[textCursor + size_t(textLength) - 1] != '\0')
+        {
+            error = "the text of entry " + std::to_string(i) + " runs past the text block or has no end";
+            return false;
+        }
+        entry.textOffset = uint32_t(textCursor);
+        entry.textLength = uint32_t(textLength);
+        textCursor += size_t(textLength);
+        entries.push_back(std::move(entry));
+    }
+    m_entries = std::move(entries);
+    m_textBlockOffset = offset;
+    return true;
+}
+
+std::string CLocalizationFile::Build(const std::vector<Entry>& entries, const std::vector<std::string>& texts)
+{
+    std::string plainPart;
+    std::string fontPart;
+    std::string plainTexts;
+    std::string fontTexts;
+    uint32_t plainCount = 0;
+    uint32_t fontCount = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const Entry& entry = entries[i];
+        const std::string text = (i < texts.size() ? texts[i] : std::string()) + '\0';
+        std::string& part = entry.hasFont ? fontPart : plainPart;
+        PutName(part, entry.key);
+        PutName(part, entry.voice);
+        if (entry.hasFont)
+        {
+            PutName(part, entry.fontName);
+            uint32_t raw = 0;
+            std::memcpy(&raw, &entry.textSize, sizeof(raw));
+            PutUint32(part, raw);
+        }
+        PutUint32(part, uint32_t(text.size()));
+        (entry.hasFont ? fontTexts : plainTexts) += text;
+        ++(entry.hasFont ? fontCount : plainCount);
+    }
+    std::string file;
+    PutUint32(file, plainCount);
+    PutUint32(file, fontCount);
+    PutUint32(file, uint32_t(kHeaderSize + plainPart.size() + fontPart.size()));
+    return file + plainPart + fontPart + plainTexts + fontTexts;
+}
+} // namespace Gnar

@@ -1,0 +1,43 @@
+// StringTable: the localised texts of the interface.
+#include "ZorGui/StringTable.h"
+
+#include "Common/Crc32.h"
+
+namespace ZorGui
+{
+uint32_t StringTable::MakeId(const char* key)
+{
+    return Common::Crc32String(key ? key : "", 0xFFFFFFFFu);
+}
+
+void StringTable::SetText(const char* key, const char* text)
+{
+    m_texts[MakeId(key)] = text;
+}
+
+void StringTable::SetFontText(const char* key, const char* text, const char* fontName, float size)
+{
+    FontText& entry = m_fontTexts[MakeId(key)];
+    entry.text = text;
+    entry.fontName = fontName ? fontName : "";
+    entry.size = size;
+}
+
+const char* StringTable::GetText(uint32_t id) const
+{
+    const auto found = m_texts.find(id);
+    return found == m_texts.end() ? nullptr : found->second;
+}
+
+const StringTable::FontText* StringTable::GetFontText(uint32_t id) const
+{
+    const auto found = m_fontTexts.find(id);
+    return found == m_fontTexts.end() ? nullptr : &found->second;
+}
+
+void StringTable::Clear()
+{
+    m_texts.clear();
+    m_fontTexts.clear();
+}
+} // namespace ZorGui
