@@ -1,8 +1,10 @@
 // Registering, serving and removing the listeners of the game notices.
 #include "Src/Game/NoticeBoard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "Common/Assert.h"
 
@@ -22,6 +24,39 @@ bool Contains(const CNoticeBoard::ListenerList& list, const NoticeListener* pLis
 {
     return IndexOf(list, pListener) >= 0;
 }
+
+// The listeners already called by one delivery; the first few live on the stack.
+class CHeardListeners
+{
+public:
+    void Add(const NoticeListener* pListener)
+    {
+        if (m_iInline < kInline)
+            m_apInline[m_iInline++] = pListener;
+        else
+            m_overflow.push_back(pListener);
+    }
+    bool Contains(const NoticeListener* pListener) const
+    {
+        for (int i = 0; i < m_iInline; ++i)
+            if (m_apInline[i] == pListener)
+                return true;
+        return std::find(m_overflow.begin(), m_overflow.end(), pListener) != m_overflow.end();
+    }
+    void Remove(const NoticeListener* pListener)
+    {
+        for (int i = 0; i < m_iInline; ++i)
+            if (m_apInline[i] == pListener)
+                m_apInline[i] = nullptr;
+        std::erase(m_overflow, pListener);
+    }
+
+private:
+    static constexpr int kInline = 32;
+    const NoticeListener* m_apInline[kInline]; // only the first m_iInline are set
+    int m_iInline = 0;
+    std::vector<const NoticeListener*> m_overflow;
+};
 } // namespace
 
 CNoticeBoard::~CNoticeBoard()
@@ -45,8 +80,8 @@ bool CNoticeBoard::Register(int notice, NoticeListener* pListener)
 
 // Walks the list from its first entry; a listener that answers true leaves the list (its
 // place taken by the last entry, which is looked at next). A listener is heard once per
-// delivery, and when a Notify changed any list, the walk starts again from the first entry
-// and passes the listeners already heard, so none is skipped or called twice.
+// delivery: once a Notify has changed any list, the walk starts again from the first entry
+// and from then on passes the listeners already heard, so none is skipped or called twice.
 void CNoticeBoard::Deliver(int notice, const NoticeParams* pParams)
 {
     if (!IsNotice(notice))
@@ -57,13 +92,14 @@ void CNoticeBoard::Deliver(int notice, const NoticeParams* pParams)
     const NoticeParams kZeros;
     const NoticeParams* const pBlock = pParams ? pParams : &kZeros;
     ListenerList& list = m_akLists[notice];
-    ListenerList heard;
+    CHeardListeners heard;
+    bool bDisturbed = false; // until a Notify changes a list, every entry from index on is new
     ++m_iDeliveryDepth;
     int index = 0;
     while (index < list.Count())
     {
         NoticeListener* const pListener = list[index];
-        if (Contains(heard, pListener))
+        if (bDisturbed && heard.Contains(pListener))
         {
             ++index;
             continue;
@@ -73,9 +109,14 @@ void CNoticeBoard::Deliver(int notice, const NoticeParams* pParams)
         const bool bDone = pListener->Notify(pBlock);
         const bool bListsChanged = m_uChanges != changesBefore;
         if (bListsChanged)
+        {
+            bDisturbed = true;
             index = 0;
+        }
         else if (!bDone)
+        {
             ++index;
+        }
         // A listener unregistered during its own call went back to its owner.
         if (bDone && (!bListsChanged || Contains(list, pListener)))
         {
@@ -83,7 +124,7 @@ void CNoticeBoard::Deliver(int notice, const NoticeParams* pParams)
             // Deleted at once unless an outer delivery's listener is still running; a later
             // listener may then be made at the same address and must still hear the notice.
             if (DisposeListener(pListener))
-                heard.RemoveSwap(IndexOf(heard, pListener));
+                heard.Remove(pListener);
         }
     }
     if (--m_iDeliveryDepth == 0)

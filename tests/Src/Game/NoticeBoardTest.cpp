@@ -1,6 +1,7 @@
 // The game notice board: delivery order, removal, refusal of unknown numbers, listeners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <set>
@@ -213,6 +214,31 @@ TEST_F(NoticeBoardTest, ListenersRemovedDuringDeliveryNeitherCrashNorSkipOthers)
         TearDown();
         m_journal.clear();
     }
+}
+
+TEST_F(NoticeBoardTest, LongListDisturbedLateHearsEveryListenerOnce)
+{
+    const int count = 40;
+    std::vector<CTestListener*> listeners;
+    for (int i = 0; i < count; ++i)
+        listeners.push_back(Listen("L" + std::to_string(i), NoticeMonsterRemoved, i == 36));
+    CTestListener* pFirst = listeners[0];
+    listeners[35]->m_onNotice = [this, pFirst]
+    {
+        m_board.Unregister(pFirst);
+        delete pFirst;
+    };
+    const NoticeParams params{0, 77};
+    m_board.Deliver(NoticeMonsterRemoved, &params);
+    const Journal journal = Take();
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string heard = "L" + std::to_string(i) + "(0,77)";
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), heard), 1) << heard;
+    }
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("L0 deleted")), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("L36 deleted")), 1);
+    EXPECT_EQ(m_board.GetListeners(NoticeMonsterRemoved).Count(), count - 2);
 }
 
 TEST_F(NoticeBoardTest, DoneListenerUnregisteredByItsOwnerIsNotDeletedTwice)
