@@ -11,14 +11,18 @@ namespace
 class CEntryReader
 {
 public:
-    CEntryReader(const char* data, size_t end, size_t position) : m_pData(data), m_end(end), m_position(position) {}
+    CEntryReader(const char* data, size_t end, size_t position)
+        : m_pData(data), m_end(end), m_position(position)
+    {
+    }
 
     bool ReadUint32(uint32_t& value)
     {
         if (m_end - m_position < 4)
             return false;
         const auto* bytes = reinterpret_cast<const unsigned char*>(m_pData + m_position);
-        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                uint32_t(bytes[3]) << 24;
         m_position += 4;
         return true;
     }
@@ -82,7 +86,8 @@ bool CLocalizationFile::Parse(const char* data, size_t size, std::string& error)
     uint32_t fontCount = 0;
     uint32_t offset = 0;
     CEntryReader header(data, size, 0);
-    if (!data || !header.ReadUint32(plainCount) || !header.ReadUint32(fontCount) || !header.ReadUint32(offset))
+    if (!data || !header.ReadUint32(plainCount) || !header.ReadUint32(fontCount) ||
+        !header.ReadUint32(offset))
     {
         error = "the header is cut short";
         return false;

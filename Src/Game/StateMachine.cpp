@@ -110,7 +110,7 @@ bool CStateMachine::PopState()
     CStateCall call(*this);
     pLeaving->Leave(pNext);
     RemoveFromStack(pLeaving);
-    m_pCurrent = m_kStack.IsEmpty() ? nullptr : m_kStack[m_kStack.Count() - 1];
+    m_pCurrent = TopOfStack();
     if (pNext)
         pNext->Enter(pLeaving);
     pLeaving->Shutdown();
@@ -121,16 +121,9 @@ bool CStateMachine::PopState()
 void CStateMachine::RestoreStates(Common::TArray<CState*> kPendingDelete, Common::TArray<CState*> kStack)
 {
     CStateMachine::Shutdown();
-    m_kPendingDelete = std::move(kPendingDelete);
-    m_kStack = std::move(kStack);
-    // The stream holds the owner of another run; the owner is the machine that reads.
-    for (CState* pState : m_kPendingDelete)
-        if (pState)
-            pState->m_pOwner = this;
-    for (CState* pState : m_kStack)
-        if (pState)
-            pState->m_pOwner = this;
-    m_pCurrent = m_kStack.IsEmpty() ? nullptr : m_kStack[m_kStack.Count() - 1];
+    AdoptRestoredStates(m_kPendingDelete, kPendingDelete);
+    AdoptRestoredStates(m_kStack, kStack);
+    m_pCurrent = TopOfStack();
 }
 
 void CStateMachine::DeletePendingStates()
@@ -167,6 +160,25 @@ void CStateMachine::EnterOnTop(CState* pState, CState* pPrevious)
     m_pCurrent = pState;
     CStateCall call(*this);
     pState->Enter(pPrevious);
+}
+
+// A stream may name no state or one state twice: such entries are dropped, so the machine
+// never holds a null state or deletes one twice. The stream's owner belonged to another run;
+// the owner is the machine that reads.
+void CStateMachine::AdoptRestoredStates(Common::TArray<CState*>& kInto, const Common::TArray<CState*>& kRead)
+{
+    for (CState* pState : kRead)
+    {
+        if (!pState || m_kPendingDelete.Find(pState) >= 0 || m_kStack.Find(pState) >= 0)
+            continue;
+        pState->m_pOwner = this;
+        kInto.Add(pState);
+    }
+}
+
+CState* CStateMachine::TopOfStack() const
+{
+    return m_kStack.IsEmpty() ? nullptr : m_kStack[m_kStack.Count() - 1];
 }
 
 CState* CStateMachine::StateBelowTop() const

@@ -46,7 +46,7 @@ public:
 
     // Takes over states read back from a stream: the states held so far are shut down first;
     // each restored state is owned by this machine and the top of the stack becomes current
-    // without being entered.
+    // without being entered. Null entries and repeats of a state already taken are dropped.
     void RestoreStates(Common::TArray<CState*> kPendingDelete, Common::TArray<CState*> kStack);
 
 protected:
@@ -58,6 +58,8 @@ private:
 
     bool PrepareState(CState* pState);
     void EnterOnTop(CState* pState, CState* pPrevious);
+    void AdoptRestoredStates(Common::TArray<CState*>& kInto, const Common::TArray<CState*>& kRead);
+    CState* TopOfStack() const;
     CState* StateBelowTop() const;
     void RemoveFromStack(const CState* pState);
     void DisposeState(CState* pState);

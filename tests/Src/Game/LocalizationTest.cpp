@@ -45,7 +45,8 @@ CLocalizationFile::Entry Plain(const std::string& key, const std::string& voice)
     return entry;
 }
 
-CLocalizationFile::Entry Font(const std::string& key, const std::string& voice, const std::string& font, float size)
+CLocalizationFile::Entry Font(const std::string& key, const std::string& voice, const std::string& font,
+                              float size)
 {
     CLocalizationFile::Entry entry = Plain(key, voice);
     entry.hasFont = true;
@@ -82,8 +83,8 @@ TEST(LocalizationFile, BuildWritesTheLayoutByteForByte)
 {
     const std::string expected = U32(2) + U32(1) + U32(12 + 28 + 24 + 36) +
                                  // plain entries: key, voice, text length
-                                 Name("menu:quit") + Name("vo_quit") + U32(5) + Name("menu:options") + Name("") +
-                                 U32(8) +
+                                 Name("menu:quit") + Name("vo_quit") + U32(5) + Name("menu:options") +
+                                 Name("") + U32(8) +
                                  // font entry: key, voice, font, size, text length
                                  Name("intro:title") + Name("") + Name("Title") + U32(0x42400000) + U32(11) +
                                  // texts: the plain ones, then the font ones
@@ -130,7 +131,8 @@ TEST(LocalizationFile, DamagedFilesAreRejectedWhole)
         {"text without its zero byte", good.substr(0, good.size() - 1) + "x"},
         {"empty text", good.substr(0, textLengthAt) + U32(0) + good.substr(textLengthAt + 4)},
         {"more entries than the file holds", U32(3) + good.substr(4)},
-        {"font name runs into the texts", good.substr(0, fontNameLengthAt) + U32(100) + good.substr(fontNameLengthAt + 4)},
+        {"font name runs into the texts",
+         good.substr(0, fontNameLengthAt) + U32(100) + good.substr(fontNameLengthAt + 4)},
         {"file cut inside the text block", good.substr(0, good.size() - 5)},
     };
     for (const auto& c : cases)
@@ -208,7 +210,8 @@ TEST_F(LocalizationLoad, NoFileAtAllLeavesTheGameWithoutTexts)
     EXPECT_FALSE(LoadLocalization("fr", m_texts, m_table, &m_voices));
     EXPECT_EQ(m_table.GetTextCount(), 0u);
     EXPECT_EQ(m_texts.block, nullptr);
-    EXPECT_EQ(asserts.Messages(), (std::vector<std::string>{"Cannot open font info file", "Cannot open font info file"}));
+    EXPECT_EQ(asserts.Messages(),
+              (std::vector<std::string>{"Cannot open font info file", "Cannot open font info file"}));
 }
 
 TEST_F(LocalizationLoad, DamagedFileRegistersNothing)
@@ -239,7 +242,8 @@ TEST(LocalizationData, EnglishSampleLoads)
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->fontName, "Body");
     EXPECT_EQ(tip->size, 18.0f);
-    const auto* voice = voices.Find(Common::Crc32String("voiceactedmess:maxpopreached.description", 0xFFFFFFFFu));
+    const auto* voice =
+        voices.Find(Common::Crc32String("voiceactedmess:maxpopreached.description", 0xFFFFFFFFu));
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(voice->name, "vo_maxpopreached");
     EXPECT_EQ(voice->loadType, 3);

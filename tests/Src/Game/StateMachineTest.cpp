@@ -338,3 +338,29 @@ TEST_F(StateMachineTest, RestoredStatesBelongToTheMachineWithoutEnter)
     EXPECT_EQ(Take(), (Journal{"P.Shutdown", "P deleted", "B.Update(16)"}));
     m_machine.Shutdown();
 }
+
+TEST_F(StateMachineTest, RestoreDropsNullAndRepeatedStates)
+{
+    CRecordingState* pP = Make("P");
+    CRecordingState* pA = Make("A");
+    CRecordingState* pB = Make("B");
+    Common::TArray<CState*> pending;
+    Common::TArray<CState*> stack;
+    for (CState* pState : {static_cast<CState*>(pP), static_cast<CState*>(nullptr), static_cast<CState*>(pP)})
+        pending.Add(pState);
+    for (CState* pState : {static_cast<CState*>(pP), static_cast<CState*>(pA), static_cast<CState*>(nullptr),
+                           static_cast<CState*>(pB), static_cast<CState*>(pA)})
+        stack.Add(pState);
+    m_machine.RestoreStates(std::move(pending), std::move(stack));
+    EXPECT_EQ(Names(m_machine.GetPendingDeletes()), (std::vector<std::string>{"P"}));
+    EXPECT_EQ(Names(m_machine.GetStateStack()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(m_machine.GetCurrentState(), pB);
+
+    Common::TArray<CState*> onlyNulls;
+    onlyNulls.Add(nullptr);
+    m_machine.RestoreStates(Common::TArray<CState*>(), std::move(onlyNulls));
+    EXPECT_EQ(m_machine.GetCurrentState(), nullptr);
+    EXPECT_TRUE(m_machine.GetStateStack().IsEmpty());
+    EXPECT_EQ(Take(), (Journal{"B.Leave(A)", "A.Enter(B)", "B.Shutdown", "B deleted", "A.Leave(null)",
+                               "A.Shutdown", "A deleted", "P.Shutdown", "P deleted"}));
+}
