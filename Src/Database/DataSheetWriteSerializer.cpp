@@ -1,0 +1,36 @@
+// Little-endian writes into a byte buffer.
+#include "Src/Database/DataSheetWriteSerializer.h"
+
+#include <cstring>
+
+namespace Gnar
+{
+void DataSheetWriteSerializer::SerializeInt(int32_t& value)
+{
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        m_bytes.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+void DataSheetWriteSerializer::SerializeFloat(float& value)
+{
+    int32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    SerializeInt(bits);
+}
+
+void DataSheetWriteSerializer::SerializeBytes(void* data, int32_t count)
+{
+    if (count <= 0)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+}
+
+void DataSheetWriteSerializer::WriteText(const char* text, int32_t length)
+{
+    WriteInt(length);
+    if (length > 0)
+        m_bytes.insert(m_bytes.end(), text, text + length);
+}
+} // namespace Gnar
