@@ -1,38 +1,23 @@
-// Whole-file reads of sheet databases under the data folder.
+// Whole-file reads of sheet databases through the game's data files (kind ".db").
 #include "Src/Database/DataSheetFile.h"
 
-#include <algorithm>
-#include <fstream>
+#include "Common/System/FileSystem/DataFiles.h"
 
 namespace Gnar
 {
-namespace
-{
-// "datasheet\Default_toc.db" -> "data/datasheet/Default_toc.db": the extension becomes ".db".
-std::string ResolveDatabasePath(const std::string& name)
-{
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        path.erase(dot);
-    return "data/" + path + ".db";
-}
-} // namespace
-
 bool ReadDataSheetFile(const std::string& name, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    std::ifstream in(ResolveDatabasePath(name), std::ios::binary | std::ios::ate);
-    if (!in)
+    Common::FilePtr file;
+    if (!Common::OpenDataFile(file, name.c_str(), Common::DATA_KIND_DATABASE))
         return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0)
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
         return false;
     bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
     {
         bytes.clear();
         return false;

@@ -132,12 +132,11 @@ TEST_F(DataSheetManagerTest, ATableOfContentsOfAnotherStorageRegistersNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SheetTest::CWorkFolder folder;
-        SheetTest::WriteDefaultDatabases(folder, {Treasure("a.step", 1, 1)});
+        SheetTest::WriteDefaultDatabases(m_folder, {Treasure("a.step", 1, 1)});
         auto toc = SheetTool::BuildTableOfContents("datasheet/Default_toc.db", {"a.step"}, "c0ffee", {});
         toc->formatTag = c.tag;
         toc->version = c.version;
-        folder.Write(*toc);
+        m_folder.Write(*toc);
         Common::CLogCapture log;
         LanguageContext language;
         DataSheetManager manager;
@@ -180,7 +179,7 @@ TEST_F(DataSheetManagerTest, MissingOrDamagedDatabasesAreRefusedWithALogLine)
     // A table of contents whose content database is cut short.
     SheetTest::WriteDefaultDatabases(m_folder, {Treasure("a.step", 1, 1)});
     std::vector<uint8_t> content;
-    ASSERT_TRUE(SheetTool::LoadBytes("data/datasheet/Default.db", content));
+    ASSERT_TRUE(SheetTool::LoadBytes(m_folder.DataPath("datasheet/Default.db"), content));
     content.resize(content.size() - 3);
     m_folder.WriteBytes("datasheet/Default.db", content);
     LanguageContext language;

@@ -1,26 +1,9 @@
 // The temporary work folder of the sheet tests.
 #include "Src/Database/SheetTestFolder.h"
 
-#include <unistd.h>
-
 namespace SheetTest
 {
-CWorkFolder::CWorkFolder() : m_previous(std::filesystem::current_path())
-{
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "vorlund_sheets_XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        ADD_FAILURE() << "cannot make a temporary folder";
-    m_path = pattern;
-    std::filesystem::create_directories(m_path / "data" / "datasheet");
-    std::filesystem::current_path(m_path);
-}
-
-CWorkFolder::~CWorkFolder()
-{
-    std::filesystem::current_path(m_previous);
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-}
+CWorkFolder::CWorkFolder() : m_guard(m_folder / "data") {}
 
 void CWorkFolder::Write(SheetTool::DataFile& file) const
 {
@@ -29,7 +12,7 @@ void CWorkFolder::Write(SheetTool::DataFile& file) const
 
 void CWorkFolder::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const
 {
-    ASSERT_TRUE(SheetTool::SaveBytes((m_path / "data" / name).string(), bytes));
+    ASSERT_TRUE(SheetTool::SaveBytes(DataPath(name), bytes));
 }
 
 void WriteDefaultDatabases(const CWorkFolder& folder, const std::vector<SheetTool::SheetRecord>& sheets,

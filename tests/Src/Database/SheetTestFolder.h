@@ -9,27 +9,27 @@
 #include <vector>
 
 #include "Src/Database/DataSheetWriteSerializer.h"
+#include "Support/TempFolder.h"
 #include "tools/sheets/DatabaseBuilder.h"
 
 namespace SheetTest
 {
-// Makes a fresh folder, works in it while it lives, and removes it at the end.
+// A fresh data folder that the game reads while it lives, removed at the end.
 class CWorkFolder
 {
 public:
     CWorkFolder();
-    ~CWorkFolder();
     CWorkFolder(const CWorkFolder&) = delete;
     CWorkFolder& operator=(const CWorkFolder&) = delete;
 
-    // Writes a database under "data/" with its name ("datasheet/Default_toc.db").
+    // Writes a database under the data folder with its name ("datasheet/Default_toc.db").
     void Write(SheetTool::DataFile& file) const;
     void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const;
-    const std::filesystem::path& Path() const { return m_path; }
+    std::string DataPath(const std::string& name) const { return (m_folder.Path() / "data" / name).string(); }
 
 private:
-    std::filesystem::path m_previous;
-    std::filesystem::path m_path;
+    TestSupport::CTempFolder m_folder;
+    TestSupport::CDataFolderGuard m_guard;
 };
 
 // Writes the default table of contents and content database of these sheets.
