@@ -51,7 +51,9 @@ void CThread::CloseHandle()
 
 bool CThread::IsCurrent() const
 {
-    return m_hasHandle && pthread_equal(pthread_self(), m_handle);
+    // The id is stored by the thread itself before its body runs, so the body sees it.
+    const uint32_t id = m_id.load();
+    return id != 0 && id == static_cast<uint32_t>(syscall(SYS_gettid));
 }
 
 bool CThread::SetName(const char* name)
