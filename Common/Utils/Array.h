@@ -123,6 +123,38 @@ public:
             Reallocate(capacity);
     }
 
+    // Gives the buffer exactly count elements (capacity = count; an empty array frees it).
+    void ShrinkToFit()
+    {
+        if (m_capacity == m_count)
+            return;
+        if (m_count == 0)
+        {
+            Clear();
+            return;
+        }
+        Reallocate(m_count);
+    }
+
+    // Takes over a buffer made with new T[count]; the old buffer is freed.
+    void AdoptBuffer(T* data, SizeT count)
+    {
+        Clear();
+        m_pData = data;
+        m_count = data ? count : SizeT(0);
+        m_capacity = m_count;
+    }
+
+    // Hands the buffer to the caller (who frees it with delete[]) and leaves the array empty.
+    T* DetachBuffer()
+    {
+        T* data = m_pData;
+        m_pData = nullptr;
+        m_count = 0;
+        m_capacity = 0;
+        return data;
+    }
+
     SizeT Count() const { return m_count; }
     SizeT Capacity() const { return m_capacity; }
     bool IsEmpty() const { return m_count == 0; }

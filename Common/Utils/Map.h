@@ -13,6 +13,13 @@ public:
     {
         K key{};
         V value{};
+
+        // Saved as the key, then the value.
+        template <typename S> void Serialize(S serializer)
+        {
+            serializer.Serialize(key);
+            serializer.Serialize(value);
+        }
     };
 
     // Binary search over positions [low, high); -1 when the key is absent.
@@ -85,6 +92,10 @@ public:
     // Index access past the count asserts "TMap Index Out of range" and gives a default.
     Element& operator[](int index) { return ElementAt(index); }
     const Element& operator[](int index) const { return const_cast<TMap*>(this)->ElementAt(index); }
+
+    // The sorted elements themselves, for the serializer (which checks the order it reads).
+    TArray<Element>& Elements() { return m_elements; }
+    const TArray<Element>& Elements() const { return m_elements; }
 
     int Count() const { return m_elements.Count(); }
     void Clear() { m_elements.Clear(); }

@@ -1,0 +1,188 @@
+// Serializer: the primitives of the handle, each one transfer through the manager.
+#include "Common/Serialization/Serializer.h"
+
+#include <cstring>
+
+namespace ZorRenderer
+{
+Serializer::~Serializer()
+{
+    m_pManager->Flush();
+}
+
+bool Serializer::HasStream() const
+{
+    return m_pManager->GetStream() != nullptr;
+}
+
+bool Serializer::IsReading() const
+{
+    return m_pManager->IsReading();
+}
+
+bool Serializer::IsSkipping() const
+{
+    return m_pManager->IsSkipping();
+}
+
+bool Serializer::HasFailed() const
+{
+    return m_pManager->HasFailed();
+}
+
+int32_t Serializer::GetContext() const
+{
+    return m_pManager->GetContext();
+}
+
+void Serializer::SerializeByte(uint8_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeByte(int8_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeByte(char* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeBool(bool* value)
+{
+    m_pManager->TransferBool(value);
+}
+
+void Serializer::SerializeInt16(int16_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeInt16(uint16_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeInteger(int32_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeUInt(uint32_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeFloat(float* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeInt64(int64_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeInt64(uint64_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+void Serializer::SerializeVec3(float* xyz)
+{
+    for (int i = 0; i < 3; ++i)
+        m_pManager->TransferValue(&xyz[i]);
+}
+
+void Serializer::SerializeVec4(float* xyzw)
+{
+    for (int i = 0; i < 4; ++i)
+        m_pManager->TransferValue(&xyzw[i]);
+}
+
+void Serializer::SerializeFixedVec3(int64_t* xyz)
+{
+    for (int i = 0; i < 3; ++i)
+        m_pManager->TransferValue(&xyz[i]);
+}
+
+void Serializer::SerializeChars(char* text, int32_t length)
+{
+    if (length <= 0 || !m_pManager->CanTransfer())
+        return;
+    if (m_pManager->IsReading())
+    {
+        m_pManager->TransferBytes(text, uint32_t(length));
+        text[length - 1] = 0;
+        return;
+    }
+    // What lies after the terminator is not saved: zeros go out instead.
+    const size_t used = strnlen(text, size_t(length));
+    m_pManager->TransferBytes(text, uint32_t(used));
+    static const char s_zeros[256] = {};
+    for (size_t left = size_t(length) - used; left > 0 && !m_pManager->HasFailed();)
+    {
+        const size_t piece = left < sizeof(s_zeros) ? left : sizeof(s_zeros);
+        m_pManager->TransferBytes(const_cast<char*>(s_zeros), uint32_t(piece));
+        left -= piece;
+    }
+}
+
+void Serializer::SerializeString(char** text)
+{
+    SerializationManager& manager = *m_pManager;
+    if (!manager.CanTransfer())
+        return;
+    const bool reading = manager.IsReading();
+    int32_t length = (!reading && *text) ? int32_t(std::strlen(*text) + 1) : 0;
+    manager.TransferValue(&length);
+    int64_t id = reading ? 0 : manager.NewArrayId(length > 0);
+    manager.TransferValue(&id);
+    if (manager.HasFailed())
+        return;
+    if (reading && (!manager.CheckCount(length, 1, 1) || (length > 0 && id == 0)))
+    {
+        if (!manager.HasFailed())
+            manager.Fail("a string has no buffer id");
+        return;
+    }
+    if (reading)
+        *text = nullptr;
+    manager.Queue(id, std::make_unique<SerializationManager::ArrayNodeT<char, char*>>(text, length, true));
+}
+
+void Serializer::SerializeCString(char** text)
+{
+    SerializationManager& manager = *m_pManager;
+    if (!manager.CanTransfer())
+        return;
+    if (!manager.IsReading())
+    {
+        int32_t length = *text ? int32_t(std::strlen(*text) + 1) : 0;
+        manager.TransferValue(&length);
+        if (length > 1)
+            manager.TransferBytes(*text, uint32_t(length));
+        return;
+    }
+    int32_t length = 0;
+    manager.TransferValue(&length);
+    // A length of 1 (an empty text) has no bytes on the stream.
+    if (manager.HasFailed() || !manager.CheckCount(length == 1 ? 0 : length, 1, 1))
+        return;
+    if (length == 0)
+    {
+        *text = nullptr;
+        return;
+    }
+    char* buffer = new char[size_t(length)];
+    buffer[0] = 0;
+    manager.RecordCreated(buffer, &SerialDetail::DeleteArray<char>);
+    if (length > 1)
+        manager.TransferBytes(buffer, uint32_t(length));
+    buffer[length - 1] = 0;
+    *text = buffer;
+    manager.RecordTarget(text, &SerialDetail::ResetPointer<char>);
+}
+} // namespace ZorRenderer

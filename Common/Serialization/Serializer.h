@@ -1,0 +1,100 @@
+// Serializer: the handle every saved class's Serialize takes by value. The same calls write or
+// read, as the stream under the manager decides. Destroying a handle flushes the objects its
+// pointer fields queued, so they follow right after the fields of the object that names them.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "Common/Utils/Array.h"
+#include "Common/Utils/Map.h"
+
+namespace ZorRenderer
+{
+class SerializationManager;
+
+class Serializer
+{
+public:
+    explicit Serializer(SerializationManager& manager) : m_pManager(&manager) {}
+    Serializer(const Serializer&) = default;
+    Serializer& operator=(const Serializer&) = default;
+    // Transfers the queued pointer targets.
+    ~Serializer();
+
+    SerializationManager& GetManager() const { return *m_pManager; }
+    bool HasStream() const;
+    bool IsReading() const;
+    // True when the stream only counts bytes.
+    bool IsSkipping() const;
+    bool HasFailed() const;
+    // The word handed to allocators of re-created objects (0 when writing).
+    int32_t GetContext() const;
+
+    // Primitives, little-endian unless the manager's swap option is on.
+    void SerializeByte(uint8_t* value);
+    void SerializeByte(int8_t* value);
+    void SerializeByte(char* value);
+    // One byte, 0 or 1; a read byte other than 0 gives true.
+    void SerializeBool(bool* value);
+    void SerializeInt16(int16_t* value);
+    void SerializeInt16(uint16_t* value);
+    void SerializeShort(int16_t* value) { SerializeInt16(value); }
+    void SerializeInteger(int32_t* value);
+    void SerializeInt(int32_t* value) { SerializeInteger(value); }
+    // Any other 4-byte value: unsigned, enumeration, 4-byte id.
+    void SerializeUInt(uint32_t* value);
+    template <typename E>
+        requires(std::is_enum_v<E> && sizeof(E) == 4)
+    void SerializeUInt(E* value)
+    {
+        uint32_t word = static_cast<uint32_t>(*value);
+        SerializeUInt(&word);
+        if (IsReading())
+            *value = static_cast<E>(word);
+    }
+    void SerializeFloat(float* value);
+    // Low word first; with the swap option the 8 bytes are reversed as one unit.
+    void SerializeInt64(int64_t* value);
+    void SerializeInt64(uint64_t* value);
+    // An 8-byte record kept as one 64-bit word (state records, pairs).
+    void SerializeRaw64(uint64_t* value) { SerializeInt64(value); }
+    void SerializeVec3(float* xyz);
+    void SerializeVec4(float* xyzw);
+    void SerializeFixedVec3(int64_t* xyz);
+
+    // A fixed character field of length bytes. Writing puts zeros after the terminator;
+    // reading always leaves the field terminated.
+    void SerializeChars(char* text, int32_t length);
+    void SerializeCharArray48(char (&text)[48]) { SerializeChars(text, 48); }
+    void SerializeChars64(char (&text)[64]) { SerializeChars(text, 64); }
+    void SerializeChars128(char (&text)[128]) { SerializeChars(text, 128); }
+    void SerializeChars256(char (&text)[256]) { SerializeChars(text, 256); }
+
+    // A heap string (new char[]) as int32 length (strlen + 1, 0 for null) and an object id; its
+    // characters follow at the flush.
+    void SerializeString(char** text);
+    // A heap string (new char[]) in place: int32 length (strlen + 1, 0 for null), then, when
+    // the length is above 1, the characters with the terminator.
+    void SerializeCString(char** text);
+
+    // The pointer as an object id; the object itself is queued and transferred once per id.
+    template <typename T> void SerializePointer(T** field);
+    // Count, buffer id, then (at this call's end) the elements.
+    template <typename T, typename SizeT> void SerializeArray(Common::TArray<T, SizeT>& array);
+    void SerializeIntArray(Common::TArray<int32_t>& array) { SerializeArray(array); }
+    void SerializeInt16Array(Common::TArray<int16_t>& array) { SerializeArray(array); }
+    // As the array of its sorted elements; reading checks the order.
+    template <typename K, typename V> void SerializeMap(Common::TMap<K, V>& map);
+
+    // Any value with its own transfer: numbers by width, enumerations by their width, pointers
+    // as object ids, containers, pairs, and classes through their Serialize.
+    template <typename T> void Serialize(T& value);
+
+private:
+    SerializationManager* m_pManager;
+};
+} // namespace ZorRenderer
+
+// The node templates behind SerializePointer and SerializeArray.
+#include "Common/Serialization/SerializationManager.h"

@@ -1,0 +1,167 @@
+// IOSTreamMemory: chunked memory stream; reading copies across chunks, writing appends chunks.
+#include "Common/Stream/IOSTreamMemory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "Common/Stream/IOSTreamDiskNoPackage.h"
+
+namespace ZorRenderer
+{
+IOSTreamMemory::IOSTreamMemory(bool countMode) : m_bCountMode(countMode) {}
+
+IOSTreamMemory::~IOSTreamMemory()
+{
+    Close();
+}
+
+bool IOSTreamMemory::OpenRead(const char* path)
+{
+    if (!Close())
+        return false;
+    IOSTreamDiskNoPackage file;
+    if (!file.OpenRead(path))
+        return false;
+    // The copy appends, so the stream writes while it fills and reads afterwards.
+    m_bReading = false;
+    m_bWriting = true;
+    const bool complete = file.CopyToMemory(*this);
+    m_bWriting = false;
+    m_bReading = true;
+    Rewind();
+    return complete;
+}
+
+bool IOSTreamMemory::OpenWrite(const char*)
+{
+    if (!Close())
+        return false;
+    m_bReading = false;
+    m_bWriting = true;
+    return true;
+}
+
+bool IOSTreamMemory::Close()
+{
+    Chunk* chunk = m_pFirst;
+    while (chunk)
+    {
+        Chunk* next = chunk->pNext;
+        delete chunk;
+        chunk = next;
+    }
+    m_pFirst = nullptr;
+    m_pCurrent = nullptr;
+    m_offset = 0;
+    m_size = 0;
+    m_position = 0;
+    return true;
+}
+
+bool IOSTreamMemory::Rewind()
+{
+    m_pCurrent = m_pFirst;
+    m_offset = 0;
+    m_position = 0;
+    return true;
+}
+
+uint32_t IOSTreamMemory::Advance(unsigned char* destination, uint32_t length)
+{
+    const uint64_t available = m_size - std::min(m_size, m_position);
+    uint32_t left = static_cast<uint32_t>(std::min<uint64_t>(length, available));
+    uint32_t done = 0;
+    while (left > 0 && m_pCurrent)
+    {
+        if (m_offset == kChunkSize)
+        {
+            m_pCurrent = m_pCurrent->pNext;
+            m_offset = 0;
+            continue;
+        }
+        const uint32_t piece = std::min(left, kChunkSize - m_offset);
+        if (destination)
+            std::memcpy(destination + done, m_pCurrent->data + m_offset, piece);
+        m_offset += piece;
+        m_position += piece;
+        done += piece;
+        left -= piece;
+    }
+    return done;
+}
+
+int IOSTreamMemory::Read(void* buffer, uint32_t length)
+{
+    if (!m_bReading || !buffer || length > uint32_t(std::numeric_limits<int>::max()))
+        return 0;
+    return static_cast<int>(Advance(static_cast<unsigned char*>(buffer), length));
+}
+
+bool IOSTreamMemory::Skip(uint32_t length)
+{
+    if (!m_bReading)
+        return false;
+    return Advance(nullptr, length) == length;
+}
+
+IOSTreamMemory::Chunk* IOSTreamMemory::NewChunkAfter(Chunk* previous)
+{
+    Chunk* chunk = new Chunk;
+    chunk->pNext = nullptr;
+    if (previous)
+        previous->pNext = chunk;
+    else
+        m_pFirst = chunk;
+    return chunk;
+}
+
+int IOSTreamMemory::Write(const void* buffer, uint32_t length)
+{
+    if (!m_bWriting || (!buffer && length > 0) || length > uint32_t(std::numeric_limits<int>::max()))
+        return 0;
+    const unsigned char* source = static_cast<const unsigned char*>(buffer);
+    uint32_t left = length;
+    while (left > 0)
+    {
+        if (!m_pCurrent || m_offset == kChunkSize)
+        {
+            // After a rewind the chunks ahead already exist and are written over.
+            Chunk* next = m_pCurrent ? m_pCurrent->pNext : m_pFirst;
+            m_pCurrent = next ? next : NewChunkAfter(m_pCurrent);
+            m_offset = 0;
+        }
+        const uint32_t piece = std::min(left, kChunkSize - m_offset);
+        std::memcpy(m_pCurrent->data + m_offset, source, piece);
+        m_offset += piece;
+        m_position += piece;
+        source += piece;
+        left -= piece;
+        // Text appended to the stream stays terminated.
+        if (m_offset < kChunkSize && m_position >= m_size)
+            m_pCurrent->data[m_offset] = 0;
+    }
+    m_size = std::max(m_size, m_position);
+    return static_cast<int>(length);
+}
+
+int IOSTreamMemory::GetSize()
+{
+    return static_cast<int>(std::min<uint64_t>(m_size, uint64_t(std::numeric_limits<int>::max())));
+}
+
+void IOSTreamMemory::SwitchToReading()
+{
+    m_bWriting = false;
+    m_bReading = true;
+    Rewind();
+}
+
+int IOSTreamMemory::GetChunkCount() const
+{
+    int count = 0;
+    for (const Chunk* chunk = m_pFirst; chunk; chunk = chunk->pNext)
+        ++count;
+    return count;
+}
+} // namespace ZorRenderer

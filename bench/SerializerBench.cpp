@@ -1,0 +1,132 @@
+// Serializer throughput over a large object graph, beside a plain memcpy of the same bytes.
+// links: Common
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+
+namespace
+{
+using ZorRenderer::Serializer;
+
+struct CUnit
+{
+    int32_t m_iId = 0;
+    float m_fHealth = 0.0f;
+    int16_t m_iLevel = 0;
+    char m_name[48] = {};
+    CUnit* m_pTarget = nullptr; // shared: many units aim at one
+    Common::TArray<int32_t> m_skills;
+
+    void Serialize(Serializer s)
+    {
+        s.SerializeInteger(&m_iId);
+        s.SerializeFloat(&m_fHealth);
+        s.SerializeInt16(&m_iLevel);
+        s.SerializeCharArray48(m_name);
+        s.SerializePointer(&m_pTarget);
+        s.SerializeArray(m_skills);
+    }
+};
+
+struct CArmy
+{
+    Common::TArray<CUnit*> m_units;
+    CArmy() = default;
+    CArmy(const CArmy&) = delete;
+    CArmy& operator=(const CArmy&) = delete;
+    ~CArmy()
+    {
+        for (CUnit* unit : m_units)
+            delete unit;
+    }
+    void Serialize(Serializer s) { s.SerializeArray(m_units); }
+};
+
+constexpr int kUnits = 20000;
+
+void Build(CArmy& army)
+{
+    for (int i = 0; i < kUnits; ++i)
+    {
+        CUnit* unit = new CUnit;
+        unit->m_iId = i;
+        unit->m_fHealth = float(i) * 0.5f;
+        unit->m_iLevel = int16_t(i % 30);
+        std::snprintf(unit->m_name, sizeof(unit->m_name), "unit %d", i);
+        for (int k = 0; k < 16; ++k)
+            unit->m_skills.Add(i * 16 + k);
+        army.m_units.Add(unit);
+    }
+    for (int i = 0; i < kUnits; ++i)
+        army.m_units[i]->m_pTarget = army.m_units[(i / 8) * 8];
+}
+
+std::vector<unsigned char> WriteArmy(CArmy& army)
+{
+    ZorRenderer::IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    ZorRenderer::SerializationManager manager;
+    manager.SerializeRoot(army, &stream);
+    stream.SwitchToReading();
+    std::vector<unsigned char> bytes(size_t(stream.GetSize()));
+    stream.Read(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+}
+
+void SerializerWrite(benchmark::State& state)
+{
+    CArmy army;
+    Build(army);
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        ZorRenderer::IOSTreamMemory stream;
+        stream.OpenWrite(nullptr);
+        ZorRenderer::SerializationManager manager;
+        benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
+        bytes = size_t(stream.GetSize());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void SerializerRead(benchmark::State& state)
+{
+    CArmy source;
+    Build(source);
+    std::vector<unsigned char> bytes = WriteArmy(source);
+    for (auto _ : state)
+    {
+        CArmy army;
+        ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+        ZorRenderer::SerializationManager manager;
+        benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void PlainMemcpy(benchmark::State& state)
+{
+    CArmy source;
+    Build(source);
+    const std::vector<unsigned char> bytes = WriteArmy(source);
+    std::vector<unsigned char> copy(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+} // namespace
+
+BENCHMARK(SerializerWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
