@@ -1,13 +1,12 @@
 // Path helpers on POSIX and std::filesystem.
 #include "Common/System/FileSystem/PathHelpers.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "Common/Utils/StringBuffer.h"
@@ -21,14 +20,6 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 bool Exists(const std::string& path)
 {
     struct stat info;
@@ -38,15 +29,16 @@ bool Exists(const std::string& path)
 // The entry of folder whose name matches component ignoring case, first in name order.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& component)
 {
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
+    DIR* search = ::opendir(folder.c_str());
+    if (!search)
+        return std::string();
     std::string best;
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    while (const dirent* entry = ::readdir(search))
     {
-        const std::string name = it->path().filename().string();
-        if (EqualIgnoringCase(name, component) && (best.empty() || name < best))
-            best = name;
+        if (::strcasecmp(entry->d_name, component.c_str()) == 0 && (best.empty() || best > entry->d_name))
+            best = entry->d_name;
     }
+    ::closedir(search);
     return best;
 }
 
