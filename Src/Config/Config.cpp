@@ -177,6 +177,17 @@ void SortResolutions(Common::TArray<Common::CPair<int, int>>& resolutions)
     });
 }
 
+// Prints the document into a new file renamed over the old one at path.
+bool WriteDocument(const TiXmlDocument& document, const std::string& path)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    if (Common::WriteFileReplacing(path, printer.Str()))
+        return true;
+    LogMessage(LOG_POS, "Cannot write %s", path.c_str());
+    return false;
+}
+
 bool IsFolder(const char* path)
 {
     struct stat info;
@@ -474,14 +485,7 @@ bool CConfig::WriteFromTemplate(const TiXmlDocument* oldDocument) const
                 SetElementText(*fresh, old->GetText());
         }
     }
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    if (!Common::WriteFileReplacing(GetUserFilePath(), printer.Str()))
-    {
-        LogMessage(LOG_POS, "Cannot write %s", GetUserFilePath().c_str());
-        return false;
-    }
-    return true;
+    return WriteDocument(document, GetUserFilePath());
 }
 
 void CConfig::ReadUserFile()
@@ -716,13 +720,6 @@ bool CConfig::Save() const
     AddSoundValue(sound, "UI", FormatFloat(m_fInterfaceVolume));
     AddSoundValue(sound, "Master", FormatFloat(m_fMasterVolume));
 
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    if (!Common::WriteFileReplacing(GetUserFilePath(), printer.Str()))
-    {
-        LogMessage(LOG_POS, "Cannot write %s", GetUserFilePath().c_str());
-        return false;
-    }
-    return true;
+    return WriteDocument(document, GetUserFilePath());
 }
 } // namespace Gnar
