@@ -471,6 +471,41 @@ TEST_F(ConfigTest, EverySettingRoundTripsThroughSave)
     }
 }
 
+TEST_F(ConfigTest, DefaultsRoundTripThroughSave)
+{
+    WriteTemplate("<Config revision=\"2\"/>");
+    const CConfig defaults{DisplayInfo{}};
+    ASSERT_TRUE(defaults.Save());
+    const std::string first = ReadFile(UserFile());
+
+    // Everything written is read back: writing the loaded record again gives the same bytes.
+    Common::CAssertCapture asserts;
+    const CConfig loaded{DisplayInfo{}};
+    EXPECT_EQ(asserts.Count(), 0u);
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_EQ(ReadFile(UserFile()), first);
+    EXPECT_STREQ(loaded.m_szLanguage, "wk");
+    for (int i = 0; i < CConfig::kActionCount; ++i)
+    {
+        EXPECT_EQ(loaded.m_aPrimaryKeys[i], kDefaultKeys[i][0]) << CConfig::GetActionName(i);
+        EXPECT_EQ(loaded.m_aSecondaryKeys[i], kDefaultKeys[i][1]) << CConfig::GetActionName(i);
+    }
+    EXPECT_EQ(loaded.m_aPresets[2].m_iMaxAnisotropy, 1);
+}
+
+TEST_F(ConfigTest, FailedSaveKeepsTheUserFile)
+{
+    WriteTemplate(kSampleTemplate);
+    CConfig config{DisplayInfo{}};
+    const std::string before = ReadFile(UserFile());
+    std::filesystem::create_directories(UserFile() + ".new");
+    config.m_iWidth = 1600;
+    Common::CLogCapture log;
+    EXPECT_FALSE(config.Save());
+    EXPECT_TRUE(log.Contains("Cannot write " + UserFile()));
+    EXPECT_EQ(ReadFile(UserFile()), before);
+}
+
 TEST_F(ConfigTest, SaveWritesTheLayoutInOrder)
 {
     WriteTemplate(kSampleTemplate);
