@@ -1,6 +1,11 @@
 // CState: one mode of an actor's state machine (game, GUI, camera and controller states).
 #pragma once
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 class CStateMachine;
@@ -28,6 +33,11 @@ public:
     virtual void Step(float fStepMs);
     // Once per rendered frame; the result is handed back to the machine's caller.
     virtual int Update(const float* pFrameMs);
+
+    // The state's saved record: 8 bytes that stand for the table and owner words of a state.
+    // Both are addresses of the run that wrote them, so they are written as 0 and ignored on
+    // reading (the machine that reads becomes the owner).
+    void Serialize(ZorRenderer::Serializer s);
 
     // The machine that runs the state; null until the state is pushed or changed to.
     CStateMachine* GetOwner() const { return m_pOwner; }

@@ -1,9 +1,11 @@
 // The state stack: push, change and pop, and the deletion of the states that left.
 #include "Src/Game/StateMachine.h"
 
-#include <utility>
+#include <algorithm>
+#include <vector>
 
 #include "Common/Assert.h"
+#include "Common/Serialization/Serializer.h"
 #include "Src/Game/State.h"
 
 namespace Gnar
@@ -44,33 +46,35 @@ bool CStateMachine::Init()
 
 void CStateMachine::Shutdown()
 {
-    while (m_pCurrent)
+    while (GetCurrentState())
         PopState();
     DeletePendingStates();
 }
 
 void CStateMachine::Step(float fStepMs)
 {
-    if (!m_pCurrent)
+    CState* const pCurrent = GetCurrentState();
+    if (!pCurrent)
         return;
     CStateCall call(*this);
-    m_pCurrent->Step(fStepMs);
+    pCurrent->Step(fStepMs);
 }
 
 int CStateMachine::Update(const float* pFrameMs)
 {
     DeletePendingStates();
-    if (!m_pCurrent)
+    CState* const pCurrent = GetCurrentState();
+    if (!pCurrent)
         return 0;
     CStateCall call(*this);
-    return m_pCurrent->Update(pFrameMs);
+    return pCurrent->Update(pFrameMs);
 }
 
 bool CStateMachine::PushState(CState* pState)
 {
     if (!PrepareState(pState))
         return false;
-    CState* const pPrevious = m_pCurrent;
+    CState* const pPrevious = GetCurrentState();
     if (pPrevious)
     {
         CStateCall call(*this);
@@ -84,7 +88,7 @@ bool CStateMachine::ChangeState(CState* pState)
 {
     if (!PrepareState(pState))
         return false;
-    CState* const pOld = m_pCurrent;
+    CState* const pOld = GetCurrentState();
     if (pOld)
     {
         {
@@ -100,7 +104,7 @@ bool CStateMachine::ChangeState(CState* pState)
 
 bool CStateMachine::PopState()
 {
-    CState* const pLeaving = m_pCurrent;
+    CState* const pLeaving = GetCurrentState();
     if (!pLeaving)
     {
         Common::ShowAssert("No State top pop!");
@@ -110,7 +114,6 @@ bool CStateMachine::PopState()
     CStateCall call(*this);
     pLeaving->Leave(pNext);
     RemoveFromStack(pLeaving);
-    m_pCurrent = TopOfStack();
     if (pNext)
         pNext->Enter(pLeaving);
     pLeaving->Shutdown();
@@ -118,12 +121,25 @@ bool CStateMachine::PopState()
     return true;
 }
 
-void CStateMachine::RestoreStates(Common::TArray<CState*> kPendingDelete, Common::TArray<CState*> kStack)
+void CStateMachine::Serialize(ZorRenderer::Serializer s)
 {
-    CStateMachine::Shutdown();
-    AdoptRestoredStates(m_kPendingDelete, kPendingDelete);
-    AdoptRestoredStates(m_kStack, kStack);
-    m_pCurrent = TopOfStack();
+    const bool bReading = s.IsReading();
+    if (bReading)
+        CStateMachine::Shutdown();
+    s.SerializeArray(m_kPendingDelete);
+    s.SerializeArray(m_kStack);
+    if (!bReading || s.HasFailed())
+        return;
+    // The arrays and states now belong to the run until it ends: checked and owned in place.
+    if (!AreRestoredStatesSound())
+    {
+        s.GetManager().Fail("a state list names no state or one state twice");
+        return;
+    }
+    for (CState* pState : m_kPendingDelete)
+        pState->m_pOwner = this;
+    for (CState* pState : m_kStack)
+        pState->m_pOwner = this;
 }
 
 void CStateMachine::DeletePendingStates()
@@ -152,28 +168,30 @@ bool CStateMachine::PrepareState(CState* pState)
     return pState->Init();
 }
 
-// Current before Enter, so that a state that pushes, changes or pops from its own Enter finds
-// itself on top.
+// On top (current) before Enter, so that a state that pushes, changes or pops from its own
+// Enter finds itself current.
 void CStateMachine::EnterOnTop(CState* pState, CState* pPrevious)
 {
     m_kStack.Add(pState);
-    m_pCurrent = pState;
     CStateCall call(*this);
     pState->Enter(pPrevious);
 }
 
-// A stream may name no state or one state twice: such entries are dropped, so the machine
-// never holds a null state or deletes one twice. The stream's owner belonged to another run;
-// the owner is the machine that reads.
-void CStateMachine::AdoptRestoredStates(Common::TArray<CState*>& kInto, const Common::TArray<CState*>& kRead)
+// Every entry a state, and no state named twice in either list.
+bool CStateMachine::AreRestoredStatesSound() const
 {
-    for (CState* pState : kRead)
+    const Common::TArray<CState*>* const lists[] = {&m_kPendingDelete, &m_kStack};
+    std::vector<const CState*> seen;
+    for (const Common::TArray<CState*>* pList : lists)
     {
-        if (!pState || m_kPendingDelete.Find(pState) >= 0 || m_kStack.Find(pState) >= 0)
-            continue;
-        pState->m_pOwner = this;
-        kInto.Add(pState);
+        for (const CState* pState : *pList)
+        {
+            if (!pState || std::find(seen.begin(), seen.end(), pState) != seen.end())
+                return false;
+            seen.push_back(pState);
+        }
     }
+    return true;
 }
 
 CState* CStateMachine::TopOfStack() const
@@ -229,6 +247,5 @@ void CStateMachine::DeleteHeldStates()
         delete m_kStack[i];
     m_kPendingDelete.Clear();
     m_kStack.Clear();
-    m_pCurrent = nullptr;
 }
 } // namespace Gnar

@@ -3,6 +3,11 @@
 
 #include "Common/Utils/Array.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 class CState;
@@ -30,6 +35,11 @@ public:
     // Deletes the states that left by a change, then updates the current state and returns
     // its result (0 without a current state).
     virtual int Update(const float* pFrameMs);
+    // The states waiting for deletion, then the stack, each as an array of state pointers.
+    // Reading shuts down the states held so far, and the top of the restored stack becomes
+    // current without being entered; the restored states are plain states owned by this
+    // machine. A stream that names no state, or one state twice, fails the read.
+    virtual void Serialize(ZorRenderer::Serializer s);
 
     // Each takes ownership of the state once its Init accepts it; a refused state stays the
     // caller's. A null state is refused.
@@ -38,16 +48,12 @@ public:
     // Removes the current state; the one below becomes current again.
     bool PopState();
 
-    CState* GetCurrentState() const { return m_pCurrent; }
+    // The top of the stack: null exactly when the stack is empty.
+    CState* GetCurrentState() const { return TopOfStack(); }
     // Bottom first.
     const Common::TArray<CState*>& GetStateStack() const { return m_kStack; }
     // In the order the states left.
     const Common::TArray<CState*>& GetPendingDeletes() const { return m_kPendingDelete; }
-
-    // Takes over states read back from a stream: the states held so far are shut down first;
-    // each restored state is owned by this machine and the top of the stack becomes current
-    // without being entered. Null entries and repeats of a state already taken are dropped.
-    void RestoreStates(Common::TArray<CState*> kPendingDelete, Common::TArray<CState*> kStack);
 
 protected:
     // Shuts down and deletes the states that left by a change, the last to leave first.
@@ -58,7 +64,7 @@ private:
 
     bool PrepareState(CState* pState);
     void EnterOnTop(CState* pState, CState* pPrevious);
-    void AdoptRestoredStates(Common::TArray<CState*>& kInto, const Common::TArray<CState*>& kRead);
+    bool AreRestoredStatesSound() const;
     CState* TopOfStack() const;
     CState* StateBelowTop() const;
     void RemoveFromStack(const CState* pState);
@@ -66,7 +72,6 @@ private:
     void DeleteDisposedStates();
     void DeleteHeldStates();
 
-    CState* m_pCurrent = nullptr;
     Common::TArray<CState*> m_kPendingDelete;
     Common::TArray<CState*> m_kStack;
     // States popped while some state's code still runs: deleted once that code has returned.

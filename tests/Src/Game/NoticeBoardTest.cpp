@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Common/Assert.h"
+#include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/NoticeTemplate.h"
@@ -350,6 +351,16 @@ TEST(NoticeTemplate, ForwardsToTheBoundFunctionOfItsOwner)
                                       static_cast<NoticeTemplate<COtherOwner>::PlainFunction>(nullptr));
     EXPECT_EQ(member.GetClassId(), 0x779B99F7u);
     EXPECT_EQ(other.GetClassId(), member.GetClassId());
+}
+
+TEST(NoticeTemplate, IsNeverSaved)
+{
+    CPanel panel;
+    NoticeTemplate<CPanel> listener(&panel, &CPanel::OnPlayerTableChanged);
+    Common::CAssertCapture asserts;
+    auto root = SerialTest::MakeRoot([&listener](ZorRenderer::Serializer s) { listener.Serialize(s); });
+    EXPECT_TRUE(SerialTest::WriteBytes(root).empty());
+    EXPECT_EQ(asserts.Messages(), (std::vector<std::string>{"pure virtual"}));
 }
 
 TEST(NoticeTemplate, DeliveredThroughTheBoard)

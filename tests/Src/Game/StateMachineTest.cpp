@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Common/Assert.h"
+#include "Common/LogCapture.h"
+#include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Game/State.h"
 #include "Src/Game/StateMachine.h"
 
@@ -315,52 +317,100 @@ TEST_F(StateMachineTest, DestroyedMachineDeletesTheStatesItStillHolds)
     EXPECT_EQ(journal, (Journal{"A deleted", "C deleted", "B deleted"}));
 }
 
-TEST_F(StateMachineTest, RestoredStatesBelongToTheMachineWithoutEnter)
+namespace
 {
-    m_machine.PushState(Make("Old"));
+using SerialTest::Bytes;
+
+// Pending P, stack A then B, as the machine writes them: each list is its count and buffer id,
+// then one object id per state, then each state's 8-byte record.
+Bytes SavedMachineBytes()
+{
+    Bytes bytes;
+    SerialTest::Put32(bytes, 1); // pending count
+    SerialTest::Put64(bytes, 1); // its buffer id
+    SerialTest::Put64(bytes, 2); // P
+    SerialTest::Put64(bytes, 0); // P's record
+    SerialTest::Put32(bytes, 2); // stack count
+    SerialTest::Put64(bytes, 3); // its buffer id
+    SerialTest::Put64(bytes, 4); // A
+    SerialTest::Put64(bytes, 5); // B
+    SerialTest::Put64(bytes, 0); // A's record
+    SerialTest::Put64(bytes, 0); // B's record
+    return bytes;
+}
+} // namespace
+
+TEST_F(StateMachineTest, SavedStatesReadBackAsPlainStatesWithoutEnter)
+{
+    m_machine.PushState(Make("P"));
+    m_machine.ChangeState(Make("A"));
+    m_machine.PushState(Make("B"));
+    const Bytes bytes = SerialTest::WriteBytes(m_machine);
+    EXPECT_EQ(bytes, SavedMachineBytes());
+
+    CStateMachine reader;
+    reader.PushState(Make("Old"));
     Take();
-    Common::TArray<CState*> pending;
-    Common::TArray<CState*> stack;
-    CRecordingState* pP = Make("P");
-    CRecordingState* pA = Make("A");
-    CRecordingState* pB = Make("B");
-    pending.Add(pP);
-    stack.Add(pA);
-    stack.Add(pB);
-    m_machine.RestoreStates(std::move(pending), std::move(stack));
+    ASSERT_TRUE(SerialTest::ReadBytes(reader, bytes));
     EXPECT_EQ(Take(), (Journal{"Old.Leave(null)", "Old.Shutdown", "Old deleted"}));
-    EXPECT_EQ(m_machine.GetCurrentState(), pB);
-    EXPECT_EQ(Names(m_machine.GetStateStack()), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(Names(m_machine.GetPendingDeletes()), (std::vector<std::string>{"P"}));
-    for (const CRecordingState* pState : {pP, pA, pB})
-        EXPECT_EQ(pState->GetOwner(), &m_machine);
-    m_machine.Update(&m_fFrameMs);
-    EXPECT_EQ(Take(), (Journal{"P.Shutdown", "P deleted", "B.Update(16)"}));
+    ASSERT_EQ(reader.GetPendingDeletes().Count(), 1);
+    ASSERT_EQ(reader.GetStateStack().Count(), 2);
+    EXPECT_EQ(reader.GetCurrentState(), reader.GetStateStack()[1]);
+    for (const Common::TArray<CState*>* pList : {&reader.GetPendingDeletes(), &reader.GetStateStack()})
+        for (const CState* pState : *pList)
+        {
+            EXPECT_EQ(pState->GetOwner(), &reader);
+            EXPECT_EQ(dynamic_cast<const CRecordingState*>(pState), nullptr);
+        }
+    EXPECT_EQ(SerialTest::WriteBytes(reader), bytes);
+    EXPECT_EQ(reader.Update(&m_fFrameMs), 0);
+    EXPECT_TRUE(reader.GetPendingDeletes().IsEmpty());
+    reader.Shutdown();
     m_machine.Shutdown();
 }
 
-TEST_F(StateMachineTest, RestoreDropsNullAndRepeatedStates)
+// A damaged or cut stream fails the read with a log line and leaves the machine empty; the
+// states it made are freed (the sanitizer build checks for leaks).
+TEST_F(StateMachineTest, DamagedSavedStatesFailTheRead)
 {
-    CRecordingState* pP = Make("P");
-    CRecordingState* pA = Make("A");
-    CRecordingState* pB = Make("B");
-    Common::TArray<CState*> pending;
-    Common::TArray<CState*> stack;
-    for (CState* pState : {static_cast<CState*>(pP), static_cast<CState*>(nullptr), static_cast<CState*>(pP)})
-        pending.Add(pState);
-    for (CState* pState : {static_cast<CState*>(pP), static_cast<CState*>(pA), static_cast<CState*>(nullptr),
-                           static_cast<CState*>(pB), static_cast<CState*>(pA)})
-        stack.Add(pState);
-    m_machine.RestoreStates(std::move(pending), std::move(stack));
-    EXPECT_EQ(Names(m_machine.GetPendingDeletes()), (std::vector<std::string>{"P"}));
-    EXPECT_EQ(Names(m_machine.GetStateStack()), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(m_machine.GetCurrentState(), pB);
-
-    Common::TArray<CState*> onlyNulls;
-    onlyNulls.Add(nullptr);
-    m_machine.RestoreStates(Common::TArray<CState*>(), std::move(onlyNulls));
-    EXPECT_EQ(m_machine.GetCurrentState(), nullptr);
-    EXPECT_TRUE(m_machine.GetStateStack().IsEmpty());
-    EXPECT_EQ(Take(), (Journal{"B.Leave(A)", "A.Enter(B)", "B.Shutdown", "B deleted", "A.Leave(null)",
-                               "A.Shutdown", "A deleted", "P.Shutdown", "P deleted"}));
+    const Bytes good = SavedMachineBytes();
+    const auto edited = [&good](size_t idOffset, uint64_t id)
+    {
+        Bytes bytes(good.begin(), good.end() - 8); // the shared or missing state has no record
+        for (int i = 0; i < 8; ++i)
+            bytes[idOffset + i] = uint8_t(id >> (8 * i));
+        return bytes;
+    };
+    const size_t kOffsetOfB = 4 + 8 + 8 + 8 + 4 + 8 + 8;
+    const size_t kOffsetOfA = kOffsetOfB - 8;
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        const char* line;
+    } cases[] = {
+        {"A twice", edited(kOffsetOfB, 4), "a state list names no state or one state twice"},
+        {"no state", edited(kOffsetOfB, 0), "a state list names no state or one state twice"},
+        {"P in both lists", edited(kOffsetOfA, 2), "a state list names no state or one state twice"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Common::CLogCapture log;
+        CStateMachine reader;
+        EXPECT_FALSE(SerialTest::ReadBytes(reader, c.bytes));
+        EXPECT_TRUE(log.Contains(c.line));
+        EXPECT_EQ(reader.GetCurrentState(), nullptr);
+        EXPECT_TRUE(reader.GetStateStack().IsEmpty());
+        EXPECT_TRUE(reader.GetPendingDeletes().IsEmpty());
+    }
+    for (size_t length = 0; length < good.size(); ++length)
+    {
+        CStateMachine reader;
+        EXPECT_FALSE(SerialTest::ReadBytes(reader, Bytes(good.begin(), good.begin() + long(length))))
+            << length;
+        EXPECT_EQ(reader.GetCurrentState(), nullptr) << length;
+        EXPECT_TRUE(reader.GetStateStack().IsEmpty()) << length;
+        EXPECT_TRUE(reader.GetPendingDeletes().IsEmpty()) << length;
+    }
 }
