@@ -1,0 +1,87 @@
+// The public calls of the persistence library: each runs its work in a protected call.
+#include "Platform/LuaPersist/LuaPersist.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/LuaPersist/Persister.h"
+#include "Platform/LuaPersist/Unpersister.h"
+
+namespace LuaPersist
+{
+namespace
+{
+struct SPersistCall
+{
+    lua_Writer writer;
+    void* userData;
+};
+
+struct SUnpersistCall
+{
+    const uint8_t* data;
+    size_t size;
+};
+
+// Arguments: permanents, root, call record.
+int PersistProtected(lua_State* L)
+{
+    const auto* call = static_cast<const SPersistCall*>(lua_touserdata(L, 3));
+    CPersister persister(L, hvalue(L->base), call->writer, call->userData);
+    persister.Run(L->base + 1);
+    return 0;
+}
+
+// Arguments: inverse, call record.
+int UnpersistProtected(lua_State* L)
+{
+    const auto* call = static_cast<const SUnpersistCall*>(lua_touserdata(L, 2));
+    CUnpersister unpersister(L, 1, call->data, call->size);
+    unpersister.Run();
+    return 1;
+}
+} // namespace
+
+int Persist(lua_State* L, lua_Writer writer, void* userData)
+{
+    if (lua_gettop(L) < 2 || !lua_istable(L, -2))
+    {
+        lua_pushliteral(L, "persist: the permanents are not a table");
+        return LUA_ERRRUN;
+    }
+    SPersistCall call{writer, userData};
+    lua_pushcfunction(L, PersistProtected);
+    lua_pushvalue(L, -3);
+    lua_pushvalue(L, -3);
+    lua_pushlightuserdata(L, &call);
+    return lua_pcall(L, 3, 0, 0);
+}
+
+int UnpersistBuffer(lua_State* L, const void* data, size_t size)
+{
+    if (lua_gettop(L) < 1 || !lua_istable(L, -1))
+    {
+        lua_pushliteral(L, "unpersist: the inverse permanents are not a table");
+        return LUA_ERRRUN;
+    }
+    SUnpersistCall call{static_cast<const uint8_t*>(data), size};
+    lua_pushcfunction(L, UnpersistProtected);
+    lua_pushvalue(L, -2);
+    lua_pushlightuserdata(L, &call);
+    return lua_pcall(L, 2, 1, 0);
+}
+
+int Unpersist(lua_State* L, lua_Reader reader, void* userData)
+{
+    std::vector<uint8_t> data;
+    for (;;)
+    {
+        size_t size = 0;
+        const char* piece = reader(L, userData, &size);
+        if (!piece || size == 0)
+            break;
+        data.insert(data.end(), piece, piece + size);
+    }
+    return UnpersistBuffer(L, data.data(), data.size());
+}
+} // namespace LuaPersist

@@ -1,0 +1,56 @@
+// CPersister: writes one Lua value and everything it reaches in the layout of Format.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "Platform/LuaPersist/LuaInternals.h"
+
+namespace LuaPersist
+{
+class CPersister
+{
+public:
+    CPersister(lua_State* L, Table* permanents, lua_Writer writer, void* userData);
+
+    // Writes the header and the root; raises a Lua error on a value that cannot be saved.
+    void Run(const TValue* root);
+
+private:
+    void WriteValue(const TValue* value);
+    // Writes a reference or a permanent when the object was met before or is permanent.
+    bool WriteKnown(const TValue* value);
+    uint32_t Register(const void* object);
+
+    void WriteString(const TString* text);
+    void WriteTable(Table* table);
+    void WriteClosure(Closure* closure);
+    void WriteProto(Proto* proto);
+    void WriteUpvalue(UpVal* upvalue);
+    void WriteThread(lua_State* thread);
+    void WriteProtoValue(Proto* proto);
+    void WriteUpvalueValue(UpVal* upvalue);
+
+    // The thread whose stack an open upvalue points into, and the slot.
+    lua_State* FindUpvalueOwner(const UpVal* upvalue, int32_t* slot);
+
+    void PutByte(uint8_t value);
+    void PutU32(uint32_t value);
+    void PutI32(int32_t value) { PutU32(static_cast<uint32_t>(value)); }
+    void PutNumber(lua_Number value);
+    void PutBytes(const void* data, size_t size);
+    void Flush();
+
+    lua_State* m_pState;
+    Table* m_pPermanents;
+    lua_Writer m_writer;
+    void* m_pUserData;
+    std::string m_buffer;
+    std::unordered_map<const void*, uint32_t> m_seen;
+    uint32_t m_nextRef = 1;
+    int m_depth = 0;
+    bool m_ownersScanned = false;
+    std::unordered_map<const UpVal*, std::pair<lua_State*, int32_t>> m_upvalueOwners;
+};
+} // namespace LuaPersist

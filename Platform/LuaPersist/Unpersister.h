@@ -1,0 +1,82 @@
+// CUnpersister: rebuilds the values that CPersister wrote, checking every byte it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "Platform/LuaPersist/LuaInternals.h"
+
+namespace LuaPersist
+{
+class CUnpersister
+{
+public:
+    // inverse is the absolute stack index of the inverse permanents table.
+    CUnpersister(lua_State* L, int inverse, const uint8_t* data, size_t size);
+
+    // Pushes the restored root; raises a Lua error on damaged input.
+    void Run();
+
+private:
+    enum class EKind
+    {
+        Value,
+        Proto,
+        Upvalue
+    };
+    struct CallRecord
+    {
+        int32_t func;
+        int32_t base;
+        int32_t top;
+        int32_t results;
+        int32_t tailCalls;
+        int32_t pc;
+    };
+
+    // Pushes one value of the expected kind.
+    void ReadValue(EKind kind);
+    void ReadReference(EKind kind);
+    void ReadPermanent();
+    void ReadString();
+    void ReadTable();
+    void ReadClosure();
+    void ReadProto();
+    void ReadUpvalue();
+    void ReadThread();
+    void CheckCalls(const std::vector<CallRecord>& calls, int32_t top, int32_t base) const;
+    void RestoreCalls(lua_State* thread, const std::vector<CallRecord>& calls, int32_t top, int32_t base,
+                      uint8_t status);
+
+    uint32_t Reserve() { return m_nextRef++; }
+    // Stores the value on top of the stack as reference index.
+    void Bind(uint32_t index);
+    // Pushes a value of an internal type (prototype, upvalue).
+    void PushObject(GCObject* object, int type);
+    // The string on top of the stack, or null when it is nil; anything else is an error.
+    TString* TopString(bool allowNil);
+
+    void Need(size_t size) const;
+    size_t Remaining() const { return m_size - m_position; }
+    uint8_t GetByte();
+    uint32_t GetU32();
+    int32_t GetI32() { return static_cast<int32_t>(GetU32()); }
+    lua_Number GetNumber();
+    // A count read from the input that is refused when the rest could not hold it.
+    int GetCount(size_t bytesEach);
+    [[noreturn]] void Fail(const char* what) const;
+
+    lua_State* m_pState;
+    int m_inverse;
+    int m_refs = 0;
+    const uint8_t* m_pData;
+    size_t m_size;
+    size_t m_position = 0;
+    uint32_t m_nextRef = 1;
+    int m_depth = 0;
+    // Threads made by this read: the only ones an open upvalue may point into.
+    std::unordered_set<const lua_State*> m_threads;
+};
+} // namespace LuaPersist
