@@ -36,8 +36,7 @@ void CPersister::Run(const TValue* root)
 
 void CPersister::WriteValue(const TValue* value)
 {
-    if (++m_depth > kMaxDepth)
-        luaL_error(m_pState, "persist: values nested too deeply");
+    EnterLevel();
     switch (ttype(value))
     {
     case LUA_TNIL:
@@ -84,13 +83,8 @@ void CPersister::WriteValue(const TValue* value)
 bool CPersister::WriteKnown(const TValue* value)
 {
     const void* object = ttislightuserdata(value) ? pvalue(value) : static_cast<const void*>(gcvalue(value));
-    const auto found = m_seen.find(object);
-    if (found != m_seen.end())
-    {
-        PutByte(static_cast<uint8_t>(ETag::Ref));
-        PutU32(found->second);
+    if (WriteSeen(object))
         return true;
-    }
     const TValue* entry = luaH_get(m_pPermanents, value);
     if (ttisnil(entry))
         return false;
@@ -165,17 +159,27 @@ void CPersister::WriteClosure(Closure* closure)
 
 void CPersister::WriteProtoValue(Proto* proto)
 {
-    const auto found = m_seen.find(proto);
-    if (found != m_seen.end())
-    {
-        PutByte(static_cast<uint8_t>(ETag::Ref));
-        PutU32(found->second);
+    if (WriteSeen(proto))
         return;
-    }
-    if (++m_depth > kMaxDepth)
-        luaL_error(m_pState, "persist: values nested too deeply");
+    EnterLevel();
     WriteProto(proto);
     --m_depth;
+}
+
+bool CPersister::WriteSeen(const void* object)
+{
+    const auto found = m_seen.find(object);
+    if (found == m_seen.end())
+        return false;
+    PutByte(static_cast<uint8_t>(ETag::Ref));
+    PutU32(found->second);
+    return true;
+}
+
+void CPersister::EnterLevel()
+{
+    if (++m_depth > kMaxDepth)
+        luaL_error(m_pState, "persist: values nested too deeply");
 }
 
 void CPersister::WriteProto(Proto* proto)
@@ -227,15 +231,9 @@ void CPersister::WriteProto(Proto* proto)
 
 void CPersister::WriteUpvalueValue(UpVal* upvalue)
 {
-    const auto found = m_seen.find(upvalue);
-    if (found != m_seen.end())
-    {
-        PutByte(static_cast<uint8_t>(ETag::Ref));
-        PutU32(found->second);
+    if (WriteSeen(upvalue))
         return;
-    }
-    if (++m_depth > kMaxDepth)
-        luaL_error(m_pState, "persist: values nested too deeply");
+    EnterLevel();
     WriteUpvalue(upvalue);
     --m_depth;
 }

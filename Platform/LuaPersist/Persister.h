@@ -22,6 +22,10 @@ private:
     // Writes a reference or a permanent when the object was met before or is permanent.
     bool WriteKnown(const TValue* value);
     uint32_t Register(const void* object);
+    // Writes a reference when the object was written before.
+    bool WriteSeen(const void* object);
+    // One nesting level deeper; refused past the limit.
+    void EnterLevel();
 
     void WriteString(const TString* text);
     void WriteTable(Table* table);
