@@ -181,6 +181,19 @@ bool SerializationManager::EnterObject()
     return true;
 }
 
+bool SerializationManager::Claim(Node& first, const Node& reference)
+{
+    if (!reference.IsOwning())
+        return true;
+    if (first.IsClaimed())
+    {
+        Fail("an owned object is named by two owners");
+        return false;
+    }
+    first.Claim();
+    return true;
+}
+
 void SerializationManager::Flush()
 {
     std::vector<PendingEntry> batch;
@@ -206,6 +219,8 @@ void SerializationManager::Flush()
                     m_nodes.push_back(std::move(entry.node));
                 else
                     existing = found->second;
+                if (!Claim(*found->second, *node))
+                    break;
             }
             node->Serialize(*this, m_pStream, entry.id, existing);
         }

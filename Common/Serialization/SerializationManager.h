@@ -46,6 +46,12 @@ public:
 
         const void* GetTypeTag() const { return m_pTypeTag; }
         bool IsArray() const { return m_bArray; }
+        // An owning reference (owned pointer, owned array element) names its object.
+        bool IsOwning() const { return m_bOwning; }
+        void SetOwning(bool owning) { m_bOwning = owning; }
+        // Whether some owning reference has named this node's object in the run.
+        bool IsClaimed() const { return m_bClaimed; }
+        void Claim() { m_bClaimed = true; }
         int32_t GetCount() const { return m_iCount; }
         void* GetObject() const { return m_pObject; }
 
@@ -55,6 +61,8 @@ public:
         int32_t m_iElementSize;
         void* m_pObject = nullptr; // the object after transfer (the re-created one when reading)
         const void* m_pTypeTag;
+        bool m_bOwning = false;
+        bool m_bClaimed = false;
     };
 
     template <typename T> class NodeT;
@@ -211,6 +219,10 @@ private:
             bytes[m_iSwap ? width - 1 - i : i] = static_cast<unsigned char>(value >> (8 * i));
     }
 
+    // Records an owning reference to the object of first (the id's first node); fails when
+    // the object already has an owner.
+    bool Claim(Node& first, const Node& reference);
+
     bool BeginRun(IOSTreamBase* stream, int32_t context, int32_t swap);
     bool EndRun();
     void Rollback();
@@ -275,7 +287,7 @@ template <typename T> struct Transfer
     static void Run(SerializationManager& manager, T& value) { value.Serialize(Serializer(manager)); }
 };
 
-template <typename T> void QueuePointer(SerializationManager& manager, T** field);
+template <typename T> void QueuePointer(SerializationManager& manager, T** field, bool owning);
 
 // One element of any kind, without a handle of its own for numbers and pointers.
 template <typename T> void TransferElement(SerializationManager& manager, T& value)
@@ -292,7 +304,7 @@ template <typename T> void TransferElement(SerializationManager& manager, T& val
     else if constexpr (std::is_arithmetic_v<T>)
         manager.TransferValue(&value);
     else if constexpr (std::is_pointer_v<T>)
-        QueuePointer(manager, &value);
+        QueuePointer(manager, &value, false);
     else
         Transfer<T>::Run(manager, value);
 }
@@ -369,6 +381,18 @@ template <typename T, typename SizeT> void Install(Common::TArray<T, SizeT>& arr
 template <typename T> void Install(T*& field, T* data, int32_t)
 {
     field = data;
+}
+template <typename T> T* BufferOf(std::unique_ptr<T[]>& buffer)
+{
+    return buffer.get();
+}
+template <typename T> void Install(std::unique_ptr<T[]>& buffer, T* data, int32_t)
+{
+    buffer.reset(data);
+}
+template <typename T> void ResetHolder(std::unique_ptr<T[]>*, void* holder)
+{
+    static_cast<std::unique_ptr<T[]>*>(holder)->release(); // the run frees the buffer
 }
 template <typename T, typename SizeT> void ResetHolder(Common::TArray<T, SizeT>*, void* holder)
 {
@@ -516,6 +540,9 @@ public:
         m_pObject = data;
         if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
             manager.TransferValues(data, m_iCount);
+        else if constexpr (std::is_pointer_v<T>)
+            for (int32_t i = 0; i < m_iCount && !manager.HasFailed(); ++i)
+                SerialDetail::QueuePointer(manager, &data[i], IsOwning());
         else
             for (int32_t i = 0; i < m_iCount && !manager.HasFailed(); ++i)
                 SerialDetail::TransferElement(manager, data[i]);
@@ -533,7 +560,7 @@ private:
 
 namespace SerialDetail
 {
-template <typename T> void QueuePointer(SerializationManager& manager, T** field)
+template <typename T> void QueuePointer(SerializationManager& manager, T** field, bool owning)
 {
     if (!manager.CanTransfer())
         return;
@@ -541,16 +568,33 @@ template <typename T> void QueuePointer(SerializationManager& manager, T** field
     manager.TransferValue(&id);
     if (manager.HasFailed())
         return;
-    manager.Queue(id, std::make_unique<SerializationManager::NodeT<T>>(field));
+    auto node = std::make_unique<SerializationManager::NodeT<T>>(field);
+    node->SetOwning(owning);
+    manager.Queue(id, std::move(node));
 }
 } // namespace SerialDetail
 
 template <typename T> void Serializer::SerializePointer(T** field)
 {
-    SerialDetail::QueuePointer(*m_pManager, field);
+    SerialDetail::QueuePointer(*m_pManager, field, false);
+}
+
+template <typename T> void Serializer::SerializeOwnedPointer(T** field)
+{
+    SerialDetail::QueuePointer(*m_pManager, field, true);
 }
 
 template <typename T, typename SizeT> void Serializer::SerializeArray(Common::TArray<T, SizeT>& array)
+{
+    TransferArray(array, false);
+}
+
+template <typename T, typename SizeT> void Serializer::SerializeOwnedArray(Common::TArray<T*, SizeT>& array)
+{
+    TransferArray(array, true);
+}
+
+template <typename T, typename SizeT> void Serializer::TransferArray(Common::TArray<T, SizeT>& array, bool owning)
 {
     Serializer scope(*m_pManager); // the elements follow when this call ends
     SerializationManager& manager = *m_pManager;
@@ -578,7 +622,37 @@ template <typename T, typename SizeT> void Serializer::SerializeArray(Common::TA
         }
     }
     using Holder = Common::TArray<T, SizeT>;
-    manager.Queue(id, std::make_unique<SerializationManager::ArrayNodeT<T, Holder>>(&array, count, false));
+    auto node = std::make_unique<SerializationManager::ArrayNodeT<T, Holder>>(&array, count, false);
+    node->SetOwning(owning);
+    manager.Queue(id, std::move(node));
+}
+
+template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buffer, int32_t* count)
+{
+    Serializer scope(*m_pManager); // the elements follow when this call ends
+    SerializationManager& manager = *m_pManager;
+    if (!manager.CanTransfer())
+        return;
+    const bool reading = manager.IsReading();
+    if (reading)
+    {
+        buffer.reset();
+        *count = 0;
+    }
+    manager.TransferValue(count);
+    int64_t id = reading ? 0 : manager.NewArrayId(buffer != nullptr && *count > 0);
+    manager.TransferValue(&id);
+    if (manager.HasFailed())
+        return;
+    if (reading && !manager.CheckCount(*count, SerialDetail::MinBytes<T>::value, sizeof(T)))
+        return;
+    if (reading && *count > 0 && id == 0)
+    {
+        manager.Fail("an array of elements has no buffer id");
+        return;
+    }
+    using Holder = std::unique_ptr<T[]>;
+    manager.Queue(id, std::make_unique<SerializationManager::ArrayNodeT<T, Holder>>(&buffer, *count, false));
 }
 
 template <typename K, typename V> void Serializer::SerializeMap(Common::TMap<K, V>& map)

@@ -35,6 +35,17 @@ int32_t Serializer::GetContext() const
     return m_pManager->GetContext();
 }
 
+void Serializer::Fail(const char* reason)
+{
+    m_pManager->Fail(reason);
+}
+
+void Serializer::AddUndo(void* target, void (*reset)(void*))
+{
+    if (m_pManager->IsReading())
+        m_pManager->RecordTarget(target, reset);
+}
+
 void Serializer::SerializeByte(uint8_t* value)
 {
     m_pManager->TransferValue(value);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "Common/Utils/Array.h"
@@ -80,10 +81,18 @@ public:
 
     // The pointer as an object id; the object itself is queued and transferred once per id.
     template <typename T> void SerializePointer(T** field);
+    // As SerializePointer, for a field that owns its object: at most one owning reference may
+    // name an object in a run, so a damaged stream cannot give one object two owners.
+    template <typename T> void SerializeOwnedPointer(T** field);
     // Count, buffer id, then (at this call's end) the elements.
     template <typename T, typename SizeT> void SerializeArray(Common::TArray<T, SizeT>& array);
+    // An array of pointers that owns the objects: each element is an owning reference.
+    template <typename T, typename SizeT> void SerializeOwnedArray(Common::TArray<T*, SizeT>& array);
     void SerializeIntArray(Common::TArray<int32_t>& array) { SerializeArray(array); }
     void SerializeInt16Array(Common::TArray<int16_t>& array) { SerializeArray(array); }
+    // A buffer of count elements owned by a unique_ptr (bags keep their slots so): int32
+    // count, buffer id, then (at this call's end) the elements.
+    template <typename T> void SerializeBuffer(std::unique_ptr<T[]>& buffer, int32_t* count);
     // As the array of its sorted elements; reading checks the order.
     template <typename K, typename V> void SerializeMap(Common::TMap<K, V>& map);
 
@@ -91,7 +100,15 @@ public:
     // as object ids, containers, pairs, and classes through their Serialize.
     template <typename T> void Serialize(T& value);
 
+    // Stops the run as failed, with a log line (for checks a class makes on what it read).
+    void Fail(const char* reason);
+    // Reading: when the run fails, reset(target) runs before the objects the run made are freed
+    // (newest first), so target can let go of what the run gave it.
+    void AddUndo(void* target, void (*reset)(void*));
+
 private:
+    template <typename T, typename SizeT> void TransferArray(Common::TArray<T, SizeT>& array, bool owning);
+
     SerializationManager* m_pManager;
 };
 } // namespace ZorRenderer

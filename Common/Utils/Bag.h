@@ -118,10 +118,73 @@ public:
     }
 
     bool IsUsed(int slot) const { return slot >= 0 && slot < m_capacity && m_pUsed[slot]; }
+
+    // Saved as: int32 capacity, the slot array as an id; int32 capacity, the used-flag array
+    // as an id (a byte per slot); int32 next free slot; int32 count; the empty value. A bag
+    // read with slots that do not agree fails the read.
+    template <typename S> void Serialize(S serializer)
+    {
+        if (serializer.IsReading())
+        {
+            serializer.AddUndo(this, &TBag::ForgetAfterFailedRead);
+            m_capacity = 0;
+            m_count = 0;
+        }
+        int capacity = m_capacity;
+        serializer.SerializeBuffer(m_pElements, &capacity);
+        int usedCapacity = m_capacity;
+        serializer.SerializeBuffer(m_pUsed, &usedCapacity);
+        int nextFree = m_nextFree;
+        int count = m_count;
+        serializer.SerializeInteger(&nextFree);
+        serializer.SerializeInteger(&count);
+        serializer.Serialize(m_empty);
+        if (!serializer.IsReading() || serializer.HasFailed())
+            return;
+        if (!AgreesWith(capacity, usedCapacity, nextFree, count))
+        {
+            serializer.Fail("a bag's slots do not agree");
+            return;
+        }
+        m_capacity = capacity;
+        m_nextFree = nextFree;
+        m_count = count;
+    }
     int Count() const { return m_count; }
     int Capacity() const { return m_capacity; }
 
 private:
+    // Whether buffers just read hold a bag: a power-of-two capacity, one flag per slot, flags
+    // of 0 or 1 adding up to the count, a next free slot that is free (-1 only when full).
+    bool AgreesWith(int capacity, int usedCapacity, int nextFree, int count) const
+    {
+        if (capacity != usedCapacity || capacity < 0 || (capacity & (capacity - 1)) != 0)
+            return false;
+        int used = 0;
+        for (int i = 0; i < capacity; ++i)
+        {
+            if (m_pUsed[i] > 1)
+                return false;
+            used += m_pUsed[i];
+        }
+        if (used != count)
+            return false;
+        if (nextFree == -1)
+            return count == capacity;
+        return nextFree >= 0 && nextFree < capacity && !m_pUsed[nextFree];
+    }
+
+    // After a failed read the serializer frees what it made; the bag keeps nothing of it.
+    static void ForgetAfterFailedRead(void* bag)
+    {
+        TBag* self = static_cast<TBag*>(bag);
+        self->m_pElements.reset();
+        self->m_pUsed.reset();
+        self->m_capacity = 0;
+        self->m_nextFree = -1;
+        self->m_count = 0;
+    }
+
     static int RoundUpPowerOfTwo(int value)
     {
         int result = 1;

@@ -11,6 +11,7 @@
 #include "Common/Assert.h"
 #include "Common/LogCapture.h"
 #include "Common/Serialization/ClassFactory.h"
+#include "Common/Utils/Bag.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "SerialTestSupport.h"
 
@@ -747,4 +748,160 @@ TEST_F(SerializerGraph, NestingIsBounded)
     CChain refused;
     EXPECT_FALSE(ReadBytes(refused, longer));
     EXPECT_EQ(refused.m_pNext, nullptr);
+}
+
+namespace
+{
+// Leaves owned by a list and one owned field, with a plain reference that may share them.
+struct CFleet
+{
+    TArray<CLeaf*> m_owned;
+    CLeaf* m_pFlagship = nullptr; // owned
+    CLeaf* m_pWatched = nullptr;  // not owned
+
+    CFleet() = default;
+    CFleet(const CFleet&) = delete;
+    CFleet& operator=(const CFleet&) = delete;
+    ~CFleet()
+    {
+        for (CLeaf* leaf : m_owned)
+            delete leaf;
+        delete m_pFlagship;
+    }
+    void Serialize(Serializer s)
+    {
+        s.SerializeOwnedArray(m_owned);
+        s.SerializeOwnedPointer(&m_pFlagship);
+        s.SerializePointer(&m_pWatched);
+    }
+};
+} // namespace
+
+TEST_F(SerializerGraph, AnOwnedObjectHasOneOwner)
+{
+    CFleet fleet;
+    fleet.m_owned.Add(new CLeaf{1});
+    fleet.m_owned.Add(new CLeaf{2});
+    fleet.m_pFlagship = new CLeaf{3};
+    fleet.m_pWatched = fleet.m_owned[1]; // a plain reference may share an owned object
+    const Bytes bytes = WriteBytes(fleet);
+    // Owned pointers have the plain pointers' layout.
+    Bytes expected = Stream({{2, 4}, {1, 8}, {2, 8}, {3, 8}, {1, 2}, {2, 2}, {4, 8}, {3, 8}, {3, 2}});
+    EXPECT_EQ(bytes, expected);
+    {
+        CFleet read;
+        ASSERT_TRUE(ReadBytes(read, bytes));
+        EXPECT_EQ(read.m_pWatched, read.m_owned[1]);
+        EXPECT_EQ(read.m_pFlagship->m_x, 3);
+    }
+
+    // A damaged stream that names one leaf by two owners is refused, and nothing is freed twice.
+    const Bytes twoOwners[] = {
+        Stream({{2, 4}, {1, 8}, {2, 8}, {2, 8}, {1, 2}, {0, 8}, {0, 8}}),
+        Stream({{1, 4}, {1, 8}, {2, 8}, {1, 2}, {2, 8}, {0, 8}}),
+    };
+    for (const Bytes& damaged : twoOwners)
+    {
+        Common::CLogCapture log;
+        CFleet read;
+        EXPECT_FALSE(ReadBytes(read, damaged));
+        EXPECT_TRUE(log.Contains("Serializer: an owned object is named by two owners"));
+        EXPECT_EQ(read.m_owned.Count(), 0);
+        EXPECT_EQ(read.m_pFlagship, nullptr);
+    }
+
+    // Writing refuses a graph that gives one object two owners.
+    Common::CLogCapture log;
+    CFleet doubled;
+    doubled.m_owned.Add(new CLeaf{1});
+    doubled.m_pFlagship = new CLeaf{2};
+    IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    SerializationManager manager;
+    CLeaf* shared = doubled.m_pFlagship;
+    doubled.m_owned.Add(shared);
+    EXPECT_FALSE(manager.SerializeRoot(doubled, &stream));
+    EXPECT_TRUE(log.Contains("Serializer: an owned object is named by two owners"));
+    doubled.m_owned.RemoveAt(1);
+}
+
+namespace
+{
+struct CSquadBag
+{
+    Common::TBag<CLeaf*> m_bag;
+    int32_t m_tail = 0;
+
+    ~CSquadBag()
+    {
+        std::set<CLeaf*> leaves;
+        for (int slot = m_bag.FirstUsed(); slot < m_bag.Capacity(); slot = m_bag.NextUsed(slot))
+            leaves.insert(m_bag.Get(slot));
+        for (CLeaf* leaf : leaves)
+            delete leaf;
+    }
+    void Serialize(Serializer s)
+    {
+        s.Serialize(m_bag);
+        s.SerializeInteger(&m_tail);
+    }
+};
+
+// A bag of four slots holding leaves 7 and 9 in slots 0 and 2, next free slot 1.
+Bytes BagStream(uint32_t capacity, uint32_t usedCapacity, uint8_t flag2, uint32_t nextFree, uint32_t count)
+{
+    Bytes bytes = Stream({{capacity, 4}, {1, 8}, {2, 8}, {0, 8}, {3, 8}, {0, 8}, {7, 2}, {9, 2}});
+    const Bytes rest = Stream({{usedCapacity, 4}, {4, 8}, {1, 1}, {0, 1}, {flag2, 1}, {0, 1}, {nextFree, 4},
+                               {count, 4}, {0, 8}, {5, 4}});
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+} // namespace
+
+TEST_F(SerializerGraph, BagsKeepTheirSlots)
+{
+    CSquadBag squads;
+    squads.m_bag.Init(4);
+    squads.m_bag.Add(new CLeaf{7});
+    squads.m_bag.Add(new CLeaf{8});
+    squads.m_bag.Add(new CLeaf{9});
+    delete squads.m_bag.Remove(1);
+    squads.m_tail = 5;
+    const Bytes bytes = WriteBytes(squads);
+    EXPECT_EQ(bytes, BagStream(4, 4, 1, 1, 2));
+
+    CSquadBag read;
+    ASSERT_TRUE(ReadBytes(read, bytes));
+    EXPECT_EQ(read.m_bag.Capacity(), 4);
+    EXPECT_EQ(read.m_bag.Count(), 2);
+    EXPECT_FALSE(read.m_bag.IsUsed(1));
+    EXPECT_EQ(read.m_bag.Get(2)->m_x, 9);
+    CLeaf* added = new CLeaf{1};
+    EXPECT_EQ(read.m_bag.Add(added), 1) << "the saved next free slot is filled first";
+
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+    } damaged[] = {
+        {"flag other than 0 or 1", BagStream(4, 4, 2, 1, 2)},
+        {"count not the flags' sum", BagStream(4, 4, 1, 1, 3)},
+        {"next free slot in use", BagStream(4, 4, 1, 2, 2)},
+        {"next free slot outside", BagStream(4, 4, 1, 4, 2)},
+        {"no free slot in a bag with room", BagStream(4, 4, 1, 0xFFFFFFFF, 2)},
+        {"flag array of another size", BagStream(4, 3, 1, 1, 2)},
+    };
+    for (const auto& c : damaged)
+    {
+        Common::CLogCapture log;
+        CSquadBag refused;
+        EXPECT_FALSE(ReadBytes(refused, c.bytes)) << c.name;
+        EXPECT_TRUE(log.Contains("Serializer: ")) << c.name;
+        EXPECT_EQ(refused.m_bag.Capacity(), 0) << c.name;
+        EXPECT_EQ(refused.m_bag.Count(), 0) << c.name;
+    }
+    // A failure after the bag was read whole also empties it.
+    CSquadBag cut;
+    EXPECT_FALSE(ReadBytes(cut, Bytes(bytes.begin(), bytes.end() - 1)));
+    EXPECT_EQ(cut.m_bag.Capacity(), 0);
 }
