@@ -155,6 +155,26 @@ bool SerializationManager::CheckCount(int64_t count, uint64_t minBytesEach, uint
     return true;
 }
 
+bool SerializationManager::TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
+                                                 uint64_t elementSize)
+{
+    if (m_bReading)
+        *count = 0;
+    TransferValue(count);
+    *id = m_bReading ? 0 : NewArrayId(present);
+    TransferValue(id);
+    if (m_bFailed || !m_bReading)
+        return !m_bFailed;
+    if (!CheckCount(*count, minBytesEach, elementSize))
+        return false;
+    if (*count > 0 && *id == 0)
+    {
+        Fail("an array of elements has no buffer id");
+        return false;
+    }
+    return true;
+}
+
 int64_t SerializationManager::GetObjectId(const void* object, const void* typeTag)
 {
     if (!object)

@@ -157,6 +157,9 @@ public:
 
     // Writing: the id of an object (0 for null), the same for every reference in this run.
     int64_t GetObjectId(const void* object, const void* typeTag);
+    // A container's element count and buffer id (a fresh one when present and writing);
+    // reading checks both against the stream. False when the run has failed.
+    bool TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach, uint64_t elementSize);
     // Writing: a fresh id for an array buffer (0 for none); buffers are never shared.
     int64_t NewArrayId(bool present) { return present ? m_nextId++ : 0; }
     void Queue(int64_t id, std::unique_ptr<Node> node);
@@ -600,27 +603,14 @@ template <typename T, typename SizeT> void Serializer::TransferArray(Common::TAr
     SerializationManager& manager = *m_pManager;
     if (!manager.CanTransfer())
         return;
-    const bool reading = manager.IsReading();
-    if (reading)
+    if (manager.IsReading())
         array.Clear();
     else
         array.ShrinkToFit();
-    int32_t count = reading ? 0 : int32_t(array.Count());
-    manager.TransferValue(&count);
-    int64_t id = reading ? 0 : manager.NewArrayId(array.Data() != nullptr);
-    manager.TransferValue(&id);
-    if (manager.HasFailed())
+    int32_t count = int32_t(array.Count());
+    int64_t id = 0;
+    if (!manager.TransferContainerHead(&count, &id, array.Data() != nullptr, SerialDetail::MinBytes<T>::value, sizeof(T)))
         return;
-    if (reading)
-    {
-        if (!manager.CheckCount(count, SerialDetail::MinBytes<T>::value, sizeof(T)))
-            return;
-        if (count > 0 && id == 0)
-        {
-            manager.Fail("an array of elements has no buffer id");
-            return;
-        }
-    }
     using Holder = Common::TArray<T, SizeT>;
     auto node = std::make_unique<SerializationManager::ArrayNodeT<T, Holder>>(&array, count, false);
     node->SetOwning(owning);
@@ -633,24 +623,11 @@ template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buf
     SerializationManager& manager = *m_pManager;
     if (!manager.CanTransfer())
         return;
-    const bool reading = manager.IsReading();
-    if (reading)
-    {
+    if (manager.IsReading())
         buffer.reset();
-        *count = 0;
-    }
-    manager.TransferValue(count);
-    int64_t id = reading ? 0 : manager.NewArrayId(buffer != nullptr && *count > 0);
-    manager.TransferValue(&id);
-    if (manager.HasFailed())
+    int64_t id = 0;
+    if (!manager.TransferContainerHead(count, &id, buffer != nullptr && *count > 0, SerialDetail::MinBytes<T>::value, sizeof(T)))
         return;
-    if (reading && !manager.CheckCount(*count, SerialDetail::MinBytes<T>::value, sizeof(T)))
-        return;
-    if (reading && *count > 0 && id == 0)
-    {
-        manager.Fail("an array of elements has no buffer id");
-        return;
-    }
     using Holder = std::unique_ptr<T[]>;
     manager.Queue(id, std::make_unique<SerializationManager::ArrayNodeT<T, Holder>>(&buffer, *count, false));
 }

@@ -146,20 +146,11 @@ void Serializer::SerializeString(char** text)
     SerializationManager& manager = *m_pManager;
     if (!manager.CanTransfer())
         return;
-    const bool reading = manager.IsReading();
-    int32_t length = (!reading && *text) ? int32_t(std::strlen(*text) + 1) : 0;
-    manager.TransferValue(&length);
-    int64_t id = reading ? 0 : manager.NewArrayId(length > 0);
-    manager.TransferValue(&id);
-    if (manager.HasFailed())
+    int32_t length = (!manager.IsReading() && *text) ? int32_t(std::strlen(*text) + 1) : 0;
+    int64_t id = 0;
+    if (!manager.TransferContainerHead(&length, &id, length > 0, 1, 1))
         return;
-    if (reading && (!manager.CheckCount(length, 1, 1) || (length > 0 && id == 0)))
-    {
-        if (!manager.HasFailed())
-            manager.Fail("a string has no buffer id");
-        return;
-    }
-    if (reading)
+    if (manager.IsReading())
         *text = nullptr;
     manager.Queue(id, std::make_unique<SerializationManager::ArrayNodeT<char, char*>>(text, length, true));
 }

@@ -649,7 +649,7 @@ TEST_F(SerializerGraph, DamagedIdsCountsAndClassIdsAreRefused)
         {"a string longer than the stream", Stream({{64, 4}, {1, 8}, {'a', 1}}), &ReadText,
          "an element count larger than the rest of the stream"},
         {"a string without a buffer id", Stream({{2, 4}, {0, 8}, {'a', 1}, {0, 1}}), &ReadText,
-         "a string has no buffer id"},
+         "an array of elements has no buffer id"},
     };
     for (const DamageCase& c : cases)
     {
