@@ -4,15 +4,39 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Src/Database/Sheets/DataSheet_Achievement.h"
+#include "Src/Database/Sheets/DataSheet_AchievementList.h"
 #include "Src/Database/Sheets/DataSheet_AvatarLevel.h"
+#include "Src/Database/Sheets/DataSheet_Camera.h"
 #include "Src/Database/Sheets/DataSheet_CharacterCombo.h"
 #include "Src/Database/Sheets/DataSheet_CharacterComboList.h"
+#include "Src/Database/Sheets/DataSheet_Clan.h"
+#include "Src/Database/Sheets/DataSheet_Clouds.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
+#include "Src/Database/Sheets/DataSheet_CreditGroup.h"
+#include "Src/Database/Sheets/DataSheet_CreditItem.h"
+#include "Src/Database/Sheets/DataSheet_Credits.h"
 #include "Src/Database/Sheets/DataSheet_Difficulty.h"
+#include "Src/Database/Sheets/DataSheet_Drop.h"
+#include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLevel.h"
+#include "Src/Database/Sheets/DataSheet_MenuScene.h"
 #include "Src/Database/Sheets/DataSheet_MushMatConv.h"
+#include "Src/Database/Sheets/DataSheet_Raid.h"
+#include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
+#include "Src/Database/Sheets/DataSheet_SSAO.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Database/Sheets/DataSheet_Shader.h"
+#include "Src/Database/Sheets/DataSheet_SkillTree.h"
+#include "Src/Database/Sheets/DataSheet_SkinEffectData.h"
+#include "Src/Database/Sheets/DataSheet_SkinEffects.h"
+#include "Src/Database/Sheets/DataSheet_Sound.h"
+#include "Src/Database/Sheets/DataSheet_SoundGroup.h"
 #include "Src/Database/Sheets/DataSheet_TeamColor.h"
+#include "Src/Database/Sheets/DataSheet_TechTree.h"
 #include "Src/Database/Sheets/DataSheet_TreasureLevel.h"
+#include "Src/Database/Sheets/DataSheet_WeaponSounds.h"
+#include "Src/Database/Sheets/DataSheet_WorldMap.h"
 
 namespace Gnar
 {
@@ -31,9 +55,39 @@ template <typename T> std::unique_ptr<CDataSheet> Create()
 std::vector<SheetClassInfo> BuildClasses()
 {
     std::vector<SheetClassInfo> classes = {
-        VORLUND_SHEET(AvatarLevel), VORLUND_SHEET(DungeonLevel),       VORLUND_SHEET(TreasureLevel),
-        VORLUND_SHEET(TeamColor),   VORLUND_SHEET(CharacterComboList), VORLUND_SHEET(CharacterCombo),
-        VORLUND_SHEET(Difficulty),  VORLUND_SHEET(MushMatConv),        VORLUND_SHEET(Config),
+        VORLUND_SHEET(AvatarLevel),
+        VORLUND_SHEET(DungeonLevel),
+        VORLUND_SHEET(TreasureLevel),
+        VORLUND_SHEET(TeamColor),
+        VORLUND_SHEET(CharacterComboList),
+        VORLUND_SHEET(CharacterCombo),
+        VORLUND_SHEET(Difficulty),
+        VORLUND_SHEET(MushMatConv),
+        VORLUND_SHEET(Config),
+        VORLUND_SHEET(TechTree),
+        VORLUND_SHEET(SkillTree),
+        VORLUND_SHEET(Clan),
+        VORLUND_SHEET(Achievement),
+        VORLUND_SHEET(AchievementList),
+        VORLUND_SHEET(DungeonInfo),
+        VORLUND_SHEET(Drop),
+        VORLUND_SHEET(Scenario),
+        VORLUND_SHEET(RaidDungeon),
+        VORLUND_SHEET(Raid),
+        VORLUND_SHEET(WorldMap),
+        VORLUND_SHEET(Sound),
+        VORLUND_SHEET(WeaponSounds),
+        VORLUND_SHEET(SoundGroup),
+        VORLUND_SHEET(Camera),
+        VORLUND_SHEET(SkinEffectData),
+        VORLUND_SHEET(SkinEffects),
+        VORLUND_SHEET(MenuScene),
+        VORLUND_SHEET(SSAO),
+        VORLUND_SHEET(Clouds),
+        VORLUND_SHEET(Shader),
+        VORLUND_SHEET(CreditItem),
+        VORLUND_SHEET(CreditGroup),
+        VORLUND_SHEET(Credits),
     };
     std::sort(classes.begin(), classes.end(),
               [](const SheetClassInfo& a, const SheetClassInfo& b) { return a.id < b.id; });
