@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ZorNet/ByteOrder.h"
 #include "ZorNet/Datagram.h"
 #include "ZorNet/Logger.h"
 #include "ZorNet/RemoteNodeImpl.h"
@@ -15,18 +16,6 @@ namespace ZorNet
 {
 namespace
 {
-uint32_t ReadU32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void WriteU32(uint8_t* bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Later in the unsigned 32-bit clock, across its wrap.
 bool IsLater(uint32_t a, uint32_t b)
 {
@@ -96,10 +85,10 @@ void ReliableChannel::MarkSelectivelyAcknowledged(const Datagram& datagram)
         return;
     const uint8_t* body = datagram.GetBytes() + PacketHeader::kSize;
     // The list ends where the body ends, whatever the count says.
-    const uint32_t count = std::min(ReadU32(body), (length - PacketHeader::kSize - 4) / 4);
+    const uint32_t count = std::min(ReadLittleU32(body), (length - PacketHeader::kSize - 4) / 4);
     std::vector<uint32_t> sequences(count);
     for (uint32_t i = 0; i < count; ++i)
-        sequences[i] = ReadU32(body + 4 + 4 * i);
+        sequences[i] = ReadLittleU32(body + 4 + 4 * i);
     std::sort(sequences.begin(), sequences.end());
     for (OutgoingPacket& packet : m_queue)
     {
@@ -289,9 +278,9 @@ void ReliableChannel::SendAcknowledgements()
     {
         header.m_flags |= FlagSelectiveAcks;
         bytes.resize(PacketHeader::kSize + 4 + 4 * count);
-        WriteU32(bytes.data() + PacketHeader::kSize, count);
+        WriteLittleU32(bytes.data() + PacketHeader::kSize, count);
         for (uint32_t i = 0; i < count; ++i)
-            WriteU32(bytes.data() + PacketHeader::kSize + 4 + 4 * i, m_selectiveAcks[i]);
+            WriteLittleU32(bytes.data() + PacketHeader::kSize + 4 + 4 * i, m_selectiveAcks[i]);
     }
     header.WriteTo(bytes.data());
     OutgoingPacket packet;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ZorNet/Buffer.h"
+#include "ZorNet/ByteOrder.h"
 #include "ZorNet/Clock.h"
 #include "ZorNet/ConnectionInitiationData.h"
 #include "ZorNet/Datagram.h"
@@ -52,17 +53,10 @@ void ReleaseDatagram(Datagram* datagram)
     Datagram::Pool::Get().Release(datagram);
 }
 
-uint32_t ReadBodyU32(const Datagram& datagram, uint32_t offset)
-{
-    const uint8_t* bytes = datagram.GetBytes() + offset;
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 void PutU32(std::vector<uint8_t>& bytes, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    bytes.resize(bytes.size() + 4);
+    WriteLittleU32(bytes.data() + bytes.size() - 4, value);
 }
 
 // A view of the bytes after the header.
@@ -612,8 +606,8 @@ void Transport::HandleProbe(Datagram* datagram, const PacketHeader& header, Remo
     PacketHeader replyHeader;
     replyHeader.m_type = PacketProbeReply;
     replyHeader.WriteTo(bytes.data());
-    PutU32(bytes, ReadBodyU32(*datagram, PacketHeader::kSize));
-    PutU32(bytes, ReadBodyU32(*datagram, PacketHeader::kSize + 4));
+    PutU32(bytes, ReadLittleU32(datagram->GetBytes() + PacketHeader::kSize));
+    PutU32(bytes, ReadLittleU32(datagram->GetBytes() + PacketHeader::kSize + 4));
     PutU32(bytes, datagram->GetLength());
     OutgoingPacket packet;
     packet.m_header = replyHeader;
@@ -630,7 +624,7 @@ void Transport::HandleProbeReply(Datagram* datagram, const PacketHeader& header,
         ReleaseDatagram(datagram);
         return;
     }
-    const uint32_t stamp = ReadBodyU32(*datagram, PacketHeader::kSize);
+    const uint32_t stamp = ReadLittleU32(datagram->GetBytes() + PacketHeader::kSize);
     const int32_t sample = static_cast<int32_t>(static_cast<uint32_t>(GetWallClockMicroseconds()) - stamp);
     if (sample >= 0)
     {
