@@ -190,6 +190,8 @@ Table& DataFile::AddTable(const std::string& tableName)
 {
     Table& table = tables.emplace_back();
     table.name = tableName;
+    table.file = this;
+    tableIndex[tableName] = static_cast<int32_t>(tables.size()) - 1;
     return table;
 }
 
