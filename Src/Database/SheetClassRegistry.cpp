@@ -20,10 +20,26 @@
 #include "Src/Database/Sheets/DataSheet_Drop.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLevel.h"
+#include "Src/Database/Sheets/DataSheet_Ingredients.h"
 #include "Src/Database/Sheets/DataSheet_MenuScene.h"
 #include "Src/Database/Sheets/DataSheet_MushMatConv.h"
+#include "Src/Database/Sheets/DataSheet_PackageCard.h"
+#include "Src/Database/Sheets/DataSheet_PackageCharacter.h"
+#include "Src/Database/Sheets/DataSheet_PackageEquipment.h"
+#include "Src/Database/Sheets/DataSheet_PackagePotion.h"
+#include "Src/Database/Sheets/DataSheet_PackageRoom.h"
+#include "Src/Database/Sheets/DataSheet_PackageSquadPet.h"
+#include "Src/Database/Sheets/DataSheet_PackageTrap.h"
 #include "Src/Database/Sheets/DataSheet_Raid.h"
 #include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
+#include "Src/Database/Sheets/DataSheet_RecipeArmor.h"
+#include "Src/Database/Sheets/DataSheet_RecipeCharacter.h"
+#include "Src/Database/Sheets/DataSheet_RecipePotion.h"
+#include "Src/Database/Sheets/DataSheet_RecipeRoom.h"
+#include "Src/Database/Sheets/DataSheet_RecipeScenarioCraft.h"
+#include "Src/Database/Sheets/DataSheet_RecipeSquadPet.h"
+#include "Src/Database/Sheets/DataSheet_RecipeTrap.h"
+#include "Src/Database/Sheets/DataSheet_RecipeWeapon.h"
 #include "Src/Database/Sheets/DataSheet_SSAO.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Database/Sheets/DataSheet_Shader.h"
@@ -88,6 +104,22 @@ std::vector<SheetClassInfo> BuildClasses()
         VORLUND_SHEET(CreditItem),
         VORLUND_SHEET(CreditGroup),
         VORLUND_SHEET(Credits),
+        VORLUND_SHEET(Ingredients),
+        VORLUND_SHEET(RecipeRoom),
+        VORLUND_SHEET(RecipeTrap),
+        VORLUND_SHEET(RecipeArmor),
+        VORLUND_SHEET(RecipeWeapon),
+        VORLUND_SHEET(RecipeCharacter),
+        VORLUND_SHEET(RecipeSquadPet),
+        VORLUND_SHEET(RecipePotion),
+        VORLUND_SHEET(RecipeScenarioCraft),
+        VORLUND_SHEET(PackageCharacter),
+        VORLUND_SHEET(PackageTrap),
+        VORLUND_SHEET(PackageEquipment),
+        VORLUND_SHEET(PackageSquadPet),
+        VORLUND_SHEET(PackagePotion),
+        VORLUND_SHEET(PackageRoom),
+        VORLUND_SHEET(PackageCard),
     };
     std::sort(classes.begin(), classes.end(),
               [](const SheetClassInfo& a, const SheetClassInfo& b) { return a.id < b.id; });

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Src/Database/SheetClassFixture.h"
+#include "Src/Database/SheetClassRegistry.h"
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
 #include "Src/Database/Sheets/DataSheet_AchievementList.h"
 #include "Src/Database/Sheets/DataSheet_Clan.h"
+#include "Src/Database/Sheets/DataSheet_PackageCard.h"
+#include "Src/Database/Sheets/DataSheet_PackageRoom.h"
 #include "Src/Database/Sheets/DataSheet_SkillTree.h"
 #include "Src/Database/Sheets/DataSheet_TechTree.h"
 
@@ -27,6 +30,21 @@ CRecord& Names(CRecord& record, const std::vector<std::string>& names)
     for (const std::string& name : names)
         record.Text(name);
     return record;
+}
+
+// A package of the tech tree with an empty head and no recipes.
+SheetTool::SheetRecord Package(int32_t classId, const std::string& name)
+{
+    CRecord package(classId);
+    package.Text(name + ".name").Int(0).Text(name);
+    if (classId == SheetClass_PackageCard)
+        return package.Text("").As(name);
+    if (classId != SheetClass_PackageRoom)
+        package.Text("");
+    package.Int(0);
+    if (classId == SheetClass_PackageEquipment)
+        package.Int(0);
+    return package.As(name);
 }
 
 std::vector<SheetTool::SheetRecord> ProgressionSheets()
@@ -61,7 +79,7 @@ std::vector<SheetTool::SheetRecord> ProgressionSheets()
     list.Int(1); // Reputation
     Achievement(list, "ach.rep_name", 23, 1, 1, 3, "ach_rep");
 
-    return {
+    std::vector<SheetTool::SheetRecord> sheets = {
         tree.As("Bleed.techtree"),
         skills.As("Mage.skilltree"),
         CRecord(SheetClass_Clan).Text("Bleed.techtree").Text("Bleed.achievements").As("TheBleedings.clan"),
@@ -70,6 +88,21 @@ std::vector<SheetTool::SheetRecord> ProgressionSheets()
         CRecord(SheetClass_Clan).Text("").Text("").As("Empty.clan"),
         list.As("Bleed.achievements"),
     };
+    const std::pair<int32_t, const char*> packages[] = {
+        {SheetClass_PackageCharacter, "imp.packagecharacter"},
+        {SheetClass_PackageCharacter, "orc.packagecharacter"},
+        {SheetClass_PackageRoom, "kitchen.packageroom"},
+        {SheetClass_PackageRoom, "prison.packageroom"},
+        {SheetClass_PackageEquipment, "armour.packageequipment"},
+        {SheetClass_PackageTrap, "spike.packagetrap"},
+        {SheetClass_PackageSquadPet, "bat.packagesquadpet"},
+        {SheetClass_PackagePotion, "heal.packagepotion"},
+        {SheetClass_PackagePotion, "mana.packagepotion"},
+        {SheetClass_PackageCard, "boom.packagecard"},
+    };
+    for (const auto& [classId, name] : packages)
+        sheets.push_back(Package(classId, name));
+    return sheets;
 }
 
 struct AchievementValues
@@ -112,7 +145,13 @@ protected:
         ASSERT_EQ(table.Count(), static_cast<int>(names.size()));
         EXPECT_EQ(table.ClassId(), classId);
         for (size_t i = 0; i < names.size(); ++i)
+        {
             EXPECT_EQ(table.GetBase(static_cast<int>(i)), Resolve(names[i], classId)) << names[i];
+            // Named sheets of classes with a reader are there; "rage.packagepotion" is not.
+            const bool present = names[i][0] != '\0' && FindSheetClass(classId) &&
+                                 std::string(names[i]) != "rage.packagepotion";
+            EXPECT_EQ(table.GetBase(static_cast<int>(i)) != nullptr, present) << names[i];
+        }
     }
 };
 
@@ -147,6 +186,11 @@ TEST_F(ProgressionSheetsTest, EveryFieldReadsBackInItsPlace)
              EXPECT_EQ(tree->StartSquadPetPackage.Base(), Resolve("bat.packagesquadpet", 38));
              EXPECT_EQ(tree->StartPotionPackage.Base(), Resolve("heal.packagepotion", 39));
              EXPECT_EQ(tree->StartCard.Base(), Resolve("boom.packagecard", 40));
+             EXPECT_STREQ(tree->StartCard.Get()->Image.Get(), "boom.packagecard");
+             EXPECT_STREQ(tree->StartRoomPackage.Get()->GetName(), "kitchen.packageroom");
+             for (CDataSheet* start : {tree->StartCharacterPackage.Base(), tree->StartTrapPackage.Base(),
+                                       tree->StartSquadPetPackage.Base(), tree->StartPotionPackage.Base()})
+                 EXPECT_NE(start, nullptr);
          }},
         {"Mage.skilltree",
          [&]

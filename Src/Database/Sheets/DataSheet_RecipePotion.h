@@ -1,0 +1,23 @@
+// A recipe of a potion: its product, the crafter list it joins and its cost.
+#pragma once
+
+#include "Src/Database/DataSheet.h"
+#include "Src/Database/SheetFields.h"
+
+namespace Gnar
+{
+class CDataSheet_RecipePotion : public CDataSheet
+{
+public:
+    static constexpr int32_t kSheetClassId = TSheetClassId<CDataSheet_RecipePotion>::value;
+
+    static constexpr int32_t kRecipeType = 7; // Potion
+
+    CDataSheet_RecipePotion();
+    void VisitFields(ISheetFieldVisitor& visitor) override;
+
+    TSheetRef<CDataSheet_Potion> Product;
+    int32_t CraftList = 0;                                  // the crafter's recipe list it is added to
+    TSheetRecords<CDataSheet_Ingredients> Ingredients{256}; // the cost, in stored order
+};
+} // namespace Gnar

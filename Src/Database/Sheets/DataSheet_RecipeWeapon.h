@@ -1,0 +1,23 @@
+// A recipe of a weapon: its product, the crafter list it joins and its cost.
+#pragma once
+
+#include "Src/Database/DataSheet.h"
+#include "Src/Database/SheetFields.h"
+
+namespace Gnar
+{
+class CDataSheet_RecipeWeapon : public CDataSheet
+{
+public:
+    static constexpr int32_t kSheetClassId = TSheetClassId<CDataSheet_RecipeWeapon>::value;
+
+    static constexpr int32_t kRecipeType = 4; // Weapon
+
+    CDataSheet_RecipeWeapon();
+    void VisitFields(ISheetFieldVisitor& visitor) override;
+
+    TSheetRef<CDataSheet_Weapon> Product;
+    int32_t CraftList = 0;                                  // the crafter's recipe list it is added to
+    TSheetRecords<CDataSheet_Ingredients> Ingredients{256}; // the cost, in stored order
+};
+} // namespace Gnar
