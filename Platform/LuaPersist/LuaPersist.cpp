@@ -40,6 +40,15 @@ int UnpersistProtected(lua_State* L)
     unpersister.Run();
     return 1;
 }
+
+// Arguments: inverse, target, call record.
+int UnpersistIntoProtected(lua_State* L)
+{
+    const auto* call = static_cast<const SUnpersistCall*>(lua_touserdata(L, 3));
+    CUnpersister unpersister(L, 1, call->data, call->size, 2);
+    unpersister.Run();
+    return 1;
+}
 } // namespace
 
 int Persist(lua_State* L, lua_Writer writer, void* userData)
@@ -69,6 +78,21 @@ int UnpersistBuffer(lua_State* L, const void* data, size_t size)
     lua_pushvalue(L, -2);
     lua_pushlightuserdata(L, &call);
     return lua_pcall(L, 2, 1, 0);
+}
+
+int UnpersistBufferInto(lua_State* L, const void* data, size_t size)
+{
+    if (lua_gettop(L) < 2 || !lua_istable(L, -2) || !lua_istable(L, -1))
+    {
+        lua_pushliteral(L, "unpersist: the inverse permanents or the target are not tables");
+        return LUA_ERRRUN;
+    }
+    SUnpersistCall call{static_cast<const uint8_t*>(data), size};
+    lua_pushcfunction(L, UnpersistIntoProtected);
+    lua_pushvalue(L, -3);
+    lua_pushvalue(L, -3);
+    lua_pushlightuserdata(L, &call);
+    return lua_pcall(L, 3, 1, 0);
 }
 
 int Unpersist(lua_State* L, lua_Reader reader, void* userData)

@@ -22,4 +22,9 @@ int Unpersist(lua_State* L, lua_Reader reader, void* userData);
 
 // Unpersist of one whole buffer.
 int UnpersistBuffer(lua_State* L, const void* data, size_t size);
+
+// Stack in: [... inverse target]. As UnpersistBuffer, but a root that is a table is read into
+// the existing table target (its saved entries set into it, every reference to the root
+// resolving to target), which is then pushed. A failure may leave target partly filled.
+int UnpersistBufferInto(lua_State* L, const void* data, size_t size);
 } // namespace LuaPersist

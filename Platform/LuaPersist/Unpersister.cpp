@@ -30,8 +30,8 @@ bool IsLuaClosure(const TValue* value)
 }
 } // namespace
 
-CUnpersister::CUnpersister(lua_State* L, int inverse, const uint8_t* data, size_t size)
-    : m_pState(L), m_inverse(inverse), m_pData(data), m_size(size)
+CUnpersister::CUnpersister(lua_State* L, int inverse, const uint8_t* data, size_t size, int target)
+    : m_pState(L), m_inverse(inverse), m_target(target), m_pData(data), m_size(size)
 {
 }
 
@@ -168,14 +168,19 @@ void CUnpersister::ReadString()
 
 void CUnpersister::ReadTable()
 {
-    lua_createtable(m_pState, 0, 0);
+    // The root itself is the first value read, at depth 1.
+    const bool intoTarget = m_target != 0 && m_depth == 1;
+    if (intoTarget)
+        lua_pushvalue(m_pState, m_target);
+    else
+        lua_createtable(m_pState, 0, 0);
     const int table = lua_gettop(m_pState);
     Bind(Reserve());
     ReadValue(EKind::Value);
     if (lua_istable(m_pState, -1))
         lua_setmetatable(m_pState, table);
     else if (lua_isnil(m_pState, -1))
-        lua_pop(m_pState, 1);
+        lua_pop(m_pState, 1); // a target keeps its own metatable
     else
         Fail("a metatable that is not a table");
     for (;;)

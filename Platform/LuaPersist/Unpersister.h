@@ -13,8 +13,9 @@ namespace LuaPersist
 class CUnpersister
 {
 public:
-    // inverse is the absolute stack index of the inverse permanents table.
-    CUnpersister(lua_State* L, int inverse, const uint8_t* data, size_t size);
+    // inverse is the absolute stack index of the inverse permanents table; target, when not
+    // 0, that of the table a table root is read into.
+    CUnpersister(lua_State* L, int inverse, const uint8_t* data, size_t size, int target = 0);
 
     // Pushes the restored root; raises a Lua error on damaged input.
     void Run();
@@ -70,6 +71,7 @@ private:
 
     lua_State* m_pState;
     int m_inverse;
+    int m_target;
     int m_refs = 0;
     const uint8_t* m_pData;
     size_t m_size;

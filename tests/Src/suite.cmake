@@ -1,2 +1,5 @@
 # The game's tests build their sheet databases with the sheet tool.
 target_link_libraries(${exe} PRIVATE SheetTool)
+# Script fixtures are compiled with the project's own compiler.
+vorlund_compile_lua(test_lua_fixtures ${VORLUND_FIXTURES}/lua/data/lua ${CMAKE_BINARY_DIR}/fixtures/lua/data/lua)
+add_dependencies(${exe} test_lua_fixtures)

@@ -1,0 +1,93 @@
+// CLuaCoroutine: the record of one script thread: its wait timer, the values it hands to its
+// parent or receives at its next resume, and the child threads it started.
+#pragma once
+
+#include <cstdint>
+
+#include "Common/Utils/Array.h"
+#include "lua.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+}
+
+namespace Gnar
+{
+class CLuaCoroutine
+{
+public:
+    static constexpr int kNameSize = 32;
+    static constexpr int kMaxValues = 5;
+
+    CLuaCoroutine() = default;
+    ~CLuaCoroutine();
+    CLuaCoroutine(const CLuaCoroutine&) = delete;
+    CLuaCoroutine& operator=(const CLuaCoroutine&) = delete;
+
+    // Once per frame by the owner: runs the children, counts the wait timer down, resumes
+    // when due. False when the record has finished and may be removed.
+    bool Update(const float* pFrameMs);
+    // Resumes the thread with the pending returns; true when it yielded again.
+    bool Resume();
+    // Starts a child running the global function name with the values above the first slot
+    // of L's stack; its id, or -1 when it failed at once.
+    int32_t StartNewThread(const char* name, lua_State* L);
+    // Stops and removes the first child with that id; another id changes nothing.
+    void StopThread(int32_t childId);
+    // Unregisters the thread from the script host and lets it go.
+    void ReleaseThread();
+    // Deletes the children, releases the thread and resets every counter.
+    void Clear();
+    // The record that runs now: down the first children of sequential records.
+    CLuaCoroutine* GetActiveChild();
+    void Serialize(ZorRenderer::Serializer s);
+
+    lua_State* GetThread() const { return m_pThread; }
+    void SetThread(lua_State* thread, int32_t registryRef);
+    int32_t GetRegistryRef() const { return m_iRegistryRef; }
+    int32_t GetId() const { return m_iId; }
+    void SetId(int32_t id) { m_iId = id; }
+    const char* GetName() const { return m_szName; }
+    // Copies the name, cut to 31 characters.
+    void SetName(const char* name);
+    float GetWaitTimer() const { return m_fWaitTimer; }
+    void SetWaitTimer(float seconds) { m_fWaitTimer = seconds; }
+    bool GetResumeFlag() const { return m_bResume; }
+    void SetResumeFlag(bool resume) { m_bResume = resume; }
+    int32_t GetWaitCount() const { return m_iWaitCount; }
+    void SetWaitCount(int32_t count) { m_iWaitCount = count; }
+    int32_t GetResultsForParent() const { return m_iResultsForParent; }
+    int32_t GetPendingReturns() const { return m_iPendingReturns; }
+    const int32_t* GetValues() const { return m_aValues; }
+    // The values handed to the parent when this record ends (count clamped to 0..5).
+    void SetResultsForParent(int32_t count, const int32_t* values);
+    // The values pushed into the thread at its next resume (count clamped to 0..5).
+    void SetPendingReturns(int32_t count, const int32_t* values);
+    bool IsSequential() const { return m_bSequential; }
+    void SetSequential(bool sequential) { m_bSequential = sequential; }
+    bool GetExtraFlag() const { return m_bExtraFlag; }
+    void SetExtraFlag(bool flag) { m_bExtraFlag = flag; }
+    bool IsResuming() const { return m_bResuming; }
+    const Common::TArray<CLuaCoroutine*>& GetChildren() const { return m_aChildren; }
+
+private:
+    void ClearChildren();
+    static void DeleteChild(CLuaCoroutine* child);
+
+    lua_State* m_pThread = nullptr;
+    int32_t m_iRegistryRef = 0;
+    int32_t m_iId = -1;
+    char m_szName[kNameSize] = {};
+    float m_fWaitTimer = -1.0f;
+    bool m_bResume = false;
+    int32_t m_iWaitCount = 0;
+    int32_t m_iResultsForParent = 0;
+    int32_t m_iPendingReturns = 0;
+    int32_t m_aValues[kMaxValues] = {};
+    bool m_bSequential = false;
+    bool m_bExtraFlag = false;
+    bool m_bResuming = false;
+    Common::TArray<CLuaCoroutine*> m_aChildren; // owned
+};
+} // namespace Gnar

@@ -1,0 +1,601 @@
+// CLuaManager: start-up, script files, named calls, coroutines and their registry, script
+// variables and the script part of save games.
+#include "Src/Lua/LuaManager.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Common/Assert.h"
+#include "Common/Crc32.h"
+#include "Common/Logger.h"
+#include "Common/Serialization/Serializer.h"
+#include "Common/System/FileSystem/DataFiles.h"
+#include "Common/System/FileSystem/DirectoryListing.h"
+#include "Common/System/FileSystem/PathHelpers.h"
+#include "Platform/LuaPersist/LuaPersist.h"
+#include "Src/Config/Config.h"
+#include "Src/Lua/LuaBindingGroups.h"
+#include "Src/Lua/LuaCoroutine.h"
+#include "Src/Lua/LuaParams.h"
+#include "lauxlib.h"
+#include "lualib.h"
+
+namespace Gnar
+{
+namespace
+{
+CLuaManager* s_pInstance = nullptr;
+// The handler of the script file being loaded; only one at a time.
+CLuaErrorHandler* s_pErrorHandler = nullptr;
+
+// The most ids a saved game may name.
+constexpr int32_t kMaxCoroutineIds = 1 << 20;
+
+// The data folders loaded after the user's script, in this order.
+const char* const kLateFolders[] = {
+    ".\\data\\lua\\Combat\\", ".\\data\\lua\\Skills\\", ".\\data\\lua\\Spells\\", ".\\data\\lua\\Effects\\",
+    ".\\data\\lua\\Raids\\",  ".\\data\\lua\\Rooms\\",  ".\\data\\lua\\AI\\",     ".\\data\\lua\\Props\\",
+    ".\\data\\lua\\Traps\\",  ".\\data\\lua\\Squads\\", ".\\data\\lua\\Cards\\",
+};
+
+// Builds the permanents of the persistence from the globals that exist at the end of
+// start-up: static maps each global value to a running index, ticsta the index back.
+const char kPermanentsChunk[] = "static = {} local index = 1 "
+                                "for key, value in pairs(_G) do static[value] = index index = index + 1 end "
+                                "static[_G] = nil "
+                                "ticsta = {} for value, i in pairs(static) do ticsta[i] = value end";
+
+// The file's last-write time in seconds, 0 when it has none.
+int64_t ModificationTime(const char* diskPath)
+{
+    struct stat info;
+    if (!diskPath || ::stat(diskPath, &info) != 0)
+        return 0;
+    return static_cast<int64_t>(info.st_mtime);
+}
+
+// The error message on top of the stack, a number read as text.
+const char* TopMessage(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    return message ? message : "";
+}
+
+void CopyCut(char* target, size_t size, const char* source)
+{
+    std::snprintf(target, size, "%s", source ? source : "");
+}
+
+int FileWriter(lua_State*, const void* data, size_t size, void* userData)
+{
+    auto* target = static_cast<std::pair<FILE*, int64_t>*>(userData);
+    if (std::fwrite(data, 1, size, target->first) != size)
+        return 1;
+    target->second += static_cast<int64_t>(size);
+    return 0;
+}
+} // namespace
+
+CLuaManager::CLuaManager()
+{
+    s_pInstance = this;
+}
+
+CLuaManager::~CLuaManager()
+{
+    if (m_pState)
+    {
+        Close();
+        lua_close(m_pState);
+        m_pState = nullptr;
+    }
+    m_boolVars.Clear();
+    m_floatVars.Clear();
+    m_stringVars.Clear();
+    m_coroutinesByThread.Clear();
+    m_aCoroutines.Clear();
+    m_aCountdowns.Clear();
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
+}
+
+CLuaManager* CLuaManager::GetInstance()
+{
+    return s_pInstance;
+}
+
+bool CLuaManager::RunFile(const char* name)
+{
+    const std::string path = Common::GetDataPath(name, Common::DATA_KIND_LUA);
+    if (path.empty())
+    {
+        lua_pushfstring(m_pState, "no data path for %s", name);
+        return false;
+    }
+    if (luaL_loadfile(m_pState, path.c_str()) != 0)
+        return false;
+    return lua_pcall(m_pState, 0, 0, 0) == 0;
+}
+
+void CLuaManager::RegisterHook(lua_State*, const char*, lua_CFunction)
+{
+}
+
+void CLuaManager::SecondHook(void*, void*)
+{
+}
+
+bool CLuaManager::StartLua()
+{
+    return StartLua(CConfig::GetInstance().m_szUserFolder);
+}
+
+bool CLuaManager::StartLua(const char* userFolder)
+{
+    m_pState = luaL_newstate();
+    if (!m_pState)
+    {
+        // Nothing can run without a state: the start-up stops here.
+        Common::ShowAssert("Cannot start lua!");
+        return false;
+    }
+    lua_atpanic(m_pState, &CLuaManager::Panic);
+    OpenLibraries();
+    RegisterBindings();
+    LoadFolder(".\\data\\lua\\Utility\\");
+    char userScript[512];
+    std::snprintf(userScript, sizeof(userScript), "%s\\Lua\\Init.lua", userFolder ? userFolder : "");
+    LoadUserFile(userScript);
+    for (const char* folder : kLateFolders)
+        LoadFolder(folder);
+    BuildPermanents();
+    m_bStarted = 1;
+    m_iNextCoroutineId = 0;
+    m_aCoroutines.Reserve(kInitialCoroutineSlots);
+    return true;
+}
+
+void CLuaManager::OpenLibraries()
+{
+    // Base (with coroutine), table, string, math, debug: no io, os or package.
+    const luaL_Reg libraries[] = {
+        {"", luaopen_base},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math},
+        {LUA_DBLIBNAME, luaopen_debug},
+    };
+    for (const luaL_Reg& library : libraries)
+    {
+        lua_pushcfunction(m_pState, library.func);
+        lua_pushstring(m_pState, library.name);
+        lua_call(m_pState, 1, 0);
+    }
+    // string.gfind is the old name of string.gmatch.
+    lua_getglobal(m_pState, LUA_STRLIBNAME);
+    lua_getfield(m_pState, -1, "gmatch");
+    lua_setfield(m_pState, -2, "gfind");
+    lua_pop(m_pState, 1);
+}
+
+void CLuaManager::RegisterBindings()
+{
+    for (const SLuaBindingGroup& group : g_aLuaBindingGroups)
+    {
+        if (group.m_pfnRegister)
+            group.m_pfnRegister(m_pState);
+    }
+    if (g_pfnAddInGameText)
+    {
+        lua_register(m_pState, "dkAddInGameText", g_pfnAddInGameText);
+        RegisterHook(m_pState, "dkAddInGameText", g_pfnAddInGameText);
+    }
+}
+
+void CLuaManager::LoadFolder(const char* folder)
+{
+    std::unique_ptr<Common::DirectoryListing> listing = Common::OpenDirectoryListing(folder);
+    if (!listing)
+    {
+        char message[300];
+        std::snprintf(message, sizeof(message), "Couldn't open the directory %s", folder);
+        std::perror(message);
+        return;
+    }
+    // ".\data\" is dropped: the path is relative to the data folder.
+    constexpr size_t kDataPrefix = 7;
+    while (const char* name = Common::NextDirectoryEntry(*listing))
+    {
+        const char* extension = std::strstr(name, ".luac");
+        if (!extension || std::strlen(extension) != 5)
+            continue;
+        char path[261];
+        std::snprintf(path, sizeof(path), "%s%s", folder, name);
+        if (std::strlen(path) > kDataPrefix)
+            LoadFile(path + kDataPrefix, nullptr, false);
+    }
+}
+
+void CLuaManager::BuildPermanents()
+{
+    if (luaL_loadbuffer(m_pState, kPermanentsChunk, sizeof(kPermanentsChunk) - 1, "permanents") != 0 ||
+        lua_pcall(m_pState, 0, 0, 0) != 0)
+        lua_pop(m_pState, 1); // ignored, as the start-up goes on without it
+}
+
+bool CLuaManager::CallPreInit()
+{
+    lua_getglobal(m_pState, "PreInit");
+    if (lua_pcall(m_pState, 0, 0, 0) != 0)
+    {
+        LogMessage(LOG_POS, "error exec method '%s': %s\n", "PreInit", TopMessage(m_pState));
+        lua_pop(m_pState, 1);
+        return false;
+    }
+    return true;
+}
+
+uint32_t CLuaManager::NameKey(const char* name)
+{
+    return Common::Crc32Strings(name, nullptr, 0xFFFFFFFFu);
+}
+
+bool CLuaManager::IsLoaded(uint32_t key, int64_t time) const
+{
+    SLoadedFile* const* record = m_loadedFiles.Find(key);
+    return record && (*record)->m_iModificationTime == time;
+}
+
+void CLuaManager::RecordLoaded(uint32_t key, const char* path, int64_t time)
+{
+    SLoadedFile** found = m_loadedFiles.Find(key);
+    SLoadedFile* record = found ? *found : nullptr;
+    if (!record)
+    {
+        record = new SLoadedFile();
+        CopyCut(record->m_szPath, sizeof(record->m_szPath), path);
+        m_loadedFiles.Set(key, record);
+    }
+    record->m_iModificationTime = time;
+}
+
+bool CLuaManager::LoadFile(const char* path, CLuaErrorHandler* handler, bool force)
+{
+    if (!path || !*path)
+        return false;
+    const uint32_t key = NameKey(path);
+    const int64_t time = ModificationTime(Common::GetDataPath(path, Common::DATA_KIND_LUA, true).c_str());
+    if (!force && IsLoaded(key, time))
+        return true;
+    if (s_pErrorHandler && handler)
+        Common::ShowAssert("Only one error handler at the same time!");
+    s_pErrorHandler = handler;
+    if (!RunFile(path))
+    {
+        LogMessage(LOG_POS, "error Loading file '%s': %s\n", path, TopMessage(m_pState));
+        lua_pop(m_pState, 1);
+        s_pErrorHandler = nullptr;
+        return false;
+    }
+    RecordLoaded(key, path, time);
+    s_pErrorHandler = nullptr;
+    return true;
+}
+
+bool CLuaManager::LoadUserFile(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const uint32_t key = NameKey(path);
+    std::vector<char> diskPath(path, path + std::strlen(path) + 1);
+    Common::ConvertPathSlashes(diskPath.data());
+    const int64_t time = ModificationTime(diskPath.data());
+    if (IsLoaded(key, time))
+        return true;
+    if (luaL_loadfile(m_pState, diskPath.data()) != 0 || lua_pcall(m_pState, 0, 0, 0) != 0)
+    {
+        LogMessage(LOG_POS, "error Loading file '%s': %s\n", path, TopMessage(m_pState));
+        lua_pop(m_pState, 1);
+        return false;
+    }
+    RecordLoaded(key, path, time);
+    return true;
+}
+
+int32_t CLuaManager::ExecMethod(CLuaParams* params, const char* name)
+{
+    lua_getglobal(m_pState, name);
+    int count = 0;
+    if (params)
+    {
+        params->Push(m_pState);
+        count = params->GetCount();
+    }
+    if (lua_pcall(m_pState, count, 1, 0) != 0)
+    {
+        LogMessage(LOG_POS, "error exec method '%s': %s\n", name, TopMessage(m_pState));
+        lua_pop(m_pState, 1);
+        return 0;
+    }
+    // The result is taken off the stack, so repeated calls leave the stack as it was.
+    const int32_t result = lua_isnumber(m_pState, -1) ? static_cast<int32_t>(lua_tointeger(m_pState, -1)) : 0;
+    lua_pop(m_pState, 1);
+    return result;
+}
+
+lua_State* CLuaManager::NewThread(CLuaCoroutine* record, lua_State* parent, const char* name)
+{
+    lua_State* thread = lua_newthread(parent);
+    if (!record)
+        return thread;
+    if (record->GetThread())
+        Common::ShowAssert("Should not start a thread when a state already exist");
+    const int32_t reference = luaL_ref(parent, LUA_REGISTRYINDEX);
+    record->SetThread(thread, reference);
+    if (name && std::strlen(name) >= CLuaCoroutine::kNameSize)
+        Common::ShowAssert("coroutine too large to fit");
+    record->SetName(name);
+    RegisterCoroutine(thread, record);
+    return thread;
+}
+
+bool CLuaManager::StartCoroutine(const char* name, CLuaParams* params, CLuaCoroutine* record)
+{
+    lua_checkstack(m_pState, 10);
+    lua_State* thread = NewThread(record, m_pState, name);
+    // Without a record the thread stays on the main stack until it is done with.
+    auto dropUnowned = [&]() {
+        if (!record)
+            lua_pop(m_pState, 1);
+    };
+    lua_getglobal(thread, name);
+    if (!lua_isfunction(thread, -1))
+    {
+        Common::ShowAssert("calling a null function.");
+        lua_pop(thread, 1);
+        dropUnowned();
+        return false;
+    }
+    int count = 0;
+    if (params)
+    {
+        params->Push(thread);
+        count = params->GetCount();
+    }
+    const int status = lua_resume(thread, count);
+    if (status == LUA_YIELD)
+        return true;
+    if (status != 0)
+    {
+        LogMessage(LOG_POS, "Lua coroutine resume error: %s", TopMessage(thread));
+        dropUnowned();
+        return false;
+    }
+    if (record)
+        record->ReleaseThread();
+    else
+        lua_pop(m_pState, 1);
+    return true;
+}
+
+void CLuaManager::RegisterCoroutine(lua_State* thread, CLuaCoroutine* record)
+{
+    m_coroutinesByThread.Set(thread, record);
+    if (record->GetId() == -1)
+    {
+        record->SetId(m_iNextCoroutineId++);
+        m_aCoroutines.Add(record);
+        return;
+    }
+    if (record->GetId() < 0 || record->GetId() >= m_aCoroutines.Count())
+    {
+        Common::ShowAssert("TArray Index out of range");
+        return;
+    }
+    m_aCoroutines[record->GetId()] = record;
+}
+
+void CLuaManager::UnregisterCoroutine(CLuaCoroutine* record)
+{
+    m_coroutinesByThread.Remove(record->GetThread());
+    const int32_t id = record->GetId();
+    if (id >= 0 && id < m_aCoroutines.Count() && m_aCoroutines[id] == record)
+        m_aCoroutines[id] = nullptr;
+}
+
+CLuaCoroutine* CLuaManager::FindCoroutine(lua_State* thread) const
+{
+    CLuaCoroutine* const* found = m_coroutinesByThread.Find(thread);
+    return found ? *found : nullptr;
+}
+
+lua_State* CLuaManager::GetRegistryThread(int32_t reference)
+{
+    lua_getglobal(m_pState, "_registry");
+    if (!lua_istable(m_pState, -1))
+    {
+        lua_pop(m_pState, 1);
+        return nullptr;
+    }
+    lua_rawgeti(m_pState, -1, reference);
+    lua_State* thread = lua_tothread(m_pState, -1);
+    lua_pop(m_pState, 2);
+    return thread;
+}
+
+int32_t CLuaManager::ReferenceRegistryThread(int32_t reference)
+{
+    lua_getglobal(m_pState, "_registry");
+    if (!lua_istable(m_pState, -1))
+    {
+        lua_pop(m_pState, 1);
+        return LUA_NOREF;
+    }
+    lua_rawgeti(m_pState, -1, reference);
+    if (!lua_isthread(m_pState, -1))
+    {
+        lua_pop(m_pState, 2);
+        return LUA_NOREF;
+    }
+    const int32_t fresh = luaL_ref(m_pState, LUA_REGISTRYINDEX);
+    lua_pop(m_pState, 1);
+    return fresh;
+}
+
+void CLuaManager::ReleaseReference(int32_t reference)
+{
+    luaL_unref(m_pState, LUA_REGISTRYINDEX, reference);
+}
+
+void CLuaManager::SetBoolVar(const char* name, bool value)
+{
+    m_boolVars.Set(NameKey(name), value);
+}
+
+void CLuaManager::SetFloatVar(const char* name, float value)
+{
+    m_floatVars.Set(NameKey(name), value);
+}
+
+void CLuaManager::SetStringVar(const char* name, const char* value)
+{
+    m_stringVars.Set(NameKey(name), value ? value : "");
+}
+
+float CLuaManager::GetFloatVar(const char* name, float defaultValue) const
+{
+    const float* found = m_floatVars.Find(NameKey(name));
+    return found ? *found : defaultValue;
+}
+
+const bool* CLuaManager::FindBoolVar(const char* name) const
+{
+    return m_boolVars.Find(NameKey(name));
+}
+
+const std::string* CLuaManager::FindStringVar(const char* name) const
+{
+    return m_stringVars.Find(NameKey(name));
+}
+
+void CLuaManager::TickCountdowns()
+{
+    for (SCountdown& countdown : m_aCountdowns)
+        countdown.m_fSeconds = static_cast<float>(countdown.m_fSeconds - 50.0 * 0.001);
+}
+
+int32_t CLuaManager::Save(const char* path)
+{
+    FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    if (!file)
+    {
+        Common::ShowAssert("Invalid file");
+        return 0;
+    }
+    lua_settop(m_pState, 0);
+    lua_getglobal(m_pState, "static");
+    // The registry (and with it every coroutine thread) is saved as a global.
+    lua_pushvalue(m_pState, LUA_REGISTRYINDEX);
+    lua_setglobal(m_pState, "_registry");
+    lua_getglobal(m_pState, "_G");
+    std::pair<FILE*, int64_t> target{file, 0};
+    const int status = LuaPersist::Persist(m_pState, &FileWriter, &target);
+    bool saved = status == 0;
+    if (!saved)
+        LogMessage(LOG_POS, "error saving the script state: %s\n", TopMessage(m_pState));
+    lua_settop(m_pState, 0);
+    saved = std::fflush(file) == 0 && saved;
+    saved = std::fclose(file) == 0 && saved;
+    if (!saved)
+        return 0; // a failed save is never reported as written
+    LogMessage(LOG_POS, "Game Saved");
+    return static_cast<int32_t>(target.second);
+}
+
+bool CLuaManager::Load(int32_t size, const void* buffer)
+{
+    if (!buffer || size <= 0)
+    {
+        Common::ShowAssert("Invalid buffer");
+        return false;
+    }
+    lua_settop(m_pState, 0);
+    lua_getglobal(m_pState, "ticsta");
+    // A first pass into a fresh table checks the whole buffer, so a damaged one changes
+    // nothing; the second pass reads the saved globals into the live globals table. Restored
+    // functions and coroutines then share the globals with everything loaded at start-up,
+    // saved globals replace live ones of the same name, and the live global _registry becomes
+    // the saved registry, where the coroutine records find their threads (it stays until the
+    // next Save sets _registry again; the records hold their own references).
+    int status = LuaPersist::UnpersistBuffer(m_pState, buffer, static_cast<size_t>(size));
+    if (status == 0)
+    {
+        lua_pop(m_pState, 1);
+        lua_pushvalue(m_pState, LUA_GLOBALSINDEX);
+        status = LuaPersist::UnpersistBufferInto(m_pState, buffer, static_cast<size_t>(size));
+    }
+    if (status != 0)
+        LogMessage(LOG_POS, "error loading the script state: %s\n", TopMessage(m_pState));
+    lua_settop(m_pState, 0);
+    return status == 0;
+}
+
+void CLuaManager::SerializeCounters(ZorRenderer::Serializer s)
+{
+    const int32_t previous = m_iNextCoroutineId;
+    s.SerializeInteger(&m_iNextCoroutineId);
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    if (m_iNextCoroutineId < 0 || m_iNextCoroutineId > kMaxCoroutineIds)
+    {
+        m_iNextCoroutineId = previous;
+        s.GetManager().Fail("a coroutine counter out of range");
+        return;
+    }
+    m_aCoroutines.Clear();
+    m_aCoroutines.Reserve(m_iNextCoroutineId);
+    for (int32_t i = 0; i < m_iNextCoroutineId; ++i)
+        m_aCoroutines.Add(nullptr);
+}
+
+void CLuaManager::Close()
+{
+    for (auto& entry : m_loadedFiles)
+        delete entry.value;
+    m_loadedFiles.Clear();
+    if (m_pState)
+        lua_gc(m_pState, LUA_GCCOLLECT, 0);
+}
+
+int CLuaManager::Panic(lua_State* L)
+{
+    LogMessage(LOG_POS, "LUA ERROR: %s", TopMessage(L));
+    if (s_pErrorHandler)
+        s_pErrorHandler->OnLuaError(TopMessage(L));
+    const int top = lua_gettop(L);
+    for (int i = 1; i <= top; ++i)
+    {
+        switch (lua_type(L, i))
+        {
+        case LUA_TBOOLEAN:
+            LogMessage(LOG_POS, "Index [%d] Is Bool = %s", i, lua_toboolean(L, i) ? "true" : "false");
+            break;
+        case LUA_TNUMBER:
+            LogMessage(LOG_POS, "Index [%d] Is Number = %g", i, lua_tonumber(L, i));
+            break;
+        case LUA_TSTRING:
+            LogMessage(LOG_POS, "Index [%d] Is String = `%s'", i, lua_tostring(L, i));
+            break;
+        case LUA_TTABLE:
+            break;
+        default:
+            LogMessage(LOG_POS, "Index [%d] Is Type = %s", i, luaL_typename(L, i));
+        }
+    }
+    Common::ShowAssert("LUA ERROR");
+    return 0;
+}
+} // namespace Gnar

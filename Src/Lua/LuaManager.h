@@ -1,0 +1,147 @@
+// CLuaManager: the one Lua state of the program: start-up with the libraries, the script
+// functions and every data script, named calls, script coroutines and their registry, the
+// variables scripts set for the engine, and the script part of a save game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Common/Utils/Array.h"
+#include "Common/Utils/Map.h"
+#include "lua.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+}
+
+namespace Gnar
+{
+class CLuaCoroutine;
+class CLuaParams;
+
+// Told of a Lua error raised outside any protected call while a script file loads.
+class CLuaErrorHandler
+{
+public:
+    virtual ~CLuaErrorHandler() = default;
+    virtual void OnLuaError(const char* message) = 0;
+};
+
+class CLuaManager
+{
+public:
+    static constexpr int kPathSize = 128;
+    static constexpr int kInitialCoroutineSlots = 128;
+
+    // One script file loaded, and the modification time it had then.
+    struct SLoadedFile
+    {
+        char m_szPath[kPathSize] = {};
+        int64_t m_iModificationTime = 0;
+    };
+    // A countdown entry: a word for its owner and the seconds left.
+    struct SCountdown
+    {
+        int32_t m_iOwner = 0;
+        float m_fSeconds = 0.0f;
+    };
+
+    CLuaManager();
+    virtual ~CLuaManager();
+    CLuaManager(const CLuaManager&) = delete;
+    CLuaManager& operator=(const CLuaManager&) = delete;
+
+    // The manager of the program (the last one made that still lives), or null.
+    static CLuaManager* GetInstance();
+
+    // Loads the compiled script data/<name>.luac and runs it; true when both succeed.
+    virtual bool RunFile(const char* name);
+    // Called for a function registered outside the binding groups; does nothing.
+    virtual void RegisterHook(lua_State* L, const char* name, lua_CFunction function);
+    // The second hook; does nothing.
+    virtual void SecondHook(void* first, void* second);
+
+    // Start-up with the user folder of the configuration.
+    bool StartLua();
+    // Start-up with the user script "<userFolder>\Lua\Init.lua". False only when no state
+    // can be made.
+    bool StartLua(const char* userFolder);
+    // Calls the global PreInit; false (and a log line) when it fails.
+    bool CallPreInit();
+    // Loads and runs a data script once, again when its file changed or when forced.
+    bool LoadFile(const char* path, CLuaErrorHandler* handler, bool force);
+    // The same for a file outside the data folders, opened by its path.
+    bool LoadUserFile(const char* path);
+    // Calls the global function name with the pack; its integer result, 0 on failure.
+    int32_t ExecMethod(CLuaParams* params, const char* name);
+    // Starts the global function name as a coroutine with the pack; record may be null.
+    bool StartCoroutine(const char* name, CLuaParams* params, CLuaCoroutine* record);
+    // A new thread pushed on parent; with a record, moved into the registry and registered.
+    lua_State* NewThread(CLuaCoroutine* record, lua_State* parent, const char* name);
+
+    void RegisterCoroutine(lua_State* thread, CLuaCoroutine* record);
+    void UnregisterCoroutine(CLuaCoroutine* record);
+    CLuaCoroutine* FindCoroutine(lua_State* thread) const;
+    // The thread under reference in the global table _registry, or null.
+    lua_State* GetRegistryThread(int32_t reference);
+    // Takes a new registry reference for the thread under reference in _registry.
+    int32_t ReferenceRegistryThread(int32_t reference);
+    // Lets a registry reference go.
+    void ReleaseReference(int32_t reference);
+
+    void SetBoolVar(const char* name, bool value);
+    void SetFloatVar(const char* name, float value);
+    void SetStringVar(const char* name, const char* value);
+    float GetFloatVar(const char* name, float defaultValue) const;
+    const bool* FindBoolVar(const char* name) const;
+    const std::string* FindStringVar(const char* name) const;
+
+    // Every simulation step: each countdown loses one step (50 ms).
+    void TickCountdowns();
+    Common::TArray<SCountdown>& GetCountdowns() { return m_aCountdowns; }
+
+    // Writes the script state to path; the bytes written, 0 when nothing was saved.
+    int32_t Save(const char* path);
+    // Restores the script state from a whole ".vsl" buffer; false when it is refused.
+    bool Load(int32_t size, const void* buffer);
+    // The next coroutine id; reading it also empties the coroutine table to that many slots.
+    void SerializeCounters(ZorRenderer::Serializer s);
+
+    // Deletes the loaded-file records and collects all garbage.
+    void Close();
+
+    // The panic function: logs the error and a dump of the stack, asserts "LUA ERROR".
+    static int Panic(lua_State* L);
+
+    lua_State* GetState() const { return m_pState; }
+    bool IsStarted() const { return m_bStarted != 0; }
+    int32_t GetNextCoroutineId() const { return m_iNextCoroutineId; }
+    const Common::TArray<CLuaCoroutine*>& GetCoroutines() const { return m_aCoroutines; }
+    int32_t GetLoadedFileCount() const { return m_loadedFiles.Count(); }
+
+protected:
+    // Step 3 of the start-up: the binding groups in their order, then dkAddInGameText.
+    virtual void RegisterBindings();
+
+private:
+    void OpenLibraries();
+    void LoadFolder(const char* folder);
+    void BuildPermanents();
+    static uint32_t NameKey(const char* name);
+    // Whether a file with the key and time was loaded and is unchanged.
+    bool IsLoaded(uint32_t key, int64_t time) const;
+    void RecordLoaded(uint32_t key, const char* path, int64_t time);
+
+    lua_State* m_pState = nullptr;
+    uint8_t m_bStarted = 0;
+    Common::TMap<uint32_t, bool> m_boolVars;
+    Common::TMap<uint32_t, float> m_floatVars;
+    Common::TMap<uint32_t, std::string> m_stringVars;
+    Common::TMap<uint32_t, SLoadedFile*> m_loadedFiles; // owned
+    Common::TMap<lua_State*, CLuaCoroutine*> m_coroutinesByThread;
+    Common::TArray<CLuaCoroutine*> m_aCoroutines;
+    Common::TArray<SCountdown> m_aCountdowns;
+    int32_t m_iNextCoroutineId = 0;
+};
+} // namespace Gnar
