@@ -262,6 +262,38 @@ TEST(LuaPersist, CoroutineStatesRoundTrip)
     EXPECT_EQ(target.Eval("select(2, coroutine.resume(restored.failed))"), "cannot resume dead coroutine");
 }
 
+TEST(LuaPersist, ARootTableIsReadIntoAnExistingTable)
+{
+    CState source;
+    source.Run(R"(
+        local r = {value = 1}
+        r.nested = {back = r}
+        r.read = function() return r.value end
+        root = r
+    )");
+    std::string bytes;
+    ASSERT_EQ(source.Save("root", &bytes), 0);
+    CState target;
+    target.Run("live = setmetatable({kept = true, value = 0}, {__index = function() return 'meta' end})");
+    lua_State* L = target.L;
+    lua_getglobal(L, "inverse");
+    lua_getglobal(L, "live");
+    ASSERT_EQ(LuaPersist::UnpersistBufferInto(L, bytes.data(), bytes.size()), 0) << lua_tostring(L, -1);
+    lua_getglobal(L, "live");
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"live.value", "1"},
+        {"live.nested.back == live", "true"},
+        {"live.read()", "1"},
+        {"live.kept", "true"},
+        {"live.missing", "meta"},
+        {"(function() live.value = 5 return live.read() end)()", "5"},
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(target.Eval(expression), expected) << expression;
+}
+
 TEST(LuaPersist, RefusesWhatCannotBeSaved)
 {
     CState state;
