@@ -20,6 +20,7 @@
 #include "Src/Database/Sheets/DataSheet_Drop.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLevel.h"
+#include "Src/Database/Sheets/DataSheet_HallLight.h"
 #include "Src/Database/Sheets/DataSheet_Ingredients.h"
 #include "Src/Database/Sheets/DataSheet_MenuScene.h"
 #include "Src/Database/Sheets/DataSheet_MushMatConv.h"
@@ -30,6 +31,8 @@
 #include "Src/Database/Sheets/DataSheet_PackageRoom.h"
 #include "Src/Database/Sheets/DataSheet_PackageSquadPet.h"
 #include "Src/Database/Sheets/DataSheet_PackageTrap.h"
+#include "Src/Database/Sheets/DataSheet_Potion.h"
+#include "Src/Database/Sheets/DataSheet_Prop.h"
 #include "Src/Database/Sheets/DataSheet_Raid.h"
 #include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
 #include "Src/Database/Sheets/DataSheet_RecipeArmor.h"
@@ -40,8 +43,10 @@
 #include "Src/Database/Sheets/DataSheet_RecipeSquadPet.h"
 #include "Src/Database/Sheets/DataSheet_RecipeTrap.h"
 #include "Src/Database/Sheets/DataSheet_RecipeWeapon.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Database/Sheets/DataSheet_SSAO.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Database/Sheets/DataSheet_ScenarioCraft.h"
 #include "Src/Database/Sheets/DataSheet_Shader.h"
 #include "Src/Database/Sheets/DataSheet_SkillTree.h"
 #include "Src/Database/Sheets/DataSheet_SkinEffectData.h"
@@ -50,6 +55,7 @@
 #include "Src/Database/Sheets/DataSheet_SoundGroup.h"
 #include "Src/Database/Sheets/DataSheet_TeamColor.h"
 #include "Src/Database/Sheets/DataSheet_TechTree.h"
+#include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Database/Sheets/DataSheet_TreasureLevel.h"
 #include "Src/Database/Sheets/DataSheet_WeaponSounds.h"
 #include "Src/Database/Sheets/DataSheet_WorldMap.h"
@@ -120,6 +126,12 @@ std::vector<SheetClassInfo> BuildClasses()
         VORLUND_SHEET(PackagePotion),
         VORLUND_SHEET(PackageRoom),
         VORLUND_SHEET(PackageCard),
+        VORLUND_SHEET(Room),
+        VORLUND_SHEET(Trap),
+        VORLUND_SHEET(Potion),
+        VORLUND_SHEET(ScenarioCraft),
+        VORLUND_SHEET(Prop),
+        VORLUND_SHEET(HallLight),
     };
     std::sort(classes.begin(), classes.end(),
               [](const SheetClassInfo& a, const SheetClassInfo& b) { return a.id < b.id; });
