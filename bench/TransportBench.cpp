@@ -1,0 +1,286 @@
+// Reliable messages between two transports on loopback, throughput and round-trip latency, with 0%
+// and 5% of received datagrams lost, beside ENet doing the same work. Both are pumped by hand.
+// links: ZorNet enet
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZorNet/Buffer.h"
+#include "ZorNet/LossReorderShim.h"
+#include "ZorNet/Transport.h"
+#include "ZorNet/TransportMessages.h"
+#include "ZorNet/TransportOwner.h"
+
+namespace
+{
+constexpr int kMessages = 200;
+constexpr size_t kMessageSize = 1000;
+constexpr size_t kPingSize = 32;
+// Each wait is bounded: a benchmark that stalls stops instead of hanging.
+constexpr int kMaxPumps = 2000000;
+
+class BenchOwner : public ZorNet::TransportOwner
+{
+public:
+    explicit BenchOwner(uint64_t id) : m_id(id) {}
+    uint64_t GetNodeId() const override { return m_id; }
+    std::string GetNodeName() const override { return ""; }
+
+private:
+    uint64_t m_id;
+};
+
+// Two connected transports with a loss shim on each receiving side.
+struct ZorNetPair
+{
+    explicit ZorNetPair(uint32_t lossPercent) : shimA(lossPercent, 0, 3), shimB(lossPercent, 0, 5)
+    {
+        a.Init(&ownerA, 0, false);
+        b.Init(&ownerB, 0, false);
+        a.SetReceiveFilter(&shimA);
+        b.SetReceiveFilter(&shimB);
+        toB = ZorNet::Endpoint::Loopback(b.GetLocalPort());
+        toA = ZorNet::Endpoint::Loopback(a.GetLocalPort());
+        a.Connect(toB);
+        for (int i = 0; i < kMaxPumps && !connected; ++i)
+        {
+            Pump();
+            connected = Count(fromA, ZorNet::MessageConnectionAccepted::GetTypeInfo()) > 0;
+        }
+        fromA.clear();
+        fromB.clear();
+    }
+    void Pump()
+    {
+        a.Update();
+        b.Update();
+        a.TakeMessages(fromA);
+        b.TakeMessages(fromB);
+    }
+    static int Count(std::vector<std::unique_ptr<ZorNet::Message>>& messages, const ZorNet::MessageTypeInfo& type)
+    {
+        int count = 0;
+        for (const auto& message : messages)
+            count += ZorNet::IsA(message.get(), type) ? 1 : 0;
+        return count;
+    }
+    void Send(ZorNet::Transport& from, const ZorNet::Endpoint& to, size_t size)
+    {
+        ZorNet::Buffer payload;
+        const std::vector<uint8_t> bytes(size, 0x5A);
+        payload.Write(static_cast<uint32_t>(size), bytes.data());
+        from.Send(to, payload, true, 0, 0.0f, "");
+    }
+
+    BenchOwner ownerA{1}, ownerB{2};
+    ZorNet::LossReorderShim shimA, shimB;
+    ZorNet::Transport a, b;
+    ZorNet::Endpoint toA, toB;
+    std::vector<std::unique_ptr<ZorNet::Message>> fromA, fromB;
+    bool connected = false;
+};
+
+void ZorNetThroughput(benchmark::State& state)
+{
+    ZorNetPair pair(static_cast<uint32_t>(state.range(0)));
+    if (!pair.connected)
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMessages; ++i)
+            pair.Send(pair.a, pair.toB, kMessageSize);
+        int received = 0;
+        for (int i = 0; i < kMaxPumps && received < kMessages; ++i)
+        {
+            pair.Pump();
+            received += ZorNetPair::Count(pair.fromB, ZorNet::MessageIncomingData::GetTypeInfo());
+            pair.fromB.clear();
+            pair.fromA.clear();
+        }
+        if (received < kMessages)
+            state.SkipWithError("messages lost");
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * kMessageSize);
+}
+
+void ZorNetRoundTrip(benchmark::State& state)
+{
+    ZorNetPair pair(static_cast<uint32_t>(state.range(0)));
+    if (!pair.connected)
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state)
+    {
+        pair.Send(pair.a, pair.toB, kPingSize);
+        bool answered = false;
+        bool echoed = false;
+        for (int i = 0; i < kMaxPumps && !answered; ++i)
+        {
+            pair.Pump();
+            if (!echoed && ZorNetPair::Count(pair.fromB, ZorNet::MessageIncomingData::GetTypeInfo()) > 0)
+            {
+                pair.Send(pair.b, pair.toA, kPingSize);
+                echoed = true;
+            }
+            answered = ZorNetPair::Count(pair.fromA, ZorNet::MessageIncomingData::GetTypeInfo()) > 0;
+            pair.fromA.clear();
+            pair.fromB.clear();
+        }
+        if (!answered)
+            state.SkipWithError("no answer");
+    }
+}
+
+// ENet: two hosts on loopback; received datagrams are lost through the intercept hook.
+uint32_t g_enetLossPercent = 0;
+uint32_t g_enetRandom = 7;
+
+int DropSome(ENetHost*, ENetEvent*)
+{
+    g_enetRandom ^= g_enetRandom << 13;
+    g_enetRandom ^= g_enetRandom >> 17;
+    g_enetRandom ^= g_enetRandom << 5;
+    return g_enetRandom % 100 < g_enetLossPercent ? 1 : 0;
+}
+
+struct EnetPair
+{
+    explicit EnetPair(uint32_t lossPercent)
+    {
+        enet_initialize();
+        g_enetLossPercent = 0;
+        ENetAddress address{};
+        address.host = ENET_HOST_ANY;
+        address.port = 0;
+        server = enet_host_create(&address, 4, 1, 0, 0);
+        client = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (!server || !client)
+            return;
+        server->intercept = DropSome;
+        client->intercept = DropSome;
+        ENetAddress target{};
+        enet_address_set_host(&target, "127.0.0.1");
+        target.port = server->address.port;
+        toServer = enet_host_connect(client, &target, 1, 0);
+        for (int i = 0; i < kMaxPumps && (!toClient || !connected); ++i)
+        {
+            ENetEvent event;
+            while (enet_host_service(client, &event, 0) > 0)
+                connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
+            while (enet_host_service(server, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                    toClient = event.peer;
+            }
+        }
+        g_enetLossPercent = lossPercent;
+    }
+    ~EnetPair()
+    {
+        g_enetLossPercent = 0;
+        if (client)
+            enet_host_destroy(client);
+        if (server)
+            enet_host_destroy(server);
+        enet_deinitialize();
+    }
+    // Services both hosts once; counts data that arrived at each.
+    void Pump(int& atServer, int& atClient)
+    {
+        ENetEvent event;
+        while (enet_host_service(client, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                ++atClient;
+                enet_packet_destroy(event.packet);
+            }
+        }
+        while (enet_host_service(server, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                ++atServer;
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+    static void Send(ENetPeer* peer, size_t size)
+    {
+        const std::vector<uint8_t> bytes(size, 0x5A);
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), size, ENET_PACKET_FLAG_RELIABLE));
+    }
+
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* toServer = nullptr;
+    ENetPeer* toClient = nullptr;
+    bool connected = false;
+};
+
+void EnetThroughput(benchmark::State& state)
+{
+    EnetPair pair(static_cast<uint32_t>(state.range(0)));
+    if (!pair.connected || !pair.toClient)
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMessages; ++i)
+            EnetPair::Send(pair.toServer, kMessageSize);
+        int atServer = 0, atClient = 0;
+        for (int i = 0; i < kMaxPumps && atServer < kMessages; ++i)
+            pair.Pump(atServer, atClient);
+        if (atServer < kMessages)
+            state.SkipWithError("messages lost");
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetBytesProcessed(state.iterations() * kMessages * kMessageSize);
+}
+
+void EnetRoundTrip(benchmark::State& state)
+{
+    EnetPair pair(static_cast<uint32_t>(state.range(0)));
+    if (!pair.connected || !pair.toClient)
+    {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state)
+    {
+        EnetPair::Send(pair.toServer, kPingSize);
+        int atServer = 0, atClient = 0;
+        bool echoed = false;
+        for (int i = 0; i < kMaxPumps && atClient == 0; ++i)
+        {
+            pair.Pump(atServer, atClient);
+            if (!echoed && atServer > 0)
+            {
+                EnetPair::Send(pair.toClient, kPingSize);
+                echoed = true;
+            }
+        }
+        if (atClient == 0)
+            state.SkipWithError("no answer");
+    }
+}
+} // namespace
+
+BENCHMARK(ZorNetThroughput)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EnetThroughput)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ZorNetRoundTrip)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(EnetRoundTrip)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+BENCHMARK_MAIN();
