@@ -5,6 +5,8 @@
 
 #include "LogSinkCapture.h"
 #include "TransportHarness.h"
+#include "ZorNet/Clock.h"
+#include "ZorNet/TransportStatistics.h"
 
 using namespace NetTest;
 
@@ -323,4 +325,58 @@ TEST(ReliableChannel, OversizeUnreliableSendsGoReliably)
     EXPECT_EQ(sent[0].header.m_sequence, 0u);
     EXPECT_EQ(sent[1].header.m_flags, FlagReliable | FlagAckValid | FlagFragment);
     EXPECT_EQ(sent[2].header.m_flags, FlagReliable | FlagAckValid | FlagFragment);
+}
+
+TEST(ReliableChannel, ProbesAreAnsweredAndRepliesSampled)
+{
+    Connected c;
+    c.peer.SendBytes(c.node.GetEndpoint(), MakePacket(Header(PacketProbe, 0), {7, 0, 0, 0, 9, 0, 0, 0}));
+    c.node.Update();
+    std::vector<RawPacket> sent = c.peer.Receive();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header.m_type, PacketProbeReply);
+    ASSERT_EQ(sent[0].bytes.size(), 32u);
+    EXPECT_EQ(sent[0].BodyU32(20), 7u);
+    EXPECT_EQ(sent[0].BodyU32(24), 9u);
+    EXPECT_EQ(sent[0].BodyU32(28), 28u) << "the probe's length";
+
+    // Replies give round-trip samples from the wall clock in microseconds; the newest 16 are kept.
+    for (int i = 0; i < 20; ++i)
+    {
+        uint64_t seconds = 0;
+        uint32_t microseconds = 0;
+        GetWallClock(seconds, microseconds);
+        const uint32_t stamp = static_cast<uint32_t>(seconds * 1000000u + microseconds) - 5000;
+        std::vector<uint8_t> body(12, 0);
+        std::memcpy(body.data(), &stamp, 4);
+        c.peer.SendBytes(c.node.GetEndpoint(), MakePacket(Header(PacketProbeReply, 0), body));
+    }
+    c.peer.SendBytes(c.node.GetEndpoint(), MakePacket(Header(PacketBandwidthEnd, 0), std::vector<uint8_t>(30)));
+    c.node.Update();
+    c.node.transport.InspectRemoteNode(c.peer.GetEndpoint(), [](RemoteNodeImpl& remote) {
+        ASSERT_EQ(remote.m_probeSamples.size(), 16u);
+        ASSERT_EQ(remote.m_probeLengths.size(), 16u);
+        EXPECT_GE(remote.m_probeSamples.back(), 5000);
+        EXPECT_LT(remote.m_probeSamples.back(), 5000000);
+        EXPECT_EQ(remote.m_probeLengths.back().second, 32u);
+        EXPECT_EQ(remote.m_bandwidthLength, 50u);
+        EXPECT_GT(remote.m_bandwidthEnd, 0u);
+    });
+}
+
+TEST(TransportStatistics, RatesRollEverySecond)
+{
+    TransportStatistics statistics;
+    statistics.m_sent.m_packets.Add(30);
+    statistics.RollIfDue(999);
+    EXPECT_EQ(statistics.m_sent.m_packets.m_thisSecond, 30u);
+    statistics.RollIfDue(1500);
+    EXPECT_FLOAT_EQ(statistics.m_sent.m_packets.m_rate, 20.0f);
+    EXPECT_FLOAT_EQ(statistics.m_sent.m_packets.m_peak, 20.0f);
+    EXPECT_EQ(statistics.m_sent.m_packets.m_thisSecond, 0u);
+    EXPECT_EQ(statistics.m_sent.m_packets.m_total, 30u);
+    statistics.m_sent.m_packets.Add(5);
+    statistics.RollIfDue(2500);
+    EXPECT_FLOAT_EQ(statistics.m_sent.m_packets.m_rate, 5.0f);
+    EXPECT_FLOAT_EQ(statistics.m_sent.m_packets.m_peak, 20.0f);
 }

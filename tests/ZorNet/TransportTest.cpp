@@ -212,3 +212,26 @@ TEST(Transport, InitFailsOnABoundPort)
               std::vector<std::string>{"[Error - Transport ] Transport Failed initialization - Could not open local port"});
     EXPECT_EQ(transport.Update(), 0u);
 }
+
+TEST(Transport, ChannelsOneAndTwoStartAtSequenceZero)
+{
+    Node a(1), b(2);
+    Connect(a, b);
+    for (uint8_t channel : {uint8_t(1), uint8_t(2)})
+    {
+        for (const char* text : {"first", "second", "third"})
+        {
+            Buffer payload(text, static_cast<uint32_t>(std::strlen(text)), true, true);
+            a.transport.Send(b.GetEndpoint(), payload, true, channel, 0.0f, "");
+        }
+    }
+    RunBoth(a, b, 10, 10);
+    EXPECT_EQ(b.ReceivedTexts(), (std::vector<std::string>{"first", "second", "third", "first", "second", "third"}));
+    b.transport.InspectRemoteNode(a.GetEndpoint(), [](RemoteNodeImpl& remote) {
+        EXPECT_EQ(remote.GetChannel(1).GetInOrder(), 2u);
+        EXPECT_EQ(remote.GetChannel(2).GetInOrder(), 2u);
+    });
+    a.transport.InspectRemoteNode(b.GetEndpoint(), [](RemoteNodeImpl& remote) {
+        EXPECT_EQ(remote.GetChannel(1).GetQueueLength(), 0u) << "everything was acknowledged";
+    });
+}
