@@ -389,6 +389,42 @@ std::string RichBuffer(CState& source)
     return bytes;
 }
 
+TEST(LuaPersist, LoadsWhileTheCollectorRunsAtEveryStep)
+{
+    CState source;
+    const std::string bytes = RichBuffer(source);
+    CState target;
+    // Pause 0 starts a new collection at once, step multiplier 1000 runs it in big steps: the
+    // collector sees every half-built object of the load.
+    lua_gc(target.L, LUA_GCSETPAUSE, 0);
+    lua_gc(target.L, LUA_GCSETSTEPMUL, 1000);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::string error;
+        ASSERT_EQ(target.Load(bytes, &error), 0) << error;
+    }
+    target.Run(kWorker);
+    target.Run("co = restored.co; log = {}");
+    source.Run("log = {}");
+    EXPECT_EQ(target.Eval("Drive(5, 2)"), source.Eval("Drive(5, 2)"));
+    EXPECT_EQ(target.Eval("restored.bump()"), "1");
+}
+
+TEST(LuaPersist, RefusesNestingBeyondTheLimit)
+{
+    CState state;
+    state.Run("root = {} local t = root for i = 1, 2100 do t.next = {} t = t.next end");
+    std::string bytes;
+    std::string error;
+    EXPECT_NE(state.Save("root", &bytes, &error), 0);
+    EXPECT_EQ(error, "persist: values nested too deeply");
+    // A buffer of tables, each the metatable of the one before.
+    std::string nested = {'V', 'L', 'P', 'S', 1, 8, 4};
+    nested.append(2100, '\x05');
+    EXPECT_NE(state.Load(nested, &error), 0);
+    EXPECT_EQ(error.rfind("unpersist: values nested too deeply", 0), 0u) << error;
+}
+
 TEST(LuaPersist, EveryTruncationFails)
 {
     CState source;
@@ -416,6 +452,10 @@ TEST(LuaPersist, ByteFlipsNeverCrash)
     std::uniform_int_distribution<int> value(0, 255);
     std::uniform_int_distribution<int> flips(1, 3);
     CState target;
+    // The collector runs at every step, so it also walks what a refused load left half-built.
+    lua_gc(target.L, LUA_GCSETPAUSE, 0);
+    lua_gc(target.L, LUA_GCSETSTEPMUL, 1000);
+
     int loaded = 0;
     for (int round = 0; round < 3000; ++round)
     {
