@@ -1,8 +1,13 @@
-// links: lua51
+// links: Platform lua51
 // Script costs: a coroutine resume and yield round trip, and a call of a C function from Lua,
-// each beside the same loop in plain Lua.
+// each beside the same loop in plain Lua; saving and restoring a script state of suspended
+// coroutines beside a plain copy of its bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <string>
+
+#include "Platform/LuaPersist/LuaPersist.h"
 #include "lauxlib.h"
 #include "lualib.h"
 
@@ -85,6 +90,83 @@ void BM_PlainLuaLoop(benchmark::State& state)
     Run(state, "", "local x = 0 for i = 1, 1000 do x = x + 1 end");
 }
 BENCHMARK(BM_PlainLuaLoop);
+// 200 coroutines suspended inside a loop, each with locals, a table and a closure; the
+// permanents are the base library.
+const char* const kSavedState = R"(
+perms, inverse = {}, {}
+for key, value in pairs(_G) do perms[value] = key; inverse[key] = value end
+for key, value in pairs(coroutine) do perms[value] = "coroutine." .. key; inverse["coroutine." .. key] = value end
+root = {}
+for n = 1, 200 do
+    local co = coroutine.create(function(start)
+        local state = {name = "unit" .. n, hits = {}, position = {x = n, y = -n}}
+        local function hit(amount) state.hits[#state.hits + 1] = amount end
+        for i = start, 1000 do hit(i) coroutine.yield(i) end
+    end)
+    for i = 1, 10 do coroutine.resume(co, i) end
+    root[n] = co
+end
+)";
+
+int AppendWriter(lua_State*, const void* data, size_t size, void* userData)
+{
+    static_cast<std::string*>(userData)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+std::string SaveState(lua_State* L)
+{
+    std::string bytes;
+    lua_getglobal(L, "perms");
+    lua_getglobal(L, "root");
+    LuaPersist::Persist(L, AppendWriter, &bytes);
+    lua_pop(L, 2);
+    return bytes;
+}
+
+void BM_PersistCoroutines(benchmark::State& state)
+{
+    lua_State* L = NewState();
+    luaL_dostring(L, kSavedState);
+    size_t size = 0;
+    for (auto _ : state)
+        size = SaveState(L).size();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    lua_close(L);
+}
+BENCHMARK(BM_PersistCoroutines);
+
+void BM_UnpersistCoroutines(benchmark::State& state)
+{
+    lua_State* L = NewState();
+    luaL_dostring(L, kSavedState);
+    const std::string bytes = SaveState(L);
+    lua_getglobal(L, "inverse");
+    for (auto _ : state)
+    {
+        LuaPersist::UnpersistBuffer(L, bytes.data(), bytes.size());
+        lua_pop(L, 1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    lua_close(L);
+}
+BENCHMARK(BM_UnpersistCoroutines);
+
+void BM_CopySavedBytes(benchmark::State& state)
+{
+    lua_State* L = NewState();
+    luaL_dostring(L, kSavedState);
+    const std::string bytes = SaveState(L);
+    std::string copy(bytes.size(), '\0');
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    lua_close(L);
+}
+BENCHMARK(BM_CopySavedBytes);
 } // namespace
 
 BENCHMARK_MAIN();

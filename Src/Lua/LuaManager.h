@@ -46,6 +46,7 @@ public:
         int32_t m_iOwner = 0;
         float m_fSeconds = 0.0f;
     };
+    static_assert(sizeof(SCountdown) == 8, "a countdown entry is two words");
 
     CLuaManager();
     virtual ~CLuaManager();

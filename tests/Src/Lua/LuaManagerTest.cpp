@@ -40,6 +40,9 @@ TEST_F(LuaManagerTest, StartUpLoadsLibrariesAndScriptsInOrder)
     EXPECT_TRUE(m_manager.IsStarted());
     EXPECT_EQ(m_manager.GetNextCoroutineId(), 0);
     EXPECT_GE(m_manager.GetCoroutines().Capacity(), CLuaManager::kInitialCoroutineSlots);
+    const lua_CFunction panic = lua_atpanic(L(), nullptr);
+    EXPECT_EQ(panic, &CLuaManager::Panic);
+    lua_atpanic(L(), panic);
     const std::vector<std::pair<std::string, std::string>> cases = {
         // Utility, the user's Init.lua, then Combat ... Squads, Cards.
         {"Order", "UICQK"},
