@@ -193,6 +193,9 @@ TEST(Transport, DirectUpdatesNeverOverlapTheThread)
     ASSERT_TRUE(transport.Init(&owner, 0, true));
     for (int i = 0; i < 200; ++i)
         transport.Update();
+    // Make sure the thread ran passes of its own beside the direct ones.
+    for (int i = 0; i < 2000 && probe.passes <= 200; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     transport.StopThread();
     EXPECT_GT(probe.passes, 200);
     EXPECT_FALSE(probe.overlapped);
