@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "Common/Assert.h"
 #include "Common/LogCapture.h"
@@ -292,5 +293,49 @@ TEST(LuaSaveGame, RestoredCoroutinesResumeWhereTheyStopped)
     EXPECT_EQ(Output(), expected);
     delete restored.patrol;
     delete restored.boss;
+}
+TEST(LuaSaveGame, DamagedScriptSavesAreRefusedOrRunSafely)
+{
+    CScriptFolder folder;
+    const std::string slot = folder.Path("slot.vsl");
+    Bytes world;
+    std::string script;
+    {
+        CTestLuaManager host;
+        ASSERT_TRUE(host.StartLua(folder.UserFolder().c_str()));
+        SWorld state{&host, new CLuaCoroutine(), new CLuaCoroutine()};
+        Gnar::TLuaParams<int32_t> start(10);
+        ASSERT_TRUE(host.StartCoroutine("Patrol", &start, state.patrol));
+        ASSERT_TRUE(host.StartCoroutine("Boss", nullptr, state.boss));
+        Frame({state.patrol, state.boss});
+        ASSERT_GT(host.Save(slot.c_str()), 0);
+        world = WriteRoot(state);
+        script = TestSupport::ReadFile(slot);
+        delete state.patrol;
+        delete state.boss;
+    }
+    std::mt19937 random(77);
+    std::uniform_int_distribution<size_t> position(0, script.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    int loaded = 0;
+    for (int round = 0; round < 150; ++round)
+    {
+        std::string damaged = script;
+        damaged[position(random)] = static_cast<char>(value(random));
+        CTestLuaManager host;
+        ASSERT_TRUE(host.StartLua(folder.UserFolder().c_str()));
+        if (!host.Load(static_cast<int32_t>(damaged.size()), damaged.data()))
+            continue;
+        ++loaded;
+        SWorld restored{&host};
+        if (ReadRoot(restored, world))
+        {
+            for (int i = 0; i < 8; ++i)
+                Frame({restored.patrol, restored.boss});
+        }
+        delete restored.patrol;
+        delete restored.boss;
+    }
+    EXPECT_GT(loaded, 0);
 }
 } // namespace
