@@ -6,8 +6,12 @@
 
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
 #include "Src/Database/Sheets/DataSheet_AchievementList.h"
+#include "Src/Database/Sheets/DataSheet_Animations.h"
+#include "Src/Database/Sheets/DataSheet_Attack.h"
 #include "Src/Database/Sheets/DataSheet_AvatarLevel.h"
+#include "Src/Database/Sheets/DataSheet_Behaviours.h"
 #include "Src/Database/Sheets/DataSheet_Camera.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_CharacterCombo.h"
 #include "Src/Database/Sheets/DataSheet_CharacterComboList.h"
 #include "Src/Database/Sheets/DataSheet_Clan.h"
@@ -16,13 +20,22 @@
 #include "Src/Database/Sheets/DataSheet_CreditGroup.h"
 #include "Src/Database/Sheets/DataSheet_CreditItem.h"
 #include "Src/Database/Sheets/DataSheet_Credits.h"
+#include "Src/Database/Sheets/DataSheet_DLTexture.h"
+#include "Src/Database/Sheets/DataSheet_DamageStats.h"
 #include "Src/Database/Sheets/DataSheet_Difficulty.h"
 #include "Src/Database/Sheets/DataSheet_Drop.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLevel.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLord.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordColor.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordPart.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
+#include "Src/Database/Sheets/DataSheet_FX.h"
+#include "Src/Database/Sheets/DataSheet_FXAttached.h"
 #include "Src/Database/Sheets/DataSheet_HallLight.h"
 #include "Src/Database/Sheets/DataSheet_Ingredients.h"
 #include "Src/Database/Sheets/DataSheet_MenuScene.h"
+#include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Database/Sheets/DataSheet_MushMatConv.h"
 #include "Src/Database/Sheets/DataSheet_PackageCard.h"
 #include "Src/Database/Sheets/DataSheet_PackageCharacter.h"
@@ -48,15 +61,19 @@
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Database/Sheets/DataSheet_ScenarioCraft.h"
 #include "Src/Database/Sheets/DataSheet_Shader.h"
+#include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Database/Sheets/DataSheet_SkillTree.h"
 #include "Src/Database/Sheets/DataSheet_SkinEffectData.h"
 #include "Src/Database/Sheets/DataSheet_SkinEffects.h"
 #include "Src/Database/Sheets/DataSheet_Sound.h"
 #include "Src/Database/Sheets/DataSheet_SoundGroup.h"
+#include "Src/Database/Sheets/DataSheet_Spell.h"
+#include "Src/Database/Sheets/DataSheet_SquadPet.h"
 #include "Src/Database/Sheets/DataSheet_TeamColor.h"
 #include "Src/Database/Sheets/DataSheet_TechTree.h"
 #include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Database/Sheets/DataSheet_TreasureLevel.h"
+#include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Database/Sheets/DataSheet_WeaponSounds.h"
 #include "Src/Database/Sheets/DataSheet_WorldMap.h"
 
@@ -132,6 +149,23 @@ std::vector<SheetClassInfo> BuildClasses()
         VORLUND_SHEET(ScenarioCraft),
         VORLUND_SHEET(Prop),
         VORLUND_SHEET(HallLight),
+        VORLUND_SHEET(Animations),
+        VORLUND_SHEET(Attack),
+        VORLUND_SHEET(Behaviours),
+        VORLUND_SHEET(FX),
+        VORLUND_SHEET(DamageStats),
+        VORLUND_SHEET(Weapon),
+        VORLUND_SHEET(Model),
+        VORLUND_SHEET(Skill),
+        VORLUND_SHEET(Spell),
+        VORLUND_SHEET(Character),
+        VORLUND_SHEET(SquadPet),
+        VORLUND_SHEET(DungeonLord),
+        VORLUND_SHEET(DungeonLordPart),
+        VORLUND_SHEET(FXAttached),
+        VORLUND_SHEET(DLTexture),
+        VORLUND_SHEET(DungeonLordUpgrade),
+        VORLUND_SHEET(DungeonLordColor),
     };
     std::sort(classes.begin(), classes.end(),
               [](const SheetClassInfo& a, const SheetClassInfo& b) { return a.id < b.id; });

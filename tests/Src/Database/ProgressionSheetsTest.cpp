@@ -102,6 +102,20 @@ std::vector<SheetTool::SheetRecord> ProgressionSheets()
     };
     for (const auto& [classId, name] : packages)
         sheets.push_back(Package(classId, name));
+    for (const char* name : {"fire.dungeonlordupgrade", "ice.dungeonlordupgrade"})
+        sheets.push_back(CRecord(SheetClass_DungeonLordUpgrade)
+                             .Text(name)
+                             .Text("")
+                             .Text("")
+                             .Int(0)
+                             .Text("")
+                             .Text("")
+                             .Text("")
+                             .Text("")
+                             .Int(1)
+                             .Int(2)
+                             .Int(0)
+                             .As(name));
     return sheets;
 }
 
