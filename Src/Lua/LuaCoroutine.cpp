@@ -14,6 +14,8 @@ namespace Gnar
 {
 namespace
 {
+CLuaCoroutine::MegaCutSceneCheck s_pfnMegaCutSceneCheck = nullptr;
+
 // A thread that is not being run: suspended, finished, failed or never started. Only such a
 // thread may lose its registry reference (a running one is held by nothing else).
 bool IsIdle(lua_State* thread)
@@ -30,6 +32,11 @@ int32_t ClampValueCount(int32_t count)
     return count < 0 ? 0 : (count > CLuaCoroutine::kMaxValues ? CLuaCoroutine::kMaxValues : count);
 }
 } // namespace
+
+void CLuaCoroutine::SetMegaCutSceneCheck(MegaCutSceneCheck check)
+{
+    s_pfnMegaCutSceneCheck = check;
+}
 
 CLuaCoroutine::~CLuaCoroutine()
 {
@@ -111,6 +118,8 @@ bool CLuaCoroutine::Resume()
 {
     if (!m_pThread)
         return false;
+    if (s_pfnMegaCutSceneCheck && s_pfnMegaCutSceneCheck(this))
+        Common::ShowAssert("shouldn't resume this coroutine during mega cutscene"); // and it resumes
     m_iWaitCount = 0;
     const int32_t count = m_iPendingReturns;
     for (int32_t i = 0; i < count; ++i)

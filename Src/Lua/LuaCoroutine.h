@@ -20,6 +20,11 @@ public:
     static constexpr int kNameSize = 32;
     static constexpr int kMaxValues = 5;
 
+    // Answers whether a cut-scene zone is active and the record is the central zone's
+    // coroutine; set by the game world.
+    using MegaCutSceneCheck = bool (*)(const CLuaCoroutine* record);
+    static void SetMegaCutSceneCheck(MegaCutSceneCheck check);
+
     CLuaCoroutine() = default;
     ~CLuaCoroutine();
     CLuaCoroutine(const CLuaCoroutine&) = delete;

@@ -176,6 +176,25 @@ TEST_F(LuaCoroutineTest, ClearingARecordWhileItRunsAssertsAndEndsIt)
     EXPECT_FLOAT_EQ(record.GetWaitTimer(), -1.0f);
 }
 
+TEST_F(LuaCoroutineTest, ResumingTheCentralZoneDuringACutSceneAssertsAndGoesOn)
+{
+    CLuaCoroutine central;
+    CLuaCoroutine other;
+    Gnar::TLuaParams<int32_t> amount(5);
+    ASSERT_TRUE(m_manager.StartCoroutine("Gather", &amount, &central));
+    ASSERT_TRUE(m_manager.StartCoroutine("Gather", &amount, &other));
+    static const CLuaCoroutine* s_central = nullptr;
+    s_central = &central;
+    CLuaCoroutine::SetMegaCutSceneCheck([](const CLuaCoroutine* record) { return record == s_central; });
+    Common::CAssertCapture asserts;
+    EXPECT_TRUE(other.Resume());
+    EXPECT_EQ(asserts.Count(), 0u);
+    EXPECT_TRUE(central.Resume());
+    EXPECT_TRUE(asserts.Contains("shouldn't resume this coroutine during mega cutscene"));
+    CLuaCoroutine::SetMegaCutSceneCheck(nullptr);
+    EXPECT_EQ(Output().back(), "gather 5:2");
+}
+
 // Names and ids of a record tree, depth first.
 void Describe(const CLuaCoroutine& record, std::string& out)
 {
