@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Common/Crc32.h"
 
@@ -13,6 +14,12 @@ public:
     virtual ~BaseObject() = default;
     // The CRC-32 of the object's class name (StaticClassId of its most derived class).
     virtual uint32_t GetClassId() const = 0;
+};
+
+// Whether a pointer to T is saved with the object's class id and made again by the class
+// factories: true for the BaseObject family; a class saved by plain construction may say false.
+template <typename T> struct SavedByClassId : std::is_base_of<BaseObject, T>
+{
 };
 } // namespace ZorRenderer
 

@@ -251,7 +251,7 @@ private:
 namespace SerialDetail
 {
 // Whether objects behind a T* are made again by class id.
-template <typename T> constexpr bool IsPolymorphic = std::is_base_of_v<BaseObject, T>;
+template <typename T> constexpr bool IsPolymorphic = SavedByClassId<T>::value;
 
 template <typename T> void DeleteObject(void* object)
 {

@@ -3,6 +3,11 @@
 
 #include <cstring>
 
+#include "Common/Math/FixedVector3.h"
+#include "Common/Math/Quaternion.h"
+#include "Common/Math/Vector3.h"
+#include "Common/Math/Vector4.h"
+
 namespace ZorRenderer
 {
 Serializer::~Serializer()
@@ -117,6 +122,36 @@ void Serializer::SerializeFixedVec3(int64_t* xyz)
 {
     for (int i = 0; i < 3; ++i)
         m_pManager->TransferValue(&xyz[i]);
+}
+
+void Serializer::SerializeVec3(Common::Vector3* vector)
+{
+    m_pManager->TransferValue(&vector->x);
+    m_pManager->TransferValue(&vector->y);
+    m_pManager->TransferValue(&vector->z);
+}
+
+void Serializer::SerializeVec4(Common::Vector4* vector)
+{
+    m_pManager->TransferValue(&vector->x);
+    m_pManager->TransferValue(&vector->y);
+    m_pManager->TransferValue(&vector->z);
+    m_pManager->TransferValue(&vector->w);
+}
+
+void Serializer::SerializeVec4(Common::Quaternion* rotation)
+{
+    m_pManager->TransferValue(&rotation->x);
+    m_pManager->TransferValue(&rotation->y);
+    m_pManager->TransferValue(&rotation->z);
+    m_pManager->TransferValue(&rotation->w);
+}
+
+void Serializer::SerializeFixedVec3(Common::FixedVector3* position)
+{
+    m_pManager->TransferValue(&position->x);
+    m_pManager->TransferValue(&position->y);
+    m_pManager->TransferValue(&position->z);
 }
 
 void Serializer::SerializeChars(char* text, int32_t length)

@@ -10,6 +10,14 @@
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Map.h"
 
+namespace Common
+{
+struct Vector3;
+struct Vector4;
+struct Quaternion;
+struct FixedVector3;
+} // namespace Common
+
 namespace ZorRenderer
 {
 class SerializationManager;
@@ -63,6 +71,11 @@ public:
     void SerializeVec3(float* xyz);
     void SerializeVec4(float* xyzw);
     void SerializeFixedVec3(int64_t* xyz);
+    // The same as floats x, y, z (w), and a position as int64 x, y, z.
+    void SerializeVec3(Common::Vector3* vector);
+    void SerializeVec4(Common::Vector4* vector);
+    void SerializeVec4(Common::Quaternion* rotation);
+    void SerializeFixedVec3(Common::FixedVector3* position);
 
     // A fixed character field of length bytes. Writing puts zeros after the terminator;
     // reading always leaves the field terminated.

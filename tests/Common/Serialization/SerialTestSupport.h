@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Common/Serialization/SerializationManager.h"
@@ -50,6 +52,15 @@ inline void Put32(Bytes& bytes, uint32_t value)
 inline void Put64(Bytes& bytes, uint64_t value)
 {
     Put(bytes, value, 8);
+}
+
+// A stream of (value, width) pieces.
+inline Bytes Stream(std::initializer_list<std::pair<uint64_t, int>> pieces)
+{
+    Bytes bytes;
+    for (const auto& [value, width] : pieces)
+        Put(bytes, value, width);
+    return bytes;
 }
 
 // A root whose body is a function, for tests of single primitives.

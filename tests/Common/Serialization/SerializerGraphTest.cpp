@@ -97,6 +97,22 @@ public:
     void Serialize(Serializer) {}
 };
 
+// In the BaseObject family, but saved without a class id.
+class CPlainObject : public BaseObject
+{
+public:
+    VORLUND_OBJECT_CLASS_ID("CPlainObject")
+    int32_t m_iValue = 0;
+    void Serialize(Serializer s) { s.SerializeInteger(&m_iValue); }
+};
+} // namespace
+
+template <> struct ZorRenderer::SavedByClassId<CPlainObject> : std::false_type
+{
+};
+
+namespace
+{
 struct CShapes
 {
     TArray<CShape*> m_list;
@@ -371,6 +387,21 @@ TEST_F(SerializerGraph, PinnedLayoutOfPolymorphicPointerArray)
     EXPECT_EQ(read.m_list[1], nullptr);
 }
 
+TEST_F(SerializerGraph, AClassMaySaveWithoutItsClassId)
+{
+    CPlainObject* object = new CPlainObject;
+    object->m_iValue = 3;
+    auto root = MakeRoot([&](Serializer& s) { s.SerializePointer(&object); });
+    const Bytes bytes = WriteBytes(root);
+    EXPECT_EQ(bytes, Stream({{1, 8}, {3, 4}})) << "unregistered, and no class id on the stream";
+    delete object;
+    object = nullptr;
+    ASSERT_TRUE(ReadBytes(root, bytes));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_iValue, 3);
+    delete object;
+}
+
 TEST_F(SerializerGraph, EmptyArrayWritesCountAndIdZero)
 {
     TArray<int> array;
@@ -589,14 +620,6 @@ template <typename Root, typename Empty> bool ReadInto(const Bytes& bytes, bool*
     const bool ok = ReadBytes(root, bytes);
     *emptied = isEmpty(root);
     return ok;
-}
-
-Bytes Stream(std::initializer_list<std::pair<uint64_t, int>> pieces)
-{
-    Bytes bytes;
-    for (const auto& [value, width] : pieces)
-        Put(bytes, value, width);
-    return bytes;
 }
 
 bool ReadMixed(const Bytes& bytes, bool* emptied)

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Common/LogCapture.h"
+#include "Common/Math/FixedVector3.h"
+#include "Common/Math/Quaternion.h"
 #include "SerialTestSupport.h"
 
 using namespace ZorRenderer;
@@ -127,6 +129,26 @@ const PrimitiveCase kCases[] = {
      },
      {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F},
      {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00}},
+    {"rotation, w last",
+     [](Serializer& s) {
+         Common::Quaternion v(0.0f, 0.0f, 0.0f, 0.0f);
+         if (!s.IsReading())
+             v = Common::Quaternion::Identity();
+         s.SerializeVec4(&v);
+         return Text(v.x) + "/" + Text(v.w);
+     },
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F},
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0x00, 0x00}},
+    {"fixed-point position",
+     [](Serializer& s) {
+         Common::FixedVector3 v;
+         if (!s.IsReading())
+             v = Common::FixedVector3(1, -1, int64_t(1) << 40);
+         s.SerializeFixedVec3(&v);
+         return Text(v.x) + "/" + Text(v.y) + "/" + Text(v.z);
+     },
+     {1, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 1, 0, 0},
+     {0, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 1, 0, 0, 0, 0, 0}},
 };
 } // namespace
 
