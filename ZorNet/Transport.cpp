@@ -196,9 +196,18 @@ bool Transport::Send(const Endpoint& endpoint, Buffer& payload, bool reliable, u
     command->m_channel = channel;
     command->m_progressStep = progressStep;
     command->m_token = token;
-    command->m_payload = std::move(payload);
+    TakePayload(payload, *command);
     m_commands.push_back(command);
     return true;
+}
+
+void Transport::TakePayload(Buffer& payload, UserCommand& command)
+{
+    // A view's bytes belong to the caller and may be gone before the update: keep a copy.
+    if (payload.OwnsData())
+        command.m_payload = std::move(payload);
+    else
+        command.m_payload = Buffer(payload);
 }
 
 bool Transport::SendOutOfBand(const Endpoint& endpoint, Buffer& payload)
@@ -209,7 +218,7 @@ bool Transport::SendOutOfBand(const Endpoint& endpoint, Buffer& payload)
     command->m_kind = UserCommand::KindSendOutOfBand;
     command->m_endpoint = endpoint;
     command->m_reliable = false;
-    command->m_payload = std::move(payload);
+    TakePayload(payload, *command);
     m_commands.push_back(command);
     return true;
 }
@@ -740,6 +749,11 @@ void Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command)
     if (size > ReliableChannel::kMaxMessageSize)
     {
         LogError(LogCategory::Transport, "Send of %u bytes above the largest message dropped", size);
+        return;
+    }
+    if (node.m_mtu <= PacketHeader::kSize)
+    {
+        LogError(LogCategory::Transport, "Send without an agreed packet size dropped");
         return;
     }
     const uint32_t share = node.m_mtu - PacketHeader::kSize;

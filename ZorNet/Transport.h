@@ -96,6 +96,7 @@ private:
     uint32_t ReadClock() const;
     RemoteNodeImpl* FindNode(const Endpoint& endpoint) const;
     void QueueCommand(UserCommand* command);
+    static void TakePayload(Buffer& payload, UserCommand& command);
 
     void Dispatch(Datagram* datagram);
     void HandleConnectRequest(Datagram* datagram, const PacketHeader& header, RemoteNodeImpl* node);

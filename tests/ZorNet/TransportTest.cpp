@@ -238,3 +238,20 @@ TEST(Transport, ChannelsOneAndTwoStartAtSequenceZero)
         EXPECT_EQ(remote.GetChannel(1).GetQueueLength(), 0u) << "everything was acknowledged";
     });
 }
+
+TEST(Transport, SendsOfAViewKeepTheirBytes)
+{
+    Node a(1), b(2);
+    Connect(a, b);
+    {
+        std::vector<uint8_t> storage(700, 'v');
+        Buffer view(storage.data(), 700, false, false);
+        a.transport.Send(b.GetEndpoint(), view, true, 0, 0.0f, "");
+        std::fill(storage.begin(), storage.end(), 'X');
+    }
+    Buffer owned(std::string(10, 'o').data(), 10, true, true);
+    a.transport.Send(b.GetEndpoint(), owned, true, 0, 0.0f, "");
+    EXPECT_EQ(owned.GetData(), nullptr) << "owned bytes are taken over, not copied";
+    RunBoth(a, b, 5, 10);
+    EXPECT_EQ(b.ReceivedTexts(), (std::vector<std::string>{std::string(700, 'v'), std::string(10, 'o')}));
+}
