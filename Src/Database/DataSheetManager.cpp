@@ -7,6 +7,7 @@
 #include "Src/Database/DataSheetReadSerializer.h"
 #include "Src/Database/SheetClassRegistry.h"
 #include "Src/Database/SheetRecordReader.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
 
 namespace Gnar
 {
@@ -322,5 +323,27 @@ CDataSheet* DataSheetManager::GetSheetOfClassById(int32_t sheetId, int32_t class
         if (id == sheetId)
             return GetSheetOfClass(name.c_str(), classId);
     return nullptr;
+}
+
+void DataSheetManager::CollectSheetsOfKind(const char* kind, int32_t classId,
+                                           std::vector<CDataSheet*>& sheets)
+{
+    const std::string wanted = kind ? kind : "";
+    for (const auto& [name, id] : m_sheetIds)
+    {
+        const size_t dot = name.find('.');
+        if (dot == std::string::npos || name.compare(dot + 1, std::string::npos, wanted) != 0)
+            continue;
+        if (CDataSheet* sheet = GetSheetOfClass(name.c_str(), classId))
+            sheets.push_back(sheet);
+    }
+}
+
+void DataSheetManager::CollectScenarioSheets(Common::TArray<CDataSheet_Scenario*>& scenarios)
+{
+    std::vector<CDataSheet*> sheets;
+    CollectSheetsOfKind("scenario", CDataSheet_Scenario::kSheetClassId, sheets);
+    for (CDataSheet* sheet : sheets)
+        scenarios.Add(static_cast<CDataSheet_Scenario*>(sheet));
 }
 } // namespace Gnar

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Common/Utils/Array.h"
 #include "Src/Database/DataFileRegistry.h"
 #include "Src/Database/DataSheet.h"
+#include "Src/Database/SheetClassList.h"
 
 namespace Gnar
 {
@@ -56,6 +58,12 @@ public:
     // Takes ownership of a sheet under its id; false (ownership stays with the caller) when
     // the id already has a sheet.
     bool EnterCache(int32_t sheetId, CDataSheet* sheet);
+
+    // Appends every sheet of a kind (the part of its name after the first ".") and class that
+    // can be read, in name order.
+    void CollectSheetsOfKind(const char* kind, int32_t classId, std::vector<CDataSheet*>& sheets);
+    // Appends every ".scenario" sheet, in name order.
+    void CollectScenarioSheets(Common::TArray<CDataSheet_Scenario*>& scenarios);
 
     // Sheet names to ids, in ascending byte order of the names.
     const std::map<std::string, int32_t>& GetSheetIds() const { return m_sheetIds; }

@@ -33,6 +33,7 @@ public:
     static constexpr int32_t kClassId = TSheetClassId<T>::value;
     T* Get() const { return static_cast<T*>(m_pSheet); }
     CDataSheet*& Base() { return m_pSheet; }
+    CDataSheet* GetBase() const { return m_pSheet; }
     explicit operator bool() const { return m_pSheet != nullptr; }
 
 private:

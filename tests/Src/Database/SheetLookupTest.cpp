@@ -1,0 +1,100 @@
+// Lookups beside GetSheet: recipe products by recipe type, the collection of scenario sheets,
+// and the flag encoding every record reader shares.
+#include <gtest/gtest.h>
+
+#include "Common/Assert.h"
+#include "Src/Database/RecipeLookup.h"
+#include "Src/Database/SheetClassFixture.h"
+#include "Src/Database/Sheets/DataSheet_Achievement.h"
+#include "Src/Database/Sheets/DataSheet_RecipeCharacter.h"
+#include "Src/Database/Sheets/DataSheet_RecipeTrap.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+
+using namespace Gnar;
+using SheetTest::CRecord;
+
+namespace
+{
+class SheetLookupTest : public SheetTest::CSheetClassTest
+{
+};
+
+SheetTool::SheetRecord Recipe(int32_t classId, const std::string& name, const std::string& product,
+                              int ingredients)
+{
+    CRecord record(classId);
+    record.Text(product).Int(3).Int(ingredients);
+    for (int i = 0; i < ingredients; ++i)
+        record.Int(1).Int(i + 1).Float(2.5f);
+    return record.As(name);
+}
+
+TEST_F(SheetLookupTest, RecipeProductsComeByRecipeTypeAndId)
+{
+    Load({Recipe(SheetClass_RecipeCharacter, "a.recipecharacter", "nobody.character", 2),
+          Recipe(SheetClass_RecipeTrap, "b.recipetrap", "", 0)});
+    Common::CAssertCapture asserts;
+    const TSheetRecords<CDataSheet_Ingredients>* ingredients = nullptr;
+
+    // A recipe whose product names no sheet gives no name, but its ingredients.
+    EXPECT_EQ(GetRecipeProduct<CDataSheet_RecipeCharacter>(1, ingredients), nullptr);
+    ASSERT_NE(ingredients, nullptr);
+    ASSERT_EQ(ingredients->Count(), 2);
+    EXPECT_EQ(ingredients->GetAt(1)->Amount, 2.5f);
+    EXPECT_EQ(asserts.Count(), 0u);
+
+    // The id of another recipe class or of no sheet is not found, and the list is not written.
+    const TSheetRecords<CDataSheet_Ingredients>* untouched = nullptr;
+    EXPECT_EQ(GetRecipeProduct<CDataSheet_RecipeCharacter>(2, untouched), nullptr);
+    EXPECT_EQ(GetRecipeProduct<CDataSheet_RecipeTrap>(7, untouched), nullptr);
+    EXPECT_EQ(untouched, nullptr);
+    EXPECT_EQ(asserts.Messages(),
+              std::vector<std::string>({"Read class Id does not match with data sheet class Id",
+                                        "Recipe not found", "Recipe not found"}));
+    EXPECT_EQ(GetRecipeProduct<CDataSheet_RecipeTrap>(2, untouched), nullptr);
+    EXPECT_NE(untouched, nullptr);
+}
+
+TEST_F(SheetLookupTest, ScenarioSheetsAreCollectedInNameOrder)
+{
+    Load({CRecord(SheetClass_Scenario).Text("B").As("b.scenario"),
+          CRecord(SheetClass_Scenario).Text("A").As("a.scenario"),
+          CRecord(SheetClass_Scenario).Text("C").As("c.raid"),
+          CRecord(SheetClass_Scenario).Text("D").As("d.old.scenario"),
+          CRecord(SheetClass_Drop).Int(1).As("e.scenario")});
+    Common::CAssertCapture asserts;
+    Common::TArray<CDataSheet_Scenario*> scenarios;
+    m_manager.CollectScenarioSheets(scenarios);
+    ASSERT_EQ(scenarios.Count(), 2);
+    EXPECT_STREQ(scenarios[0]->GetName(), "a.scenario");
+    EXPECT_STREQ(scenarios[0]->Title.Get(), "A");
+    EXPECT_STREQ(scenarios[1]->GetName(), "b.scenario");
+    EXPECT_TRUE(asserts.Contains("Read class Id does not match with data sheet class Id")); // e.scenario
+}
+
+TEST_F(SheetLookupTest, AFlagIsSetOnlyByTheValueOne)
+{
+    const std::vector<std::pair<int32_t, bool>> cases = {{1, true}, {0, false}, {2, false}, {-1, false}};
+    std::vector<SheetTool::SheetRecord> records;
+    for (size_t i = 0; i < cases.size(); ++i)
+        records.push_back(CRecord(SheetClass_Achievement)
+                              .Text("ach.name")
+                              .Int(7)
+                              .Int(3)
+                              .Int(cases[i].first)
+                              .Int(9)
+                              .Text("img")
+                              .As("flag" + std::to_string(i) + ".achievement"));
+    Load(records);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].first);
+        auto* achievement =
+            Get<CDataSheet_Achievement>(("flag" + std::to_string(i) + ".achievement").c_str());
+        ASSERT_NE(achievement, nullptr);
+        EXPECT_EQ(achievement->Distinct, cases[i].second);
+        EXPECT_EQ(achievement->Param, 9); // the fields after the flag stay in step
+        EXPECT_STREQ(achievement->Image.Get(), "img");
+    }
+}
+} // namespace
