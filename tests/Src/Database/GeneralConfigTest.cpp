@@ -6,6 +6,7 @@
 #include "Common/LogCapture.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
+#include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/SheetTestFolder.h"
 #include "Src/Database/Sheets/DataSheet_AvatarLevel.h"
 #include "Src/Database/Sheets/DataSheet_CharacterCombo.h"
@@ -236,9 +237,8 @@ TEST_F(GeneralConfigTest, TheSampleDataBuildsAndLoads)
 {
     std::vector<SheetTool::SourceSheet> sheets;
     std::string error;
-    ASSERT_TRUE(SheetTool::ParseSheetFiles({VORLUND_SOURCE_DIR "/data/datasheet/GeneralConfig.sheets"},
-                                           sheets, error))
-        << error;
+    // The configuration refers to sheets of the other sample sources: they are built together.
+    ASSERT_TRUE(SheetTool::ParseSheetFiles(SheetTest::SampleSheetSources(), sheets, error)) << error;
     Common::CLogCapture log;
     Build(sheets);
     EXPECT_FALSE(log.Contains("ERROR"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +18,17 @@
 
 namespace SheetTest
 {
+// The sample sheet sources of the data folder, by name.
+inline std::vector<std::string> SampleSheetSources()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(VORLUND_SOURCE_DIR "/data/datasheet"))
+        if (entry.path().extension() == ".sheets")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 class CSheetClassTest : public ::testing::Test
 {
 protected:
