@@ -6,9 +6,12 @@
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_RecipeCharacter.h"
 #include "Src/Database/Sheets/DataSheet_RecipeTrap.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Database/Sheets/DataSheet_Weapon.h"
+#include "tools/sheets/SheetDatabases.h"
 
 using namespace Gnar;
 using SheetTest::CRecord;
@@ -96,5 +99,52 @@ TEST_F(SheetLookupTest, AFlagIsSetOnlyByTheValueOne)
         EXPECT_EQ(achievement->Param, 9); // the fields after the flag stay in step
         EXPECT_STREQ(achievement->Image.Get(), "img");
     }
+}
+} // namespace
+
+namespace
+{
+// Sheets written by the sheet tool from their readable source.
+void LoadSources(SheetTest::CWorkFolder& folder, DataSheetManager& manager, LanguageContext& language,
+                 const std::string& source)
+{
+    std::vector<SheetTool::SourceSheet> sheets;
+    SheetTool::CSourceParser parser(source, "cycle.sheets");
+    ASSERT_TRUE(parser.ParseSheets(sheets)) << parser.Error();
+    SheetTool::BuiltDatabases built = SheetTool::BuildSheetDatabases("datasheet/Default", sheets);
+    ASSERT_TRUE(built.errors.empty()) << built.errors.front();
+    folder.Write(*built.tableOfContents);
+    folder.Write(*built.contents);
+    manager.Init(&language);
+}
+
+TEST_F(SheetLookupTest, ReferencesThatFormACycleResolveToTheSameObjects)
+{
+    LoadSources(m_folder, m_manager, m_language, R"(
+        sheet "knight.character" Character { Name "knight" Weapons [ "sword.weapon" "axe.weapon" ] }
+        sheet "sword.weapon" Weapon { Name "sword" Characters [ "knight.character" ] }
+        sheet "axe.weapon" Weapon { Name "axe" Characters [ "knight.character" "squire.character" ] }
+        sheet "squire.character" Character { Name "squire" Weapons [ "axe.weapon" ] }
+    )");
+    auto* knight = Get<CDataSheet_Character>("knight.character");
+    ASSERT_NE(knight, nullptr);
+    ASSERT_EQ(knight->Weapons.Count(), 2);
+    CDataSheet_Weapon* sword = knight->Weapons.GetAt(0);
+    CDataSheet_Weapon* axe = knight->Weapons.GetAt(1);
+    ASSERT_NE(sword, nullptr);
+    ASSERT_NE(axe, nullptr);
+    EXPECT_STREQ(sword->Name.Get(), "sword");
+    EXPECT_EQ(sword->Characters.GetAt(0), knight);
+    ASSERT_EQ(axe->Characters.Count(), 2);
+    EXPECT_EQ(axe->Characters.GetAt(0), knight);
+    CDataSheet_Character* squire = axe->Characters.GetAt(1);
+    ASSERT_NE(squire, nullptr);
+    EXPECT_EQ(squire->Weapons.GetAt(0), axe);
+    // Every sheet was read once and is named after its read.
+    EXPECT_EQ(Get<CDataSheet_Weapon>("sword.weapon"), sword);
+    EXPECT_EQ(Get<CDataSheet_Character>("squire.character"), squire);
+    EXPECT_STREQ(knight->GetName(), "knight.character");
+    EXPECT_STREQ(axe->GetName(), "axe.weapon");
+    EXPECT_STREQ(squire->Name.Get(), "squire");
 }
 } // namespace
