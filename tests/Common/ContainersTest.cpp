@@ -77,7 +77,7 @@ TEST(TMap, FindsBySortedKey)
     TMap<int, std::string> map;
     EXPECT_EQ(map.FindIndex(5), -1);
     for (int key : {50, 10, 40, 20, 30})
-        map.Set(key, "v" + std::to_string(key));
+        map.Set(key, std::string("v") + std::to_string(key));
     ASSERT_EQ(map.Count(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(map[i].key, (i + 1) * 10);
