@@ -8,6 +8,7 @@
 
 #include "Common/LogCapture.h"
 #include "Common/Logger.h"
+#include "Support/TempFolder.h"
 
 using namespace Common;
 
@@ -16,18 +17,7 @@ namespace
 class LogFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = std::filesystem::path(testing::TempDir()) /
-                   ("vorlund_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        CLogger::GetInstance().CloseFile();
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { CLogger::GetInstance().CloseFile(); }
     std::vector<std::string> ReadLines(const std::string& path) const
     {
         std::ifstream in(path);
@@ -36,7 +26,7 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    std::filesystem::path m_folder;
+    TestSupport::CTempFolder m_folder;
 };
 } // namespace
 
@@ -66,7 +56,7 @@ TEST_F(LogFileTest, LinesAreWrittenWholeAndFlushed)
     std::tm start{};
     start.tm_year = 126;
     start.tm_mday = 1;
-    const std::string path = CLogger::GetInstance().OpenFileInFolder(m_folder.string(), start);
+    const std::string path = CLogger::GetInstance().OpenFileInFolder(m_folder.Path().string(), start);
     ASSERT_TRUE(CLogger::GetInstance().IsFileOpen());
     EXPECT_EQ(std::filesystem::path(path).filename(), "Vorlund_2026_01_01_00_00_00.log");
 
@@ -90,7 +80,7 @@ TEST_F(LogFileTest, LinesAreWrittenWholeAndFlushed)
 
 TEST_F(LogFileTest, ClosedFileReceivesNothing)
 {
-    const std::string path = (m_folder / "closed.log").string();
+    const std::string path = (m_folder.Path() / "closed.log").string();
     ASSERT_TRUE(CLogger::GetInstance().OpenFile(path));
     LogLine("kept");
     CLogger::GetInstance().CloseFile();
@@ -102,14 +92,14 @@ TEST_F(LogFileTest, ClosedFileReceivesNothing)
 
 TEST_F(LogFileTest, OpenFailureLeavesStreamClosed)
 {
-    EXPECT_FALSE(CLogger::GetInstance().OpenFile((m_folder / "missing" / "x.log").string()));
+    EXPECT_FALSE(CLogger::GetInstance().OpenFile((m_folder.Path() / "missing" / "x.log").string()));
     EXPECT_FALSE(CLogger::GetInstance().IsFileOpen());
     LogLine("to standard error only");
 }
 
 TEST_F(LogFileTest, TwoThreadsNeverMixALine)
 {
-    const std::string path = (m_folder / "threads.log").string();
+    const std::string path = (m_folder.Path() / "threads.log").string();
     ASSERT_TRUE(CLogger::GetInstance().OpenFile(path));
     constexpr int kLines = 400;
     auto writer = [](char letter) {

@@ -14,6 +14,7 @@
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Support/TempFolder.h"
 
 using namespace ZorRenderer;
 namespace fs = std::filesystem;
@@ -32,17 +33,7 @@ std::vector<unsigned char> Pattern(size_t size)
 class StreamFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path() / (std::string("vorlund_stream_") + info->name() + "_" +
-                                                std::to_string(::getpid()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    std::string PathOf(const char* name) const { return (m_folder / name).string(); }
+    std::string PathOf(const char* name) const { return m_folder / name; }
     void WriteFile(const char* name, const std::vector<unsigned char>& bytes) const
     {
         std::ofstream out(PathOf(name), std::ios::binary);
@@ -53,9 +44,9 @@ protected:
         std::ifstream in(PathOf(name), std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
-    size_t FileCount() const { return size_t(std::distance(fs::directory_iterator(m_folder), {})); }
+    size_t FileCount() const { return size_t(std::distance(fs::directory_iterator(m_folder.Path()), {})); }
 
-    fs::path m_folder;
+    TestSupport::CTempFolder m_folder;
 };
 } // namespace
 
