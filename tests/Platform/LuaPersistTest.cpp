@@ -418,9 +418,11 @@ TEST(LuaPersist, RefusesNestingBeyondTheLimit)
     std::string error;
     EXPECT_NE(state.Save("root", &bytes, &error), 0);
     EXPECT_EQ(error, "persist: values nested too deeply");
-    // A buffer of tables, each the metatable of the one before.
-    std::string nested = {'V', 'L', 'P', 'S', 1, 8, 4};
-    nested.append(2100, '\x05');
+    // A buffer of tables, each the metatable of the one before: a table tag, no array part,
+    // no hash part, free position 0, then the metatable.
+    std::string nested = {'V', 'L', 'P', 'S', 2, 8, 4};
+    for (int i = 0; i < 2100; ++i)
+        nested.append("\x05\0\0\0\0\0\0\0\0\0", 10);
     EXPECT_NE(state.Load(nested, &error), 0);
     EXPECT_EQ(error.rfind("unpersist: values nested too deeply", 0), 0u) << error;
 }
