@@ -343,8 +343,12 @@ void CUnpersister::LinkNodes(Table* table, const std::vector<int32_t>& links, ui
     for (size_t i = 0; i < count; ++i)
     {
         const Node* node = gnode(table, i);
-        if (IsLive(node) && luaH_get(table, key2tval(node)) != gval(node))
-            Fail("a table key away from where it is looked up");
+        if (!IsLive(node))
+            continue;
+        // A lookup that ends elsewhere has met the same key in an earlier node.
+        const TValue* found = luaH_get(table, key2tval(node));
+        if (found != gval(node))
+            Fail(found != luaO_nilobject ? "a table key twice" : "a table key away from where it is looked up");
     }
 }
 
