@@ -200,8 +200,13 @@ EPathFindState CFringeSearch::ContinueOnGrid(CNavMap& grid, int16_t& budget, Com
             else
             {
                 Expand(grid, e);
+                // The cursor moves past e before the search pauses: examining e again would
+                // add nothing and, with a budget of 1 a step, use up every later step.
                 if (--budget <= 0)
-                    return EPathFindState::Searching; // e is examined again, adding nothing new
+                {
+                    ++m_uCursor;
+                    return EPathFindState::Searching;
+                }
             }
             ++m_uCursor;
         }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/NavigationWorld.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
 #include "Support/AsciiCellMap.h"
