@@ -90,6 +90,22 @@ RESULT Channel::getPaused(bool* paused) const
     return OK;
 }
 
+RESULT Channel::setMode(MODE mode)
+{
+    AUDIO_CHANNEL_GUARD();
+    m_mode = mode;
+    return OK;
+}
+
+RESULT Channel::getMode(MODE* mode) const
+{
+    AUDIO_CHANNEL_GUARD();
+    if (!mode)
+        return ERR_INVALID_PARAM;
+    *mode = m_mode;
+    return OK;
+}
+
 RESULT Channel::setVolume(float volume)
 {
     AUDIO_CHANNEL_GUARD();

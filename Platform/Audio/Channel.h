@@ -21,6 +21,9 @@ public:
     RESULT stop();
     RESULT setPaused(bool paused);
     RESULT getPaused(bool* paused) const;
+    // The mode this play uses (2D or 3D, loop, roll-off); the sound's own mode is unchanged.
+    RESULT setMode(MODE mode);
+    RESULT getMode(MODE* mode) const;
     RESULT setVolume(float volume);
     RESULT getVolume(float* volume) const;
     // Loop points of the playing sound, both inclusive.

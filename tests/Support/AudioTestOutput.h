@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,7 @@ private:
 // Writes frames of one value per frame (mono) or two (stereo) into a WAV or Ogg file.
 inline void WriteSoundFile(const std::string& path, const std::vector<float>& samples, int channels, int rate)
 {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::string error;
     const auto result = Audio::SoundFile::Write(path.c_str(), samples.data(),
                                                 int64_t(samples.size()) / channels, channels, rate, error);
