@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev libsndfile1-dev
+  libgl-dev libx11-dev xvfb xauth libgl1-mesa-dri
   dpkg-dev
 )
 
