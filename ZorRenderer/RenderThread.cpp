@@ -11,6 +11,7 @@
 #include "Platform/Window/PumpHook.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/DeviceWorker.h"
+#include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
 #include "ZorRenderer/RenderWorker.h"
@@ -61,6 +62,7 @@ RenderThread::~RenderThread()
     DiscardQueues();
     delete m_pInitialWorker;
     m_pInitialWorker = nullptr;
+    InputLayoutTree::GetInstance().Clear();
     delete m_pDefaultBucket;
     m_pDefaultBucket = nullptr;
     {

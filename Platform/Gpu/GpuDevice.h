@@ -43,7 +43,8 @@ public:
     virtual bool IsQuerySignalled(QueryHandle query, bool flush) = 0;
     virtual void ReleaseQuery(QueryHandle query) = 0;
 
-    // A vertex declaration of count elements, the end marker excluded; 0 on failure.
+    // A vertex declaration of count elements followed by the end marker (stream 0xFF);
+    // 0 on failure.
     virtual DeclarationHandle CreateVertexDeclaration(const VertexElement* elements, uint32_t count) = 0;
     // The references left after the release.
     virtual uint32_t ReleaseVertexDeclaration(DeclarationHandle declaration) = 0;

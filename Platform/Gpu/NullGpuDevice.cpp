@@ -234,7 +234,7 @@ void NullGpuDevice::SignalQueries()
 DeclarationHandle NullGpuDevice::CreateVertexDeclaration(const VertexElement* elements, uint32_t count)
 {
     const DeclarationHandle declaration = m_nextDeclaration++;
-    m_declarations[declaration] = Declaration{std::vector<VertexElement>(elements, elements + count), 1};
+    m_declarations[declaration] = Declaration{std::vector<VertexElement>(elements, elements + count + 1), 1};
     Trace(Printf("CreateVertexDeclaration %u %u", declaration, count));
     return declaration;
 }

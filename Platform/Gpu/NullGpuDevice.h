@@ -45,7 +45,7 @@ public:
                              uint32_t texelHeight) override;
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
 
-    // The elements of a declaration, for tests.
+    // The elements of a declaration with its end marker, for tests.
     const std::vector<VertexElement>* GetDeclaration(DeclarationHandle declaration) const;
     // Signals every held query.
     void SignalQueries();

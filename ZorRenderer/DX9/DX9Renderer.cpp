@@ -13,6 +13,8 @@
 #include "Common/Clock.h"
 #include "Common/Logger.h"
 #include "ZorRenderer/DX9/DX9Format.h"
+#include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/InputLayoutMap.h"
 #include "ZorRenderer/ShaderDefines.h"
 
 namespace ZorRenderer
@@ -143,6 +145,7 @@ bool Renderer::Init(const RendererInitDesc& desc)
         LogFormat("Cannot create the device\n");
         return false;
     }
+    m_pLayoutRoot = InputLayoutMap::Create();
     if (!m_desc.nullDevice)
     {
         FetchSurfaces();
@@ -487,6 +490,7 @@ void Renderer::ResetStates(bool geometry, bool textures)
 void Renderer::Release()
 {
     m_frameCount = 0;
+    ReleaseDeclarations();
     ResetStates(true, true);
     ReleaseSurfaces();
     ReleaseQueries();
@@ -560,5 +564,111 @@ uint32_t Renderer::RegisterRenderStep(uint32_t nameCrc)
     const uint32_t bit = uint32_t(m_renderSteps.Count());
     m_renderSteps.Set(nameCrc, bit);
     return bit;
+}
+
+bool Renderer::AddLayoutElements(VertexElement* elements, uint32_t& count, InputLayout& layout, uint16_t stream,
+                                 uint8_t (&usageCounters)[DECLUSAGE_COUNT])
+{
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < layout.GetElementCount(); ++i)
+    {
+        const InputElementDesc& element = layout.GetElement(i);
+        const uint8_t usage = GetDeclUsageFromSemantic(element.name);
+        const VertexElementFormat format = GetVertexElementFormat(uint32_t(element.format));
+        if (format.registers == 0)
+        {
+            ENGINE_ASSERT(false, "Unsupported type on DX9");
+            continue;
+        }
+        const uint32_t slots = element.GetItemCount() * format.registers;
+        if (count + slots > kMaxDeclarationElements)
+        {
+            ENGINE_ASSERT(false, "Too much element in vertex declaration ! should be < 24");
+            return false;
+        }
+        const uint32_t step = GetFormatBitSize(uint32_t(element.format)) / 8 / format.registers;
+        for (uint32_t slot = 0; slot < slots; ++slot)
+        {
+            VertexElement& out = elements[count++];
+            out.stream = stream;
+            out.offset = uint16_t(offset);
+            out.type = format.type;
+            out.method = 0;
+            out.usage = usage;
+            out.usageIndex = usageCounters[usage]++;
+            offset += step;
+        }
+    }
+    layout.SetStrideIfUnknown(offset * 8);
+    return true;
+}
+
+DeclarationHandle Renderer::GetVertexDeclaration(InputLayout* const* streams, uint32_t streamCount, InputLayout* instance)
+{
+    if (!streams || streamCount == 0 || !m_pDevice || !m_pLayoutRoot)
+        return 0;
+    // The cache entry: the first stream's layout, then each further layout nested in order.
+    InputLayoutMapData* entry = nullptr;
+    InputLayoutMap* level = m_pLayoutRoot;
+    const uint32_t layoutCount = streamCount + (instance ? 1 : 0);
+    for (uint32_t i = 0; i < layoutCount; ++i)
+    {
+        InputLayout* layout = i < streamCount ? streams[i] : instance;
+        if (!layout)
+            return 0;
+        InputLayoutMapData* found = level ? level->Find(layout) : entry->FindNested(layout);
+        if (!found)
+            found = level ? level->Add(layout) : entry->AddNested(layout);
+        if (!found)
+        {
+            ENGINE_ASSERT(false, "Layout node should have been created !");
+            return 0;
+        }
+        entry = found;
+        level = nullptr;
+    }
+    if (entry->payload)
+        return DeclarationHandle(reinterpret_cast<uintptr_t>(entry->payload));
+
+    VertexElement elements[kMaxDeclarationElements + 1];
+    uint32_t count = 0;
+    uint8_t counters[DECLUSAGE_COUNT] = {};
+    for (uint32_t i = 0; i < streamCount; ++i)
+        if (!AddLayoutElements(elements, count, *streams[i], uint16_t(i), counters))
+            return 0;
+    if (instance)
+    {
+        std::fill(std::begin(counters), std::end(counters), uint8_t(3));
+        if (!AddLayoutElements(elements, count, *instance, uint16_t(streamCount), counters))
+            return 0;
+    }
+    elements[count] = VertexElement{0xFF, 0, DECLTYPE_UNUSED, 0, 0, 0};
+    const DeclarationHandle declaration = m_pDevice->CreateVertexDeclaration(elements, count);
+    if (!declaration)
+    {
+        LogFormat("m_pD3DDevice->CreateVertexDeclaration(decl, &pVertexDeclaration)\n");
+        return 0;
+    }
+    entry->payload = reinterpret_cast<void*>(uintptr_t(declaration));
+    return declaration;
+}
+
+void Renderer::ReleaseDeclarations()
+{
+    if (!m_pLayoutRoot)
+        return;
+    std::vector<InputLayoutMap*> maps{m_pLayoutRoot};
+    for (size_t i = 0; i < maps.size(); ++i)
+        for (const auto& entry : maps[i]->GetEntries())
+        {
+            if (entry.value->payload && m_pDevice &&
+                m_pDevice->ReleaseVertexDeclaration(DeclarationHandle(reinterpret_cast<uintptr_t>(entry.value->payload))) != 0)
+                LogFormat("Memleak on vertex declaration !\n");
+            entry.value->payload = nullptr;
+            if (entry.value->nested)
+                maps.push_back(entry.value->nested);
+        }
+    InputLayoutMap::Release(m_pLayoutRoot);
+    m_pLayoutRoot = nullptr;
 }
 } // namespace ZorRenderer

@@ -14,6 +14,8 @@
 
 namespace ZorRenderer
 {
+class InputLayout;
+class InputLayoutMap;
 class Texture;
 
 // What the renderer is started with (filled by the game, copied into the init work).
@@ -97,6 +99,20 @@ public:
     void SetScissorTest(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void Clear(uint32_t argb, float depth, bool clearColour, bool clearDepth);
 
+    // The most elements of a vertex declaration, the end marker excluded.
+    static constexpr uint32_t kMaxDeclarationElements = 23;
+
+    // Appends the vertex elements of one layout on one stream; the usage counters give each
+    // element its usage index. A layout without a stride gets the one of its elements. False
+    // (reported) when the declaration would pass its last element; nothing is written then.
+    static bool AddLayoutElements(Platform::Gpu::VertexElement* elements, uint32_t& count, InputLayout& layout,
+                                  uint16_t stream, uint8_t (&usageCounters)[Platform::Gpu::DECLUSAGE_COUNT]);
+    // The vertex declaration of the vertex-stream layouts in stream order and an optional
+    // instance layout, built once per combination; 0 without streams, without a device, or
+    // when the declaration has too many elements.
+    Platform::Gpu::DeclarationHandle GetVertexDeclaration(InputLayout* const* streams, uint32_t streamCount,
+                                                          InputLayout* instance);
+
     // The bit of a render step, by the CRC-32 of its name; a new name takes the next bit.
     uint32_t RegisterRenderStep(uint32_t nameCrc);
     const Common::TMap<uint32_t, uint32_t>& GetRenderSteps() const { return m_renderSteps; }
@@ -138,8 +154,11 @@ private:
     uint32_t CountBusyQueries();
     void DrawCursor();
     void UpdateFrameRate();
+    void ReleaseDeclarations();
 
     bool m_sceneOpen = false;
+    // The declaration cache: per first-stream layout, nested per further layout.
+    InputLayoutMap* m_pLayoutRoot = nullptr;
     void* m_window = nullptr;
     bool m_ownsWindow = false;
     int32_t m_frameCount = 0;
