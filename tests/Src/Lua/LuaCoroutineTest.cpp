@@ -2,6 +2,7 @@
 // the records, and a whole script state saved and restored against an unsaved twin.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -244,6 +245,92 @@ TEST_F(LuaCoroutineTest, ARecordTreeReadsBackWithTheSameShapeAndIds)
     // The record writes the same bytes again.
     EXPECT_EQ(WriteRoot(restored), bytes);
     delete restored.record;
+    delete root;
+}
+
+namespace
+{
+// Little-endian pieces of an expected record.
+void Put(Bytes& bytes, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutName(Bytes& bytes, const char* name)
+{
+    const size_t length = std::strlen(name);
+    bytes.insert(bytes.end(), name, name + length);
+    bytes.insert(bytes.end(), CLuaCoroutine::kNameSize - length, 0);
+}
+
+// The fields of one record up to its children, as save games hold them.
+void PutRecordHead(Bytes& bytes, int32_t registryRef, const char* name, uint32_t waitBits, bool resume, int32_t waitCount,
+                   int32_t results, int32_t pending, const int32_t (&values)[5], bool sequential)
+{
+    Put(bytes, uint32_t(registryRef), 4);
+    PutName(bytes, name);
+    Put(bytes, waitBits, 4);
+    Put(bytes, resume ? 1 : 0, 1);
+    Put(bytes, uint32_t(waitCount), 4);
+    Put(bytes, uint32_t(results), 4);
+    Put(bytes, uint32_t(pending), 4);
+    for (const int32_t value : values)
+        Put(bytes, uint32_t(value), 4);
+    Put(bytes, sequential ? 1 : 0, 1);
+}
+} // namespace
+
+TEST_F(LuaCoroutineTest, TheSavedRecordKeepsItsTwelveFieldsInOrder)
+{
+    auto* root = new CLuaCoroutine();
+    Gnar::TLuaParams<int32_t> start(1);
+    ASSERT_TRUE(m_manager.StartCoroutine("Patrol", &start, root));
+    PushCall(L(), "Gather", 9);
+    root->StartNewThread("Gather", L());
+    ASSERT_EQ(root->GetChildren().Count(), 1);
+    CLuaCoroutine* child = root->GetChildren()[0];
+
+    const int32_t rootValues[] = {4, -5, 6};
+    root->SetWaitTimer(2.5f); // 0x40200000
+    root->SetResumeFlag(true);
+    root->SetWaitCount(3);
+    root->SetPendingReturns(2, rootValues);
+    root->SetResultsForParent(3, rootValues);
+    root->SetSequential(true);
+    root->SetExtraFlag(false);
+    root->SetId(0x1234);
+    const int32_t childValues[] = {0x7FFFFFFF};
+    child->SetWaitTimer(-1.0f); // 0xBF800000
+    child->SetResumeFlag(false);
+    child->SetWaitCount(-2);
+    child->SetResultsForParent(1, childValues);
+    child->SetSequential(false);
+    child->SetExtraFlag(true);
+    child->SetId(77);
+
+    Bytes expected;
+    Put(expected, 1, 8); // the root's pointer: object id 1
+    PutRecordHead(expected, root->GetRegistryRef(), "Patrol", 0x40200000, true, 3, 3, 2, {4, -5, 6, 0, 0}, true);
+    Put(expected, 1, 4);  // one child
+    Put(expected, 2, 8);  // its buffer id
+    Put(expected, 3, 8);  // the child's object id; the child follows whole, before the root's last fields
+    PutRecordHead(expected, child->GetRegistryRef(), "Gather", 0xBF800000, false, -2, 1, 0, {0x7FFFFFFF, 0, 0, 0, 0},
+                  false);
+    Put(expected, 0, 4); // no children: count 0, buffer id 0
+    Put(expected, 0, 8);
+    Put(expected, 1, 1); // the child's extra flag, then its id
+    Put(expected, 77, 4);
+    Put(expected, 0, 1); // the root's extra flag, then its id
+    Put(expected, 0x1234, 4);
+
+    struct SRoot
+    {
+        CLuaCoroutine* record = nullptr;
+        void Serialize(ZorRenderer::Serializer s) { s.SerializePointer(&record); }
+    } saved{root};
+    EXPECT_EQ(WriteRoot(saved), expected);
+    EXPECT_EQ(expected.size(), 8u + 2 * 74 + 12 + 8 + 12 + 5 + 5) << "74 bytes of fields per record";
     delete root;
 }
 
