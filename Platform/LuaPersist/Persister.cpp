@@ -85,7 +85,18 @@ void CPersister::Run(const TValue* root)
     PutByte(sizeof(Instruction));
     // Every table without a hash part shares one node; a new empty table shows which.
     m_pEmptyNode = luaH_new(m_pState, 0, 0)->node;
-    WriteValue(root);
+    std::string refused;
+    try
+    {
+        WriteValue(root);
+    }
+    catch (const SRefusal& refusal)
+    {
+        refused = "persist: " + std::string(refusal.what) + " at " + DescribePath(refusal.path);
+    }
+    // Raised outside the handler: the interpreter's error is an exception of its own.
+    if (!refused.empty())
+        luaL_error(m_pState, "%s", refused.c_str());
     WriteDeadKeys();
     Flush();
 }
@@ -136,9 +147,15 @@ void CPersister::WriteValue(const TValue* value)
 
 void CPersister::WriteValueAt(const TValue* value, EStep kind, const void* owner, int index)
 {
-    m_path.push_back({kind, owner, index});
-    WriteValue(value);
-    m_path.pop_back();
+    try
+    {
+        WriteValue(value);
+    }
+    catch (SRefusal& refusal)
+    {
+        refusal.path.push_back({kind, owner, index});
+        throw;
+    }
 }
 
 bool CPersister::WriteKnown(const TValue* value)
@@ -251,9 +268,15 @@ void CPersister::WriteClosure(Closure* closure)
     WriteValueAt(&environment, EStep::Environment, closure, 0);
     for (int i = 0; i < closure->l.nupvalues; ++i)
     {
-        m_path.push_back({EStep::Upvalue, closure, i});
-        WriteUpvalueValue(closure->l.upvals[i]);
-        m_path.pop_back();
+        try
+        {
+            WriteUpvalueValue(closure->l.upvals[i]);
+        }
+        catch (SRefusal& refusal)
+        {
+            refusal.path.push_back({EStep::Upvalue, closure, i});
+            throw;
+        }
     }
 }
 
@@ -435,24 +458,25 @@ void CPersister::WriteThread(lua_State* thread)
 
 void CPersister::Refuse(const char* what) const
 {
-    luaL_error(m_pState, "persist: %s at %s", what, DescribePath().c_str());
-    __builtin_unreachable();
+    throw SRefusal{what, {}};
 }
 
-std::string CPersister::DescribePath() const
+std::string CPersister::DescribePath(const std::vector<SStep>& steps) const
 {
-    // A long way is cut in the middle: its start and the steps nearest the value tell most.
+    // The steps come innermost first. A long way is cut in the middle: its start and the
+    // steps nearest the value tell most.
     constexpr size_t kHead = 4;
     constexpr size_t kTail = 8;
+    const size_t count = steps.size();
     std::string path = "root";
-    for (size_t i = 0; i < m_path.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
     {
-        if (m_path.size() > kHead + kTail && i == kHead)
+        if (count > kHead + kTail && i == kHead)
         {
             path += " -> ...";
-            i = m_path.size() - kTail;
+            i = count - kTail;
         }
-        path += " -> " + DescribeStep(m_path[i]);
+        path += " -> " + DescribeStep(steps[count - 1 - i]);
     }
     return path;
 }

@@ -19,8 +19,7 @@ public:
     void Run(const TValue* root);
 
 private:
-    // One step on the way from the root to the value being written, kept so that a refusal
-    // can say where the value was found.
+    // One step on the way from the root to a value.
     enum class EStep : uint8_t
     {
         Metatable,
@@ -76,9 +75,16 @@ private:
     // The thread whose stack an open upvalue points into, and the slot.
     lua_State* FindUpvalueOwner(const UpVal* upvalue, int32_t* slot);
 
-    // Raises the error for a value that cannot be saved, naming where it was found.
+    // A value that cannot be saved: thrown where it is met and caught by each step on the
+    // way out, which adds itself, so that the error names where the value was found and
+    // nothing is kept for it while all goes well.
+    struct SRefusal
+    {
+        const char* what;
+        std::vector<SStep> path; // innermost first
+    };
     [[noreturn]] void Refuse(const char* what) const;
-    std::string DescribePath() const;
+    std::string DescribePath(const std::vector<SStep>& steps) const;
     std::string DescribeStep(const SStep& step) const;
 
     void PutByte(uint8_t value);
@@ -94,7 +100,6 @@ private:
     void* m_pUserData;
     std::string m_buffer;
     std::unordered_map<const void*, SSeen> m_seen;
-    std::vector<SStep> m_path;
     std::vector<SDeadKey> m_deadKeys;
     // The node shared by every table without a hash part.
     const Node* m_pEmptyNode = nullptr;

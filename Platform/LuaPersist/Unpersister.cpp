@@ -242,6 +242,7 @@ void CUnpersister::ReadTable()
         return;
     Table* target = hvalue(L->top - 1);
     MergeTable(target, table);
+    m_deadKeyTables.erase(table); // only the target stands for the root
     m_deadKeyTables[target] = false;
     lua_remove(L, made);
 }

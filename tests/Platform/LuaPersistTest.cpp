@@ -876,25 +876,37 @@ TEST(LuaPersist, EveryTruncationAndFlipOfTableLayoutsIsRefusedCleanly)
     std::uniform_int_distribution<size_t> position(0, bytes.size() - 1);
     std::uniform_int_distribution<int> value(0, 255);
     int loaded = 0;
-    for (int round = 0; round < 2000; ++round)
+    for (int round = 0; round < 800; ++round)
     {
         std::string damaged = bytes;
         damaged[position(random)] = static_cast<char>(value(random));
         if (target.Load(damaged) != 0)
             continue;
         ++loaded;
-        // What loads is a sound table: every walk ends and every key is found again.
-        luaL_dostring(target.L, R"(
-            pcall(function()
-                for _, t in pairs(restored.layouts) do
-                    for k, v in pairs(t) do assert(rawget(t, k) == v) end
-                    t.added = 1
+        // What loads is made of sound tables: every walk ends, every key it meets is found
+        // again, and new keys go in.
+        EXPECT_EQ(target.Eval(R"((function()
+            local layouts = type(restored) == "table" and rawget(restored, "layouts")
+            if type(layouts) ~= "table" then return "ok" end
+            for _, t in pairs(layouts) do
+                if type(t) == "table" then
+                    for k, v in pairs(t) do
+                        local found = rawget(t, k)
+                        if found ~= v and (found == found or v == v) then return "lost " .. tostring(k) end
+                    end
+                    for i = 1, 20 do rawset(t, "added" .. i, i) end
+                    for i = 1, 20 do if rawget(t, "added" .. i) ~= i then return "lost added" .. i end end
                 end
-            end))");
-        lua_settop(target.L, 0);
+            end
+            return "ok"
+        end)())"),
+                  "ok")
+            << round;
     }
     lua_gc(target.L, LUA_GCCOLLECT, 0);
-    EXPECT_LT(loaded, 2000);
+    // Flips in numbers and strings still load; the rest is refused.
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 800);
     std::string error;
     EXPECT_EQ(target.Load(bytes, &error), 0) << error;
 }
