@@ -199,6 +199,12 @@ void NetNode::GetRemoteNodes(std::vector<std::pair<uint64_t, Endpoint>>& nodes) 
         nodes.emplace_back(entry.second.m_nodeId, entry.second.m_activeEndpoint);
 }
 
+void NetNode::GetRemoteNodeEntries(std::vector<RemoteNode>& nodes) const
+{
+    for (const auto& entry : m_remoteNodes)
+        nodes.push_back(entry.second);
+}
+
 bool NetNode::FindRemoteNode(const Endpoint& endpoint, RemoteNode& node) const
 {
     const auto found = m_remoteNodes.find(endpoint);

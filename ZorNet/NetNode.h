@@ -63,6 +63,8 @@ public:
 
     void GetConnectedEndpoints(std::vector<Endpoint>& endpoints) const;
     void GetRemoteNodes(std::vector<std::pair<uint64_t, Endpoint>>& nodes) const;
+    // A copy of every entry, in map order.
+    void GetRemoteNodeEntries(std::vector<RemoteNode>& nodes) const;
     bool FindRemoteNode(const Endpoint& endpoint, RemoteNode& node) const;
     bool FindRemoteNodeById(uint64_t nodeId, RemoteNode& node) const;
     bool IsConnected(const Endpoint& endpoint) const;

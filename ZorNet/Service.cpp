@@ -21,6 +21,14 @@ bool ReadServiceHeader(Message& message, uint8_t serviceId, Buffer*& payload, ui
     return true;
 }
 
+Buffer* IncomingDataFrom(Message& message, const Endpoint& from)
+{
+    if (!IsA(&message, MessageIncomingData::GetTypeInfo()))
+        return nullptr;
+    auto& data = static_cast<MessageIncomingData&>(message);
+    return data.GetEndpoint() == from ? data.GetPayload() : nullptr;
+}
+
 bool Service::ReadHeader(Message& message, Buffer*& payload, uint8_t& serviceId, uint8_t& code) const
 {
     if (!ReadServiceHeader(message, m_serviceId, payload, code))

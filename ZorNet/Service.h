@@ -10,6 +10,7 @@
 namespace ZorNet
 {
 class Buffer;
+class Endpoint;
 
 // The service ids in use.
 enum ServiceId : uint8_t
@@ -23,6 +24,10 @@ enum ServiceId : uint8_t
 // True when the message is received data (over a connection or out of band) whose payload has
 // the two header bytes and starts with the given id; the payload is then read past them.
 bool ReadServiceHeader(Message& message, uint8_t serviceId, Buffer*& payload, uint8_t& code);
+
+// The payload of data received over the connection with the endpoint, or null for any other
+// message.
+Buffer* IncomingDataFrom(Message& message, const Endpoint& from);
 
 class Service : public MessageProcessor
 {
