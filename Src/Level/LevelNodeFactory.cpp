@@ -1,9 +1,11 @@
 // The level node type table.
 #include "Src/Level/LevelNodeFactory.h"
 
+#include "Src/Level/LevelNodeDoor.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeEmpty.h"
 #include "Src/Level/LevelNodeFoundation.h"
+#include "Src/Level/LevelNodeInterestPoint.h"
 #include "Src/Level/LevelNodeInterestPointTarget.h"
 #include "Src/Level/LevelNodeTile.h"
 
@@ -32,6 +34,9 @@ void CLevelNodeFactory::RegisterLevelTypes()
     Register(CLevelNodeFoundation::kType, &CreateLevelNodeOf<CLevelNodeFoundation>,
              &CopyLevelNodeOf<CLevelNodeFoundation>);
     Register(CLevelNodeElement::kType, &CreateLevelNodeOf<CLevelNodeElement>, &CopyLevelNodeOf<CLevelNodeElement>);
+    Register(CLevelNodeDoor::kType, &CreateLevelNodeOf<CLevelNodeDoor>, &CopyLevelNodeOf<CLevelNodeDoor>);
+    Register(CLevelNodeInterestPoint::kType, &CreateLevelNodeOf<CLevelNodeInterestPoint>,
+             &CopyLevelNodeOf<CLevelNodeInterestPoint>);
     Register(CLevelNodeInterestPointTarget::kType, &CreateLevelNodeOf<CLevelNodeInterestPointTarget>,
              &CopyLevelNodeOf<CLevelNodeInterestPointTarget>);
 }

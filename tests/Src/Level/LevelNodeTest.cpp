@@ -10,12 +10,15 @@
 
 #include "Common/Assert.h"
 #include "Src/Level/Level.h"
+#include "Src/Level/LevelNodeDoor.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeEmpty.h"
 #include "Src/Level/LevelNodeGroup.h"
 #include "Src/Level/LevelNodeIds.h"
+#include "Src/Level/LevelNodeInterestPoint.h"
 #include "Src/Level/LevelNodeTile.h"
 #include "Src/Level/NodeTransform.h"
+#include "Src/Level/TilesetEntry.h"
 
 using namespace Gnar;
 
@@ -238,4 +241,58 @@ TEST(LevelNodeGroupTest, ACopyCopiesItsChildrenWithTheirParentLinks)
     EXPECT_EQ(copy.GetChildren()[2]->GetParent(), copy.GetChildren()[1]);
     EXPECT_NE(copy.GetChildren()[0], a);
     EXPECT_NE(copy.GetChildren()[0]->GetId(), a->GetId());
+}
+
+TEST(LevelNodeInterestPointTest, TheEffectOffsetTurnsWithThePointAndIsWrittenOnlyWhenItExists)
+{
+    CLevelNodeInterestPoint point(*Parse("<LevelNode Type=\"30\"><Orientation X=\"0\" Y=\"0\" Z=\"0\" W=\"1\"/>"
+                                         "<Interest>-4</Interest><DestructionAnim>crumble</DestructionAnim></LevelNode>"),
+                                  30);
+    EXPECT_EQ(point.GetInterest(), -4);
+    EXPECT_STREQ(point.GetDestructionAnim(), "crumble");
+    EXPECT_TRUE(point.EffectExists());
+    ExpectNear(point.GetEffectPosition(), {120.0f, 0.0f, 0.0f});
+    point.SetRotation(kQuarterZ);
+    ExpectNear(point.GetEffectPosition(), {0.0f, 120.0f, 0.0f});
+
+    CLevelNodeInterestPoint hidden(*Parse("<LevelNode Type=\"30\"><EffectExists>false</EffectExists>"
+                                          "<EffectPosition X=\"1\" Y=\"2\" Z=\"3\"/></LevelNode>"),
+                                   30);
+    EXPECT_FALSE(hidden.EffectExists());
+    std::unique_ptr<TiXmlElement> written(hidden.WriteXml({}));
+    EXPECT_EQ(written->FirstChildElement("EffectExists"), nullptr);
+    EXPECT_EQ(written->FirstChildElement("EffectPosition"), nullptr);
+    TiXmlPrinter printer;
+    written->Accept(&printer);
+    CLevelNodeInterestPoint again(*Parse(printer.CStr()), 30);
+    EXPECT_TRUE(again.EffectExists()) << "read back with the effect at the default offset";
+    ExpectNear(again.GetEffectPosition(), {120.0f, 0.0f, 0.0f});
+}
+
+TEST(LevelNodeDoorTest, ADoorStartsHiddenAndACopyHasEveryStateBit)
+{
+    CLevel level;
+    CLevel::SetCurrent(&level);
+    TilesetEntry* entry = level.GetTilesetEntry("props/door.model");
+    const std::string guid = std::to_string(entry->m_uKey);
+    CLevelNodeDoor door(*Parse("<LevelNode Type=\"25\"><Visible>true</Visible><GUID>" + guid +
+                               "</GUID><DefaultState>0x3</DefaultState></LevelNode>"),
+                        25);
+    EXPECT_EQ(door.GetDefaultState(), 3u);
+    EXPECT_TRUE(door.IsVisible());
+    door.Instantiate(0);
+    EXPECT_FALSE(door.IsVisible()) << "hidden once instantiated";
+
+    CLevelNodeDoor plain(*Parse("<LevelNode Type=\"25\"/>"), 25);
+    EXPECT_EQ(plain.GetDefaultState(), 0u);
+    std::unique_ptr<CLevelNode> copy(CLevel::CloneLevelNode(door, 2));
+    ASSERT_NE(copy, nullptr);
+    auto* copiedDoor = dynamic_cast<CLevelNodeDoor*>(copy.get());
+    ASSERT_NE(copiedDoor, nullptr);
+    EXPECT_EQ(copiedDoor->GetDefaultState(), 0xFFFFFFFFu);
+    EXPECT_EQ(copiedDoor->GetTilesetEntry(), entry);
+    EXPECT_FALSE(copiedDoor->IsVisible()) << "instantiated into octree 2";
+    std::unique_ptr<TiXmlElement> written(door.WriteXml({}));
+    EXPECT_STREQ(written->FirstChildElement("DefaultState")->GetText(), "3");
+    CLevel::SetCurrent(nullptr);
 }
