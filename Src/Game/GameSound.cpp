@@ -122,6 +122,8 @@ void CGameSound::RegisterSoundGroup(DataSheetManager* sheets, const CSoundGroupS
 
 void CGameSound::Update(float rawFrameTimeMs)
 {
+    m_fLastUpdateMs = rawFrameTimeMs;
+    m_dTotalUpdateMs += rawFrameTimeMs;
     if (m_pManager)
         m_pManager->Update(rawFrameTimeMs);
 }

@@ -48,6 +48,10 @@ public:
     // Shuts the manager down and takes the GUI sound player out of the toolkit (once after Init).
     void Shutdown();
 
+    bool IsStarted() const { return m_bStarted; }
+    float GetLastUpdateMs() const { return m_fLastUpdateMs; }
+    // The raw milliseconds of every update since construction.
+    double GetTotalUpdateMs() const { return m_dTotalUpdateMs; }
     CSoundManagerImpl* GetSoundManager() const { return m_pManager.get(); }
     CUISoundPlayer* GetUISoundPlayer() const { return m_pUISoundPlayer.get(); }
     void SetWorldLink(CSoundWorldLink* world) { m_pWorld = world; }
@@ -81,5 +85,7 @@ private:
     std::unique_ptr<CUISoundPlayer> m_pUISoundPlayer;
     CSoundWorldLink* m_pWorld;
     bool m_bStarted = false;
+    float m_fLastUpdateMs = 0.0f;
+    double m_dTotalUpdateMs = 0.0;
 };
 } // namespace Gnar
