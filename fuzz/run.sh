@@ -16,7 +16,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLUND_SANITIZE=ON -
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
 cmake --build "$build" -j "$(nproc)"
 
-out=build/fuzz
+# Absolute paths: some targets work in a scratch folder of their own.
+out=$PWD/build/fuzz
+build=$PWD/$build
 mkdir -p "$out/logs"
 targets=()
 for exe in "$build"/fuzz/fuzz_*; do
