@@ -16,6 +16,8 @@ for key, value in pairs(_G) do
         for innerKey, innerValue in pairs(value) do add(innerValue, key .. "." .. innerKey) end
     end
 end
+-- The iterator pairs hands out is a function of its own, not the global next.
+add((pairs({})), "pairs.next")
 _G.perms, _G.inverse = perms, inverse
 )";
 } // namespace TestSupport
