@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev
+  zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev libsndfile1-dev
   libx11-dev xvfb
   dpkg-dev
 )

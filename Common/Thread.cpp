@@ -5,6 +5,9 @@
 
 #include "Common/Logger.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace Common
 {
 CThread::CThread() : m_pPlatform(std::make_unique<Linux::CThread>()) {}
@@ -32,6 +35,16 @@ void CThread::CloseHandle()
 bool CThread::IsRunning() const
 {
     return m_pPlatform && m_pPlatform->IsRunning();
+}
+
+uint32_t GetCurrentThreadId()
+{
+    return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+uint32_t CThread::GetThreadId() const
+{
+    return m_pPlatform ? m_pPlatform->GetId() : 0;
 }
 
 bool CThread::IsCurrent() const

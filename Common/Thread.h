@@ -9,6 +9,9 @@
 
 namespace Common
 {
+// The kernel id of the calling thread.
+uint32_t GetCurrentThreadId();
+
 class CThreadBase
 {
 public:
@@ -34,6 +37,8 @@ public:
     bool SetPriority(int level);
     bool SetAffinity(uint64_t mask);
     uint32_t GetExitCode() const { return m_exitCode; }
+    // The kernel id of the thread; 0 before it started.
+    uint32_t GetThreadId() const;
 
     // The nice value that stands for a priority level, or nothing for a level outside 0..6.
     static bool NiceForLevel(int level, int& nice);

@@ -40,6 +40,10 @@ struct OutgoingPacket
     uint32_t m_lastSend = 0;
     uint32_t m_sendCount = 0;
     bool m_acknowledged = false;
+    // The sequence number was given (at the first attempt, whatever the socket answered).
+    bool m_numbered = false;
+    // The socket refused the last attempt, whose resend was already counted.
+    bool m_refused = false;
     PacketHeader m_header;
     Datagram* m_pDatagram = nullptr;
     std::shared_ptr<SendProgressTracker> m_pTracker;

@@ -55,6 +55,7 @@ void ReliableChannel::Reset()
     m_lastAckSent = 0;
     m_lastKeepAlive = 0;
     m_duplicateSeen = false;
+    m_ackOwed = false;
     ResetReassembly();
 }
 
@@ -257,8 +258,9 @@ void ReliableChannel::SendAcknowledgements()
         return;
     const uint32_t now = m_transport.GetNow();
     const bool keepAlive = now - m_lastKeepAlive > kKeepAliveMs;
-    if (!(m_inOrder > m_lastAckSent || keepAlive || m_duplicateSeen))
+    if (!(m_inOrder > m_lastAckSent || keepAlive || m_duplicateSeen || m_ackOwed))
         return;
+    m_ackOwed = false;
     PacketHeader header;
     header.m_type = PacketAck;
     header.m_flags = FlagAckValid;
@@ -295,6 +297,40 @@ void ReliableChannel::SendAcknowledgements()
     }
 }
 
+void ReliableChannel::PrepareTransmission(OutgoingPacket& packet)
+{
+    PacketHeader& header = packet.m_header;
+    if (!header.Has(FlagReliable))
+        return;
+    if (!packet.m_numbered)
+    {
+        if (header.m_sequence == 0)
+            header.m_sequence = m_sendCounter++;
+        packet.m_numbered = true;
+    }
+    if (packet.m_sendCount == 0 || packet.m_refused)
+        return;
+    LogDebug(LogCategory::Transport, "(%u) %s :Resending a packet - type(%d) - seq (%d) - ack(%d)",
+             m_transport.GetNow(), m_transport.GetNodeName().c_str(), header.m_type,
+             static_cast<int>(header.m_sequence), static_cast<int>(header.m_ack));
+    ++m_node.m_statistics.m_resends;
+    ++m_transport.GetStatisticsInUpdate().m_resends;
+    if (header.m_type == PacketConnectRequest && packet.m_sendCount % 3 == 0)
+        m_transport.RebuildConnectRequest(m_node, packet);
+    if (header.m_type == PacketData)
+        m_congestion.OnLoss();
+}
+
+void ReliableChannel::OnRefused(OutgoingPacket& packet)
+{
+    packet.m_refused = true;
+    if (!m_node.m_sendsRefused)
+    {
+        m_node.m_sendsRefused = true;
+        m_node.m_refusedSince = m_transport.GetNow();
+    }
+}
+
 bool ReliableChannel::Transmit(OutgoingPacket& packet)
 {
     const uint32_t now = m_transport.GetNow();
@@ -305,27 +341,20 @@ bool ReliableChannel::Transmit(OutgoingPacket& packet)
     {
         header.m_flags |= FlagAckValid;
         header.m_ack = m_inOrder;
-        m_lastAckSent = m_inOrder;
     }
     const bool reliable = header.Has(FlagReliable);
-    if (reliable && packet.m_sendCount == 0 && header.m_sequence == 0)
-        header.m_sequence = m_sendCounter++;
-    if (reliable && packet.m_sendCount > 0)
-    {
-        LogDebug(LogCategory::Transport, "(%u) %s :Resending a packet - type(%d) - seq (%d) - ack(%d)", now,
-                 m_transport.GetNodeName().c_str(), header.m_type, static_cast<int>(header.m_sequence),
-                 static_cast<int>(header.m_ack));
-        ++m_node.m_statistics.m_resends;
-        ++m_transport.GetStatisticsInUpdate().m_resends;
-        if (header.m_type == PacketConnectRequest && packet.m_sendCount % 3 == 0)
-            m_transport.RebuildConnectRequest(m_node, packet);
-        if (header.m_type == PacketData)
-            m_congestion.OnLoss();
-    }
+    PrepareTransmission(packet);
     Datagram& datagram = *packet.m_pDatagram;
     header.WriteTo(datagram.GetBytes());
     if (!m_transport.SendDatagram(m_node.m_activeEndpoint, datagram.GetBytes(), datagram.GetLength()))
+    {
+        OnRefused(packet);
         return false;
+    }
+    packet.m_refused = false;
+    m_node.m_sendsRefused = false;
+    if (header.Has(FlagAckValid))
+        m_lastAckSent = header.m_ack;
     ++packet.m_sendCount;
     packet.m_lastSend = now;
     m_node.m_lastSend = now;
@@ -435,7 +464,16 @@ void ReliableChannel::SendQueue()
             }
         }
         if (transmit && !Transmit(packet))
+        {
+            // A refused standalone acknowledgement is built again from the state of the next update.
+            if (header.m_type == PacketAck && !reliable)
+            {
+                Release(packet.m_pDatagram);
+                m_queue.erase(it);
+                m_ackOwed = true;
+            }
             break;
+        }
         // A sent disconnect ends the connection: nothing more goes to this peer.
         if (m_node.m_state == RemoteNodeImpl::StateIdle)
             break;

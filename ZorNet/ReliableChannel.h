@@ -64,6 +64,9 @@ private:
     void DeliverFragment(const ReceivedPacket& packet);
     // Sends one packet; false when the socket refused it.
     bool Transmit(OutgoingPacket& packet);
+    // Numbers a reliable packet once and counts a resend once, however often the socket refuses it.
+    void PrepareTransmission(OutgoingPacket& packet);
+    void OnRefused(OutgoingPacket& packet);
     bool IsComplete(const OutgoingPacket& packet) const;
     void Complete(OutgoingPacket& packet);
     void ResetReassembly();
@@ -80,6 +83,8 @@ private:
     uint32_t m_lastAckSent = 0;
     uint32_t m_lastKeepAlive = 0;
     bool m_duplicateSeen = false;
+    // A standalone acknowledgement was refused by the socket: the next update builds a new one.
+    bool m_ackOwed = false;
     CongestionControl m_congestion;
     uint32_t m_lastFragment = kNoFragment;
     // The fragments of the message being received are skipped until its last one.

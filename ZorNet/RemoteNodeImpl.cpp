@@ -32,6 +32,8 @@ void RemoteNodeImpl::Reset()
     m_connectStart = 0;
     m_lastReceive = 0;
     m_lastSend = 0;
+    m_sendsRefused = false;
+    m_refusedSince = 0;
     m_connectionId = 0;
     m_mtu = 0;
     m_sizeIndex = 0;

@@ -49,6 +49,9 @@ public:
     uint32_t m_connectStart = 0;
     uint32_t m_lastReceive = 0;
     uint32_t m_lastSend = 0;
+    // The socket refuses sends to this peer, since the time given (cleared by an accepted send).
+    bool m_sendsRefused = false;
+    uint32_t m_refusedSince = 0;
     uint32_t m_connectionId = 0;
     uint32_t m_sizeIndex = 0;
     std::deque<int32_t> m_probeSamples;

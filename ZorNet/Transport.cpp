@@ -17,6 +17,7 @@
 #include "ZorNet/Logger.h"
 #include "ZorNet/PacketHeader.h"
 #include "ZorNet/RemoteNodeImpl.h"
+#include "ZorNet/SendFilter.h"
 #include "ZorNet/SocketUtils.h"
 #include "ZorNet/TransportMessages.h"
 #include "ZorNet/TransportOwner.h"
@@ -153,6 +154,12 @@ void Transport::SetReceiveFilter(DatagramFilter* filter)
     m_pFilter = filter;
 }
 
+void Transport::SetSendFilter(SendFilter* filter)
+{
+    std::lock_guard<std::mutex> guard(m_updateLock);
+    m_pSendFilter = filter;
+}
+
 void Transport::SetLocalAddresses(std::vector<std::string> addresses)
 {
     std::lock_guard<std::mutex> guard(m_updateLock);
@@ -238,7 +245,11 @@ void Transport::Post(std::unique_ptr<Message> message)
 
 bool Transport::SendDatagram(const Endpoint& endpoint, const uint8_t* bytes, uint32_t length)
 {
-    return m_pSocket && m_pSocket->Send(endpoint, bytes, length);
+    if (!m_pSocket)
+        return false;
+    if (m_pSendFilter && !m_pSendFilter->Pass(endpoint, bytes, length))
+        return false;
+    return m_pSocket->Send(endpoint, bytes, length);
 }
 
 RemoteNodeImpl* Transport::FindNode(const Endpoint& endpoint) const
@@ -831,7 +842,9 @@ void Transport::CheckTimeouts(RemoteNodeImpl& node)
     }
     if (node.m_state == RemoteNodeImpl::StateIncoming || node.m_state == RemoteNodeImpl::StateConnected)
     {
-        if (m_now - node.m_lastReceive > m_connectionTimeout)
+        // A socket that refuses every send for as long ends the connection like silence does.
+        const bool refusing = node.m_sendsRefused && m_now - node.m_refusedSince > m_connectionTimeout;
+        if (m_now - node.m_lastReceive > m_connectionTimeout || refusing)
         {
             LogDebug(LogCategory::Connections, "Connection lost with Remote peer (%s) ", Describe(node).c_str());
             Post(std::make_unique<MessageConnectionLost>(node.m_activeEndpoint, node.m_nodeId));

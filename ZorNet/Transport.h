@@ -24,6 +24,7 @@ class ConnectionInitiationData;
 class Datagram;
 class DatagramFilter;
 class RemoteNodeImpl;
+class SendFilter;
 class TransportOwner;
 class UdpSocket;
 class UserCommand;
@@ -70,6 +71,8 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     // A filter between the socket and the dispatch (null for none); not owned.
     void SetReceiveFilter(DatagramFilter* filter);
+    // A filter in front of the socket's send (null for none); not owned.
+    void SetSendFilter(SendFilter* filter);
     // Local addresses advertised in place of the machine's own (tests pin the request layout).
     void SetLocalAddresses(std::vector<std::string> addresses);
 
@@ -140,6 +143,7 @@ private:
     TransportStatistics m_statistics;
     Clock m_clock;
     DatagramFilter* m_pFilter = nullptr;
+    SendFilter* m_pSendFilter = nullptr;
     bool m_localAddressesSet = false;
     std::vector<std::string> m_localAddresses;
 };

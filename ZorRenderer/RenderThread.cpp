@@ -1,28 +1,421 @@
-// The render thread's window, message queue and cursor requests.
+// RenderThread: the frame ring, queueing and producer pacing, the render loop, cancellation,
+// queries, buckets, start and shutdown.
 #include "ZorRenderer/RenderThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "Common/Assert.h"
+#include "Common/ScopeLock.h"
+#include "Platform/Window/PumpHook.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/ProcessThread.h"
+#include "ZorRenderer/RenderWorker.h"
 
 namespace ZorRenderer
 {
-bool RenderThread::Start(const Platform::CRenderWindow::Settings& settings)
+namespace
 {
-    m_bRunning = m_kWindow.Start(settings);
-    return m_bRunning;
+std::atomic<RenderThread*> s_instance{nullptr};
+
+constexpr int kRenderThreadPriority = 1;
+
+void SleepMs(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Polls every 10 ms until the thread has ended.
+void WaitForThreadEnd(const Common::CThread& thread)
+{
+    while (thread.IsRunning())
+        SleepMs(10);
+}
+} // namespace
+
+RenderThread::RenderThread()
+    : m_pLoadingThread(std::make_unique<LoadingThread>(*this)),
+      m_pProcessThread(std::make_unique<ProcessThread>(*this))
+{
+    m_pLoadingThread->Launch();
+    m_pProcessThread->Launch();
+    m_pDefaultBucket = CreateBucket("Default");
+    s_instance.store(this);
+}
+
+RenderThread::~RenderThread()
+{
+    StopWindow();
+    if (!m_releaseQueued)
+        Release();
+    if (m_threadStarted)
+        WaitForThreadEnd(*this);
+    s_instance.store(nullptr);
+    WaitForThreadEnd(*m_pLoadingThread);
+    m_pLoadingThread.reset();
+    WaitForThreadEnd(*m_pProcessThread);
+    m_pProcessThread.reset();
+    DiscardQueues();
+    delete m_pInitialWorker;
+    m_pInitialWorker = nullptr;
+    delete m_pDefaultBucket;
+    m_pDefaultBucket = nullptr;
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_queryLock);
+        m_queries.Clear();
+    }
+    m_startedEvent.Close();
+}
+
+RenderThread* RenderThread::GetInstance()
+{
+    return s_instance.load();
+}
+
+bool RenderThread::Start(const char*)
+{
+    m_startedEvent.Create(false);
+    if (!Common::CThread::Start("RenderThread"))
+        return false;
+    m_threadStarted = true;
+    SetPriority(kRenderThreadPriority);
+    if (m_initDesc.useAffinity)
+    {
+        m_pLoadingThread->SetAffinity(m_initDesc.loadingThreadAffinity);
+        m_pProcessThread->SetAffinity(m_initDesc.processThreadAffinity);
+        SetAffinity(m_initDesc.renderThreadAffinity);
+    }
+    m_started.store(1);
+    m_startedEvent.Wait();
+    return true;
+}
+
+void RenderThread::SetInitialWorker(RenderWorkerBase* worker, const RendererInitDesc& desc)
+{
+    delete m_pInitialWorker;
+    m_pInitialWorker = worker;
+    m_initDesc = desc;
+}
+
+int RenderThread::LockProducerSlot()
+{
+    for (;;)
+    {
+        const uint32_t frame = m_producerFrame.load();
+        const int slot = static_cast<int>(frame % kSlotCount);
+        m_slotLocks[slot].Lock();
+        // A frame is closed only under its slot's lock: unchanged here, it stays open.
+        if (m_producerFrame.load() == frame)
+            return slot;
+        m_slotLocks[slot].Unlock();
+    }
+}
+
+void RenderThread::AddWork(RenderWorkerBase* work)
+{
+    if (!work)
+        return;
+    const int queue = work->GetQueue();
+    const int slot = LockProducerSlot();
+    PushWork(queue, work, slot, true);
+    UnlockSlot(slot);
+    if (!IsCurrent())
+        WaitForPendingFrames();
+}
+
+void RenderThread::PushWork(int queue, RenderWorkerBase* work, int slot, bool lockHeld)
+{
+    if (queue < 0 || queue >= kQueueCount || slot < 0 || slot >= kSlotCount)
+    {
+        ENGINE_ASSERT(false, "Invalid render queue");
+        work->Discard();
+        return;
+    }
+    if (!lockHeld)
+        m_slotLocks[slot].Lock();
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_queryLock);
+        m_queries.HandOver(Common::GetCurrentThreadId(), *work, true);
+    }
+    Queue(slot, queue).push_back(work);
+    if (work->IsCounted())
+    {
+        m_producerFrame.fetch_add(1);
+        m_pendingFrames.fetch_add(1);
+    }
+    if (!lockHeld)
+        m_slotLocks[slot].Unlock();
+}
+
+void RenderThread::WaitForPendingFrames() const
+{
+    const int32_t limit = std::min(kPendingFrameLimit, 4);
+    while (m_pendingFrames.load() > limit)
+        PumpAndSleep();
+}
+
+void RenderThread::PumpAndSleep() const
+{
+    Platform::PumpOneWindowMessage();
+    SleepMs(m_started.load() ? 1 : 20);
+}
+
+void RenderThread::RequeueWork(RenderWorkerBase* work)
+{
+    if (!IsCurrent())
+    {
+        ENGINE_ASSERT(false, "Wrong thread access");
+        return;
+    }
+    const int slot = static_cast<int>((m_consumerFrame.load() + 1) % kSlotCount);
+    PushWork(work->GetQueue(), work, slot, false);
+}
+
+void RenderThread::CancelWorkByOwner(uint64_t key)
+{
+    if (!IsCurrent())
+    {
+        ENGINE_ASSERT(false, "Wrong thread access");
+        return;
+    }
+    const int slot = static_cast<int>((m_consumerFrame.load() + 1) % kSlotCount);
+    Common::MT::CScopeLock<Common::CMutex> lock(m_slotLocks[slot]);
+    for (int queue = 0; queue < kQueueCount; ++queue)
+        for (RenderWorkerBase* work : Queue(slot, queue))
+            if (!work->IsCancelled() && work->GetOwnerKey() == key)
+                work->Cancel();
+}
+
+void RenderThread::DelayRenderWork(RenderWorkerBase* work, int count)
+{
+    AddWork(new RenderThreadDelayRenderWorkWorker(work, count));
+}
+
+bool RenderThread::RunWorkList(WorkList& list)
+{
+    bool result = true;
+    for (RenderWorkerBase* work : list)
+    {
+        result = work->Execute(*m_pRenderer);
+        if (work->IsCounted())
+            m_pendingFrames.fetch_sub(1);
+        if (work->GetDelay() > 0.0f && !work->IsCancelled())
+        {
+            const float dt = m_pRenderer->GetFrameDelta();
+            work->SetDelay(std::max(work->GetDelay() - dt, 0.0f));
+            work->Update(dt);
+            RequeueWork(work);
+        }
+        else
+        {
+            work->Destroy();
+        }
+    }
+    list.clear();
+    return result;
+}
+
+void RenderThread::RunInitialWorker()
+{
+    if (m_pInitialWorker)
+        m_pInitialWorker->Execute(*m_pRenderer);
+}
+
+uint32_t RenderThread::ThreadMain()
+{
+    // The physics library's per-thread memory has nothing to stand for here.
+    if (!m_pRenderer)
+    {
+        ENGINE_ASSERT(false, "RenderThread started without a renderer");
+        m_startedEvent.Set();
+        return 1;
+    }
+    RunInitialWorker();
+    m_startedEvent.Set();
+    m_consumerFrame.store(0);
+    WorkList lists[kQueueCount];
+    bool result = true;
+    while (result)
+    {
+        const uint32_t frame = m_consumerFrame.load();
+        const int slot = static_cast<int>(frame % kSlotCount);
+        if (frame == m_producerFrame.load())
+        {
+            do
+            {
+                {
+                    Common::MT::CScopeLock<Common::CMutex> lock(m_slotLocks[slot]);
+                    lists[0].swap(Queue(slot, 0));
+                }
+                RunWorkList(lists[0]);
+                PumpAndSleep();
+            } while (frame == m_producerFrame.load());
+        }
+        else
+        {
+            Platform::PumpOneWindowMessage();
+        }
+        {
+            Common::MT::CScopeLock<Common::CMutex> lock(m_slotLocks[slot]);
+            for (int queue = 0; queue < kQueueCount; ++queue)
+                lists[queue].swap(Queue(slot, queue));
+        }
+        if (!m_started.load())
+            SleepMs(20);
+        for (int queue = 0; queue < kQueueCount && result; ++queue)
+            result = RunWorkList(lists[queue]);
+        // A stopping work leaves the rest of its frame unrun.
+        for (WorkList& list : lists)
+        {
+            for (RenderWorkerBase* work : list)
+                work->Discard();
+            list.clear();
+        }
+        m_consumerFrame.store(frame + 1);
+    }
+    Stop();
+    return 0;
 }
 
 void RenderThread::Stop()
 {
+    delete m_pInitialWorker;
+    m_pInitialWorker = nullptr;
+    m_pRenderer->ResetStates(true, true);
+    bool result = true;
+    for (int slot = 0; slot < kSlotCount && result; ++slot)
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_slotLocks[slot]);
+        WorkList list;
+        list.swap(Queue(slot, WorkerBase<Renderer>::QUEUE_RELEASE));
+        result = RunWorkList(list);
+    }
+    DiscardQueues();
+    m_pRenderer->Release();
+    m_pRenderer = nullptr;
+}
+
+void RenderThread::DiscardQueues()
+{
+    for (int slot = 0; slot < kSlotCount; ++slot)
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_slotLocks[slot]);
+        for (int queue = 0; queue < kQueueCount; ++queue)
+        {
+            for (RenderWorkerBase* work : Queue(slot, queue))
+                work->Discard();
+            Queue(slot, queue).clear();
+        }
+    }
+}
+
+spQuery RenderThread::CreateQuery(const char* file, int line)
+{
+    spQuery query(QueryBase::Create(file, line));
+    SetQuery(query);
+    return query;
+}
+
+spQuery RenderThread::CreateLoadingQuery(const char* file, int line)
+{
+    spQuery query(QueryBase::Create(file, line));
+    if (query)
+        m_pLoadingThread->SetQuery(query);
+    return query;
+}
+
+void RenderThread::SetQuery(const spQuery& query)
+{
+    if (!query)
+        return;
+    Common::MT::CScopeLock<Common::CMutex> lock(m_queryLock);
+    m_queries.Register(Common::GetCurrentThreadId(), query);
+}
+
+Bucket* RenderThread::CreateBucket(const char* name)
+{
+    if (!name)
+        ENGINE_ASSERT(false, "User Bucket need a name");
+    Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+    auto empty = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), nullptr);
+    size_t slot = static_cast<size_t>(empty - m_bucketSlots.begin());
+    if (empty == m_bucketSlots.end())
+        m_bucketSlots.push_back(nullptr);
+    const auto inUse = std::count_if(m_bucketSlots.begin(), m_bucketSlots.end(), [](Bucket* b) { return b; }) + 1;
+    if (inUse > 15)
+        ENGINE_ASSERT(false, "Too much number of buckets should be <16");
+    auto* bucket = new Bucket(*this, static_cast<uint32_t>(slot), name);
+    bucket->AddRef();
+    m_bucketSlots[slot] = bucket;
+    return bucket;
+}
+
+void RenderThread::DeleteBucket(Bucket* bucket)
+{
+    if (!bucket)
+        return;
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+        auto found = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), bucket);
+        if (found == m_bucketSlots.end())
+            ENGINE_ASSERT(false, "Bucket not in slot !");
+        else
+            *found = nullptr;
+    }
+    bucket->Release();
+}
+
+void RenderThread::QueueDeleteBucket(Bucket* bucket)
+{
+    AddWork(new DeleteBucketWorker(bucket));
+}
+
+Bucket* RenderThread::GetBucketSlot(int slot) const
+{
+    Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+    if (slot < 0 || static_cast<size_t>(slot) >= m_bucketSlots.size())
+        return nullptr;
+    return m_bucketSlots[static_cast<size_t>(slot)];
+}
+
+int RenderThread::GetBucketSlotCount() const
+{
+    Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+    return static_cast<int>(m_bucketSlots.size());
+}
+
+uint32_t RenderThread::GetDeviceResetCount() const
+{
+    return m_pRenderer ? m_pRenderer->GetDeviceResetCount() : 0;
+}
+
+void RenderThread::Release()
+{
+    m_releaseQueued = true;
+    AddWork(new ReleaseRendererWorker());
+    if (m_pLoadingThread->IsRunning())
+        m_pLoadingThread->QueueRelease();
+    if (m_pProcessThread->IsRunning())
+        m_pProcessThread->QueueRelease();
+}
+
+bool RenderThread::StartWindow(const Platform::CRenderWindow::Settings& settings)
+{
+    m_windowRunning = m_kWindow.Start(settings);
+    return m_windowRunning;
+}
+
+void RenderThread::StopWindow()
+{
     m_kWindow.Stop();
-    m_bRunning = false;
+    m_windowRunning = false;
 }
 
 void* RenderThread::WaitForWindowHandle()
 {
-    while (m_bRunning)
+    while (m_windowRunning)
     {
         if (void* handle = m_kWindow.GetHandle())
             return handle;

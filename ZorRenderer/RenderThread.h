@@ -1,20 +1,40 @@
-// RenderThread: the thread that owns the game window. Here it starts the window thread, answers
-// the window handle, hands the window a message queue and takes cursor requests.
+// RenderThread: the thread that owns the device and runs every device work, through a ring
+// of six frame slots of three queues each (update, render, release). Producers queue into
+// the slot of the frame they build and wait while more than two frames are pending. It also
+// owns the loading and process threads, the buckets and the per-thread query registrations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "Common/Event.h"
+#include "Common/Mutex.h"
 #include "Common/MessageQueue.h"
+#include "Common/Thread.h"
 #include "Platform/Window/RenderWindow.h"
+#include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/QueryRegistry.h"
+#include "ZorRenderer/Worker.h"
 
 namespace ZorRenderer
 {
+class Bucket;
 class Texture;
+class LoadingThread;
+class ProcessThread;
 
-class RenderThread
+using RenderWorkerBase = WorkerBase<Renderer>;
+
+class RenderThread : public Common::CThread
 {
 public:
+    static constexpr int kSlotCount = 6;
+    static constexpr int kQueueCount = 3;
+    static constexpr int32_t kPendingFrameLimit = 2;
+
     // What a set-cursor request carries to the render thread.
     struct CursorSettings
     {
@@ -25,31 +45,124 @@ public:
         float rectangle[6] = {};
     };
 
-    RenderThread() = default;
-    ~RenderThread() { Stop(); }
+    // Creates and starts the loading and process threads and the default bucket; becomes the
+    // one instance.
+    RenderThread();
+    // Releases what is still running, waits for the three threads to end and frees the rest.
+    ~RenderThread() override;
     RenderThread(const RenderThread&) = delete;
     RenderThread& operator=(const RenderThread&) = delete;
 
-    // Starts the thread, which makes the window; false when it cannot.
-    bool Start(const Platform::CRenderWindow::Settings& settings);
-    void Stop();
+    // The instance, null when there is none.
+    static RenderThread* GetInstance();
 
-    // The window handle, polling every 20 ms until the thread has made the window; null at
-    // once when the thread does not run.
+    // Starts "RenderThread" at the highest priority below time-critical, applies the start
+    // description's affinities when enabled, and returns once the initial work has run.
+    bool Start(const char* name = nullptr) override;
+    uint32_t ThreadMain() override;
+
+    void SetRenderer(Renderer* renderer) { m_pRenderer = renderer; }
+    Renderer* GetRenderer() const { return m_pRenderer; }
+    // The work run once when the thread starts (the device creation) and the description
+    // whose affinities Start applies; replaces a previous one.
+    void SetInitialWorker(RenderWorkerBase* worker, const RendererInitDesc& desc);
+
+    // Queues the work in the producer's current frame; a frame-ending work closes the frame.
+    // Off the render thread it then waits while more than two frames are pending.
+    void AddWork(RenderWorkerBase* work);
+    // Appends the work to queue of slot, hands it the caller's query registration and closes
+    // the frame for a frame-ending work. With lockHeld the caller holds the slot's lock.
+    void PushWork(int queue, RenderWorkerBase* work, int slot, bool lockHeld);
+    // Locks the slot of the producer's current frame, reading the frame under that lock so
+    // that no other thread can close it meanwhile; returns the slot, locked.
+    int LockProducerSlot();
+    void UnlockSlot(int slot) { m_slotLocks[slot].Unlock(); }
+    // Render thread only: puts a delayed work into the next frame's slot.
+    void RequeueWork(RenderWorkerBase* work);
+    // Render thread only: marks cancelled every work of the next frame's slot whose owner key
+    // is key.
+    void CancelWorkByOwner(uint64_t key);
+    // Sends the work through the loading and process threads before it is queued here; a
+    // count of 2 makes one pass, each lower count one pass more.
+    void DelayRenderWork(RenderWorkerBase* work, int count);
+
+    // Registers a query from the pool for the calling thread; the next work it queues here
+    // (CreateQuery) or on the loading thread (CreateLoadingQuery) carries it.
+    spQuery CreateQuery(const char* file, int line);
+    spQuery CreateLoadingQuery(const char* file, int line);
+    // Registers a query for the calling thread's next work here; null does nothing.
+    void SetQuery(const spQuery& query);
+
+    Bucket* CreateBucket(const char* name);
+    void DeleteBucket(Bucket* bucket);
+    // Queues the work that deletes the bucket on the render thread.
+    void QueueDeleteBucket(Bucket* bucket);
+    Bucket* GetDefaultBucket() const { return m_pDefaultBucket; }
+    // The bucket in slot, null for an empty or missing slot.
+    Bucket* GetBucketSlot(int slot) const;
+    int GetBucketSlotCount() const;
+
+    uint32_t GetDeviceResetCount() const;
+    // Queues the render thread's release and the release of the loading and process threads.
+    void Release();
+
+    LoadingThread& GetLoadingThread() { return *m_pLoadingThread; }
+    ProcessThread& GetProcessThread() { return *m_pProcessThread; }
+
+    int32_t GetPendingFrames() const { return m_pendingFrames.load(); }
+    uint32_t GetProducerFrame() const { return m_producerFrame.load(); }
+    uint32_t GetConsumerFrame() const { return m_consumerFrame.load(); }
+    bool IsRenderingEnabled() const { return m_renderingEnabled != 0; }
+
+    // The game window this thread owns: made and pumped on the window's own thread.
+    // StartWindow returns false when no window can be made.
+    bool StartWindow(const Platform::CRenderWindow::Settings& settings);
+    void StopWindow();
+    // The window handle, polling every 20 ms until the window exists; null at once when the
+    // window was not started.
     void* WaitForWindowHandle();
     // Hands the queue to the window; a second queue is refused with an assertion.
     void SetMessageQueue(Common::IMessageQueue* queue);
     // Queues the cursor change for the render thread.
     void SetCursor(const CursorSettings& settings);
-
     Platform::CRenderWindow& GetWindow() { return m_kWindow; }
     // The cursor requests taken so far, and the last one.
     int GetCursorRequestCount() const;
     CursorSettings GetLastCursor() const;
 
 private:
+    using WorkList = std::vector<RenderWorkerBase*>;
+
+    WorkList& Queue(int slot, int queue) { return m_queues[slot * kQueueCount + queue]; }
+    void WaitForPendingFrames() const;
+    void RunInitialWorker();
+    bool RunWorkList(WorkList& list);
+    void PumpAndSleep() const;
+    void Stop();
+    void DiscardQueues();
+
+    uint8_t m_renderingEnabled = 1;
+    Renderer* m_pRenderer = nullptr;
+    std::unique_ptr<LoadingThread> m_pLoadingThread;
+    std::unique_ptr<ProcessThread> m_pProcessThread;
+    Common::CMutex m_queryLock;
+    QueryRegistry m_queries;
+    Bucket* m_pDefaultBucket = nullptr;
+    mutable Common::CMutex m_bucketLock;
+    std::vector<Bucket*> m_bucketSlots;
+    std::atomic<int32_t> m_pendingFrames{0};
+    std::atomic<uint32_t> m_producerFrame{0};
+    std::atomic<uint32_t> m_consumerFrame{0};
+    Common::CMutex m_slotLocks[kSlotCount];
+    WorkList m_queues[kSlotCount * kQueueCount];
+    RenderWorkerBase* m_pInitialWorker = nullptr;
+    RendererInitDesc m_initDesc;
+    Common::CEvent m_startedEvent;
+    std::atomic<uint8_t> m_started{0};
+    bool m_releaseQueued = false;
+    bool m_threadStarted = false;
     Platform::CRenderWindow m_kWindow;
-    bool m_bRunning = false;
+    std::atomic<bool> m_windowRunning{false};
     mutable std::mutex m_cursorLock;
     CursorSettings m_kCursor;
     int m_iCursorRequests = 0;

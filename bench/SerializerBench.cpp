@@ -95,6 +95,44 @@ void SerializerWrite(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// The same into a stream whose chunks exist already (rewound, written over), so the time is the
+// serializer's rather than the allocator's and the kernel's handing out fresh pages.
+void SerializerWriteRewound(benchmark::State& state)
+{
+    CArmy army;
+    Build(army);
+    ZorRenderer::IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        stream.Rewind();
+        ZorRenderer::SerializationManager manager;
+        benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
+        bytes = size_t(stream.GetPosition());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// One manager for every run, as a game that saves again and again keeps it: its lists and maps
+// keep their memory from run to run.
+void SerializerWriteKeptManager(benchmark::State& state)
+{
+    CArmy army;
+    Build(army);
+    ZorRenderer::IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    ZorRenderer::SerializationManager manager;
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        stream.Rewind();
+        benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
+        bytes = size_t(stream.GetPosition());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
 void SerializerRead(benchmark::State& state)
 {
     CArmy source;
@@ -105,6 +143,21 @@ void SerializerRead(benchmark::State& state)
         CArmy army;
         ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
         ZorRenderer::SerializationManager manager;
+        benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void SerializerReadKeptManager(benchmark::State& state)
+{
+    CArmy source;
+    Build(source);
+    std::vector<unsigned char> bytes = WriteArmy(source);
+    ZorRenderer::SerializationManager manager;
+    for (auto _ : state)
+    {
+        CArmy army;
+        ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
         benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
@@ -127,6 +180,9 @@ void PlainMemcpy(benchmark::State& state)
 } // namespace
 
 BENCHMARK(SerializerWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerWriteRewound)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerWriteKeptManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(SerializerRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerReadKeptManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,13 +1,54 @@
-// SerializationManager: the run, its primitives on the stream, the flush and the undo of a failed read.
+// SerializationManager: the run, its primitives on the stream and its memory window, the flush
+// and the undo of a failed read.
 #include "Common/Serialization/SerializationManager.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <climits>
 #include <cstring>
 
 #include "Common/Logger.h"
 
 namespace ZorRenderer
 {
+namespace
+{
+// Little-endian, or big-endian with the swap option.
+uint64_t DecodeWord(const unsigned char* bytes, uint32_t width, bool big)
+{
+    switch (width)
+    {
+    case 1:
+        return bytes[0];
+    case 2:
+        return Common::LoadOrdered<uint16_t>(bytes, big);
+    case 4:
+        return Common::LoadOrdered<uint32_t>(bytes, big);
+    default:
+        return Common::LoadOrdered<uint64_t>(bytes, big);
+    }
+}
+
+void EncodeWord(unsigned char* bytes, uint64_t value, uint32_t width, bool big)
+{
+    switch (width)
+    {
+    case 1:
+        bytes[0] = static_cast<unsigned char>(value);
+        break;
+    case 2:
+        Common::StoreOrdered<uint16_t>(bytes, uint16_t(value), big);
+        break;
+    case 4:
+        Common::StoreOrdered<uint32_t>(bytes, uint32_t(value), big);
+        break;
+    default:
+        Common::StoreOrdered<uint64_t>(bytes, value, big);
+        break;
+    }
+}
+} // namespace
+
 bool SerializationManager::BeginRun(IOSTreamBase* stream, int32_t context, int32_t swap)
 {
     if (!stream)
@@ -20,12 +61,18 @@ bool SerializationManager::BeginRun(IOSTreamBase* stream, int32_t context, int32
     m_bReading = stream->IsReading();
     m_iContext = context;
     m_iSwap = swap;
+    // A stream read holds at most one id per 8 bytes, so the ids of a sound stream are below
+    // that; ids beyond it (damaged ones) go to the hash map and cost no memory by their value.
+    const int size = stream->GetSize();
+    m_iReadSize = m_bReading ? size : -1; // a stream being read keeps its size
+    m_denseLimit = !m_bReading ? int64_t(INT32_MAX) : size >= 0 ? int64_t(size / 8 + 1) : int64_t(1) << 16;
     return true;
 }
 
 bool SerializationManager::EndRun()
 {
     Flush();
+    SyncStream();
     const bool reading = IsReading();
     m_pStream = nullptr;
     m_bReading = false;
@@ -41,10 +88,15 @@ bool SerializationManager::EndRun()
 
 void SerializationManager::ClearRun()
 {
+    m_pWindow = m_pCursor = m_pWindowEnd = nullptr;
     m_pending.clear();
-    m_done.clear();
-    m_nodes.clear();
-    m_objectIds.clear();
+    for (std::vector<PendingEntry>& batch : m_batches)
+        batch.clear();
+    m_flushDepth = 0;
+    m_denseDone.clear();
+    m_done.Clear();
+    m_records.clear();
+    m_objectIds.Clear();
     m_nextId = 1;
     m_iDepth = 0;
     m_bFailed = false;
@@ -77,14 +129,63 @@ void SerializationManager::Fail(const char* reason)
     if (m_bFailed)
         return;
     m_bFailed = true;
+    SyncStream();
     const uint64_t position = m_pStream ? m_pStream->GetPosition() : 0;
     LogMessage(LOG_POS, "Serializer: %s at byte %" PRIu64, reason, position);
+}
+
+void SerializationManager::SyncStream()
+{
+    if (m_pStream && m_pCursor != m_pWindow)
+    {
+        const uint32_t used = uint32_t(m_pCursor - m_pWindow);
+        if (m_bReading)
+            m_pStream->Skip(used);
+        else
+            m_pStream->CommitWritten(used);
+    }
+    m_pWindow = m_pCursor = m_pWindowEnd = nullptr;
+}
+
+bool SerializationManager::RefillWindow(uint32_t length)
+{
+    SyncStream();
+    uint32_t size = 0;
+    if (m_bReading)
+    {
+        const unsigned char* window = nullptr;
+        size = m_pStream->GetReadWindow(&window);
+        m_pWindow = const_cast<unsigned char*>(window); // only ever read from
+    }
+    else
+        size = m_pStream->GetWriteWindow(&m_pWindow);
+    if (!m_pWindow || size < length)
+    {
+        m_pWindow = nullptr;
+        return false;
+    }
+    m_pCursor = m_pWindow;
+    m_pWindowEnd = m_pWindow + size;
+    return true;
+}
+
+uint64_t SerializationManager::GetPosition() const
+{
+    return m_pStream ? m_pStream->GetPosition() + uint64_t(m_pCursor - m_pWindow) : 0;
 }
 
 void SerializationManager::TransferWord(uint64_t* word, uint32_t width)
 {
     if (!CanTransfer())
         return;
+    if (unsigned char* window = TakeWindow(width))
+    {
+        if (m_bReading)
+            *word = DecodeWord(window, width, m_iSwap != 0);
+        else
+            EncodeWord(window, *word, width, m_iSwap != 0);
+        return;
+    }
     unsigned char bytes[8];
     if (m_bReading)
     {
@@ -93,10 +194,10 @@ void SerializationManager::TransferWord(uint64_t* word, uint32_t width)
             Fail("the stream ends inside a value");
             return;
         }
-        *word = DecodeWord(bytes, width);
+        *word = DecodeWord(bytes, width, m_iSwap != 0);
         return;
     }
-    EncodeWord(bytes, *word, width);
+    EncodeWord(bytes, *word, width, m_iSwap != 0);
     if (!m_pStream->WriteExact(bytes, width))
         Fail("the stream refused a value");
 }
@@ -113,6 +214,14 @@ void SerializationManager::TransferBytes(void* data, uint32_t length)
 {
     if (length == 0 || !CanTransfer())
         return;
+    if (unsigned char* window = TakeWindow(length))
+    {
+        if (IsReading())
+            std::memcpy(data, window, length);
+        else
+            std::memcpy(window, data, length);
+        return;
+    }
     if (IsReading())
     {
         if (!m_pStream->ReadExact(data, length))
@@ -127,10 +236,10 @@ int64_t SerializationManager::GetRemaining() const
 {
     if (!m_pStream)
         return -1;
-    const int size = m_pStream->GetSize();
+    const int size = m_bReading ? m_iReadSize : m_pStream->GetSize();
     if (size < 0)
         return -1;
-    const uint64_t position = m_pStream->GetPosition();
+    const uint64_t position = GetPosition();
     return position >= uint64_t(size) ? 0 : int64_t(uint64_t(size) - position);
 }
 
@@ -141,13 +250,19 @@ bool SerializationManager::CheckCount(int64_t count, uint64_t minBytesEach, uint
         Fail("a negative element count");
         return false;
     }
+    // count > floor(a / b) exactly when count * b > a (b >= 1), without a division; a product
+    // that overflows is larger than any a.
+    const auto exceeds = [](uint64_t n, uint64_t each, uint64_t limit) {
+        uint64_t product = 0;
+        return __builtin_mul_overflow(n, each ? each : 1, &product) || product > limit;
+    };
     const int64_t remaining = GetRemaining();
-    if (remaining >= 0 && uint64_t(count) > uint64_t(remaining) / (minBytesEach ? minBytesEach : 1))
+    if (remaining >= 0 && exceeds(uint64_t(count), minBytesEach, uint64_t(remaining)))
     {
         Fail("an element count larger than the rest of the stream");
         return false;
     }
-    if (uint64_t(count) > kMaxArrayBytes / (elementSize ? elementSize : 1))
+    if (exceeds(uint64_t(count), elementSize, kMaxArrayBytes))
     {
         Fail("an element count beyond the largest array");
         return false;
@@ -179,15 +294,10 @@ int64_t SerializationManager::GetObjectId(const void* object, const void* typeTa
 {
     if (!object)
         return 0;
-    const auto [it, added] = m_objectIds.try_emplace(ObjectKey{object, typeTag}, m_nextId);
+    const auto [found, added] = m_objectIds.FindOrAdd(ObjectKey{object, typeTag}, m_nextId);
     if (added)
         ++m_nextId;
-    return it->second;
-}
-
-void SerializationManager::Queue(int64_t id, std::unique_ptr<Node> node)
-{
-    m_pending.push_back(PendingEntry{id, std::move(node)});
+    return *found;
 }
 
 bool SerializationManager::EnterObject()
@@ -201,49 +311,76 @@ bool SerializationManager::EnterObject()
     return true;
 }
 
-bool SerializationManager::Claim(Node& first, const Node& reference)
+bool SerializationManager::Claim(DoneRecord& first, const PendingEntry& reference)
 {
-    if (!reference.IsOwning())
+    if (!reference.owning)
         return true;
-    if (first.IsClaimed())
+    if (first.claimed)
     {
         Fail("an owned object is named by two owners");
         return false;
     }
-    first.Claim();
+    first.claimed = true;
     return true;
 }
 
-void SerializationManager::Flush()
+int32_t& SerializationManager::RecordSlot(int64_t id)
 {
-    std::vector<PendingEntry> batch;
+    if (id > 0 && id <= m_denseLimit)
+    {
+        if (uint64_t(id) >= m_denseDone.size())
+            m_denseDone.resize(size_t(std::min(std::max(id + 1, int64_t(m_denseDone.size()) * 2), m_denseLimit + 1)), -1);
+        return m_denseDone[size_t(id)];
+    }
+    return *m_done.FindOrAdd(id, -1).first;
+}
+
+void SerializationManager::FlushPending()
+{
+    // Each nesting level takes the pending entries over into its own list; the lists stay
+    // in the manager, so their memory is reused by every flush of every run.
+    if (m_flushDepth == m_batches.size())
+        m_batches.emplace_back();
+    std::vector<PendingEntry>& batch = m_batches[m_flushDepth];
+    ++m_flushDepth;
     while (!m_pending.empty())
     {
         if (m_bFailed)
         {
             m_pending.clear();
-            return;
+            break;
         }
         batch.clear();
         batch.swap(m_pending);
-        for (PendingEntry& entry : batch)
+        for (const PendingEntry& entry : batch)
         {
             if (m_bFailed)
                 break;
-            Node* node = entry.node.get();
-            Node* existing = nullptr;
+            int32_t self = -1;
+            DoneRecord existing;
+            bool shared = false;
             if (entry.id != 0)
             {
-                const auto [found, added] = m_done.try_emplace(entry.id, node);
+                int32_t& index = RecordSlot(entry.id);
+                const bool added = index < 0;
                 if (added)
-                    m_nodes.push_back(std::move(entry.node));
-                else
-                    existing = found->second;
-                if (!Claim(*found->second, *node))
+                {
+                    index = self = int32_t(m_records.size());
+                    m_records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, false});
+                }
+                DoneRecord& first = m_records[size_t(index)];
+                if (!Claim(first, entry))
                     break;
+                if (!added)
+                {
+                    existing = first;
+                    shared = true;
+                }
             }
-            node->Serialize(*this, m_pStream, entry.id, existing);
+            entry.transfer(*this, entry, self, shared ? &existing : nullptr);
         }
     }
+    batch.clear();
+    --m_flushDepth;
 }
 } // namespace ZorRenderer

@@ -1,14 +1,15 @@
 // SerializationManager: one serialization run over a stream. It gives every pointer target an
-// object id, queues a node per target and transfers each id's object once, so shared objects
-// stay shared and cycles end. Reading treats the stream as outside input: every count, id and
+// object id, queues an entry per target and transfers each id's object once, so shared objects
+// stay shared and cycles end. Values go straight into the stream's memory window when it has
+// one, so the stream sees the same bytes in the same order in fewer, larger steps. Reading treats the stream as outside input: every count, id and
 // class id is checked, and a failed read deletes everything it created and clears every field
 // it set, so no half-built object stays reachable.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "Common/Serialization/BaseObject.h"
@@ -16,7 +17,9 @@
 #include "Common/Serialization/Serializer.h"
 #include "Common/Stream/IOSTreamBase.h"
 #include "Common/Utils/Array.h"
+#include "Common/Utils/ByteOrder.h"
 #include "Common/Utils/Map.h"
+#include "Common/Utils/OpenMap.h"
 #include "Common/Utils/Pair.h"
 
 namespace ZorRenderer
@@ -29,44 +32,34 @@ public:
     // Largest buffer one array read may allocate.
     static constexpr uint64_t kMaxArrayBytes = uint64_t(256) << 20;
 
-    // A queued pointer target or array buffer.
-    class Node
+    // What the run knows of an id once its first reference was transferred.
+    struct DoneRecord
     {
-    public:
-        Node(const void* typeTag, bool array, int32_t count, int32_t elementSize)
-            : m_iCount(count), m_bArray(array), m_iElementSize(elementSize), m_pTypeTag(typeTag)
-        {
-        }
-        virtual ~Node() = default;
-        Node(const Node&) = delete;
-        Node& operator=(const Node&) = delete;
-
-        // Transfers the target; existing is the node already transferred for that id, or null.
-        virtual void Serialize(SerializationManager& manager, IOSTreamBase* stream, int64_t id, Node* existing) = 0;
-
-        const void* GetTypeTag() const { return m_pTypeTag; }
-        bool IsArray() const { return m_bArray; }
-        // An owning reference (owned pointer, owned array element) names its object.
-        bool IsOwning() const { return m_bOwning; }
-        void SetOwning(bool owning) { m_bOwning = owning; }
-        // Whether some owning reference has named this node's object in the run.
-        bool IsClaimed() const { return m_bClaimed; }
-        void Claim() { m_bClaimed = true; }
-        int32_t GetCount() const { return m_iCount; }
-        void* GetObject() const { return m_pObject; }
-
-    protected:
-        int32_t m_iCount;      // elements of an array node; -1 for one object
-        bool m_bArray;
-        int32_t m_iElementSize;
-        void* m_pObject = nullptr; // the object after transfer (the re-created one when reading)
-        const void* m_pTypeTag;
-        bool m_bOwning = false;
-        bool m_bClaimed = false;
+        const void* typeTag = nullptr;
+        void* object = nullptr; // the object after transfer (the re-created one when reading)
+        bool array = false;
+        bool claimed = false; // some owning reference has named the object in the run
+    };
+    struct PendingEntry;
+    // Transfers a queued target; self is the id's record when this reference is its first
+    // (-1 otherwise), existing the record of the first reference when this one is not.
+    using TransferFunction = void (*)(SerializationManager& manager, const PendingEntry& entry, int32_t self,
+                                      const DoneRecord* existing);
+    // A queued pointer target or array buffer, kept by value in the pending lists.
+    struct PendingEntry
+    {
+        int64_t id;
+        void* target; // the pointer field, or the holder of the buffer
+        TransferFunction transfer;
+        const void* typeTag;
+        int32_t count; // elements of an array; -1 for one object
+        bool array;
+        bool owning;    // an owning reference (owned pointer, owned array element) names its object
+        bool terminate; // a text buffer whose last byte is forced to zero on reading
     };
 
-    template <typename T> class NodeT;
-    template <typename T, typename Holder> class ArrayNodeT;
+    template <typename T> struct ObjectTransfer;
+    template <typename T, typename Holder> struct ArrayTransfer;
 
     SerializationManager() = default;
     ~SerializationManager() = default;
@@ -87,7 +80,13 @@ public:
         return EndRun();
     }
 
-    IOSTreamBase* GetStream() const { return m_pStream; }
+    // The stream, brought up to date with what the run has transferred so far.
+    IOSTreamBase* GetStream()
+    {
+        SyncStream();
+        return m_pStream;
+    }
+    bool HasStream() const { return m_pStream != nullptr; }
     bool IsReading() const { return m_bReading; }
     bool IsSkipping() const { return m_pStream && m_pStream->IsCountMode(); }
     int32_t GetContext() const { return m_iContext; }
@@ -97,13 +96,20 @@ public:
     // Whether a transfer may go on: logs "No Stream : can't serialize !" without a stream.
     bool CanTransfer();
     // One value of width 1, 2, 4 or 8 bytes (swapped when the option is on).
-    void TransferWord(uint64_t* word, uint32_t width);
     template <typename T> void TransferValue(T* value)
     {
         static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
-        using Word = std::conditional_t<
-            sizeof(T) == 1, uint8_t,
-            std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+        using Word = WordOf<T>;
+        if (size_t(m_pWindowEnd - m_pCursor) >= sizeof(T))
+        {
+            // The common case: the value lies in the stream's memory window.
+            if (m_bReading)
+                *value = __builtin_bit_cast(T, Common::LoadOrdered<Word>(m_pCursor, m_iSwap != 0));
+            else
+                Common::StoreOrdered<Word>(m_pCursor, __builtin_bit_cast(Word, *value), m_iSwap != 0);
+            m_pCursor += sizeof(T);
+            return;
+        }
         uint64_t word = IsReading() ? 0 : static_cast<uint64_t>(__builtin_bit_cast(Word, *value));
         TransferWord(&word, sizeof(T));
         if (IsReading() && !m_bFailed)
@@ -113,29 +119,36 @@ public:
     template <typename T> void TransferValues(T* values, int32_t count)
     {
         static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
-        using Word = std::conditional_t<
-            sizeof(T) == 1, uint8_t,
-            std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+        using Word = WordOf<T>;
         constexpr int32_t kPiece = 4096 / int32_t(sizeof(T));
         unsigned char bytes[kPiece * sizeof(T)];
+        const bool big = m_iSwap != 0;
         for (int32_t done = 0; done < count && CanTransfer();)
         {
             const int32_t n = count - done < kPiece ? count - done : kPiece;
+            const uint32_t length = uint32_t(n * sizeof(T));
             if (m_bReading)
             {
-                if (!m_pStream->ReadExact(bytes, uint32_t(n * sizeof(T))))
+                const unsigned char* source = TakeWindow(length);
+                if (!source)
                 {
-                    Fail("the stream ends inside an array");
-                    return;
+                    if (!m_pStream->ReadExact(bytes, length))
+                    {
+                        Fail("the stream ends inside an array");
+                        return;
+                    }
+                    source = bytes;
                 }
                 for (int32_t i = 0; i < n; ++i)
-                    values[done + i] = __builtin_bit_cast(T, static_cast<Word>(DecodeWord(bytes + i * sizeof(T), sizeof(T))));
+                    values[done + i] = __builtin_bit_cast(T, Common::LoadOrdered<Word>(source + i * sizeof(T), big));
             }
             else
             {
+                unsigned char* target = TakeWindow(length);
                 for (int32_t i = 0; i < n; ++i)
-                    EncodeWord(bytes + i * sizeof(T), __builtin_bit_cast(Word, values[done + i]), sizeof(T));
-                if (!m_pStream->WriteExact(bytes, uint32_t(n * sizeof(T))))
+                    Common::StoreOrdered<Word>((target ? target : bytes) + i * sizeof(T),
+                                               __builtin_bit_cast(Word, values[done + i]), big);
+                if (!target && !m_pStream->WriteExact(bytes, length))
                 {
                     Fail("the stream refused an array");
                     return;
@@ -162,9 +175,28 @@ public:
     bool TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach, uint64_t elementSize);
     // Writing: a fresh id for an array buffer (0 for none); buffers are never shared.
     int64_t NewArrayId(bool present) { return present ? m_nextId++ : 0; }
-    void Queue(int64_t id, std::unique_ptr<Node> node);
-    // Transfers every queued node, and those they queue, in order.
-    void Flush();
+    // Queues the object behind field under id.
+    template <typename T> void QueueObject(int64_t id, T** field, bool owning)
+    {
+        Queue(id, field, &ObjectTransfer<T>::Run, TypeTag<T>(), -1, false, owning, false);
+    }
+    // Queues a buffer of count elements that holder keeps.
+    template <typename T, typename Holder> void QueueArray(int64_t id, Holder* holder, int32_t count, bool owning, bool terminate)
+    {
+        Queue(id, holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true, owning, terminate);
+    }
+    // Transfers every queued target, and those they queue, in order.
+    void Flush()
+    {
+        if (!m_pending.empty())
+            FlushPending();
+    }
+    // Sets the object of a record (before its content, so references back to it find it).
+    void SetRecordObject(int32_t self, void* object)
+    {
+        if (self >= 0)
+            m_records[size_t(self)].object = object;
+    }
 
     // Reading: what the run made and what it set, undone when it fails.
     void RecordCreated(void* object, void (*destroy)(void*)) { m_created.push_back({object, destroy}); }
@@ -179,11 +211,11 @@ public:
     }
 
 private:
-    struct PendingEntry
-    {
-        int64_t id;
-        std::unique_ptr<Node> node;
-    };
+    template <typename T>
+    using WordOf = std::conditional_t<
+        sizeof(T) == 1, uint8_t,
+        std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+
     struct Created
     {
         void* object;
@@ -202,29 +234,56 @@ private:
     };
     struct ObjectKeyHash
     {
+        // Objects made one after another land in neighbouring slots: the lookups of a run that
+        // walks them in order stay in the cache. Pointers are the program's own, never input.
         size_t operator()(const ObjectKey& key) const
         {
-            return std::hash<const void*>()(key.object) * 31u + std::hash<const void*>()(key.typeTag);
+            return size_t((uintptr_t(key.object) >> 4) + (uintptr_t(key.typeTag) >> 4) * 0x9E3779B1u);
         }
     };
-
-    // Little-endian, or big-endian with the swap option.
-    uint64_t DecodeWord(const unsigned char* bytes, uint32_t width) const
+    struct IdHash
     {
-        uint64_t value = 0;
-        for (uint32_t i = 0; i < width; ++i)
-            value |= uint64_t(bytes[m_iSwap ? width - 1 - i : i]) << (8 * i);
-        return value;
-    }
-    void EncodeWord(unsigned char* bytes, uint64_t value, uint32_t width) const
-    {
-        for (uint32_t i = 0; i < width; ++i)
-            bytes[m_iSwap ? width - 1 - i : i] = static_cast<unsigned char>(value >> (8 * i));
-    }
+        size_t operator()(int64_t id) const { return Common::MixBits(uint64_t(id)); }
+    };
 
-    // Records an owning reference to the object of first (the id's first node); fails when
+    // The next length bytes in the stream's memory window, consumed; null when the stream has
+    // no window holding them all (the window is then handed back, so the stream is exact).
+    unsigned char* TakeWindow(uint32_t length)
+    {
+        if (size_t(m_pWindowEnd - m_pCursor) < length && !RefillWindow(length))
+            return nullptr;
+        unsigned char* bytes = m_pCursor;
+        m_pCursor += length;
+        return bytes;
+    }
+    // Hands the used part of the window to the stream and asks for a new one of at least length.
+    bool RefillWindow(uint32_t length);
+    // Hands the used part of the window to the stream and drops the window.
+    void SyncStream();
+    // The stream position the run has reached.
+    uint64_t GetPosition() const;
+
+    void TransferWord(uint64_t* word, uint32_t width);
+    // Fills the new entry in place (no temporary to copy).
+    void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count, bool array,
+               bool owning, bool terminate)
+    {
+        PendingEntry& entry = m_pending.emplace_back();
+        entry.id = id;
+        entry.target = target;
+        entry.transfer = transfer;
+        entry.typeTag = typeTag;
+        entry.count = count;
+        entry.array = array;
+        entry.owning = owning;
+        entry.terminate = terminate;
+    }
+    void FlushPending();
+    // The record index of id (-1 until it has one), a slot the caller may set.
+    int32_t& RecordSlot(int64_t id);
+    // Records an owning reference to the object of first (the id's first record); fails when
     // the object already has an owner.
-    bool Claim(Node& first, const Node& reference);
+    bool Claim(DoneRecord& first, const PendingEntry& reference);
 
     bool BeginRun(IOSTreamBase* stream, int32_t context, int32_t swap);
     bool EndRun();
@@ -233,17 +292,29 @@ private:
 
     int32_t m_iContext = 0;
     IOSTreamBase* m_pStream = nullptr;
+    // The stream's memory window: transferred bytes up to the cursor are not yet handed over.
+    unsigned char* m_pWindow = nullptr;
+    unsigned char* m_pCursor = nullptr;
+    unsigned char* m_pWindowEnd = nullptr;
+    // Entries queued since the last flush; each nesting of flushes takes them over into a list
+    // of its own, kept from run to run so no entry is allocated on its own.
     std::vector<PendingEntry> m_pending;
-    // Every id transferred in this run, with its node; looked up only, never walked, so
-    // hashing keeps the run's order and bytes deterministic while ids arrive in any order.
-    std::unordered_map<int64_t, Node*> m_done;
-    std::vector<std::unique_ptr<Node>> m_nodes; // owns the nodes of m_done
+    std::deque<std::vector<PendingEntry>> m_batches;
+    size_t m_flushDepth = 0;
+    // Every id transferred in this run, with the index of its record: ids up to m_denseLimit
+    // by position (a run's own ids count up from 1), any other in a hash map. Looked up only,
+    // never walked, so the run's order and bytes stay deterministic while ids arrive in any order.
+    std::vector<int32_t> m_denseDone;
+    int64_t m_denseLimit = 0;
+    int m_iReadSize = -1; // reading: the stream's size, taken when the run begins
+    Common::TOpenMap<int64_t, int32_t, IdHash> m_done;
+    std::vector<DoneRecord> m_records;
     int32_t m_iSwap = 0;
     bool m_bReading = false; // the stream's direction, fixed for the run
     bool m_bFailed = false;
     int m_iDepth = 0;
     int64_t m_nextId = 1;
-    std::unordered_map<ObjectKey, int64_t, ObjectKeyHash> m_objectIds; // writing; looked up only
+    Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> m_objectIds; // writing; looked up only
     std::vector<Created> m_created;
     std::vector<Target> m_targets;
 };
@@ -408,41 +479,40 @@ template <typename T> void ResetHolder(T**, void* holder)
 } // namespace SerialDetail
 
 // One object behind a pointer field; polymorphic classes carry their class id first.
-template <typename T> class SerializationManager::NodeT : public SerializationManager::Node
+template <typename T> struct SerializationManager::ObjectTransfer
 {
-public:
-    explicit NodeT(T** target) : Node(TypeTag<T>(), false, -1, int32_t(sizeof(T))), m_ppTarget(target) {}
-
-    void Serialize(SerializationManager& manager, IOSTreamBase*, int64_t id, Node* existing) override
+    static void Run(SerializationManager& manager, const PendingEntry& entry, int32_t self, const DoneRecord* existing)
     {
+        T** field = static_cast<T**>(entry.target);
+        const int64_t id = entry.id;
         const bool reading = manager.IsReading();
         uint32_t classId = 0;
         if constexpr (SerialDetail::IsPolymorphic<T>)
         {
-            if (!reading && *m_ppTarget)
-                classId = (*m_ppTarget)->GetClassId();
+            if (!reading && *field)
+                classId = (*field)->GetClassId();
             manager.TransferValue(&classId);
             if (manager.HasFailed())
                 return;
         }
         if (!reading)
         {
-            m_pObject = *m_ppTarget;
+            manager.SetRecordObject(self, *field);
             if (id != 0 && !existing)
-                TransferContent(manager, *m_ppTarget);
+                TransferContent(manager, *field);
             return;
         }
         if (id == 0)
         {
-            *m_ppTarget = nullptr;
+            *field = nullptr;
             return;
         }
-        T* object = existing ? Shared(manager, existing, classId) : Create(manager, classId);
+        T* object = existing ? Shared(manager, *existing, classId) : Create(manager, classId);
         if (!object)
             return;
-        *m_ppTarget = object;
-        manager.RecordTarget(m_ppTarget, &SerialDetail::ResetPointer<T>);
-        m_pObject = object; // before the content, so references back to it (cycles) find it
+        *field = object;
+        manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);
+        manager.SetRecordObject(self, object); // before the content, so references back to it (cycles) find it
         if (!existing)
             TransferContent(manager, object);
     }
@@ -456,14 +526,14 @@ private:
         manager.LeaveObject();
     }
 
-    T* Shared(SerializationManager& manager, Node* existing, uint32_t classId)
+    static T* Shared(SerializationManager& manager, const DoneRecord& existing, uint32_t classId)
     {
-        if (existing->GetTypeTag() != GetTypeTag() || existing->IsArray())
+        if (existing.typeTag != TypeTag<T>() || existing.array)
         {
             manager.Fail("an object id names an object of another type");
             return nullptr;
         }
-        T* object = static_cast<T*>(existing->GetObject());
+        T* object = static_cast<T*>(existing.object);
         if constexpr (SerialDetail::IsPolymorphic<T>)
         {
             if (object && object->GetClassId() != classId)
@@ -477,7 +547,7 @@ private:
         return object;
     }
 
-    T* Create(SerializationManager& manager, uint32_t classId)
+    static T* Create(SerializationManager& manager, uint32_t classId)
     {
         if constexpr (SerialDetail::IsPolymorphic<T>)
         {
@@ -504,61 +574,53 @@ private:
             return object;
         }
     }
-
-    T** m_ppTarget;
 };
 
-// A buffer of count elements (values, or pointers that queue their own object nodes).
-template <typename T, typename Holder> class SerializationManager::ArrayNodeT : public SerializationManager::Node
+// A buffer of count elements (values, or pointers that queue their own object entries).
+template <typename T, typename Holder> struct SerializationManager::ArrayTransfer
 {
-public:
-    ArrayNodeT(Holder* holder, int32_t count, bool terminate)
-        : Node(TypeTag<T[]>(), true, count, int32_t(sizeof(T))), m_pHolder(holder), m_bTerminate(terminate)
+    static void Run(SerializationManager& manager, const PendingEntry& entry, int32_t self, const DoneRecord* existing)
     {
-    }
-
-    void Serialize(SerializationManager& manager, IOSTreamBase*, int64_t id, Node* existing) override
-    {
+        Holder* holder = static_cast<Holder*>(entry.target);
+        const int64_t id = entry.id;
+        const int32_t count = entry.count;
         T* data = nullptr;
         if (manager.IsReading())
         {
-            if (id == 0 || m_iCount <= 0)
+            if (id == 0 || count <= 0)
                 return;
             if (existing)
             {
                 manager.Fail("an array buffer id is used twice");
                 return;
             }
-            data = new T[size_t(m_iCount)];
+            data = new T[size_t(count)];
             manager.RecordCreated(data, &SerialDetail::DeleteArray<T>);
-            SerialDetail::Install(*m_pHolder, data, m_iCount);
-            manager.RecordTarget(m_pHolder, &ResetThisHolder);
+            SerialDetail::Install(*holder, data, count);
+            manager.RecordTarget(holder, &ResetHolder);
         }
         else
         {
-            data = SerialDetail::BufferOf(*m_pHolder);
-            if (id == 0 || existing || m_iCount <= 0 || !data)
+            data = SerialDetail::BufferOf(*holder);
+            if (id == 0 || existing || count <= 0 || !data)
                 return;
         }
-        m_pObject = data;
+        manager.SetRecordObject(self, data);
         if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-            manager.TransferValues(data, m_iCount);
+            manager.TransferValues(data, count);
         else if constexpr (std::is_pointer_v<T>)
-            for (int32_t i = 0; i < m_iCount && !manager.HasFailed(); ++i)
-                SerialDetail::QueuePointer(manager, &data[i], IsOwning());
+            for (int32_t i = 0; i < count && !manager.HasFailed(); ++i)
+                SerialDetail::QueuePointer(manager, &data[i], entry.owning);
         else
-            for (int32_t i = 0; i < m_iCount && !manager.HasFailed(); ++i)
+            for (int32_t i = 0; i < count && !manager.HasFailed(); ++i)
                 SerialDetail::TransferElement(manager, data[i]);
         if constexpr (std::is_same_v<T, char>)
-            if (m_bTerminate && manager.IsReading())
-                data[m_iCount - 1] = 0;
+            if (entry.terminate && manager.IsReading())
+                data[count - 1] = 0;
     }
 
 private:
-    static void ResetThisHolder(void* holder) { SerialDetail::ResetHolder(static_cast<Holder*>(nullptr), holder); }
-
-    Holder* m_pHolder;
-    bool m_bTerminate;
+    static void ResetHolder(void* holder) { SerialDetail::ResetHolder(static_cast<Holder*>(nullptr), holder); }
 };
 
 namespace SerialDetail
@@ -571,11 +633,65 @@ template <typename T> void QueuePointer(SerializationManager& manager, T** field
     manager.TransferValue(&id);
     if (manager.HasFailed())
         return;
-    auto node = std::make_unique<SerializationManager::NodeT<T>>(field);
-    node->SetOwning(owning);
-    manager.Queue(id, std::move(node));
+    manager.QueueObject(id, field, owning);
 }
 } // namespace SerialDetail
+
+inline Serializer::~Serializer()
+{
+    m_pManager->Flush();
+}
+
+// The numbers of the handle, inline: most of a run is made of them.
+inline void Serializer::SerializeByte(uint8_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeByte(int8_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeByte(char* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeInt16(int16_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeInt16(uint16_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeInteger(int32_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeUInt(uint32_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeFloat(float* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeInt64(int64_t* value)
+{
+    m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeInt64(uint64_t* value)
+{
+    m_pManager->TransferValue(value);
+}
 
 template <typename T> void Serializer::SerializePointer(T** field)
 {
@@ -611,10 +727,7 @@ template <typename T, typename SizeT> void Serializer::TransferArray(Common::TAr
     int64_t id = 0;
     if (!manager.TransferContainerHead(&count, &id, array.Data() != nullptr, SerialDetail::MinBytes<T>::value, sizeof(T)))
         return;
-    using Holder = Common::TArray<T, SizeT>;
-    auto node = std::make_unique<SerializationManager::ArrayNodeT<T, Holder>>(&array, count, false);
-    node->SetOwning(owning);
-    manager.Queue(id, std::move(node));
+    manager.QueueArray<T>(id, &array, count, owning, false);
 }
 
 template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buffer, int32_t* count)
@@ -628,8 +741,7 @@ template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buf
     int64_t id = 0;
     if (!manager.TransferContainerHead(count, &id, buffer != nullptr && *count > 0, SerialDetail::MinBytes<T>::value, sizeof(T)))
         return;
-    using Holder = std::unique_ptr<T[]>;
-    manager.Queue(id, std::make_unique<SerializationManager::ArrayNodeT<T, Holder>>(&buffer, *count, false));
+    manager.QueueArray<T>(id, &buffer, *count, false, false);
 }
 
 template <typename K, typename V> void Serializer::SerializeMap(Common::TMap<K, V>& map)

@@ -10,14 +10,9 @@
 
 namespace ZorRenderer
 {
-Serializer::~Serializer()
-{
-    m_pManager->Flush();
-}
-
 bool Serializer::HasStream() const
 {
-    return m_pManager->GetStream() != nullptr;
+    return m_pManager->HasStream();
 }
 
 bool Serializer::IsReading() const
@@ -51,59 +46,9 @@ void Serializer::AddUndo(void* target, void (*reset)(void*))
         m_pManager->RecordTarget(target, reset);
 }
 
-void Serializer::SerializeByte(uint8_t* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeByte(int8_t* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeByte(char* value)
-{
-    m_pManager->TransferValue(value);
-}
-
 void Serializer::SerializeBool(bool* value)
 {
     m_pManager->TransferBool(value);
-}
-
-void Serializer::SerializeInt16(int16_t* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeInt16(uint16_t* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeInteger(int32_t* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeUInt(uint32_t* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeFloat(float* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeInt64(int64_t* value)
-{
-    m_pManager->TransferValue(value);
-}
-
-void Serializer::SerializeInt64(uint64_t* value)
-{
-    m_pManager->TransferValue(value);
 }
 
 void Serializer::SerializeVec3(float* xyz)
@@ -187,7 +132,7 @@ void Serializer::SerializeString(char** text)
         return;
     if (manager.IsReading())
         *text = nullptr;
-    manager.Queue(id, std::make_unique<SerializationManager::ArrayNodeT<char, char*>>(text, length, true));
+    manager.QueueArray<char>(id, text, length, false, true);
 }
 
 void Serializer::SerializeCString(char** text)

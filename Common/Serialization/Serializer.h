@@ -29,7 +29,7 @@ public:
     Serializer(const Serializer&) = default;
     Serializer& operator=(const Serializer&) = default;
     // Transfers the queued pointer targets.
-    ~Serializer();
+    inline ~Serializer();
 
     SerializationManager& GetManager() const { return *m_pManager; }
     bool HasStream() const;
@@ -41,18 +41,18 @@ public:
     int32_t GetContext() const;
 
     // Primitives, little-endian unless the manager's swap option is on.
-    void SerializeByte(uint8_t* value);
-    void SerializeByte(int8_t* value);
-    void SerializeByte(char* value);
+    inline void SerializeByte(uint8_t* value);
+    inline void SerializeByte(int8_t* value);
+    inline void SerializeByte(char* value);
     // One byte, 0 or 1; a read byte other than 0 gives true.
     void SerializeBool(bool* value);
-    void SerializeInt16(int16_t* value);
-    void SerializeInt16(uint16_t* value);
+    inline void SerializeInt16(int16_t* value);
+    inline void SerializeInt16(uint16_t* value);
     void SerializeShort(int16_t* value) { SerializeInt16(value); }
-    void SerializeInteger(int32_t* value);
+    inline void SerializeInteger(int32_t* value);
     void SerializeInt(int32_t* value) { SerializeInteger(value); }
     // Any other 4-byte value: unsigned, enumeration, 4-byte id.
-    void SerializeUInt(uint32_t* value);
+    inline void SerializeUInt(uint32_t* value);
     template <typename E>
         requires(std::is_enum_v<E> && sizeof(E) == 4)
     void SerializeUInt(E* value)
@@ -62,10 +62,10 @@ public:
         if (IsReading())
             *value = static_cast<E>(word);
     }
-    void SerializeFloat(float* value);
+    inline void SerializeFloat(float* value);
     // Low word first; with the swap option the 8 bytes are reversed as one unit.
-    void SerializeInt64(int64_t* value);
-    void SerializeInt64(uint64_t* value);
+    inline void SerializeInt64(int64_t* value);
+    inline void SerializeInt64(uint64_t* value);
     // An 8-byte record kept as one 64-bit word (state records, pairs).
     void SerializeRaw64(uint64_t* value) { SerializeInt64(value); }
     void SerializeVec3(float* xyz);

@@ -45,5 +45,22 @@ public:
     virtual bool ReadExact(void* buffer, uint32_t length);
     // True only when all length bytes were written.
     virtual bool WriteExact(const void* buffer, uint32_t length);
+
+    // Direct access for the serializer. Reading: the bytes from the position on that lie in
+    // one piece of memory, consumed with Skip. Writing: room from the position on, in one
+    // piece, that CommitWritten then adds to the stream. The size, or 0 (and null) when the
+    // stream has no such memory; the base has none.
+    virtual uint32_t GetReadWindow(const unsigned char** window)
+    {
+        *window = nullptr;
+        return 0;
+    }
+    virtual uint32_t GetWriteWindow(unsigned char** window)
+    {
+        *window = nullptr;
+        return 0;
+    }
+    // Makes length bytes written into the last write window part of the stream.
+    virtual void CommitWritten(uint32_t) {}
 };
 } // namespace ZorRenderer

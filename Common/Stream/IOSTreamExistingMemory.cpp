@@ -74,6 +74,24 @@ bool IOSTreamExistingMemory::Skip(uint32_t length)
     return false;
 }
 
+uint32_t IOSTreamExistingMemory::GetReadWindow(const unsigned char** window)
+{
+    *window = m_bReading && m_pBuffer ? m_pBuffer + m_position : nullptr;
+    return *window ? m_size - m_position : 0;
+}
+
+uint32_t IOSTreamExistingMemory::GetWriteWindow(unsigned char** window)
+{
+    *window = !m_bReading && m_pBuffer ? m_pBuffer + m_position : nullptr;
+    return *window ? m_size - m_position : 0;
+}
+
+void IOSTreamExistingMemory::CommitWritten(uint32_t length)
+{
+    if (!m_bReading && length <= m_size - m_position)
+        m_position += length;
+}
+
 void IOSTreamExistingMemory::ReleaseCache()
 {
     Release();

@@ -31,6 +31,10 @@ public:
     // Drops the buffer (freed only when owned).
     void ReleaseCache() override;
     uint64_t GetPosition() const override { return m_position; }
+    // The rest of the buffer.
+    uint32_t GetReadWindow(const unsigned char** window) override;
+    uint32_t GetWriteWindow(unsigned char** window) override;
+    void CommitWritten(uint32_t length) override;
 
     const unsigned char* GetBuffer() const { return m_pBuffer; }
 

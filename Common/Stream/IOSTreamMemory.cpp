@@ -124,25 +124,66 @@ int IOSTreamMemory::Write(const void* buffer, uint32_t length)
     uint32_t left = length;
     while (left > 0)
     {
-        if (!m_pCurrent || m_offset == kChunkSize)
-        {
-            // After a rewind the chunks ahead already exist and are written over.
-            Chunk* next = m_pCurrent ? m_pCurrent->pNext : m_pFirst;
-            m_pCurrent = next ? next : NewChunkAfter(m_pCurrent);
-            m_offset = 0;
-        }
+        EnsureRoom();
         const uint32_t piece = std::min(left, kChunkSize - m_offset);
         std::memcpy(m_pCurrent->data + m_offset, source, piece);
-        m_offset += piece;
-        m_position += piece;
+        Advanced(piece);
         source += piece;
         left -= piece;
-        // Text appended to the stream stays terminated.
-        if (m_offset < kChunkSize && m_position >= m_size)
-            m_pCurrent->data[m_offset] = 0;
     }
-    m_size = std::max(m_size, m_position);
     return static_cast<int>(length);
+}
+
+void IOSTreamMemory::EnsureRoom()
+{
+    if (m_pCurrent && m_offset < kChunkSize)
+        return;
+    // After a rewind the chunks ahead already exist and are written over.
+    Chunk* next = m_pCurrent ? m_pCurrent->pNext : m_pFirst;
+    m_pCurrent = next ? next : NewChunkAfter(m_pCurrent);
+    m_offset = 0;
+}
+
+void IOSTreamMemory::Advanced(uint32_t length)
+{
+    m_offset += length;
+    m_position += length;
+    // Text appended to the stream stays terminated.
+    if (m_offset < kChunkSize && m_position >= m_size)
+        m_pCurrent->data[m_offset] = 0;
+    m_size = std::max(m_size, m_position);
+}
+
+uint32_t IOSTreamMemory::GetReadWindow(const unsigned char** window)
+{
+    *window = nullptr;
+    if (!m_bReading || !m_pCurrent || m_position >= m_size)
+        return 0;
+    if (m_offset == kChunkSize)
+    {
+        if (!m_pCurrent->pNext)
+            return 0;
+        m_pCurrent = m_pCurrent->pNext;
+        m_offset = 0;
+    }
+    *window = m_pCurrent->data + m_offset;
+    return static_cast<uint32_t>(std::min<uint64_t>(kChunkSize - m_offset, m_size - m_position));
+}
+
+uint32_t IOSTreamMemory::GetWriteWindow(unsigned char** window)
+{
+    *window = nullptr;
+    if (!m_bWriting)
+        return 0;
+    EnsureRoom();
+    *window = m_pCurrent->data + m_offset;
+    return kChunkSize - m_offset;
+}
+
+void IOSTreamMemory::CommitWritten(uint32_t length)
+{
+    if (m_bWriting && m_pCurrent && length <= kChunkSize - m_offset)
+        Advanced(length);
 }
 
 int IOSTreamMemory::GetSize()

@@ -31,6 +31,10 @@ public:
     bool IsCountMode() const override { return m_bCountMode; }
     int GetSize() override;
     uint64_t GetPosition() const override { return m_position; }
+    // The rest of the current chunk.
+    uint32_t GetReadWindow(const unsigned char** window) override;
+    uint32_t GetWriteWindow(unsigned char** window) override;
+    void CommitWritten(uint32_t length) override;
 
     // Turns a written stream into one that reads what was written, from the start.
     void SwitchToReading();
@@ -48,6 +52,10 @@ private:
     // Copies (or, without a destination, skips) up to length bytes from the position on.
     uint32_t Advance(unsigned char* destination, uint32_t length);
     Chunk* NewChunkAfter(Chunk* previous);
+    // Writing: makes the current chunk one with room at the offset.
+    void EnsureRoom();
+    // Writing: the position moves on by length bytes just put into the current chunk.
+    void Advanced(uint32_t length);
 
     Chunk* m_pFirst = nullptr;
     Chunk* m_pCurrent = nullptr;

@@ -116,6 +116,14 @@ public:
         m_capacity = 0;
     }
 
+    // Empties the array and keeps its buffer for reuse (the count becomes 0).
+    void RemoveAll()
+    {
+        for (SizeT i = 0; i < m_count; ++i)
+            m_pData[i] = T();
+        m_count = 0;
+    }
+
     // Makes room for at least capacity elements without changing the count.
     void Reserve(SizeT capacity)
     {

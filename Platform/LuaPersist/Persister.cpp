@@ -1,6 +1,7 @@
 // CPersister: the writing half of the script-state persistence.
 #include "Platform/LuaPersist/Persister.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/LuaPersist/Format.h"
@@ -17,6 +18,58 @@ bool IsCommonYield(const lua_State* thread)
 {
     return thread->status == LUA_YIELD && thread->ci > thread->base_ci && !f_isLua(thread->ci);
 }
+
+// "function at <source>:<line>" of a prototype.
+std::string DescribeFunction(const Proto* proto)
+{
+    char source[LUA_IDSIZE];
+    luaO_chunkid(source, proto->source ? getstr(proto->source) : "=?", LUA_IDSIZE);
+    if (proto->linedefined == 0)
+        return std::string("main chunk of ") + source;
+    return "function at " + std::string(source) + ":" + std::to_string(proto->linedefined);
+}
+
+// A table key as it would be written in a script: ["name"], [3], [true] or [a table].
+std::string DescribeKey(const TValue* key)
+{
+    switch (ttype(key))
+    {
+    case LUA_TSTRING:
+        return "[\"" + std::string(svalue(key), tsvalue(key)->len) + "\"]";
+    case LUA_TNUMBER:
+    {
+        char number[LUAI_MAXNUMBER2STR];
+        lua_number2str(number, nvalue(key));
+        return "[" + std::string(number) + "]";
+    }
+    case LUA_TBOOLEAN:
+        return bvalue(key) ? "[true]" : "[false]";
+    default:
+        return std::string("[a ") + (ttype(key) == LUA_TDEADKEY ? "removed" : luaT_typenames[ttype(key)]) + " key]";
+    }
+}
+
+// A slot of a thread's stack: the local of the Lua call that holds it, when it has a name.
+std::string DescribeSlot(const lua_State* thread, int slot)
+{
+    const std::string where = " in a coroutine";
+    for (const CallInfo* call = thread->ci; call > thread->base_ci; --call)
+    {
+        const int func = static_cast<int>(call->func - thread->stack);
+        if (slot < func)
+            continue;
+        if (slot == func || !isLua(call))
+            break;
+        const Proto* proto = ci_func(call)->l.p;
+        const int local = slot - static_cast<int>(call->base - thread->stack) + 1;
+        const int pc = call->savedpc ? static_cast<int>(call->savedpc - proto->code) - 1 : 0;
+        const char* name = local >= 1 ? luaF_getlocalname(proto, local, pc) : nullptr;
+        if (name)
+            return "local \"" + std::string(name) + "\" of " + DescribeFunction(proto) + where;
+        return "stack slot " + std::to_string(slot) + " of " + DescribeFunction(proto) + where;
+    }
+    return "stack slot " + std::to_string(slot) + where;
+}
 } // namespace
 
 CPersister::CPersister(lua_State* L, Table* permanents, lua_Writer writer, void* userData)
@@ -30,7 +83,21 @@ void CPersister::Run(const TValue* root)
     PutByte(kVersion);
     PutByte(sizeof(lua_Number));
     PutByte(sizeof(Instruction));
-    WriteValue(root);
+    // Every table without a hash part shares one node; a new empty table shows which.
+    m_pEmptyNode = luaH_new(m_pState, 0, 0)->node;
+    std::string refused;
+    try
+    {
+        WriteValue(root);
+    }
+    catch (const SRefusal& refusal)
+    {
+        refused = "persist: " + std::string(refusal.what) + " at " + DescribePath(refusal.path);
+    }
+    // Raised outside the handler: the interpreter's error is an exception of its own.
+    if (!refused.empty())
+        luaL_error(m_pState, "%s", refused.c_str());
+    WriteDeadKeys();
     Flush();
 }
 
@@ -67,17 +134,28 @@ void CPersister::WriteValue(const TValue* value)
                 WriteThread(thvalue(value));
                 break;
             case LUA_TLIGHTUSERDATA:
-                luaL_error(m_pState, "persist: a light userdata that is not permanent");
-                break;
+                Refuse("a light userdata that is not permanent");
             case LUA_TUSERDATA:
-                luaL_error(m_pState, "persist: a userdata that is not permanent");
-                break;
+                Refuse("a userdata that is not permanent");
             default:
                 luaL_error(m_pState, "persist: a value of unknown type %d", ttype(value));
             }
         }
     }
     --m_depth;
+}
+
+void CPersister::WriteValueAt(const TValue* value, EStep kind, const void* owner, int index)
+{
+    try
+    {
+        WriteValue(value);
+    }
+    catch (SRefusal& refusal)
+    {
+        refusal.path.push_back({kind, owner, index});
+        throw;
+    }
 }
 
 bool CPersister::WriteKnown(const TValue* value)
@@ -89,15 +167,15 @@ bool CPersister::WriteKnown(const TValue* value)
     if (ttisnil(entry))
         return false;
     PutByte(static_cast<uint8_t>(ETag::Permanent));
-    Register(object);
+    Register(object, !ttislightuserdata(value));
     WriteValue(entry);
     return true;
 }
 
-uint32_t CPersister::Register(const void* object)
+uint32_t CPersister::Register(const void* object, bool value)
 {
     const uint32_t index = m_nextRef++;
-    m_seen.emplace(object, index);
+    m_seen.emplace(object, SSeen{index, value});
     return index;
 }
 
@@ -113,48 +191,93 @@ void CPersister::WriteString(const TString* text)
 
 void CPersister::WriteTable(Table* table)
 {
-    Register(table);
+    const uint32_t index = Register(table);
     PutByte(static_cast<uint8_t>(ETag::Table));
+    const bool hashPart = table->node != m_pEmptyNode;
+    PutU32(static_cast<uint32_t>(table->sizearray));
+    PutByte(hashPart ? static_cast<uint8_t>(table->lsizenode + 1) : 0);
+    // The free position passes below the first node only on the way to growing the table.
+    PutU32(hashPart ? static_cast<uint32_t>(std::max<ptrdiff_t>(table->lastfree - table->node, 0)) : 0);
     TValue meta;
     setnilvalue(&meta);
     if (table->metatable)
     {
         sethvalue(m_pState, &meta, table->metatable);
     }
-    WriteValue(&meta);
+    WriteValueAt(&meta, EStep::Metatable, table, 0);
     for (int i = 0; i < table->sizearray; ++i)
+        WriteValueAt(&table->array[i], EStep::ArraySlot, table, i);
+    const int nodes = hashPart ? sizenode(table) : 0;
+    for (int i = 0; i < nodes; ++i)
+        WriteNode(index, table, i);
+}
+
+void CPersister::WriteNode(uint32_t tableRef, const Table* table, int position)
+{
+    const Node* node = gnode(table, position);
+    const TValue* key = key2tval(node);
+    if (ttisnil(key))
     {
-        if (ttisnil(&table->array[i]))
-            continue;
-        TValue key;
-        setnvalue(&key, static_cast<lua_Number>(i + 1));
-        WriteValue(&key);
-        WriteValue(&table->array[i]);
+        PutByte(static_cast<uint8_t>(ETag::Nil));
+        return;
     }
-    for (int i = 0; i < sizenode(table); ++i)
+    const int32_t next = gnext(node) ? static_cast<int32_t>(gnext(node) - table->node) : -1;
+    if (ttisnil(gval(node)) && !ttisnumber(key) && !ttisboolean(key))
     {
-        Node* node = gnode(table, i);
-        if (ttisnil(gval(node)))
-            continue;
-        WriteValue(key2tval(node));
-        WriteValue(gval(node));
+        // A removed entry: written as the collector leaves it, a dead key, whose object is
+        // kept only when it is saved anyway (a walk standing on the key holds it).
+        PutByte(static_cast<uint8_t>(ETag::DeadKey));
+        PutI32(next);
+        if (iscollectable(key))
+            m_deadKeys.push_back({tableRef, static_cast<uint32_t>(position), gcvalue(key)});
+        return;
     }
-    PutByte(static_cast<uint8_t>(ETag::Nil));
+    WriteValueAt(key, EStep::Key, table, position);
+    WriteValueAt(gval(node), EStep::Value, table, position);
+    PutI32(next);
+}
+
+void CPersister::WriteDeadKeys()
+{
+    std::vector<std::pair<const SDeadKey*, uint32_t>> saved;
+    for (const SDeadKey& dead : m_deadKeys)
+    {
+        const auto found = m_seen.find(dead.object);
+        if (found != m_seen.end() && found->second.value)
+            saved.emplace_back(&dead, found->second.index);
+    }
+    PutU32(static_cast<uint32_t>(saved.size()));
+    for (const auto& [dead, object] : saved)
+    {
+        PutU32(dead->table);
+        PutU32(object);
+        PutU32(dead->node);
+    }
 }
 
 void CPersister::WriteClosure(Closure* closure)
 {
     if (closure->c.isC)
-        luaL_error(m_pState, "persist: a C function that is not permanent");
+        Refuse("a C function that is not permanent");
     Register(closure);
     PutByte(static_cast<uint8_t>(ETag::Function));
     WriteProtoValue(closure->l.p);
     PutByte(closure->l.nupvalues);
     TValue environment;
     sethvalue(m_pState, &environment, closure->l.env);
-    WriteValue(&environment);
+    WriteValueAt(&environment, EStep::Environment, closure, 0);
     for (int i = 0; i < closure->l.nupvalues; ++i)
-        WriteUpvalueValue(closure->l.upvals[i]);
+    {
+        try
+        {
+            WriteUpvalueValue(closure->l.upvals[i]);
+        }
+        catch (SRefusal& refusal)
+        {
+            refusal.path.push_back({EStep::Upvalue, closure, i});
+            throw;
+        }
+    }
 }
 
 void CPersister::WriteProtoValue(Proto* proto)
@@ -172,7 +295,7 @@ bool CPersister::WriteSeen(const void* object)
     if (found == m_seen.end())
         return false;
     PutByte(static_cast<uint8_t>(ETag::Ref));
-    PutU32(found->second);
+    PutU32(found->second.index);
     return true;
 }
 
@@ -184,7 +307,7 @@ void CPersister::EnterLevel()
 
 void CPersister::WriteProto(Proto* proto)
 {
-    Register(proto);
+    Register(proto, false);
     PutByte(static_cast<uint8_t>(ETag::Proto));
     TValue source;
     setnilvalue(&source);
@@ -244,7 +367,7 @@ void CPersister::WriteUpvalue(UpVal* upvalue)
     if (upvalue->v == &upvalue->u.value)
     {
         // Closed: it holds its own value.
-        Register(upvalue);
+        Register(upvalue, false);
         PutByte(0);
         WriteValue(upvalue->v);
         return;
@@ -263,10 +386,10 @@ void CPersister::WriteUpvalue(UpVal* upvalue)
     if (found != m_seen.end())
     {
         PutByte(1);
-        PutU32(found->second);
+        PutU32(found->second.index);
         return;
     }
-    Register(upvalue);
+    Register(upvalue, false);
     PutByte(0);
     PutI32(slot);
 }
@@ -329,8 +452,63 @@ void CPersister::WriteThread(lua_State* thread)
     TValue nil;
     setnilvalue(&nil);
     for (int32_t i = 0; i < top; ++i)
-        WriteValue(i == yieldSlot ? &nil : thread->stack + i);
-    WriteValue(gt(thread));
+        WriteValueAt(i == yieldSlot ? &nil : thread->stack + i, EStep::StackSlot, thread, i);
+    WriteValueAt(gt(thread), EStep::Globals, thread, 0);
+}
+
+void CPersister::Refuse(const char* what) const
+{
+    throw SRefusal{what, {}};
+}
+
+std::string CPersister::DescribePath(const std::vector<SStep>& steps) const
+{
+    // The steps come innermost first. A long way is cut in the middle: its start and the
+    // steps nearest the value tell most.
+    constexpr size_t kHead = 4;
+    constexpr size_t kTail = 8;
+    const size_t count = steps.size();
+    std::string path = "root";
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (count > kHead + kTail && i == kHead)
+        {
+            path += " -> ...";
+            i = count - kTail;
+        }
+        path += " -> " + DescribeStep(steps[count - 1 - i]);
+    }
+    return path;
+}
+
+std::string CPersister::DescribeStep(const SStep& step) const
+{
+    switch (step.kind)
+    {
+    case EStep::Metatable:
+        return "metatable";
+    case EStep::ArraySlot:
+        return "[" + std::to_string(step.index + 1) + "]";
+    case EStep::Key:
+        return "key " + DescribeKey(key2tval(gnode(static_cast<const Table*>(step.owner), step.index)));
+    case EStep::Value:
+        return DescribeKey(key2tval(gnode(static_cast<const Table*>(step.owner), step.index)));
+    case EStep::Environment:
+        return "environment of " + DescribeFunction(static_cast<const Closure*>(step.owner)->l.p);
+    case EStep::Upvalue:
+    {
+        const Proto* proto = static_cast<const Closure*>(step.owner)->l.p;
+        const std::string name = step.index < proto->sizeupvalues && proto->upvalues[step.index]
+                                     ? getstr(proto->upvalues[step.index])
+                                     : std::to_string(step.index + 1);
+        return "upvalue \"" + name + "\" of " + DescribeFunction(proto);
+    }
+    case EStep::StackSlot:
+        return DescribeSlot(static_cast<const lua_State*>(step.owner), step.index);
+    case EStep::Globals:
+        return "globals of a coroutine";
+    }
+    return "?";
 }
 
 void CPersister::PutByte(uint8_t value)

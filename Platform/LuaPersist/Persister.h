@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/LuaPersist/LuaInternals.h"
 
@@ -18,10 +19,43 @@ public:
     void Run(const TValue* root);
 
 private:
+    // One step on the way from the root to a value.
+    enum class EStep : uint8_t
+    {
+        Metatable,
+        ArraySlot,
+        Key,
+        Value,
+        Environment,
+        Upvalue,
+        StackSlot,
+        Globals
+    };
+    struct SStep
+    {
+        EStep kind;
+        const void* owner;
+        int index;
+    };
+    struct SSeen
+    {
+        uint32_t index;
+        bool value; // a Lua value, not a prototype, an upvalue or a light userdata
+    };
+    // A dead node key, written after the root when its object is saved.
+    struct SDeadKey
+    {
+        uint32_t table;
+        uint32_t node;
+        const void* object;
+    };
+
     void WriteValue(const TValue* value);
+    // WriteValue reached through one more step.
+    void WriteValueAt(const TValue* value, EStep kind, const void* owner, int index);
     // Writes a reference or a permanent when the object was met before or is permanent.
     bool WriteKnown(const TValue* value);
-    uint32_t Register(const void* object);
+    uint32_t Register(const void* object, bool value = true);
     // Writes a reference when the object was written before.
     bool WriteSeen(const void* object);
     // One nesting level deeper; refused past the limit.
@@ -29,6 +63,8 @@ private:
 
     void WriteString(const TString* text);
     void WriteTable(Table* table);
+    void WriteNode(uint32_t tableRef, const Table* table, int position);
+    void WriteDeadKeys();
     void WriteClosure(Closure* closure);
     void WriteProto(Proto* proto);
     void WriteUpvalue(UpVal* upvalue);
@@ -38,6 +74,18 @@ private:
 
     // The thread whose stack an open upvalue points into, and the slot.
     lua_State* FindUpvalueOwner(const UpVal* upvalue, int32_t* slot);
+
+    // A value that cannot be saved: thrown where it is met and caught by each step on the
+    // way out, which adds itself, so that the error names where the value was found and
+    // nothing is kept for it while all goes well.
+    struct SRefusal
+    {
+        const char* what;
+        std::vector<SStep> path; // innermost first
+    };
+    [[noreturn]] void Refuse(const char* what) const;
+    std::string DescribePath(const std::vector<SStep>& steps) const;
+    std::string DescribeStep(const SStep& step) const;
 
     void PutByte(uint8_t value);
     void PutU32(uint32_t value);
@@ -51,7 +99,10 @@ private:
     lua_Writer m_writer;
     void* m_pUserData;
     std::string m_buffer;
-    std::unordered_map<const void*, uint32_t> m_seen;
+    std::unordered_map<const void*, SSeen> m_seen;
+    std::vector<SDeadKey> m_deadKeys;
+    // The node shared by every table without a hash part.
+    const Node* m_pEmptyNode = nullptr;
     uint32_t m_nextRef = 1;
     int m_depth = 0;
     bool m_ownersScanned = false;

@@ -28,6 +28,29 @@ bool IsLuaClosure(const TValue* value)
 {
     return ttisfunction(value) && !clvalue(value)->c.isC;
 }
+
+// A key that hashes alike in every state of this interpreter.
+bool HashesByValue(const TValue* key)
+{
+    return ttisnumber(key) || ttisstring(key) || ttisboolean(key);
+}
+
+// A key that a lookup would look for in the array part of table.
+bool BelongsInArray(const Table* table, const TValue* key)
+{
+    if (!ttisnumber(key))
+        return false;
+    const lua_Number number = nvalue(key);
+    return number >= 1 && number <= table->sizearray && number == std::floor(number);
+}
+
+bool IsLive(const Node* node)
+{
+    return !ttisnil(gkey(node)) && ttype(gkey(node)) != LUA_TDEADKEY;
+}
+
+// A node link that stands for a free node, which is in no chain.
+constexpr int32_t kFreeNode = -2;
 } // namespace
 
 CUnpersister::CUnpersister(lua_State* L, int inverse, const uint8_t* data, size_t size, int target)
@@ -48,6 +71,7 @@ void CUnpersister::Run()
     lua_createtable(m_pState, 64, 0);
     m_refs = lua_gettop(m_pState);
     ReadValue(EKind::Value);
+    ReadDeadKeys();
     if (m_position != m_size)
         Fail("bytes after the saved value");
     lua_remove(m_pState, m_refs);
@@ -84,6 +108,8 @@ void CUnpersister::ReadValue(EKind kind)
         break;
     case ETag::Ref:
         break;
+    case ETag::DeadKey:
+        Fail("a dead key out of place");
     default:
         Fail("unknown tag");
     }
@@ -123,18 +149,25 @@ void CUnpersister::ReadValue(EKind kind)
     case ETag::Permanent:
         ReadPermanent();
         break;
+    case ETag::DeadKey:
+        break; // refused above
     }
     --m_depth;
 }
 
-void CUnpersister::ReadReference(EKind kind)
+const TValue* CUnpersister::Referenced(uint32_t index) const
 {
-    const uint32_t index = GetU32();
     if (index == 0 || index >= m_nextRef || index > INT_MAX)
         Fail("reference out of range");
     const TValue* value = luaH_getnum(hvalue(m_pState->base + m_refs - 1), static_cast<int>(index));
     if (ttisnil(value))
         Fail("reference to an object not yet made");
+    return value;
+}
+
+void CUnpersister::ReadReference(EKind kind)
+{
+    const TValue* value = Referenced(GetU32());
     const int type = ttype(value);
     const bool fits = kind == EKind::Value     ? type <= LUA_TTHREAD
                       : kind == EKind::Proto   ? type == LUA_TPROTO
@@ -168,33 +201,232 @@ void CUnpersister::ReadString()
 
 void CUnpersister::ReadTable()
 {
-    // The root itself is the first value read, at depth 1.
+    lua_State* L = m_pState;
+    const uint32_t arraySize = GetU32();
+    const uint8_t nodeBits = GetByte();
+    const uint32_t freePosition = GetU32();
+    if (arraySize > (1u << kMaxTableBits) || nodeBits > kMaxTableBits + 1)
+        Fail("a table larger than tables can be");
+    const uint32_t nodeCount = nodeBits == 0 ? 0 : 1u << (nodeBits - 1);
+    // Every array slot and every node takes at least a byte.
+    if (static_cast<uint64_t>(arraySize) + nodeCount > Remaining())
+        Fail("a table larger than the input");
+    if (freePosition > nodeCount)
+        Fail("a table free position beyond its nodes");
+    lua_createtable(L, static_cast<int>(arraySize), static_cast<int>(nodeCount));
+    const int made = lua_gettop(L);
+    Table* table = hvalue(L->top - 1);
+    // The root itself is the first value read, at depth 1; read into a target, it is made
+    // here and then set into the target, which stands for it in every reference.
     const bool intoTarget = m_target != 0 && m_depth == 1;
     if (intoTarget)
-        lua_pushvalue(m_pState, m_target);
-    else
-        lua_createtable(m_pState, 0, 0);
-    const int table = lua_gettop(m_pState);
+        lua_pushvalue(L, m_target);
     Bind(Reserve());
+    const int bound = lua_gettop(L);
     ReadValue(EKind::Value);
-    if (lua_istable(m_pState, -1))
-        lua_setmetatable(m_pState, table);
-    else if (lua_isnil(m_pState, -1))
-        lua_pop(m_pState, 1); // a target keeps its own metatable
+    if (lua_istable(L, -1))
+        lua_setmetatable(L, bound);
+    else if (lua_isnil(L, -1))
+        lua_pop(L, 1); // a target keeps its own metatable
     else
         Fail("a metatable that is not a table");
-    for (;;)
+    for (uint32_t i = 0; i < arraySize; ++i)
     {
         ReadValue(EKind::Value);
-        if (lua_isnil(m_pState, -1))
+        setobj2t(L, &table->array[i], L->top - 1);
+        luaC_barriert(L, table, L->top - 1);
+        lua_pop(L, 1);
+    }
+    ReadNodes(table, static_cast<int>(nodeCount), freePosition);
+    if (!intoTarget)
+        return;
+    Table* target = hvalue(L->top - 1);
+    MergeTable(target, table);
+    m_deadKeyTables.erase(table); // only the target stands for the root
+    m_deadKeyTables[target] = false;
+    lua_remove(L, made);
+}
+
+void CUnpersister::ReadNodes(Table* table, int nodeCount, uint32_t freePosition)
+{
+    lua_State* L = m_pState;
+    // The links are set only once they are known to form sound chains: until then a lookup
+    // (the collector reads a metatable's __mode) sees each node alone.
+    std::vector<int32_t> links(static_cast<size_t>(nodeCount), kFreeNode);
+    bool byValue = true;
+    bool deadKeys = false;
+    for (int i = 0; i < nodeCount; ++i)
+    {
+        Node* node = gnode(table, i);
+        Need(1);
+        if (m_pData[m_position] == static_cast<uint8_t>(ETag::DeadKey))
         {
-            lua_pop(m_pState, 1);
-            break;
+            ++m_position;
+            links[i] = ReadLink(nodeCount);
+            // Its object, when saved, comes with the dead key records after the root.
+            gkey(node)->value.gc = nullptr;
+            setttype(gkey(node), LUA_TDEADKEY);
+            deadKeys = true;
+            continue;
         }
-        if (lua_type(m_pState, -1) == LUA_TNUMBER && std::isnan(lua_tonumber(m_pState, -1)))
-            Fail("a table key that is not a number");
         ReadValue(EKind::Value);
-        lua_rawset(m_pState, table);
+        const TValue* key = L->top - 1;
+        if (ttisnil(key))
+        {
+            lua_pop(L, 1);
+            continue;
+        }
+        if (ttisnumber(key) && std::isnan(nvalue(key)))
+            Fail("a table key that is not a number");
+        if (BelongsInArray(table, key))
+            Fail("a table key of the array part in the hash part");
+        byValue = byValue && HashesByValue(key);
+        ReadValue(EKind::Value);
+        links[i] = ReadLink(nodeCount);
+        // Key and value together: the collector makes the key of a node without a value dead.
+        setobj2t(L, key2tval(node), L->top - 2);
+        setobj2t(L, gval(node), L->top - 1);
+        luaC_barriert(L, table, L->top - 2);
+        luaC_barriert(L, table, L->top - 1);
+        lua_pop(L, 2);
+    }
+    if (byValue)
+        LinkNodes(table, links, freePosition);
+    else
+        ReinsertNodes(table);
+    table->flags = 0; // nothing about its metamethods is known yet
+    if (deadKeys || !byValue)
+        m_deadKeyTables[table] = byValue;
+}
+
+int32_t CUnpersister::ReadLink(int nodeCount)
+{
+    const int32_t link = GetI32();
+    if (link < -1 || link >= nodeCount)
+        Fail("a table chain link beyond its nodes");
+    return link;
+}
+
+void CUnpersister::LinkNodes(Table* table, const std::vector<int32_t>& links, uint32_t freePosition)
+{
+    const size_t count = links.size();
+    // Every node is on at most one chain, and each chain starts at a node no link points to;
+    // a node reached from no start is on a loop.
+    std::vector<uint8_t> incoming(count, 0);
+    for (const int32_t link : links)
+    {
+        if (link < 0)
+            continue;
+        if (links[static_cast<size_t>(link)] == kFreeNode)
+            Fail("a table chain through a free node");
+        if (++incoming[static_cast<size_t>(link)] > 1)
+            Fail("two table chains that join");
+    }
+    std::vector<uint8_t> reached(count, 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (links[i] == kFreeNode || incoming[i] != 0)
+            continue;
+        for (int32_t at = static_cast<int32_t>(i); at >= 0; at = links[static_cast<size_t>(at)])
+            reached[static_cast<size_t>(at)] = 1;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (links[i] != kFreeNode && !reached[i])
+            Fail("a table chain that never ends");
+    }
+    for (size_t i = 0; i < count; ++i)
+        gnext(gnode(table, i)) = links[i] >= 0 ? gnode(table, links[i]) : nullptr;
+    if (count > 0)
+        table->lastfree = gnode(table, freePosition);
+    // A lookup must find every key in its node: one that finds another node (or none) would
+    // lose the entry or keep the key twice.
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Node* node = gnode(table, i);
+        if (!IsLive(node))
+            continue;
+        // A lookup that ends elsewhere has met the same key in an earlier node.
+        const TValue* found = luaH_get(table, key2tval(node));
+        if (found != gval(node))
+            Fail(found != luaO_nilobject ? "a table key twice" : "a table key away from where it is looked up");
+    }
+}
+
+void CUnpersister::ReinsertNodes(Table* table)
+{
+    // Keys that hash by address go elsewhere in this state: the nodes are emptied and the
+    // entries inserted again in saved order. There are no more of them than nodes, so the
+    // table never grows (and nothing runs the collector) meanwhile.
+    const int count = sizenode(table);
+    std::vector<Node> saved;
+    for (int i = 0; i < count; ++i)
+    {
+        Node* node = gnode(table, i);
+        if (IsLive(node))
+            saved.push_back(*node);
+        setnilvalue(gkey(node));
+        setnilvalue(gval(node));
+        gnext(node) = nullptr;
+    }
+    table->lastfree = gnode(table, count);
+    for (const Node& node : saved)
+    {
+        if (luaH_get(table, key2tval(&node)) != luaO_nilobject)
+            Fail("a table key twice");
+        SetEntry(table, key2tval(&node), gval(&node));
+    }
+}
+
+void CUnpersister::MergeTable(Table* target, const Table* source)
+{
+    for (int i = 0; i < source->sizearray; ++i)
+    {
+        if (ttisnil(&source->array[i]))
+            continue;
+        TValue key;
+        setnvalue(&key, static_cast<lua_Number>(i + 1));
+        SetEntry(target, &key, &source->array[i]);
+    }
+    for (int i = 0; i < sizenode(source); ++i)
+    {
+        const Node* node = gnode(source, i);
+        if (IsLive(node) && !ttisnil(gval(node)))
+            SetEntry(target, key2tval(node), gval(node));
+    }
+}
+
+void CUnpersister::SetEntry(Table* table, const TValue* key, const TValue* value)
+{
+    TValue* slot = luaH_set(m_pState, table, key);
+    setobj2t(m_pState, slot, value);
+    luaC_barriert(m_pState, table, value);
+}
+
+void CUnpersister::ReadDeadKeys()
+{
+    const int count = GetCount(12);
+    for (int i = 0; i < count; ++i)
+    {
+        const TValue* tableValue = Referenced(GetU32());
+        const TValue* object = Referenced(GetU32());
+        const uint32_t position = GetU32();
+        const auto found = ttistable(tableValue) ? m_deadKeyTables.find(hvalue(tableValue)) : m_deadKeyTables.end();
+        if (found == m_deadKeyTables.end() || !iscollectable(object) || ttype(object) > LUA_TTHREAD)
+            Fail("a dead key record of no dead key");
+        Table* table = hvalue(tableValue);
+        if (!found->second)
+        {
+            // Inserted entries: the key comes back as a key without a value, as it was before
+            // the collector made it dead.
+            if (luaH_get(table, object) == luaO_nilobject)
+                luaH_set(m_pState, table, object);
+            continue;
+        }
+        Node* node = position < static_cast<uint32_t>(sizenode(table)) ? gnode(table, position) : nullptr;
+        if (!node || ttype(gkey(node)) != LUA_TDEADKEY || gkey(node)->value.gc != nullptr)
+            Fail("a dead key record of no dead key");
+        gkey(node)->value.gc = gcvalue(object);
     }
 }
 

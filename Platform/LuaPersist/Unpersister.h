@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,9 +41,21 @@ private:
     // Pushes one value of the expected kind.
     void ReadValue(EKind kind);
     void ReadReference(EKind kind);
+    // The object of a reference index read from the input.
+    const TValue* Referenced(uint32_t index) const;
     void ReadPermanent();
     void ReadString();
     void ReadTable();
+    // Reads the hash part into the nodes of table; a table whose keys all hash by value gets
+    // them where they were saved, any other has them inserted in saved order.
+    void ReadNodes(Table* table, int nodeCount, uint32_t freePosition);
+    int32_t ReadLink(int nodeCount);
+    void LinkNodes(Table* table, const std::vector<int32_t>& links, uint32_t freePosition);
+    void ReinsertNodes(Table* table);
+    // Sets every entry of source into target (a table read into an existing one).
+    void MergeTable(Table* target, const Table* source);
+    void SetEntry(Table* table, const TValue* key, const TValue* value);
+    void ReadDeadKeys();
     void ReadClosure();
     void ReadProto();
     void ReadUpvalue();
@@ -80,5 +93,8 @@ private:
     int m_depth = 0;
     // Threads made by this read: the only ones an open upvalue may point into.
     std::unordered_set<const lua_State*> m_threads;
+    // Tables made by this read that may take a dead key record: true when laid out as saved
+    // (the record names a dead node), false when their entries were inserted.
+    std::unordered_map<const Table*, bool> m_deadKeyTables;
 };
 } // namespace LuaPersist

@@ -19,7 +19,7 @@ bool CRenderer::Init(int width, int height, bool fullScreen, bool)
     settings.width = width;
     settings.height = height;
     settings.fullScreen = fullScreen;
-    return m_pRenderThread->Start(settings);
+    return m_pRenderThread->StartWindow(settings);
 }
 
 void CRenderer::CreateRenderContexts() {}
@@ -34,6 +34,6 @@ void CRenderer::Render(float, float)
 
 void CRenderer::Shutdown()
 {
-    m_pRenderThread->Stop();
+    m_pRenderThread->StopWindow();
 }
 } // namespace Gnar::Gfx

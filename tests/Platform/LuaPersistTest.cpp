@@ -1,6 +1,8 @@
 // Saving and restoring Lua values and suspended coroutines, and refusing damaged buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ for key, value in pairs(_G) do
         for innerKey, innerValue in pairs(value) do add(innerValue, key .. "." .. innerKey) end
     end
 end
+-- The iterator pairs hands out is a function of its own, not the global next.
+add((pairs({})), "pairs.next")
 _G.perms, _G.inverse = perms, inverse
 )";
 
@@ -418,9 +422,11 @@ TEST(LuaPersist, RefusesNestingBeyondTheLimit)
     std::string error;
     EXPECT_NE(state.Save("root", &bytes, &error), 0);
     EXPECT_EQ(error, "persist: values nested too deeply");
-    // A buffer of tables, each the metatable of the one before.
-    std::string nested = {'V', 'L', 'P', 'S', 1, 8, 4};
-    nested.append(2100, '\x05');
+    // A buffer of tables, each the metatable of the one before: a table tag, no array part,
+    // no hash part, free position 0, then the metatable.
+    std::string nested = {'V', 'L', 'P', 'S', 2, 8, 4};
+    for (int i = 0; i < 2100; ++i)
+        nested.append("\x05\0\0\0\0\0\0\0\0\0", 10);
     EXPECT_NE(state.Load(nested, &error), 0);
     EXPECT_EQ(error.rfind("unpersist: values nested too deeply", 0), 0u) << error;
 }
@@ -487,3 +493,420 @@ TEST(LuaPersist, ByteFlipsNeverCrash)
     EXPECT_LT(loaded, 3000);
 }
 } // namespace
+
+// Tables whose layout a script can see: pairs order, # and unpack of arrays with holes.
+const char* const kLayoutTables = R"(
+    local strings = {}
+    for i = 1, 6 do strings["k" .. i] = i end
+    local removed = {}
+    for i = 1, 20 do removed["r" .. i] = i end
+    for i = 1, 20, 3 do removed["r" .. i] = nil end
+    local sparse = {}
+    for _, i in ipairs({1, 2, 4, 8, 100, 3}) do sparse[i] = i * 10 end
+    local shrunk = {}
+    for i = 1, 40 do shrunk[i] = i end
+    for i = 1, 40 do if i % 4 ~= 0 then shrunk[i] = nil end end
+    shrunk.grow = true
+    layouts = {
+        strings = strings,
+        numbers = {[1.5] = 1, [-3] = 2, [100] = 3, [2 ^ 40] = 4, [0] = 5, [-0.25] = 6, [7] = 7},
+        booleans = {[true] = 1, [false] = 2, x = 3},
+        holes = {1, nil, 3},
+        leadingHoles = {nil, nil, 3},
+        trailingHoles = {1, 2, nil, nil, 5, nil},
+        sparse = sparse,
+        shrunk = shrunk,
+        removed = removed,
+        mixed = {10, 20, 30, a = 1, b = 2, [2.5] = 3, [true] = 4, 40, [9] = 9},
+    }
+    collectgarbage("collect") -- the removed entries become dead keys
+)";
+
+// Everything a script can see of a table's layout, as one line.
+const char* const kDescribe = R"(
+    function Pack(...)
+        local out = {select('#', ...)}
+        for i = 1, select('#', ...) do out[#out + 1] = tostring((select(i, ...))) end
+        return table.concat(out, ",")
+    end
+    function Describe(t)
+        local out = {}
+        for k, v in pairs(t) do out[#out + 1] = tostring(k) .. "=" .. tostring(v) end
+        out[#out + 1] = "#" .. #t
+        out[#out + 1] = "unpack:" .. Pack(unpack(t))
+        for k in pairs(t) do out[#out + 1] = tostring(k) .. ">" .. tostring((next(t, k))) end
+        return table.concat(out, " ")
+    end
+)";
+
+TEST(LuaPersist, RestoredTablesKeepTheirLayout)
+{
+    CState source;
+    source.Run(kDescribe);
+    source.Run(kLayoutTables);
+    CState target;
+    target.Run(kDescribe);
+    Transfer(source, target, "layouts");
+    const char* const names[] = {"strings", "numbers", "booleans", "holes", "leadingHoles",
+                                 "trailingHoles", "sparse", "shrunk", "removed", "mixed"};
+    for (const char* name : names)
+    {
+        const std::string expected = source.Eval("Describe(layouts." + std::string(name) + ")");
+        EXPECT_EQ(target.Eval("Describe(restored." + std::string(name) + ")"), expected) << name;
+    }
+    // The orders and lengths that a rebuilt table would change.
+    EXPECT_EQ(target.Eval("Describe(restored.strings)"),
+              "k6=6 k5=5 k1=1 k4=4 k3=3 k2=2 #0 unpack:0 k6>k5 k5>k1 k1>k4 k4>k3 k3>k2 k2>nil");
+    EXPECT_EQ(target.Eval("Describe(restored.holes)"), "1=1 3=3 #3 unpack:3,1,nil,3 1>3 3>nil");
+    // New entries go where they would have gone in the saved table.
+    const std::string grow = "(function(t) for i = 1, 12 do t['n' .. i] = i end t[5] = 5 return Describe(t) end)";
+    EXPECT_EQ(target.Eval(grow + "(restored.removed)"), source.Eval(grow + "(layouts.removed)"));
+    EXPECT_EQ(target.Eval(grow + "(restored.holes)"), source.Eval(grow + "(layouts.holes)"));
+}
+
+TEST(LuaPersist, SuspendedPairsWalkGoesOnInTheSameOrder)
+{
+    // The walk reads each key, or takes it out of the table as it goes.
+    const char* const walkers[] = {
+        "seen[#seen + 1] = tostring(k) .. '=' .. tostring(v)",
+        "seen[#seen + 1] = tostring(k); t[k] = nil",
+    };
+    const char* const tables[] = {"strings", "mixed", "sparse", "removed", "numbers"};
+    for (const char* walker : walkers)
+    {
+        for (const char* name : tables)
+        {
+            const std::string setup = std::string(kLayoutTables) + "local t = layouts." + name + R"(
+                size = 0
+                for _ in pairs(t) do size = size + 1 end
+                co = coroutine.create(function()
+                    local seen = {}
+                    for k, v in pairs(t) do
+                        )" + walker + R"(
+                        coroutine.yield()
+                    end
+                    return table.concat(seen, " ")
+                end)
+            )";
+            CState probe;
+            probe.Run(setup.c_str());
+            const int size = std::stoi(probe.Eval("size"));
+            ASSERT_GT(size, 2) << name;
+            for (int steps = 0; steps <= size; ++steps)
+            {
+                CState source;
+                source.Run(setup.c_str());
+                source.Run(("for _ = 1, " + std::to_string(steps) + " do coroutine.resume(co) end").c_str());
+                // Keys the walk took out become dead keys; the walk stands on the last one.
+                source.Run("collectgarbage('collect') root = {co = co}");
+                CState target;
+                Transfer(source, target, "root");
+                const std::string finish = "(function(co) local ok, r repeat ok, r = coroutine.resume(co) until "
+                                           "coroutine.status(co) == 'dead' return tostring(ok) .. ' ' .. tostring(r) end)";
+                const std::string expected = source.Eval(finish + "(co)");
+                EXPECT_EQ(target.Eval(finish + "(restored.co)"), expected) << name << " " << walker << " " << steps;
+                if (std::string(name) == "strings")
+                {
+                    EXPECT_EQ(expected.rfind("true k6", 0), 0u) << expected;
+                }
+            }
+        }
+    }
+}
+
+TEST(LuaPersist, VarargsWithNilsKeepTheirCount)
+{
+    CState source;
+    source.Run(kDescribe);
+    source.Run(R"(
+        local function packed(...) return {...} end
+        root = {packed = packed(nil, 2, nil, 4, nil), trailing = packed(1, nil, 3, nil, nil)}
+        root.co = coroutine.create(function(...)
+            local early = {...}
+            coroutine.yield()
+            local late = {...}
+            return Pack(select('#', ...), #early, #late, unpack(late, 1, select('#', ...)))
+        end)
+        coroutine.resume(root.co, 1, nil, 3, nil, nil)
+    )");
+    CState target;
+    target.Run(kDescribe);
+    Transfer(source, target, "root");
+    for (const char* expression : {"#%s.packed", "#%s.trailing", "Pack(unpack(%s.packed, 1, 5))"})
+    {
+        char source_[128];
+        char target_[128];
+        std::snprintf(source_, sizeof(source_), expression, "root");
+        std::snprintf(target_, sizeof(target_), expression, "restored");
+        EXPECT_EQ(target.Eval(target_), source.Eval(source_)) << expression;
+    }
+    const std::string expected = source.Eval("select(2, coroutine.resume(root.co))");
+    EXPECT_EQ(expected, "8,5,1,1,1,nil,3,nil,nil");
+    EXPECT_EQ(target.Eval("select(2, coroutine.resume(restored.co))"), expected);
+}
+
+// The position of the first byte where two buffers differ, or their common size.
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+TEST(LuaPersist, SavingARestoredStateAgainGivesTheSameBytes)
+{
+    const std::string walk = R"(
+        local t = layouts.removed
+        co = coroutine.create(function()
+            for k in pairs(t) do t[k] = nil coroutine.yield() end
+        end)
+        for _ = 1, 4 do coroutine.resume(co) end
+        collectgarbage("collect")
+        root = {layouts = layouts, co = co}
+    )";
+    CState source;
+    source.Run(kLayoutTables);
+    source.Run(walk.c_str());
+    CState rich;
+    const std::string richBytes = RichBuffer(rich);
+    std::string layoutBytes;
+    ASSERT_EQ(source.Save("root", &layoutBytes), 0);
+    const std::string* const buffers[] = {&layoutBytes, &richBytes};
+    for (const std::string* bytes : buffers)
+    {
+        CState target;
+        std::string error;
+        ASSERT_EQ(target.Load(*bytes, &error), 0) << error;
+        std::string again;
+        ASSERT_EQ(target.Save("restored", &again, &error), 0) << error;
+        EXPECT_EQ(again.size(), bytes->size());
+        EXPECT_EQ(FirstDifference(again, *bytes), bytes->size());
+    }
+}
+
+TEST(LuaPersist, TablesKeyedByObjectsKeepEveryEntryAndTheirSizes)
+{
+    CState source;
+    source.Run(R"(
+        keyed = {10, 20, name = "keyed", [print] = "print"}
+        for i = 1, 9 do keyed[{}] = i end
+        keyed[coroutine.create(function() end)] = "thread"
+        keyed[function() end] = "function"
+        local gone = {}
+        keyed[gone] = "gone"
+        keyed[gone] = nil
+        collectgarbage("collect")
+        root = {keyed = keyed}
+    )");
+    CState target;
+    std::string bytes;
+    ASSERT_EQ(source.Save("root", &bytes), 0);
+    std::string error;
+    ASSERT_EQ(target.Load(bytes, &error), 0) << error;
+    const std::string summary = R"((function(t)
+        local count, sum, kinds = 0, 0, {}
+        for k, v in pairs(t) do
+            count = count + 1
+            if type(v) == "number" then sum = sum + v end
+            kinds[type(k)] = (kinds[type(k)] or 0) + 1
+        end
+        return count .. " " .. sum .. " " .. #t .. " " .. kinds.table .. " " .. kinds.number .. " " .. t[print]
+    end))";
+    EXPECT_EQ(source.Eval(summary + "(root.keyed)"), "15 75 2 9 2 print");
+    EXPECT_EQ(target.Eval(summary + "(restored.keyed)"), "15 75 2 9 2 print");
+    // Made with the same sizes: the records of the saved and the restored table are as long,
+    // but for the removed key, whose object was not saved: its dead node (tag and link, five
+    // bytes) comes back free (one byte).
+    std::string again;
+    ASSERT_EQ(target.Save("restored", &again, &error), 0) << error;
+    EXPECT_EQ(again.size() + 4, bytes.size());
+}
+
+// Bytes of a saved table with number keys and true values, built by hand.
+struct SHandNode
+{
+    double key;
+    int32_t link;
+};
+
+void AppendU32(std::string& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+void AppendNumber(std::string& bytes, double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(static_cast<char>(bits >> (8 * i)));
+}
+
+// nodes: a null entry is a free node. deadKeys: the records after the root, three
+// references each.
+std::string HandTable(uint32_t arraySize, uint8_t nodeBits, uint32_t freePosition,
+                      const std::vector<std::optional<SHandNode>>& nodes, const std::vector<uint32_t>& deadKeys = {})
+{
+    std::string bytes = {'V', 'L', 'P', 'S', 2, 8, 4, 5};
+    AppendU32(bytes, arraySize);
+    bytes.push_back(static_cast<char>(nodeBits));
+    AppendU32(bytes, freePosition);
+    bytes.push_back(0); // no metatable
+    bytes.append(arraySize, '\0');
+    for (const std::optional<SHandNode>& node : nodes)
+    {
+        if (!node)
+        {
+            bytes.push_back(0);
+            continue;
+        }
+        bytes.push_back(3);
+        AppendNumber(bytes, node->key);
+        bytes.push_back(2);
+        AppendU32(bytes, static_cast<uint32_t>(node->link));
+    }
+    AppendU32(bytes, static_cast<uint32_t>(deadKeys.size() / 3));
+    for (const uint32_t value : deadKeys)
+        AppendU32(bytes, value);
+    return bytes;
+}
+
+TEST(LuaPersist, RefusesDamagedTableLayouts)
+{
+    CState state;
+    // In a table of two nodes every number key looks up from node 0.
+    const std::string sound = HandTable(0, 2, 0, {SHandNode{1.5, 1}, SHandNode{2.5, -1}});
+    std::string error;
+    ASSERT_EQ(state.Load(sound, &error), 0) << error;
+    EXPECT_EQ(state.Eval("restored[1.5] and restored[2.5]"), "true");
+
+    struct Case
+    {
+        std::string bytes;
+        const char* error;
+    };
+    std::string deadValue = sound;
+    deadValue[deadValue.size() - 9] = 12; // the value of node 1
+    const std::vector<Case> cases = {
+        {HandTable(0, 2, 0, {SHandNode{1.5, 2}, SHandNode{2.5, -1}}), "a table chain link beyond its nodes"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, -2}, SHandNode{2.5, -1}}), "a table chain link beyond its nodes"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, 1}, SHandNode{2.5, 0}}), "a table chain that never ends"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, 0}, SHandNode{2.5, -1}}), "a table chain that never ends"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, 1}, std::nullopt}), "a table chain through a free node"},
+        {HandTable(0, 3, 0, {SHandNode{1.5, 2}, SHandNode{2.5, 2}, SHandNode{3.5, -1}, std::nullopt}),
+         "two table chains that join"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, -1}, SHandNode{2.5, -1}}), "a table key away from where it is looked up"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, 1}, SHandNode{1.5, -1}}), "a table key twice"},
+        {HandTable(2, 2, 0, {SHandNode{2, -1}, std::nullopt}), "a table key of the array part in the hash part"},
+        {HandTable(0, 2, 3, {SHandNode{1.5, 1}, SHandNode{2.5, -1}}), "a table free position beyond its nodes"},
+        {HandTable((1u << 26) + 1, 0, 0, {}), "a table larger than tables can be"},
+        {HandTable(0, 28, 0, {}), "a table larger than tables can be"},
+        {HandTable(1000, 0, 0, {}).substr(0, 500), "a table larger than the input"},
+        {HandTable(0, 12, 0, {}), "a table larger than the input"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, 1}, SHandNode{2.5, -1}}, {1, 1, 0}), "a dead key record of no dead key"},
+        {deadValue, "a dead key out of place"},
+    };
+    for (const Case& item : cases)
+    {
+        error.clear();
+        EXPECT_NE(state.Load(item.bytes, &error), 0) << item.error;
+        EXPECT_EQ(error.rfind(std::string("unpersist: ") + item.error + " (byte ", 0), 0u) << error << " / " << item.error;
+    }
+    lua_gc(state.L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(state.Load(sound, &error), 0) << error;
+}
+
+TEST(LuaPersist, RefusalsSayWhereTheValueWasFound)
+{
+    CState state;
+    struct Case
+    {
+        const char* setup;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"local handle = newproxy()\nroot = {units = {{update = function() return handle end}}}",
+         "persist: a userdata that is not permanent at root -> [\"units\"] -> [1] -> [\"update\"] -> upvalue \"handle\" "
+         "of function at [string \"local handle = newproxy()...\"]:2"},
+        {"root = {co = coroutine.create(function()\nlocal handle = newproxy()\ncoroutine.yield()\nend)}\n"
+         "coroutine.resume(root.co)",
+         "persist: a userdata that is not permanent at root -> [\"co\"] -> local \"handle\" of function at "
+         "[string \"root = {co = coroutine.create(function()...\"]:1 in a coroutine"},
+        {"root = {[newproxy()] = true}", "persist: a userdata that is not permanent at root -> key [a userdata key]"},
+        {"root = setmetatable({}, {__index = os_exit})\nos_exit = nil",
+         "persist: a C function that is not permanent at root -> metatable -> [\"__index\"]"},
+    };
+    state.Run("os_exit = function() end; os_exit = setmetatable({}, {__call = os_exit}) os_exit = coroutine.running");
+    state.Run("perms[coroutine.running] = nil");
+    for (const Case& item : cases)
+    {
+        state.Run(item.setup);
+        std::string bytes;
+        std::string error;
+        EXPECT_NE(state.Save("root", &bytes, &error), 0) << item.setup;
+        EXPECT_EQ(error, item.error);
+    }
+}
+
+TEST(LuaPersist, EveryTruncationAndFlipOfTableLayoutsIsRefusedCleanly)
+{
+    CState source;
+    source.Run(kLayoutTables);
+    source.Run(R"(
+        local t = layouts.strings
+        co = coroutine.create(function() for k in pairs(t) do t[k] = nil coroutine.yield() end end)
+        for _ = 1, 3 do coroutine.resume(co) end
+        collectgarbage("collect")
+        root = {layouts = layouts, co = co, keyed = {[{}] = 1, [{}] = 2}}
+    )");
+    std::string bytes;
+    ASSERT_EQ(source.Save("root", &bytes), 0);
+    CState target;
+    lua_gc(target.L, LUA_GCSETPAUSE, 0);
+    lua_gc(target.L, LUA_GCSETSTEPMUL, 1000);
+    for (size_t length = 0; length < bytes.size(); ++length)
+    {
+        std::string error;
+        ASSERT_NE(target.Load(bytes.substr(0, length), &error), 0) << length;
+        EXPECT_EQ(error.rfind("unpersist: ", 0), 0u) << error;
+    }
+    std::mt19937 random(777);
+    std::uniform_int_distribution<size_t> position(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    int loaded = 0;
+    for (int round = 0; round < 800; ++round)
+    {
+        std::string damaged = bytes;
+        damaged[position(random)] = static_cast<char>(value(random));
+        if (target.Load(damaged) != 0)
+            continue;
+        ++loaded;
+        // What loads is made of sound tables: every walk ends, every key it meets is found
+        // again, and new keys go in.
+        EXPECT_EQ(target.Eval(R"((function()
+            local layouts = type(restored) == "table" and rawget(restored, "layouts")
+            if type(layouts) ~= "table" then return "ok" end
+            for _, t in pairs(layouts) do
+                if type(t) == "table" then
+                    for k, v in pairs(t) do
+                        local found = rawget(t, k)
+                        if found ~= v and (found == found or v == v) then return "lost " .. tostring(k) end
+                    end
+                    for i = 1, 20 do rawset(t, "added" .. i, i) end
+                    for i = 1, 20 do if rawget(t, "added" .. i) ~= i then return "lost added" .. i end end
+                end
+            end
+            return "ok"
+        end)())"),
+                  "ok")
+            << round;
+    }
+    lua_gc(target.L, LUA_GCCOLLECT, 0);
+    // Flips in numbers and strings still load; the rest is refused.
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 800);
+    std::string error;
+    EXPECT_EQ(target.Load(bytes, &error), 0) << error;
+}

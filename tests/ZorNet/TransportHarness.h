@@ -95,6 +95,24 @@ inline void RunBoth(Node& a, Node& b, int rounds, uint32_t stepMs)
     }
 }
 
+// Bytes of a message, different for each seed.
+inline std::string Pattern(size_t size, int seed)
+{
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>((i * 131 + seed * 17) % 251);
+    return text;
+}
+
+// a connects to b; both are updated every 20 ms until a has the acceptance.
+inline void Connect(Node& a, Node& b)
+{
+    a.transport.Connect(b.GetEndpoint());
+    for (int i = 0; i < 400 && a.Messages<MessageConnectionAccepted>().empty(); ++i)
+        RunBoth(a, b, 1, 20);
+    ASSERT_EQ(a.Messages<MessageConnectionAccepted>().size(), 1u);
+}
+
 // A received packet as the raw peer sees it.
 struct RawPacket
 {

@@ -12,25 +12,6 @@
 
 using namespace NetTest;
 
-namespace
-{
-std::string Pattern(size_t size, int seed)
-{
-    std::string text(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        text[i] = static_cast<char>((i * 131 + seed * 17) % 251);
-    return text;
-}
-
-void Connect(Node& a, Node& b)
-{
-    a.transport.Connect(b.GetEndpoint());
-    for (int i = 0; i < 400 && a.Messages<MessageConnectionAccepted>().empty(); ++i)
-        RunBoth(a, b, 1, 20);
-    ASSERT_EQ(a.Messages<MessageConnectionAccepted>().size(), 1u);
-}
-} // namespace
-
 TEST(Transport, ReliableMessagesSurviveLossAndReordering)
 {
     Node a(1), b(2);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
@@ -68,6 +69,27 @@ size_t DataProviderLocal::Resolve(char* out, size_t capacity, const char* extens
         return 0;
     std::memcpy(out, path.c_str(), path.size() + 1);
     return path.size();
+}
+
+bool DataProviderLocal::ResolvePath(std::string& out, const char* extension, const char* defines,
+                                    const char* logicalPath) const
+{
+    out.clear();
+    if (!logicalPath || !*logicalPath)
+        return false;
+    const size_t length = std::strlen(logicalPath);
+    if (length >= kLogicalPathLimit)
+    {
+        LogFormat("Resource path of %zu characters refused: longer than %zu\n", length, kLogicalPathLimit - 1);
+        return false;
+    }
+    std::string buffer(GetDataFolder().size() + length + (extension ? std::strlen(extension) : 0) + 16, '\0');
+    const size_t written = Resolve(buffer.data(), buffer.size(), extension, defines, logicalPath);
+    if (written == 0)
+        return false;
+    buffer.resize(written);
+    out = std::move(buffer);
+    return true;
 }
 
 std::string DataProviderLocal::GetDataFolder() const

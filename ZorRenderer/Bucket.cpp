@@ -1,0 +1,25 @@
+// Bucket: name, index and the interlocked reference count.
+#include "ZorRenderer/Bucket.h"
+
+#include <cstdio>
+
+#include "ZorRenderer/RenderThread.h"
+
+namespace ZorRenderer
+{
+Bucket::Bucket(RenderThread& owner, uint32_t index, const char* name) : m_owner(owner), m_index(index)
+{
+    std::snprintf(m_name, sizeof(m_name), "%s", name ? name : "");
+}
+
+void Bucket::AddRef()
+{
+    m_refCount.fetch_add(1);
+}
+
+void Bucket::Release()
+{
+    if (m_refCount.fetch_sub(1) == 1)
+        m_owner.QueueDeleteBucket(this);
+}
+} // namespace ZorRenderer

@@ -1,0 +1,47 @@
+// LoadingThread: the lowest-priority thread that reads files into memory; it keeps texture
+// files open for streaming updates and counts the loads in flight.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "Common/Stream/IOSTreamDiskNoPackage.h"
+#include "Common/Utils/Map.h"
+#include "ZorRenderer/ThreadedWorkManager.h"
+
+namespace ZorRenderer
+{
+class LoadingThread : public ThreadedWorkManager
+{
+public:
+    static constexpr int kPriority = 5;
+
+    explicit LoadingThread(RenderThread& owner);
+    // Closes the cached streams and destroys the renderer's data provider.
+    ~LoadingThread() override;
+
+    // Starts the thread "LoadingThread" at the lowest priority.
+    bool Launch();
+    // Queues the work for the process thread behind everything queued here before it.
+    void AddProcessWork(ThreadWorkerBase* work);
+    // The fence's second step (see RenderThread::DelayRenderWork).
+    void DelayRenderWork(WorkerBase<Renderer>* work, int count);
+    // Queues the work that ends this thread.
+    void QueueRelease();
+
+    // The cached open stream of a file key, null when none; the cache owns its streams.
+    IOSTreamDiskNoPackage* FindOpenStream(uint32_t key);
+    void CacheOpenStream(uint32_t key, std::unique_ptr<IOSTreamDiskNoPackage> stream);
+
+    // Loader works alive.
+    int32_t GetPendingLoads() const { return m_pendingLoads.load(); }
+    void AddPendingLoad() { m_pendingLoads.fetch_add(1); }
+    void RemovePendingLoad() { m_pendingLoads.fetch_sub(1); }
+
+private:
+    Common::CMutex m_streamLock;
+    Common::TMap<uint32_t, IOSTreamDiskNoPackage*> m_openStreams;
+    std::atomic<int32_t> m_pendingLoads{0};
+};
+} // namespace ZorRenderer
