@@ -8,7 +8,6 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLUND_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
 
-if [ -x "$build/Src/vorlund" ]; then
-  exec "$build/Src/vorlund" "$@"
-fi
-echo "run.sh: everything built, but the game cannot start yet: the program entry does not exist."
+# The game runs in its build folder, where "data" is the built sample data.
+cd "$build"
+exec ./Src/vorlund "$@"

@@ -47,6 +47,7 @@ RenderThread::RenderThread()
 
 RenderThread::~RenderThread()
 {
+    StopWindow();
     if (!m_releaseQueued)
         Release();
     if (m_threadStarted)
@@ -398,5 +399,53 @@ void RenderThread::Release()
         m_pLoadingThread->QueueRelease();
     if (m_pProcessThread->IsRunning())
         m_pProcessThread->QueueRelease();
+}
+
+bool RenderThread::StartWindow(const Platform::CRenderWindow::Settings& settings)
+{
+    m_windowRunning = m_kWindow.Start(settings);
+    return m_windowRunning;
+}
+
+void RenderThread::StopWindow()
+{
+    m_kWindow.Stop();
+    m_windowRunning = false;
+}
+
+void* RenderThread::WaitForWindowHandle()
+{
+    while (m_windowRunning)
+    {
+        if (void* handle = m_kWindow.GetHandle())
+            return handle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+void RenderThread::SetMessageQueue(Common::IMessageQueue* queue)
+{
+    if (!m_kWindow.SetMessageQueue(queue))
+        Common::EngineAssert(LOG_POS, "Message Queue shouldn't be redefined : risk of deadlock");
+}
+
+void RenderThread::SetCursor(const CursorSettings& settings)
+{
+    std::lock_guard<std::mutex> guard(m_cursorLock);
+    m_kCursor = settings;
+    ++m_iCursorRequests;
+}
+
+int RenderThread::GetCursorRequestCount() const
+{
+    std::lock_guard<std::mutex> guard(m_cursorLock);
+    return m_iCursorRequests;
+}
+
+RenderThread::CursorSettings RenderThread::GetLastCursor() const
+{
+    std::lock_guard<std::mutex> guard(m_cursorLock);
+    return m_kCursor;
 }
 } // namespace ZorRenderer

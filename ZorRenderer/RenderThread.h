@@ -7,11 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Common/Event.h"
 #include "Common/Mutex.h"
+#include "Common/MessageQueue.h"
 #include "Common/Thread.h"
+#include "Platform/Window/RenderWindow.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/QueryRegistry.h"
 #include "ZorRenderer/Worker.h"
@@ -19,6 +22,7 @@
 namespace ZorRenderer
 {
 class Bucket;
+class Texture;
 class LoadingThread;
 class ProcessThread;
 
@@ -30,6 +34,16 @@ public:
     static constexpr int kSlotCount = 6;
     static constexpr int kQueueCount = 3;
     static constexpr int32_t kPendingFrameLimit = 2;
+
+    // What a set-cursor request carries to the render thread.
+    struct CursorSettings
+    {
+        Texture* texture = nullptr;
+        bool flag = false;
+        int32_t first = 0;
+        int32_t second = 0;
+        float rectangle[6] = {};
+    };
 
     // Creates and starts the loading and process threads and the default bucket; becomes the
     // one instance.
@@ -100,6 +114,22 @@ public:
     uint32_t GetConsumerFrame() const { return m_consumerFrame.load(); }
     bool IsRenderingEnabled() const { return m_renderingEnabled != 0; }
 
+    // The game window this thread owns: made and pumped on the window's own thread.
+    // StartWindow returns false when no window can be made.
+    bool StartWindow(const Platform::CRenderWindow::Settings& settings);
+    void StopWindow();
+    // The window handle, polling every 20 ms until the window exists; null at once when the
+    // window was not started.
+    void* WaitForWindowHandle();
+    // Hands the queue to the window; a second queue is refused with an assertion.
+    void SetMessageQueue(Common::IMessageQueue* queue);
+    // Queues the cursor change for the render thread.
+    void SetCursor(const CursorSettings& settings);
+    Platform::CRenderWindow& GetWindow() { return m_kWindow; }
+    // The cursor requests taken so far, and the last one.
+    int GetCursorRequestCount() const;
+    CursorSettings GetLastCursor() const;
+
 private:
     using WorkList = std::vector<RenderWorkerBase*>;
 
@@ -131,5 +161,10 @@ private:
     std::atomic<uint8_t> m_started{0};
     bool m_releaseQueued = false;
     bool m_threadStarted = false;
+    Platform::CRenderWindow m_kWindow;
+    std::atomic<bool> m_windowRunning{false};
+    mutable std::mutex m_cursorLock;
+    CursorSettings m_kCursor;
+    int m_iCursorRequests = 0;
 };
 } // namespace ZorRenderer

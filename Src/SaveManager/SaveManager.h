@@ -22,8 +22,11 @@ public:
     // Set while a saved game is being read back.
     bool IsLoading() const { return m_bLoading != 0; }
     void SetLoading(bool loading) { m_bLoading = loading ? 1 : 0; }
+    // Set once a saved game has been read back.
+    bool IsLoaded() const { return m_bLoaded != 0; }
 
 private:
     uint8_t m_bLoading = 0;
+    uint8_t m_bLoaded = 0;
 };
 } // namespace Gnar

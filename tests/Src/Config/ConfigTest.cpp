@@ -12,6 +12,7 @@
 #include "Common/Assert.h"
 #include "Common/LogCapture.h"
 #include "Src/Config/Config.h"
+#include "Support/EnvironmentGuard.h"
 #include "Support/TempFolder.h"
 
 using Gnar::CConfig;
@@ -25,33 +26,7 @@ using TestSupport::WriteFile;
 
 namespace
 {
-// Sets an environment variable for one test and puts the old value back.
-class CEnvGuard
-{
-public:
-    CEnvGuard(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~CEnvGuard()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    CEnvGuard(const CEnvGuard&) = delete;
-    CEnvGuard& operator=(const CEnvGuard&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using CEnvGuard = TestSupport::CEnvironmentGuard;
 
 const std::string kSampleTemplate = ReadFile(VORLUND_SOURCE_DIR "/data/config.xml");
 

@@ -1,0 +1,31 @@
+// CActorGui: the GUI actor, the state machine of the screen states. So far it runs its states,
+// takes no input of its own, and holds the lobby chat box when a lobby page shows one; the
+// screens come with the game GUI.
+#pragma once
+
+#include "Src/Game/GameControlsListener.h"
+#include "Src/Game/StateMachine.h"
+
+namespace Gnar
+{
+class CChatBox;
+
+class CActorGui : public CStateMachine, public CGameControlsListener
+{
+public:
+    CActorGui() { m_iLayer = 0; }
+
+    bool KeyDown(const ZorInput::CKeyEvent&) override { return false; }
+    bool KeyUp(const ZorInput::CKeyEvent&) override { return false; }
+    bool MouseMove(const ZorInput::CMouseEvent&) override { return false; }
+    bool MouseDown(const ZorInput::CMouseEvent&, int32_t) override { return false; }
+    bool MouseUp(const ZorInput::CMouseEvent&, int32_t) override { return false; }
+
+    // The chat box of the lobby page on screen, or null.
+    CChatBox* GetChatBox() const { return m_pChatBox; }
+    void SetChatBox(CChatBox* chatBox) { m_pChatBox = chatBox; }
+
+private:
+    CChatBox* m_pChatBox = nullptr;
+};
+} // namespace Gnar

@@ -1,0 +1,7 @@
+// The registration of the game's saved classes.
+#include "Src/Game/GameFactories.h"
+
+namespace Gnar
+{
+void RegisterGameFactories() {}
+} // namespace Gnar
