@@ -66,16 +66,6 @@ struct Relaying : testing::Test
         }
         return sent;
     }
-    template <typename T> std::vector<T*> Posted()
-    {
-        std::vector<T*> found;
-        for (auto& message : node.messages)
-        {
-            if (IsA(message.get(), T::GetTypeInfo()))
-                found.push_back(static_cast<T*>(message.get()));
-        }
-        return found;
-    }
 
     TestNode node;
     ScriptedServer relay;
@@ -89,7 +79,7 @@ TEST_F(Relaying, AnAnnouncedPathIsAConnection)
 {
     EXPECT_EQ(node.node.GetStageChain().GetStages(), std::vector<StagedMessageProcessor*>{&client.GetStage()});
     Open();
-    const std::vector<MessageIncomingConnection*> connections = Posted<MessageIncomingConnection>();
+    const std::vector<MessageIncomingConnection*> connections = node.Posted<MessageIncomingConnection>();
     ASSERT_EQ(connections.size(), 1u);
     EXPECT_EQ(connections[0]->GetEndpoint(), peerEndpoint);
     EXPECT_EQ(connections[0]->GetNodeId(), 77u);
@@ -97,7 +87,7 @@ TEST_F(Relaying, AnAnnouncedPathIsAConnection)
     ASSERT_TRUE(node.node.FindRemoteNode(peerEndpoint, entry));
     EXPECT_EQ(entry.m_spareWord, 1u);
     EXPECT_EQ(entry.m_spareEndpoint, relay.GetEndpoint());
-    const std::vector<MessageRelayResult*> results = Posted<MessageRelayResult>();
+    const std::vector<MessageRelayResult*> results = node.Posted<MessageRelayResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_status, 0);
     EXPECT_EQ(results[0]->m_relayed, peerEndpoint);
@@ -133,7 +123,7 @@ TEST_F(Relaying, DataTravelsThroughTheRelayBothWays)
     relay.SendReliable(node, stranger);
     relay.SendReliable(node, longer);
     Step(node, 2);
-    const std::vector<MessageIncomingData*> data = Posted<MessageIncomingData>();
+    const std::vector<MessageIncomingData*> data = node.Posted<MessageIncomingData>();
     ASSERT_EQ(data.size(), 1u) << "unknown senders and lengths past the payload are dropped";
     EXPECT_EQ(TextOf(*data[0]), "yo");
     EXPECT_EQ(data[0]->GetEndpoint(), peerEndpoint);
@@ -148,8 +138,8 @@ TEST_F(Relaying, DisconnectingARelayedPeerClosesItsPath)
     Bytes close = {6, 3};
     Put(close, 77, 8);
     EXPECT_EQ(RelayPayloads(), std::vector<Bytes>{close});
-    ASSERT_EQ(Posted<MessageDisconnection>().size(), 1u);
-    EXPECT_EQ(Posted<MessageDisconnection>()[0]->GetEndpoint(), peerEndpoint);
+    ASSERT_EQ(node.Posted<MessageDisconnection>().size(), 1u);
+    EXPECT_EQ(node.Posted<MessageDisconnection>()[0]->GetEndpoint(), peerEndpoint);
     EXPECT_FALSE(node.node.IsConnected(peerEndpoint));
     EXPECT_TRUE(ghost.Receive().empty());
 }
@@ -159,7 +149,7 @@ TEST_F(Relaying, LosingTheRelayEndsEveryPathItCarried)
     Open();
     Step(node, 1, 16000);
     Step(node);
-    const std::vector<MessageConnectionLost*> lost = Posted<MessageConnectionLost>();
+    const std::vector<MessageConnectionLost*> lost = node.Posted<MessageConnectionLost>();
     ASSERT_EQ(lost.size(), 2u);
     EXPECT_EQ(lost[0]->GetEndpoint(), peerEndpoint);
     EXPECT_EQ(lost[0]->GetNodeId(), 77u);
@@ -171,9 +161,9 @@ TEST_F(Relaying, ARefusalEndsTheRequestWithItsStatus)
 {
     Request();
     Announce(7);
-    EXPECT_TRUE(Posted<MessageIncomingConnection>().empty());
-    ASSERT_EQ(Posted<MessageRelayResult>().size(), 1u);
-    EXPECT_EQ(Posted<MessageRelayResult>()[0]->m_status, 7);
+    EXPECT_TRUE(node.Posted<MessageIncomingConnection>().empty());
+    ASSERT_EQ(node.Posted<MessageRelayResult>().size(), 1u);
+    EXPECT_EQ(node.Posted<MessageRelayResult>()[0]->m_status, 7);
     EXPECT_TRUE(client.GetActiveTasks().empty());
 }
 
@@ -182,8 +172,8 @@ TEST_F(Relaying, ARelayThatNeverAnswersFailsTheRequest)
     client.RequestRelay(77, relay.GetEndpoint());
     Step(node, 1, 10001);
     Step(node);
-    ASSERT_EQ(Posted<MessageRelayResult>().size(), 1u);
-    EXPECT_EQ(Posted<MessageRelayResult>()[0]->m_status, 2) << "never connected";
+    ASSERT_EQ(node.Posted<MessageRelayResult>().size(), 1u);
+    EXPECT_EQ(node.Posted<MessageRelayResult>()[0]->m_status, 2) << "never connected";
 }
 
 TEST_F(Relaying, UnregisteringClosesEveryPath)
@@ -214,8 +204,8 @@ TEST_F(Relaying, RelayPayloadsFromANodeNeverAskedAreDropped)
     Step(node, 2);
     EXPECT_FALSE(node.node.IsConnected(peerEndpoint));
     EXPECT_TRUE(node.node.IsConnected(stranger.GetEndpoint()));
-    EXPECT_TRUE(Posted<MessageIncomingData>().empty());
-    EXPECT_TRUE(Posted<MessageDisconnection>().empty());
+    EXPECT_TRUE(node.Posted<MessageIncomingData>().empty());
+    EXPECT_TRUE(node.Posted<MessageDisconnection>().empty());
 }
 
 TEST_F(Relaying, RandomPayloadsStayWithinBounds)
