@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev libsndfile1-dev
   dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
