@@ -98,6 +98,7 @@ void SerializationManager::ClearRun()
     m_records.clear();
     m_objectIds.Clear();
     m_nextId = 1;
+    m_bForceIO = false;
     m_iDepth = 0;
     m_bFailed = false;
 }

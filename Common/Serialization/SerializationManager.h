@@ -92,6 +92,9 @@ public:
     int32_t GetContext() const { return m_iContext; }
     bool GetSwap() const { return m_iSwap != 0; }
     bool HasFailed() const { return m_bFailed; }
+    // Makes readers that would skip a counting stream read it instead (file headers).
+    void SetForceIO(bool force) { m_bForceIO = force; }
+    bool IsForceIO() const { return m_bForceIO; }
 
     // Whether a transfer may go on: logs "No Stream : can't serialize !" without a stream.
     bool CanTransfer();
@@ -312,6 +315,7 @@ private:
     int32_t m_iSwap = 0;
     bool m_bReading = false; // the stream's direction, fixed for the run
     bool m_bFailed = false;
+    bool m_bForceIO = false;
     int m_iDepth = 0;
     int64_t m_nextId = 1;
     Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> m_objectIds; // writing; looked up only
