@@ -249,4 +249,40 @@ struct ScreenVertex
 using SurfaceHandle = uint32_t;
 using QueryHandle = uint32_t;
 using DeclarationHandle = uint32_t;
+using BufferHandle = uint32_t;
+
+// Vertex and index buffers.
+enum class BufferKind : uint8_t
+{
+    Vertex,
+    Index16,
+    Index32,
+};
+// Where a resource lives: the default pool is lost at every reset and must be freed before it.
+enum class MemoryPool : uint8_t
+{
+    Default,
+    Managed,
+    SystemMemory,
+};
+enum ResourceUsage : uint32_t
+{
+    USAGE_RENDERTARGET = 0x1,
+    USAGE_DEPTHSTENCIL = 0x2,
+    USAGE_WRITEONLY = 0x8,
+    USAGE_DYNAMIC = 0x200,
+};
+enum LockFlags : uint32_t
+{
+    LOCK_READONLY = 0x10,
+    LOCK_NOOVERWRITE = 0x1000,
+    LOCK_DISCARD = 0x2000,
+};
+struct BufferDesc
+{
+    BufferKind kind = BufferKind::Vertex;
+    uint32_t size = 0;
+    uint32_t usage = 0;
+    MemoryPool pool = MemoryPool::Managed;
+};
 } // namespace Platform::Gpu

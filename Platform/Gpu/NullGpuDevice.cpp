@@ -116,6 +116,13 @@ bool NullGpuDevice::Reset(const PresentParameters& parameters)
                  parameters.presentationInterval == PresentInterval::One ? "one" : "immediate"));
     if (m_settings->IsLost() && !m_settings->IsResettable())
         return false;
+    // As a real device: a reset with default-pool resources still alive fails.
+    for (const auto& [handle, buffer] : m_buffers)
+        if (buffer.desc.pool == MemoryPool::Default)
+        {
+            Trace(Printf("Reset refused: default-pool buffer %u alive", handle));
+            return false;
+        }
     m_settings->ClearLoss();
     m_needsReset = false;
     m_sceneOpen = false;
@@ -307,5 +314,58 @@ float NullGpuDevice::GetDepth(uint32_t x, uint32_t y) const
     if (!m_hasDepth || x >= m_width || y >= m_height)
         return 0.0f;
     return m_depth[size_t(y) * m_width + x];
+}
+BufferHandle NullGpuDevice::CreateBuffer(const BufferDesc& desc)
+{
+    if (desc.size == 0)
+        return 0;
+    const BufferHandle handle = m_nextBuffer++;
+    Buffer& buffer = m_buffers[handle];
+    buffer.desc = desc;
+    buffer.bytes.assign(desc.size, 0);
+    Trace(Printf("CreateBuffer %u kind=%d size=%u usage=0x%x pool=%d", handle, int(desc.kind), desc.size, desc.usage,
+                 int(desc.pool)));
+    return handle;
+}
+
+void* NullGpuDevice::LockBuffer(BufferHandle handle, uint32_t offset, uint32_t size, uint32_t flags)
+{
+    const auto found = m_buffers.find(handle);
+    if (found == m_buffers.end() || found->second.locked)
+        return nullptr;
+    Buffer& buffer = found->second;
+    const uint64_t length = size == 0 ? uint64_t(buffer.desc.size) - offset : size;
+    if (offset > buffer.desc.size || uint64_t(offset) + length > buffer.desc.size)
+        return nullptr;
+    buffer.locked = true;
+    Trace(Printf("LockBuffer %u offset=%u size=%u flags=0x%x", handle, offset, size, flags));
+    return buffer.bytes.data() + offset;
+}
+
+bool NullGpuDevice::UnlockBuffer(BufferHandle handle)
+{
+    const auto found = m_buffers.find(handle);
+    if (found == m_buffers.end() || !found->second.locked)
+        return false;
+    found->second.locked = false;
+    return true;
+}
+
+void NullGpuDevice::ReleaseBuffer(BufferHandle handle)
+{
+    if (m_buffers.erase(handle) != 0)
+        Trace(Printf("ReleaseBuffer %u", handle));
+}
+
+const BufferDesc* NullGpuDevice::GetBufferDesc(BufferHandle handle) const
+{
+    const auto found = m_buffers.find(handle);
+    return found == m_buffers.end() ? nullptr : &found->second.desc;
+}
+
+const std::vector<uint8_t>* NullGpuDevice::GetBufferBytes(BufferHandle handle) const
+{
+    const auto found = m_buffers.find(handle);
+    return found == m_buffers.end() ? nullptr : &found->second.bytes;
 }
 } // namespace Platform::Gpu

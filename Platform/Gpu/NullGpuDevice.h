@@ -44,6 +44,15 @@ public:
                              const std::vector<uint32_t>* argbTexels, uint32_t texelWidth,
                              uint32_t texelHeight) override;
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
+    BufferHandle CreateBuffer(const BufferDesc& desc) override;
+    void* LockBuffer(BufferHandle buffer, uint32_t offset, uint32_t size, uint32_t flags) override;
+    bool UnlockBuffer(BufferHandle buffer) override;
+    void ReleaseBuffer(BufferHandle buffer) override;
+
+    // The description and bytes of a live buffer (null when there is none), for tests.
+    const BufferDesc* GetBufferDesc(BufferHandle buffer) const;
+    const std::vector<uint8_t>* GetBufferBytes(BufferHandle buffer) const;
+    size_t GetBufferCount() const { return m_buffers.size(); }
 
     // The elements of a declaration with its end marker, for tests.
     const std::vector<VertexElement>* GetDeclaration(DeclarationHandle declaration) const;
@@ -81,5 +90,13 @@ private:
     };
     std::map<DeclarationHandle, Declaration> m_declarations;
     DeclarationHandle m_nextDeclaration = 1;
+    struct Buffer
+    {
+        BufferDesc desc;
+        std::vector<uint8_t> bytes;
+        bool locked = false;
+    };
+    std::map<BufferHandle, Buffer> m_buffers;
+    BufferHandle m_nextBuffer = 1;
 };
 } // namespace Platform::Gpu

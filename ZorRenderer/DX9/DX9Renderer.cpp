@@ -6,12 +6,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "Common/Assert.h"
 #include "Common/Clock.h"
 #include "Common/Logger.h"
+#include "Common/Utils/ByteOrder.h"
+#include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/InputLayoutMap.h"
@@ -332,6 +336,7 @@ bool Renderer::ResetDevice(uint32_t width, uint32_t height, uint32_t windowMode,
         m_presentParameters.presentationInterval = presentMode == 0 ? PresentInterval::One : PresentInterval::Immediate;
     }
     m_presentParameters.refreshRate = m_desc.fullScreen && m_desc.verticalSync ? FindRefreshRate() : 0;
+    ReleaseDefaultPool();
     const bool reset = m_pDevice->Reset(m_presentParameters);
     ++m_resetCount;
     if (reset)
@@ -492,6 +497,7 @@ void Renderer::Release()
     m_frameCount = 0;
     ReleaseDeclarations();
     ResetStates(true, true);
+    ReleaseDefaultPool();
     ReleaseSurfaces();
     ReleaseQueries();
     m_pDevice.reset();
@@ -670,5 +676,190 @@ void Renderer::ReleaseDeclarations()
         }
     InputLayoutMap::Release(m_pLayoutRoot);
     m_pLayoutRoot = nullptr;
+}
+namespace
+{
+bool IsSystemMemory(const BufferReference& reference)
+{
+    return (reference.m_flags & BBF_RESOURCE_SYSTEMMEMORY) != 0;
+}
+
+// Usage and pool from the access kind; buffers of the default pool are write-only.
+void ChooseUsageAndPool(uint32_t access, uint32_t& usage, MemoryPool& pool)
+{
+    const bool dynamic = access == BUFFER_ACCESS_DYNAMIC || access == BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY;
+    usage = dynamic ? uint32_t(USAGE_DYNAMIC) : access == BUFFER_ACCESS_RENDERTARGET ? uint32_t(USAGE_RENDERTARGET) : 0u;
+    if (access == BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY)
+        pool = MemoryPool::SystemMemory;
+    else if (dynamic || access == BUFFER_ACCESS_RENDERTARGET)
+        pool = MemoryPool::Default;
+    else
+        pool = MemoryPool::Managed;
+    if (pool == MemoryPool::Default)
+        usage |= USAGE_WRITEONLY;
+}
+} // namespace
+
+bool Renderer::CreateDeviceBuffer(BufferReference* reference)
+{
+    if (!reference)
+    {
+        LogMessage(LOG_POS, "Null buffer reference");
+        return false;
+    }
+    if (reference->HasDeviceSide())
+        return true;
+    if (!reference->m_pLayout)
+    {
+        LogMessage(LOG_POS, "Input layout has to be created first");
+        return false;
+    }
+    BufferDesc desc;
+    ChooseUsageAndPool(reference->m_access, desc.usage, desc.pool);
+    desc.size = reference->m_size;
+    const uint32_t flags = reference->m_flags;
+    if (flags & BBF_RESOURCE_SYSTEMMEMORY && !(flags & BBF_RESOURCE_VERTEXBUFFER))
+    {
+        unsigned char* block =
+            static_cast<unsigned char*>(std::aligned_alloc(16, (BufferReference::kSystemHeaderSize + desc.size + 15) & ~size_t(15)));
+        if (!block)
+        {
+            LogMessage(LOG_POS, "Allocation of a system-memory block of %u bytes failed", desc.size);
+            return false;
+        }
+        std::memset(block, 0, BufferReference::kSystemHeaderSize + desc.size);
+        Common::StoreLittle<uint32_t>(block, desc.size);
+        const uintptr_t owner = reinterpret_cast<uintptr_t>(reference);
+        std::memcpy(block + 8, &owner, sizeof(owner));
+        reference->m_systemBlock.reset(block);
+        return true;
+    }
+    if (flags & BBF_RESOURCE_VERTEXBUFFER)
+        desc.kind = BufferKind::Vertex;
+    else if (flags & BBF_RESOURCE_INDEXBUFFER)
+        desc.kind = reference->GetStride() == 4 ? BufferKind::Index32 : BufferKind::Index16;
+    else if (flags & BBF_RESOURCE_INDEXBUFFER16)
+        desc.kind = BufferKind::Index16;
+    else if (flags & BBF_RESOURCE_TEXTURE)
+    {
+        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
+        return false;
+    }
+    else
+    {
+        LogMessage(LOG_POS, "Unvalid Resource flags");
+        return false;
+    }
+    if (!m_pDevice)
+        return false;
+    reference->m_deviceBuffer = m_pDevice->CreateBuffer(desc);
+    if (reference->m_deviceBuffer == 0)
+    {
+        LogMessage(LOG_POS, "CreateBuffer(%u bytes) failed", desc.size);
+        return false;
+    }
+    if (desc.pool == MemoryPool::Default)
+        m_defaultPool.push_back(reference);
+    return true;
+}
+
+bool Renderer::ReleaseDeviceBuffer(BufferReference* reference)
+{
+    if (!reference || !reference->HasDeviceSide())
+        return true;
+    ResetStates(true, true);
+    if (reference->m_deviceBuffer != 0 && m_pDevice)
+        m_pDevice->ReleaseBuffer(reference->m_deviceBuffer);
+    reference->m_deviceBuffer = 0;
+    reference->m_systemBlock.reset();
+    if (reference->m_access != BUFFER_ACCESS_RENDERTARGET)
+        reference->SetStatus(BUFFER_STATUS_NO_DEVICE_SIDE | BUFFER_STATUS_LOST);
+    return true;
+}
+
+void Renderer::ReleaseDefaultPool()
+{
+    for (BufferReference* reference : m_defaultPool)
+        ReleaseDeviceBuffer(reference);
+    m_defaultPool.clear();
+}
+
+void Renderer::DeleteBuffer(BufferReference* reference)
+{
+    if (!reference)
+        return;
+    ReleaseDeviceBuffer(reference);
+    for (size_t i = 0; i < m_defaultPool.size(); ++i)
+        if (m_defaultPool[i] == reference)
+        {
+            m_defaultPool[i] = m_defaultPool.back();
+            m_defaultPool.pop_back();
+            break;
+        }
+    delete reference;
+}
+
+int32_t Renderer::ReleaseReference(BufferReference* reference)
+{
+    if (!reference)
+        return 0;
+    if (reference->GetReferenceCount() <= 0)
+    {
+        if (reference->HasDeviceSide())
+            LogMessage(LOG_POS, "Null refcount but handle valid");
+        return 0;
+    }
+    const int32_t count = reference->DecrementCount();
+    if (count == 0)
+        DeleteBuffer(reference);
+    return count;
+}
+
+void* Renderer::LockBuffer(BufferReference* reference, uint32_t offset, uint32_t size, bool readOnly, bool noOverwrite)
+{
+    ENGINE_ASSERT(reference, "Null buffer reference");
+    if (!reference)
+        return nullptr;
+    ENGINE_ASSERT(reference->HasDeviceSide(), "Vertex buffer not allocated");
+    if (!reference->HasDeviceSide())
+        return nullptr;
+    if (reference->m_systemBlock)
+    {
+        const uint64_t length = size == 0 ? uint64_t(reference->m_size) - offset : size;
+        if (offset > reference->m_size || uint64_t(offset) + length > reference->m_size)
+            return nullptr;
+        return reference->GetSystemData() + offset;
+    }
+    uint32_t flags = 0;
+    if (reference->m_access == BUFFER_ACCESS_DYNAMIC || reference->m_access == BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY)
+        flags = noOverwrite ? LOCK_NOOVERWRITE : LOCK_DISCARD;
+    if (readOnly)
+        flags = LOCK_READONLY;
+    void* data = m_pDevice ? m_pDevice->LockBuffer(reference->m_deviceBuffer, offset, size, flags) : nullptr;
+    if (!data)
+        LogMessage(LOG_POS, "LockBuffer(offset %u, size %u) failed", offset, size);
+    return data;
+}
+
+void Renderer::UnlockBuffer(BufferReference* reference)
+{
+    if (!reference || reference->m_systemBlock || reference->m_deviceBuffer == 0 || !m_pDevice)
+        return;
+    m_pDevice->UnlockBuffer(reference->m_deviceBuffer);
+}
+
+unsigned char* Renderer::GetSystemMemoryBlock(BufferReference* reference)
+{
+    if (!reference)
+    {
+        LogMessage(LOG_POS, "Null buffer reference");
+        return nullptr;
+    }
+    if (!IsSystemMemory(*reference))
+    {
+        LogMessage(LOG_POS, "Unvalid buffer reference");
+        return nullptr;
+    }
+    return reference->GetSystemData();
 }
 } // namespace ZorRenderer

@@ -14,6 +14,7 @@
 
 namespace ZorRenderer
 {
+class BufferReference;
 class InputLayout;
 class InputLayoutMap;
 class Texture;
@@ -113,6 +114,23 @@ public:
     Platform::Gpu::DeclarationHandle GetVertexDeclaration(InputLayout* const* streams, uint32_t streamCount,
                                                           InputLayout* instance);
 
+    // Buffers (render thread). True when the reference has, or now has, its device side.
+    bool CreateDeviceBuffer(BufferReference* reference);
+    // Frees the device side (status 0x18 after); true when the device object was dropped.
+    bool ReleaseDeviceBuffer(BufferReference* reference);
+    // Frees the device side, takes the reference off the default-pool list and deletes it.
+    void DeleteBuffer(BufferReference* reference);
+    // One count less; at 0 the reference is deleted. A count already 0 frees nothing.
+    int32_t ReleaseReference(BufferReference* reference);
+    // Maps bytes [offset, offset + size) of a vertex, index or system-memory buffer (size 0:
+    // the whole buffer); null when the buffer has no device side or the range passes its end.
+    void* LockBuffer(BufferReference* reference, uint32_t offset, uint32_t size, bool readOnly, bool noOverwrite);
+    void UnlockBuffer(BufferReference* reference);
+    // The data of a system-memory reference; null (reported) for any other.
+    unsigned char* GetSystemMemoryBlock(BufferReference* reference);
+    // References whose device side lives in the default pool, freed at every reset.
+    const std::vector<BufferReference*>& GetDefaultPoolReferences() const { return m_defaultPool; }
+
     // The bit of a render step, by the CRC-32 of its name; a new name takes the next bit.
     uint32_t RegisterRenderStep(uint32_t nameCrc);
     const Common::TMap<uint32_t, uint32_t>& GetRenderSteps() const { return m_renderSteps; }
@@ -155,8 +173,10 @@ private:
     void DrawCursor();
     void UpdateFrameRate();
     void ReleaseDeclarations();
+    void ReleaseDefaultPool();
 
     bool m_sceneOpen = false;
+    std::vector<BufferReference*> m_defaultPool;
     // The declaration cache: per first-stream layout, nested per further layout.
     InputLayoutMap* m_pLayoutRoot = nullptr;
     void* m_window = nullptr;

@@ -1,0 +1,113 @@
+// BufferReference: the renderer's handle to one piece of graphics data (vertex or index
+// buffer, texture, surface, or a block of shader constants in system memory). Any thread
+// creates and counts references; the render thread gives them their device side.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "Platform/Gpu/GpuTypes.h"
+
+namespace ZorRenderer
+{
+class InputLayout;
+
+enum BufferResourceFlags : uint32_t
+{
+    BBF_RESOURCE_VERTEXBUFFER = 0x1,
+    BBF_RESOURCE_INDEXBUFFER = 0x2,
+    BBF_RESOURCE_SYSTEMMEMORY = 0x4,
+    BBF_RESOURCE_TEXTURE = 0x8,
+    BBF_RESOURCE_2D = 0x20,
+    BBF_RESOURCE_VOLUME = 0x40,
+    BBF_RESOURCE_CUBE = 0x80,
+    BBF_RESOURCE_MULTISAMPLED = 0x100,
+    BBF_RESOURCE_NEEDRESOLVE = 0x200,
+    BBF_RESOURCE_INDEXBUFFER16 = 0x400,
+    BBF_RESOURCE_CONSTANTS = 0x1000,
+};
+
+enum BufferAccess : uint32_t
+{
+    BUFFER_ACCESS_STATIC = 0,
+    BUFFER_ACCESS_DYNAMIC = 1,
+    BUFFER_ACCESS_RENDERTARGET = 2,
+    BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY = 4,
+};
+
+enum BufferStatus : uint32_t
+{
+    BUFFER_STATUS_READY = 0x1,
+    BUFFER_STATUS_NO_DEVICE_SIDE = 0x8,
+    BUFFER_STATUS_LOST = 0x10,
+    BUFFER_STATUS_CHANGED = 0x800,
+};
+
+class BufferReferenceBase
+{
+public:
+    virtual ~BufferReferenceBase() = default;
+};
+
+class BufferReference : public BufferReferenceBase
+{
+public:
+    // Bytes before the data of a system-memory block: the size and the owning reference.
+    static constexpr size_t kSystemHeaderSize = 16;
+
+    BufferReference() = default;
+    BufferReference(const BufferReference&) = delete;
+    BufferReference& operator=(const BufferReference&) = delete;
+
+    // The layout's stride in bytes, 0 without a layout.
+    uint32_t GetStride() const;
+    // Size ÷ stride; 0 without a layout or with stride 0.
+    uint32_t GetElementCount() const;
+    // Offset and size of the named layout element; 0 and 0 without a layout.
+    void GetOffsetAndSize(const char* name, uint32_t& offset, uint32_t& size) const;
+
+    int32_t AddRef() { return m_references.fetch_add(1) + 1; }
+    // The count after one interlocked decrement.
+    int32_t DecrementCount() { return m_references.fetch_sub(1) - 1; }
+    int32_t GetReferenceCount() const { return m_references.load(); }
+
+    void MarkChanged() { m_status.fetch_or(BUFFER_STATUS_CHANGED); }
+    void ClearChanged() { m_status.fetch_and(~uint32_t(BUFFER_STATUS_CHANGED)); }
+    void MarkValid()
+    {
+        m_status.fetch_and(~uint32_t(BUFFER_STATUS_NO_DEVICE_SIDE | BUFFER_STATUS_LOST));
+        m_status.fetch_or(BUFFER_STATUS_READY);
+    }
+    uint32_t GetStatus() const { return m_status.load(); }
+    void SetStatus(uint32_t status) { m_status.store(status); }
+
+    bool HasDeviceSide() const { return m_deviceBuffer != 0 || m_systemBlock; }
+    // The data of a system-memory block (null without one).
+    unsigned char* GetSystemData() const { return m_systemBlock ? m_systemBlock.get() + kSystemHeaderSize : nullptr; }
+
+    uint32_t m_flags = 0;
+    InputLayout* m_pLayout = nullptr;
+    uint32_t m_size = 0;
+    uint32_t m_access = BUFFER_ACCESS_STATIC;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    uint16_t m_depth = 0;
+    uint16_t m_level = 0;
+    // The device side: a device buffer, or for system memory the zero-filled block.
+    Platform::Gpu::BufferHandle m_deviceBuffer = 0;
+    struct FreeBlock
+    {
+        void operator()(unsigned char* block) const { std::free(block); }
+    };
+    std::unique_ptr<unsigned char, FreeBlock> m_systemBlock;
+
+private:
+    std::atomic<int32_t> m_references{0};
+    std::atomic<uint32_t> m_status{BUFFER_STATUS_NO_DEVICE_SIDE};
+};
+
+// A reference for a block of shader constants: no device side until first use, status 8.
+BufferReference* CreateConstantBufferReference(uint32_t size, uint32_t flags, InputLayout* layout);
+} // namespace ZorRenderer
