@@ -1,6 +1,9 @@
 // BufferReference: sizes from the layout, and the constant-block reference.
 #include "ZorRenderer/BufferReference.h"
 
+#include <new>
+
+#include "Common/Logger.h"
 #include "ZorRenderer/InputLayout.h"
 
 namespace ZorRenderer
@@ -30,5 +33,28 @@ BufferReference* CreateConstantBufferReference(uint32_t size, uint32_t flags, In
     reference->m_flags = flags;
     reference->m_pLayout = layout;
     return reference;
+}
+void FreeBufferUpdate::operator()(BufferUpdate* block) const
+{
+    if (block->guard != 0)
+        LogMessage(LOG_POS, "Buffer alloc problem or overwritten");
+    block->~BufferUpdate();
+    std::free(block);
+}
+
+BufferUpdatePtr AllocateBufferUpdate(BufferReference* target, uint32_t length)
+{
+    if (length == 0 && target)
+        length = target->m_size;
+    void* memory = std::aligned_alloc(16, (kBufferUpdateHeaderSize + length + 15) & ~size_t(15));
+    if (!memory)
+        return nullptr;
+    BufferUpdatePtr block(new (memory) BufferUpdate());
+    block->length = length;
+    block->target = target;
+    block->data = static_cast<unsigned char*>(memory) + kBufferUpdateHeaderSize;
+    if (reinterpret_cast<uintptr_t>(block->data) % 16 != 0)
+        LogMessage(LOG_POS, "Buffer Data not 16 bytes aligned ! Check Buffer size or alloc func");
+    return block;
 }
 } // namespace ZorRenderer

@@ -108,6 +108,41 @@ private:
     std::atomic<uint32_t> m_status{BUFFER_STATUS_NO_DEVICE_SIDE};
 };
 
+// The part of a texture level an update covers; width or height 0 means the whole level.
+struct BufferRegion
+{
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t z = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 0;
+};
+
+// New contents for part of a reference: one allocation, the data 16-byte aligned after it.
+struct BufferUpdate
+{
+    uint32_t guard = 0; // stays 0; anything else means the block was overwritten
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    uint16_t level = 0;
+    uint16_t face = 0;
+    BufferRegion region;
+    unsigned char* data = nullptr;
+    BufferReference* target = nullptr;
+
+    bool IsWhole() const { return region.width == 0 || region.height == 0; }
+};
+// The header's size, rounded up so that the data is 16-byte aligned.
+constexpr size_t kBufferUpdateHeaderSize = (sizeof(BufferUpdate) + 15) & ~size_t(15);
+struct FreeBufferUpdate
+{
+    void operator()(BufferUpdate* block) const;
+};
+using BufferUpdatePtr = std::unique_ptr<BufferUpdate, FreeBufferUpdate>;
+// A block for length bytes of target (its whole size when length is 0), region zeroed.
+BufferUpdatePtr AllocateBufferUpdate(BufferReference* target, uint32_t length);
+
 // A reference for a block of shader constants: no device side until first use, status 8.
 BufferReference* CreateConstantBufferReference(uint32_t size, uint32_t flags, InputLayout* layout);
 } // namespace ZorRenderer

@@ -848,6 +848,41 @@ void Renderer::UnlockBuffer(BufferReference* reference)
     m_pDevice->UnlockBuffer(reference->m_deviceBuffer);
 }
 
+bool Renderer::UpdateBuffer(BufferUpdatePtr& block)
+{
+    if (!block)
+        return false;
+    BufferReference* reference = block->target;
+    if (!reference)
+    {
+        LogMessage(LOG_POS, "Buffer has no device side reference");
+        return false;
+    }
+    if (!CreateDeviceBuffer(reference))
+        return false;
+    if (reference->m_flags & BBF_RESOURCE_TEXTURE)
+    {
+        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
+        return false;
+    }
+    // Sizes come from files: a block past the buffer's end is refused whole.
+    if (uint64_t(block->offset) + block->length > reference->m_size)
+    {
+        LogMessage(LOG_POS, "Buffer update of %u bytes at %u passes the end of a %u-byte buffer", block->length,
+                   block->offset, reference->m_size);
+        block.reset();
+        return false;
+    }
+    void* destination = LockBuffer(reference, 0, 0, false, false);
+    if (!destination)
+        return false;
+    std::memcpy(static_cast<unsigned char*>(destination) + block->offset, block->data, block->length);
+    UnlockBuffer(reference);
+    reference->SetStatus(block->IsWhole() ? BUFFER_STATUS_CHANGED | BUFFER_STATUS_READY : BUFFER_STATUS_CHANGED);
+    block.reset();
+    return true;
+}
+
 unsigned char* Renderer::GetSystemMemoryBlock(BufferReference* reference)
 {
     if (!reference)

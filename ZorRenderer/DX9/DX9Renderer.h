@@ -15,6 +15,8 @@
 namespace ZorRenderer
 {
 class BufferReference;
+struct BufferUpdate;
+struct FreeBufferUpdate;
 class InputLayout;
 class InputLayoutMap;
 class Texture;
@@ -126,6 +128,10 @@ public:
     // the whole buffer); null when the buffer has no device side or the range passes its end.
     void* LockBuffer(BufferReference* reference, uint32_t offset, uint32_t size, bool readOnly, bool noOverwrite);
     void UnlockBuffer(BufferReference* reference);
+    // Uploads a vertex, index or system-memory update and frees the block (status 0x801).
+    // False when the target cannot get its device side (the block is kept for a retry) or
+    // when the block's bytes do not fit in the buffer (the block is dropped).
+    bool UpdateBuffer(std::unique_ptr<BufferUpdate, FreeBufferUpdate>& block);
     // The data of a system-memory reference; null (reported) for any other.
     unsigned char* GetSystemMemoryBlock(BufferReference* reference);
     // References whose device side lives in the default pool, freed at every reset.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Common/LogCapture.h"
@@ -230,4 +231,43 @@ TEST_F(BufferReferenceTest, CountingDeletesAtZeroAndNeverBelow)
     m_renderer.DeleteBuffer(held);
     m_references.pop_back();
     EXPECT_EQ(Device().GetBufferCount(), 0u);
+}
+
+TEST_F(BufferReferenceTest, UpdatesUploadAtTheirOffsetAndAreFreed)
+{
+    BufferReference* reference = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 24, Layout(FORMAT_FLOAT3));
+    BufferUpdatePtr whole = AllocateBufferUpdate(reference, 0);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->length, 24u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(whole->data) % 16, 0u);
+    BufferUpdatePtr block = AllocateBufferUpdate(reference, 4);
+    block->offset = 12;
+    std::memcpy(block->data, "\x0A\x0B\x0C\x0D", 4);
+    ASSERT_TRUE(m_renderer.UpdateBuffer(block));
+    EXPECT_FALSE(block); // freed
+    EXPECT_EQ(reference->GetStatus(), uint32_t(BUFFER_STATUS_CHANGED | BUFFER_STATUS_READY));
+    const std::vector<uint8_t>& stored = *Device().GetBufferBytes(reference->m_deviceBuffer);
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 11, stored.begin() + 17), (std::vector<uint8_t>{0, 10, 11, 12, 13, 0}));
+
+    // A block that passes the end changes nothing and is dropped.
+    Common::CLogCapture log;
+    for (const auto& [offset, length] : {std::pair<uint32_t, uint32_t>{21, 4}, {0, 25}, {0xFFFFFFF0u, 32}})
+    {
+        BufferUpdatePtr outside = AllocateBufferUpdate(reference, length);
+        outside->offset = offset;
+        std::memset(outside->data, 0xEE, length);
+        EXPECT_FALSE(m_renderer.UpdateBuffer(outside)) << offset;
+        EXPECT_FALSE(outside);
+    }
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), 0xEE), 0);
+
+    BufferUpdatePtr orphan = AllocateBufferUpdate(nullptr, 8);
+    EXPECT_FALSE(m_renderer.UpdateBuffer(orphan));
+    EXPECT_TRUE(log.Contains("Buffer has no device side reference"));
+    EXPECT_TRUE(orphan); // kept
+
+    BufferUpdatePtr overwritten = AllocateBufferUpdate(reference, 4);
+    overwritten->guard = 1;
+    EXPECT_TRUE(m_renderer.UpdateBuffer(overwritten));
+    EXPECT_TRUE(log.Contains("Buffer alloc problem or overwritten"));
 }
