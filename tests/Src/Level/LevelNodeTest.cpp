@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDoor.h"
