@@ -334,6 +334,53 @@ TEST_F(LuaCoroutineTest, TheSavedRecordKeepsItsTwelveFieldsInOrder)
     delete root;
 }
 
+TEST_F(LuaCoroutineTest, ASavedChildThatIsMissingOrNamedTwiceIsRefused)
+{
+    auto root = std::make_unique<CLuaCoroutine>();
+    Gnar::TLuaParams<int32_t> start(1);
+    ASSERT_TRUE(m_manager.StartCoroutine("Patrol", &start, root.get()));
+    for (int i = 0; i < 2; ++i)
+    {
+        PushCall(L(), "Gather", 9);
+        root->StartNewThread("Gather", L());
+    }
+    ASSERT_EQ(root->GetChildren().Count(), 2);
+    struct SRoot
+    {
+        CLuaCoroutine* record = nullptr;
+        ~SRoot() { delete record; }
+        void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&record); }
+    } saved;
+    saved.record = root.release();
+    const Bytes bytes = WriteRoot(saved);
+    // The root's id, its 74 bytes of fields, the child count and buffer id, then one id per child.
+    constexpr size_t kFirstChild = 8 + 74 + 4 + 8;
+    ASSERT_GT(bytes.size(), kFirstChild + 16);
+    Bytes namedTwice = bytes;
+    std::copy(bytes.begin() + kFirstChild, bytes.begin() + kFirstChild + 8, namedTwice.begin() + kFirstChild + 8);
+    Bytes missing = bytes;
+    std::fill(missing.begin() + kFirstChild + 8, missing.begin() + kFirstChild + 16, 0);
+    const struct
+    {
+        const Bytes* bytes;
+        const char* error;
+    } cases[] = {
+        {&namedTwice, "Serializer: an owned object is named by two owners"},
+        {&missing, "Serializer: a coroutine record has a missing child"},
+    };
+    for (const auto& c : cases)
+    {
+        Common::CLogCapture log;
+        SRoot restored;
+        EXPECT_FALSE(ReadRoot(restored, *c.bytes)) << c.error;
+        EXPECT_TRUE(log.Contains(c.error)) << c.error;
+        EXPECT_EQ(restored.record, nullptr);
+    }
+    SRoot restored;
+    ASSERT_TRUE(ReadRoot(restored, bytes));
+    EXPECT_EQ(restored.record->GetChildren().Count(), 2);
+}
+
 // What the game world saves of the script side: the counter, then its records.
 struct SWorld
 {
@@ -343,8 +390,8 @@ struct SWorld
     void Serialize(ZorRenderer::Serializer s)
     {
         manager->SerializeCounters(s);
-        s.SerializePointer(&patrol);
-        s.SerializePointer(&boss);
+        s.SerializeOwnedPointer(&patrol);
+        s.SerializeOwnedPointer(&boss);
     }
 };
 
