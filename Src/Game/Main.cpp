@@ -13,6 +13,7 @@
 #include "Src/Game/Game.h"
 #include "Src/Game/GameMessageQueue.h"
 #include "Src/Lua/LuaManager.h"
+#include "Src/Net/NetLogBridge.h"
 
 namespace
 {
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     Gnar::CConfig& config = Gnar::CConfig::GetInstance();
     Platform::CCrashHandler::Install(config.m_szUserFolder, &Gnar::CrashDumpWritten);
     InstallQuitSignals();
+    Gnar::CNetLogBridge netLog; // the network library's lines in the game log from the start
 
     Gnar::CGameMessageQueue queue;
     Gnar::CGame& game = Gnar::CGame::GetInstance();
