@@ -1,8 +1,14 @@
-// Fixed steps out of the scaled frame time.
+// Fixed steps out of the scaled frame time, and the pending commands.
 #include "Src/Net/NetManager.h"
+
+#include "Src/Net/NetCommandBase.h"
 
 namespace Gnar
 {
+CNetManager::CNetManager() = default;
+
+CNetManager::~CNetManager() = default;
+
 void CNetManager::Update(float scaledMs)
 {
     m_fAccumulatedMs += scaledMs;
@@ -10,6 +16,7 @@ void CNetManager::Update(float scaledMs)
     {
         m_fAccumulatedMs -= kStepMs;
         ++m_iSteps;
+        m_kCurrentSums.Clear();
         if (m_fnStep)
             m_fnStep(kStepMs);
     }
@@ -19,5 +26,17 @@ void CNetManager::ResetTurnState()
 {
     m_fAccumulatedMs = 0.0f;
     m_iSteps = 0;
+}
+
+void CNetManager::ClearState()
+{
+    ResetTurnState();
+    m_bSyncFailureReported = false;
+}
+
+void CNetManager::AddPendingCommand(CNetCommandBase* command)
+{
+    if (command)
+        m_kPending.emplace_back(command);
 }
 } // namespace Gnar
