@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev libsndfile1-dev
   libx11-dev xvfb
   dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
