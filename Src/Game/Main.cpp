@@ -75,7 +75,8 @@ int main(int argc, char** argv)
     Gnar::CConfig& config = Gnar::CConfig::GetInstance();
     Platform::CCrashHandler::Install(config.m_szUserFolder, &Gnar::CrashDumpWritten);
     InstallQuitSignals();
-    Gnar::CNetLogBridge netLog; // the network library's lines in the game log from the start
+    // The network library's lines go to the game's log for the whole run.
+    const Gnar::CNetLogBridge netLog;
 
     Gnar::CGameMessageQueue queue;
     Gnar::CGame& game = Gnar::CGame::GetInstance();
