@@ -13,6 +13,7 @@
 #include "Src/Level/LevelNodeFactory.h"
 #include "Src/Level/LevelNodeSound.h"
 #include "Support/MockSoundManager.h"
+#include "Support/XmlElement.h"
 
 using namespace Gnar;
 using ::testing::_;
@@ -22,14 +23,8 @@ using ::testing::StrEq;
 
 namespace
 {
-std::unique_ptr<TiXmlElement> Parse(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    const TiXmlElement* root = document.FirstChildElement();
-    EXPECT_NE(root, nullptr) << text;
-    return std::unique_ptr<TiXmlElement>(root ? static_cast<TiXmlElement*>(root->Clone()) : nullptr);
-}
+using TestSupport::ParseElement;
+const auto& Parse = ParseElement;
 
 const char* const kBare = "<LevelNode Type=\"27\"><Name>drip</Name><Position X=\"100\" Y=\"200\" Z=\"0\"/>"
                           "<FileName>snd_ambiant_metalgrid</FileName></LevelNode>";
