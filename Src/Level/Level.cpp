@@ -6,11 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <algorithm>
 
 #include "Common/Logger.h"
 #include "Common/System/FileSystem/DataFiles.h"
+#include "Src/Database/DataSheetManager.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeFactory.h"
 #include "Src/Level/LevelNodeGroup.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/LevelXml.h"
 #include "Src/Level/TilesetEntry.h"
 #include "Src/SaveManager/SaveManager.h"
@@ -64,6 +71,17 @@ bool IsSkipped(const TiXmlElement& element, int32_t type, const CLevelNode* pare
         if (name && std::strstr(name, "gateway"))
             return true;
     }
+    if (type == kTypeRoom && loading)
+    {
+        // A room of a room sheet comes back with the save.
+        char name[CLevelNode::kNameSize];
+        ReadLevelText(element, "Name", name, sizeof(name));
+        std::string sheetName = std::string(name) + ".room";
+        sheetName.resize(std::min<size_t>(sheetName.size(), 63)); // a 64-character buffer
+        DataSheetManager* sheets = DataSheetManager::GetActive();
+        if (sheets && GetSheet<CDataSheet_Room>(sheets, sheetName.c_str()))
+            return true;
+    }
     return false;
 }
 
@@ -104,7 +122,7 @@ void CLevel::SetCurrent(CLevel* level)
     s_pCurrent = level;
 }
 
-void CLevel::DeletePrefabs(Common::TSlotList<CLevelNodeGroup*>& prefabs)
+template <typename T> void CLevel::DeletePrefabs(Common::TSlotList<T*>& prefabs)
 {
     while (prefabs.Count() > 0)
         delete prefabs.RemoveAt(prefabs.Count() - 1);
@@ -166,7 +184,9 @@ CLevelNode* CLevel::CreateNode(const TiXmlElement& element, const NodeTransform&
     const bool loading = CSaveManager::IsLoadingNow();
     const CLevelNodeFactory::SEntry* entry = type == kTypeRoom ? nullptr : CLevelNodeFactory::Find(type);
     CLevelNode* node = entry && entry->m_create ? entry->m_create(element, type) : nullptr;
-    if (node && type == kTypeElement)
+    if (type == kTypeRoom)
+        node = CreateRoom(element, transform, octree);
+    else if (node && type == kTypeElement)
     {
         auto* group = dynamic_cast<CLevelNodeGroup*>(node);
         const NodeTransform world = transform.Place({node->GetRotation(), node->GetPosition()});
@@ -196,6 +216,40 @@ CLevelNode* CLevel::CreateNode(const TiXmlElement& element, const NodeTransform&
          child = child->NextSiblingElement("LevelNode"))
         CreateNode(*child, transform, root, node, octree, clan, depth + 1);
     return node;
+}
+
+CLevelNode* CLevel::CreateRoom(const TiXmlElement& element, const NodeTransform& transform, int32_t octree)
+{
+    const CLevelNodeRoom read(element, kTypeRoom);
+    const NodeTransform world = transform.Place({read.GetRotation(), read.GetPosition()});
+    CLevel* level = GetCurrent();
+    if (level)
+        level->m_bPlacingRoom = true;
+    CLevelNodeRoom* room = nullptr;
+    if (const CLevelNodeRoom* prefab = level ? level->FindRoomPrefabByFile(read.GetFileName()) : nullptr)
+        room = new CLevelNodeRoom(*prefab, octree, kTypeRoom);
+    else
+    {
+        room = new CLevelNodeRoom(element, kTypeRoom);
+        room->LoadContent(NodeTransform{}, octree);
+    }
+    room->SetZoneId(read.GetZoneId());
+    room->SetRotation(world.m_rotation);
+    room->SetPosition(world.m_position);
+    if (level)
+        level->m_bPlacingRoom = false;
+    return room;
+}
+
+CLevelNodeRoom* CLevel::FindRoomPrefabByFile(const char* fileName) const
+{
+    for (int i = 0; i < m_roomPrefabs.Count(); ++i)
+    {
+        CLevelNodeRoom* prefab = m_roomPrefabs.GetAt(i);
+        if (prefab && std::strcmp(prefab->GetFileName(), fileName ? fileName : "") == 0)
+            return prefab;
+    }
+    return nullptr;
 }
 
 CLevelNode* CLevel::CloneLevelNode(const CLevelNode& node, int32_t octree)

@@ -15,7 +15,9 @@ class TiXmlElement;
 namespace Gnar
 {
 class CLevelNode;
+class CLevelNodeElement;
 class CLevelNodeGroup;
+class CLevelNodeRoom;
 struct TilesetEntry;
 
 class CLevel
@@ -66,17 +68,20 @@ public:
     bool IsPlacingRoom() const { return m_bPlacingRoom; }
     void SetPlacingRoom(bool placing) { m_bPlacingRoom = placing; }
 
-    Common::TSlotList<CLevelNodeGroup*>& GetRoomPrefabs() { return m_roomPrefabs; }
-    Common::TSlotList<CLevelNodeGroup*>& GetElementPrefabs() { return m_elementPrefabs; }
+    Common::TSlotList<CLevelNodeRoom*>& GetRoomPrefabs() { return m_roomPrefabs; }
+    Common::TSlotList<CLevelNodeElement*>& GetElementPrefabs() { return m_elementPrefabs; }
+    // The first room prefab whose file name is fileName, or null.
+    CLevelNodeRoom* FindRoomPrefabByFile(const char* fileName) const;
 
 private:
     static CLevelNode* CreateNode(const TiXmlElement& element, const NodeTransform& transform, CLevelNodeGroup* root,
                                   CLevelNode* parent, int32_t octree, int32_t clan, int depth);
-    static void DeletePrefabs(Common::TSlotList<CLevelNodeGroup*>& prefabs);
+    static CLevelNode* CreateRoom(const TiXmlElement& element, const NodeTransform& transform, int32_t octree);
+    template <typename T> static void DeletePrefabs(Common::TSlotList<T*>& prefabs);
 
     Common::TMap<uint32_t, TilesetEntry*> m_tileset; // owned
     bool m_bPlacingRoom = false;
-    Common::TSlotList<CLevelNodeGroup*> m_roomPrefabs{kMaxPrefabs};    // owned
-    Common::TSlotList<CLevelNodeGroup*> m_elementPrefabs{kMaxPrefabs}; // owned
+    Common::TSlotList<CLevelNodeRoom*> m_roomPrefabs{kMaxPrefabs};       // owned
+    Common::TSlotList<CLevelNodeElement*> m_elementPrefabs{kMaxPrefabs}; // owned
 };
 } // namespace Gnar

@@ -10,5 +10,6 @@ CLevelNodeElement::CLevelNodeElement(const TiXmlElement& element, int32_t type) 
     char fileName[kFileNameSize];
     ReadLevelText(element, "FileName", fileName, sizeof(fileName));
     SetFileName(fileName);
+    m_bAnimated = ReadLevelBool(element, "Animated", false);
 }
 } // namespace Gnar

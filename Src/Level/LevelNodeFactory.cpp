@@ -7,6 +7,7 @@
 #include "Src/Level/LevelNodeFoundation.h"
 #include "Src/Level/LevelNodeInterestPoint.h"
 #include "Src/Level/LevelNodeInterestPointTarget.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/LevelNodeSound.h"
 #include "Src/Level/LevelNodeTile.h"
 
@@ -39,6 +40,7 @@ void CLevelNodeFactory::RegisterLevelTypes()
     Register(CLevelNodeDoor::kType, &CreateLevelNodeOf<CLevelNodeDoor>, &CopyLevelNodeOf<CLevelNodeDoor>);
     Register(CLevelNodeInterestPoint::kType, &CreateLevelNodeOf<CLevelNodeInterestPoint>,
              &CopyLevelNodeOf<CLevelNodeInterestPoint>);
+    Register(CLevelNodeRoom::kType, &CreateLevelNodeOf<CLevelNodeRoom>, &CopyLevelNodeOf<CLevelNodeRoom>);
     Register(CLevelNodeInterestPointTarget::kType, &CreateLevelNodeOf<CLevelNodeInterestPointTarget>,
              &CopyLevelNodeOf<CLevelNodeInterestPointTarget>);
     Register(CLevelNodeSound::kType, &CreateLevelNodeOf<CLevelNodeSound>, &CopyLevelNodeOf<CLevelNodeSound>);

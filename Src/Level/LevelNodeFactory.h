@@ -28,8 +28,8 @@ public:
     static void Register(int32_t type, Creator create, Copier copy);
     // The entry of a type, or null for a type no class makes.
     static const SEntry* Find(int32_t type);
-    // The types of this level code (empty, tile, door, foundation, element, interest
-    // points, targets, sounds); the others are entered by their own classes.
+    // The types of this level code (empty, tile, door, foundation, room, element,
+    // interest points, targets, sounds); the others are entered by their own classes.
     static void RegisterLevelTypes();
 
 private:
@@ -42,8 +42,10 @@ template <typename T> CLevelNode* CreateLevelNodeOf(const TiXmlElement& element,
 {
     return new T(element, type);
 }
+// A source not of class T (a type number given to another class) is not copied.
 template <typename T> CLevelNode* CopyLevelNodeOf(const CLevelNode& source, int32_t octree)
 {
-    return new T(static_cast<const T&>(source), octree, source.GetType());
+    const T* typed = dynamic_cast<const T*>(&source);
+    return typed ? new T(*typed, octree, source.GetType()) : nullptr;
 }
 } // namespace Gnar

@@ -9,3 +9,8 @@ foreach(data_target datasheets sample_sounds config_data)
     add_dependencies(${exe} ${data_target})
   endif()
 endforeach()
+# The program tests start the game itself; under Xvfb they close its window through Xlib.
+add_dependencies(${exe} vorlund)
+target_compile_definitions(${exe} PRIVATE VORLUND_GAME_PATH="$<TARGET_FILE:vorlund>")
+find_package(X11 REQUIRED)
+target_link_libraries(${exe} PRIVATE X11::X11)
