@@ -1,29 +1,31 @@
+// The assertion sink: every failed check is logged and handed to the listeners.
 #include "Common/Assert.h"
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace Common
 {
 namespace
 {
-std::mutex& CaptureMutex()
+std::mutex& ListenerMutex()
 {
     static std::mutex s_mutex;
     return s_mutex;
 }
 
-std::vector<CAssertCapture*>& Captures()
+std::vector<CAssertListener*>& Listeners()
 {
-    static std::vector<CAssertCapture*> s_captures;
-    return s_captures;
+    static std::vector<CAssertListener*> s_listeners;
+    return s_listeners;
 }
 
 void Notify(const char* text)
 {
-    std::lock_guard lock(CaptureMutex());
-    for (CAssertCapture* capture : Captures())
-        capture->Record(text);
+    std::lock_guard lock(ListenerMutex());
+    for (CAssertListener* listener : Listeners())
+        listener->OnAssert(text);
 }
 } // namespace
 
@@ -41,45 +43,16 @@ void EngineAssert(const char* prefix, const char* text)
     Notify(shown);
 }
 
-CAssertCapture::CAssertCapture()
+void AddAssertListener(CAssertListener* listener)
 {
-    std::lock_guard lock(CaptureMutex());
-    Captures().push_back(this);
+    std::lock_guard lock(ListenerMutex());
+    Listeners().push_back(listener);
 }
 
-CAssertCapture::~CAssertCapture()
+void RemoveAssertListener(CAssertListener* listener)
 {
-    std::lock_guard lock(CaptureMutex());
-    auto& captures = Captures();
-    captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
-}
-
-void CAssertCapture::Record(const char* text)
-{
-    m_messages.emplace_back(text);
-}
-
-std::vector<std::string> CAssertCapture::Messages() const
-{
-    std::lock_guard lock(CaptureMutex());
-    return m_messages;
-}
-
-size_t CAssertCapture::Count() const
-{
-    std::lock_guard lock(CaptureMutex());
-    return m_messages.size();
-}
-
-bool CAssertCapture::Contains(const std::string& text) const
-{
-    std::lock_guard lock(CaptureMutex());
-    return std::find(m_messages.begin(), m_messages.end(), text) != m_messages.end();
-}
-
-void CAssertCapture::Clear()
-{
-    std::lock_guard lock(CaptureMutex());
-    m_messages.clear();
+    std::lock_guard lock(ListenerMutex());
+    auto& listeners = Listeners();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
 }
 } // namespace Common

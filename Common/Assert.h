@@ -2,9 +2,6 @@
 // (and so shown on standard error) and the caller goes on with its fallback value.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Common/Logger.h"
 
 namespace Common
@@ -14,25 +11,17 @@ void ShowAssert(const char* text);
 // Engine-code check: logs "Assert: <text>" after the source-position prefix.
 void EngineAssert(const char* prefix, const char* text);
 
-// Collects the texts of every failed check while it lives. Tests read what was asserted.
-class CAssertCapture
+// Hears the text of every failed check (tests collect them through one of these).
+class CAssertListener
 {
 public:
-    CAssertCapture();
-    ~CAssertCapture();
-    CAssertCapture(const CAssertCapture&) = delete;
-    CAssertCapture& operator=(const CAssertCapture&) = delete;
-
-    std::vector<std::string> Messages() const;
-    size_t Count() const;
-    bool Contains(const std::string& text) const;
-    void Clear();
-
-    void Record(const char* text);
-
-private:
-    std::vector<std::string> m_messages;
+    virtual ~CAssertListener() = default;
+    virtual void OnAssert(const char* text) = 0;
 };
+
+// Listeners are called under one lock, in the order they were added.
+void AddAssertListener(CAssertListener* listener);
+void RemoveAssertListener(CAssertListener* listener);
 } // namespace Common
 
 // Engine-style check that stays active in the released program.

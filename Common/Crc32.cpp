@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "Common/Utils/ByteOrder.h"
+
 namespace Common
 {
 namespace
@@ -44,7 +46,7 @@ uint32_t RunText(uint32_t crc, const char* text)
 
 uint32_t LoadLittle32(const uint8_t* p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return LoadLittle<uint32_t>(p);
 }
 } // namespace
 

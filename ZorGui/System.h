@@ -34,6 +34,7 @@ public:
     Screen& GetScreen() { return m_kScreen; }
     StringTable& GetStringTable() { return m_kStrings; }
     ZorRenderer::RenderThread* GetRenderThread() const { return m_pRenderThread; }
+    void* GetRenderContext() const { return m_pRenderContext; }
 
 private:
     static System* s_pInstance;

@@ -28,4 +28,9 @@ void MessageProcessor::AddSubscriber(MessageProcessor* subscriber)
     if (std::find(m_subscribers.begin(), m_subscribers.end(), subscriber) == m_subscribers.end())
         m_subscribers.push_back(subscriber);
 }
+
+void MessageProcessor::RemoveSubscriber(MessageProcessor* subscriber)
+{
+    m_subscribers.erase(std::remove(m_subscribers.begin(), m_subscribers.end(), subscriber), m_subscribers.end());
+}
 } // namespace ZorNet

@@ -34,6 +34,7 @@ public:
     void PostMessage(std::unique_ptr<Message> message);
     // Adds the subscriber once; it is offered every posted message before the application.
     void AddSubscriber(MessageProcessor* subscriber);
+    void RemoveSubscriber(MessageProcessor* subscriber);
 
     NetNode* GetNode() const { return m_pNode; }
     void SetNode(NetNode* node) { m_pNode = node; }

@@ -2,10 +2,22 @@
 // program's command line.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "Src/Game/Game.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace
+{
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    seeds.Add("connect", std::string_view("+connect_lobby\0" "1234\0--restarted", 31));
+}
+
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,16 +13,10 @@
 #include "ZorNet/StageChain.h"
 #include "ZorNet/TransportMessages.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ServicePayloadSeed.h"
 
 namespace
 {
-std::vector<uint8_t> Payload(uint8_t service, uint8_t code, const ZorNet::Buffer& body)
-{
-    std::vector<uint8_t> bytes = {service, code};
-    bytes.insert(bytes.end(), body.GetData(), body.GetData() + body.GetSize());
-    return bytes;
-}
-
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     const ZorNet::Endpoint peer("127.0.0.1", 16999, false);
@@ -33,33 +27,33 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     record.m_vecInternalAddresses = {peer};
     record.Write(target);
     target.WriteU8(1);
-    seeds.Add("target", Payload(2, 8, target));
+    seeds.Add("target", Fuzz::ServicePayload(2, 8, target));
     ZorNet::Buffer resolution;
     resolution.WriteString("lobby");
     resolution.WriteU8(1);
     resolution.WriteU64(77);
-    seeds.Add("resolution", Payload(2, 14, resolution));
+    seeds.Add("resolution", Fuzz::ServicePayload(2, 14, resolution));
     ZorNet::Buffer nodes;
     nodes.WriteU32(1);
     nodes.WriteU64(77);
     peer.Write(&nodes);
-    seeds.Add("nodes", Payload(2, 7, nodes));
+    seeds.Add("nodes", Fuzz::ServicePayload(2, 7, nodes));
     ZorNet::Buffer connect;
     peer.Write(&connect);
-    seeds.Add("connect", Payload(2, 16, connect));
+    seeds.Add("connect", Fuzz::ServicePayload(2, 16, connect));
     ZorNet::Buffer opened;
     opened.WriteU64(77);
     opened.WriteU8(0);
     peer.Write(&opened);
-    seeds.Add("relay_opened", Payload(6, 1, opened));
+    seeds.Add("relay_opened", Fuzz::ServicePayload(6, 1, opened));
     ZorNet::Buffer relayed;
     peer.Write(&relayed);
     relayed.WriteString("data");
-    seeds.Add("relay_data", Payload(6, 2, relayed));
+    seeds.Add("relay_data", Fuzz::ServicePayload(6, 2, relayed));
     ZorNet::Buffer closed;
     closed.WriteU64(77);
     peer.Write(&closed);
-    seeds.Add("relay_closed", Payload(6, 4, closed));
+    seeds.Add("relay_closed", Fuzz::ServicePayload(6, 4, closed));
 }
 
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);

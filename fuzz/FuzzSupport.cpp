@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -97,13 +96,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const char* folder = std::getenv("VORLUND_FUZZ_SEEDS");
     if (!folder || !*folder)
         return 0;
-    Fuzz::SeedWriter writer = Fuzz::RegisteredWriter();
-    if (!writer)
-    {
-        std::fprintf(stderr, "fuzz: this target has no seed writer\n");
-        std::exit(1);
-    }
+    // A target without a seed writer starts from libFuzzer's own inputs.
     Fuzz::CSeedFolder seeds(folder);
-    writer(seeds);
+    if (Fuzz::SeedWriter writer = Fuzz::RegisteredWriter())
+        writer(seeds);
     std::exit(0);
 }

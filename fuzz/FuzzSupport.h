@@ -30,7 +30,8 @@ private:
 using SeedWriter = void (*)(CSeedFolder& seeds);
 
 // Run with VORLUND_FUZZ_SEEDS=<folder> in the environment, a target writes its seeds there
-// and exits instead of fuzzing. One writer per target, registered at start-up.
+// and exits instead of fuzzing. One writer per target, registered at start-up; a target
+// without one leaves the folder empty.
 struct CSeedRegistration
 {
     explicit CSeedRegistration(SeedWriter writer);

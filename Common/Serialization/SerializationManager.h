@@ -102,7 +102,7 @@ public:
     template <typename T> void TransferValue(T* value)
     {
         static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
-        using Word = WordOf<T>;
+        using Word = Common::WordOf<T>;
         if (size_t(m_pWindowEnd - m_pCursor) >= sizeof(T))
         {
             // The common case: the value lies in the stream's memory window.
@@ -122,7 +122,7 @@ public:
     template <typename T> void TransferValues(T* values, int32_t count)
     {
         static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
-        using Word = WordOf<T>;
+        using Word = Common::WordOf<T>;
         constexpr int32_t kPiece = 4096 / int32_t(sizeof(T));
         unsigned char bytes[kPiece * sizeof(T)];
         const bool big = m_iSwap != 0;
@@ -214,11 +214,6 @@ public:
     }
 
 private:
-    template <typename T>
-    using WordOf = std::conditional_t<
-        sizeof(T) == 1, uint8_t,
-        std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
-
     struct Created
     {
         void* object;

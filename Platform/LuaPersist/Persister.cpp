@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/Utils/ByteOrder.h"
 #include "Platform/LuaPersist/Format.h"
 
 namespace LuaPersist
@@ -518,16 +519,18 @@ void CPersister::PutByte(uint8_t value)
 
 void CPersister::PutU32(uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        PutByte(static_cast<uint8_t>(value >> (8 * i)));
+    char word[4];
+    Common::StoreLittle<uint32_t>(word, value);
+    m_buffer.append(word, sizeof(word));
 }
 
 void CPersister::PutNumber(lua_Number value)
 {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
-    for (int i = 0; i < 8; ++i)
-        PutByte(static_cast<uint8_t>(bits >> (8 * i)));
+    char word[8];
+    Common::StoreLittle<uint64_t>(word, bits);
+    m_buffer.append(word, sizeof(word));
 }
 
 void CPersister::PutBytes(const void* data, size_t size)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Common/Utils/ByteOrder.h"
 #include "Platform/LuaPersist/Format.h"
 
 namespace LuaPersist
@@ -789,9 +790,7 @@ uint8_t CUnpersister::GetByte()
 uint32_t CUnpersister::GetU32()
 {
     Need(4);
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(m_pData[m_position + i]) << (8 * i);
+    const uint32_t value = Common::LoadLittle<uint32_t>(m_pData + m_position);
     m_position += 4;
     return value;
 }
@@ -799,9 +798,7 @@ uint32_t CUnpersister::GetU32()
 lua_Number CUnpersister::GetNumber()
 {
     Need(8);
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<uint64_t>(m_pData[m_position + i]) << (8 * i);
+    const uint64_t bits = Common::LoadLittle<uint64_t>(m_pData + m_position);
     m_position += 8;
     lua_Number value = 0;
     std::memcpy(&value, &bits, sizeof(value));

@@ -1,6 +1,9 @@
 // Writing and bounded reading of the lobby datagrams.
 #include "Platform/Online/LobbyPacket.h"
 
+#include "Common/Utils/ByteReader.h"
+#include "Common/Utils/ByteWriter.h"
+
 namespace Platform
 {
 namespace
@@ -12,32 +15,27 @@ constexpr uint8_t kVersion = 1;
 class Writer
 {
 public:
-    void U8(uint8_t value) { m_bytes.push_back(value); }
-    void U16(uint16_t value) { Uint(value, 2); }
-    void U32(uint32_t value) { Uint(value, 4); }
-    void U64(uint64_t value) { Uint(value, 8); }
+    void U8(uint8_t value) { m_writer.Write(value); }
+    void U16(uint16_t value) { m_writer.Write(value); }
+    void U32(uint32_t value) { m_writer.Write(value); }
+    void U64(uint64_t value) { m_writer.Write(value); }
     void Text8(const std::string& text) { U8(static_cast<uint8_t>(text.size())), Raw(text); }
     void Text16(const std::string& text) { U16(static_cast<uint16_t>(text.size())), Raw(text); }
-    std::vector<uint8_t>& Bytes() { return m_bytes; }
+    std::vector<uint8_t>& Bytes() { return m_writer.GetBytes(); }
 
 private:
-    void Uint(uint64_t value, int width)
-    {
-        for (int i = 0; i < width; ++i)
-            m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-    void Raw(const std::string& text) { m_bytes.insert(m_bytes.end(), text.begin(), text.end()); }
-    std::vector<uint8_t> m_bytes;
+    void Raw(const std::string& text) { m_writer.WriteBytes(text.data(), text.size()); }
+    Common::CByteWriter m_writer;
 };
 
 class Reader
 {
 public:
-    Reader(const uint8_t* bytes, size_t size) : m_pBytes(bytes), m_size(size) {}
-    bool U8(uint8_t& value) { return Uint(value, 1); }
-    bool U16(uint16_t& value) { return Uint(value, 2); }
-    bool U32(uint32_t& value) { return Uint(value, 4); }
-    bool U64(uint64_t& value) { return Uint(value, 8); }
+    Reader(const uint8_t* bytes, size_t size) : m_reader(bytes, size) {}
+    bool U8(uint8_t& value) { return m_reader.Read(value); }
+    bool U16(uint16_t& value) { return m_reader.Read(value); }
+    bool U32(uint32_t& value) { return m_reader.Read(value); }
+    bool U64(uint64_t& value) { return m_reader.Read(value); }
     bool Text8(std::string& text, size_t bound)
     {
         uint8_t length = 0;
@@ -48,31 +46,17 @@ public:
         uint16_t length = 0;
         return U16(length) && length <= bound && Raw(text, length);
     }
-    bool AtEnd() const { return m_position == m_size; }
+    bool AtEnd() const { return m_reader.GetRemaining() == 0; }
 
 private:
-    template <typename T> bool Uint(T& value, size_t width)
-    {
-        if (m_size - m_position < width)
-            return false;
-        uint64_t result = 0;
-        for (size_t i = 0; i < width; ++i)
-            result |= static_cast<uint64_t>(m_pBytes[m_position + i]) << (8 * i);
-        m_position += width;
-        value = static_cast<T>(result);
-        return true;
-    }
     bool Raw(std::string& text, size_t length)
     {
-        if (m_size - m_position < length)
+        if (!m_reader.CanRead(length))
             return false;
-        text.assign(reinterpret_cast<const char*>(m_pBytes + m_position), length);
-        m_position += length;
-        return true;
+        text.assign(reinterpret_cast<const char*>(m_reader.GetCurrent()), length);
+        return m_reader.Skip(length);
     }
-    const uint8_t* m_pBytes;
-    size_t m_size;
-    size_t m_position = 0;
+    Common::CByteReader m_reader;
 };
 
 bool StateInBounds(const LobbyState& state)

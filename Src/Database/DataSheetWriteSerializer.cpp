@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "Common/Utils/ByteWriter.h"
+
 namespace Gnar
 {
 void DataSheetWriteSerializer::SerializeInt(int32_t& value)
 {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        m_bytes.push_back(static_cast<uint8_t>(bits >> shift));
+    Common::AppendLittle<uint32_t>(m_bytes, static_cast<uint32_t>(value));
 }
 
 void DataSheetWriteSerializer::SerializeFloat(float& value)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Common/Utils/ByteOrder.h"
+
 namespace Gnar::DataSheetSerializer
 {
 class ISerializer
@@ -39,8 +41,6 @@ class IReadSerializer : public ISerializer
 // The int32 stored little-endian at bytes.
 inline int32_t LoadInt32(const uint8_t* bytes)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 |
-                                static_cast<uint32_t>(bytes[3]) << 24);
+    return static_cast<int32_t>(Common::LoadLittle<uint32_t>(bytes));
 }
 } // namespace Gnar::DataSheetSerializer

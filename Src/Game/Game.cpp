@@ -134,6 +134,10 @@ void CGame::SetSound(std::unique_ptr<CGameSound> sound)
 void CGame::SetCommandManager(std::unique_ptr<CNetCommandManager> manager)
 {
     m_pCommandManager = std::move(manager);
+    if (!m_pCommandManager)
+        return;
+    m_pCommandManager->SetStepFunction([this](float stepMs) { Step(stepMs); });
+    m_pCommandManager->SetSpeedFunction([this] { return GetSpeedFactor(); });
 }
 
 void CGame::SetWorld(std::unique_ptr<Gfx::CWorld> world)
@@ -238,9 +242,8 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     if (!m_pGameControls->Init(width, height, 0, &renderThread->GetWindow(), m_pInputWindow))
         return false;
     TraceStep("CommandManager");
-    m_pCommandManager = std::make_unique<CNetCommandManager>();
+    SetCommandManager(std::make_unique<CNetCommandManager>());
     m_pCommandManager->ResetTurnState();
-    m_pCommandManager->SetStepFunction([this](float stepMs) { Step(stepMs); });
     TraceStep("ReplayManager");
     m_pReplayManager = std::make_unique<CReplayManager>();
     TraceStep("GuiSystem");

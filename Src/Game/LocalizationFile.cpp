@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "Common/Utils/ByteReader.h"
+
 namespace Gnar
 {
 namespace
@@ -11,39 +13,13 @@ namespace
 class CEntryReader
 {
 public:
-    CEntryReader(const char* data, size_t end, size_t position)
-        : m_pData(data), m_end(end), m_position(position)
-    {
-    }
+    CEntryReader(const char* data, size_t end, size_t position) : m_reader(data, end) { m_reader.Skip(position); }
 
-    bool ReadUint32(uint32_t& value)
-    {
-        if (m_end - m_position < 4)
-            return false;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(m_pData + m_position);
-        value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                uint32_t(bytes[3]) << 24;
-        m_position += 4;
-        return true;
-    }
+    bool ReadUint32(uint32_t& value) { return m_reader.Read(value); }
 
-    bool ReadLength(int32_t& value)
-    {
-        uint32_t raw = 0;
-        if (!ReadUint32(raw))
-            return false;
-        value = int32_t(raw);
-        return true;
-    }
+    bool ReadLength(int32_t& value) { return m_reader.Read(value); }
 
-    bool ReadFloat(float& value)
-    {
-        uint32_t raw = 0;
-        if (!ReadUint32(raw))
-            return false;
-        std::memcpy(&value, &raw, sizeof(value));
-        return true;
-    }
+    bool ReadFloat(float& value) { return m_reader.Read(value); }
 
     // A length-prefixed name of at most 255 bytes; like a zeroed 256-byte buffer, it ends at
     // its first zero byte.
@@ -51,24 +27,22 @@ public:
     {
         int32_t length = 0;
         if (!ReadLength(length) || length < 0 || size_t(length) > CLocalizationFile::kMaxNameLength ||
-            m_end - m_position < size_t(length))
+            !m_reader.CanRead(size_t(length)))
             return false;
-        const char* start = m_pData + m_position;
+        const char* start = reinterpret_cast<const char*>(m_reader.GetCurrent());
         name.assign(start, strnlen(start, size_t(length)));
-        m_position += size_t(length);
-        return true;
+        return m_reader.Skip(size_t(length));
     }
 
 private:
-    const char* m_pData;
-    size_t m_end;
-    size_t m_position;
+    Common::CByteReader m_reader;
 };
 
 void PutUint32(std::string& out, uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(char((value >> shift) & 0xFF));
+    char word[4];
+    Common::StoreLittle<uint32_t>(word, value);
+    out.append(word, sizeof(word));
 }
 
 void PutName(std::string& out, const std::string& name)

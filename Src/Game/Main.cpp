@@ -13,6 +13,7 @@
 #include "Src/Game/Game.h"
 #include "Src/Game/GameMessageQueue.h"
 #include "Src/Lua/LuaManager.h"
+#include "Src/Net/NetLogBridge.h"
 
 namespace
 {
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     Gnar::CConfig& config = Gnar::CConfig::GetInstance();
     Platform::CCrashHandler::Install(config.m_szUserFolder, &Gnar::CrashDumpWritten);
     InstallQuitSignals();
+    // The network library's lines go to the game's log for the whole run.
+    const Gnar::CNetLogBridge netLog;
 
     Gnar::CGameMessageQueue queue;
     Gnar::CGame& game = Gnar::CGame::GetInstance();

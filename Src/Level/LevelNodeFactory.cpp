@@ -8,6 +8,7 @@
 #include "Src/Level/LevelNodeInterestPoint.h"
 #include "Src/Level/LevelNodeInterestPointTarget.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Level/LevelNodeSound.h"
 #include "Src/Level/LevelNodeTile.h"
 
 namespace Gnar
@@ -34,12 +35,14 @@ void CLevelNodeFactory::RegisterLevelTypes()
     Register(CLevelNodeTile::kType, &CreateLevelNodeOf<CLevelNodeTile>, &CopyLevelNodeOf<CLevelNodeTile>);
     Register(CLevelNodeFoundation::kType, &CreateLevelNodeOf<CLevelNodeFoundation>,
              &CopyLevelNodeOf<CLevelNodeFoundation>);
-    Register(CLevelNodeElement::kType, &CreateLevelNodeOf<CLevelNodeElement>, &CopyLevelNodeOf<CLevelNodeElement>);
+    Register(CLevelNodeElement::kType, &CreateLevelNodeOf<CLevelNodeElement>,
+             &CopyLevelNodeOf<CLevelNodeElement>);
     Register(CLevelNodeDoor::kType, &CreateLevelNodeOf<CLevelNodeDoor>, &CopyLevelNodeOf<CLevelNodeDoor>);
     Register(CLevelNodeInterestPoint::kType, &CreateLevelNodeOf<CLevelNodeInterestPoint>,
              &CopyLevelNodeOf<CLevelNodeInterestPoint>);
     Register(CLevelNodeRoom::kType, &CreateLevelNodeOf<CLevelNodeRoom>, &CopyLevelNodeOf<CLevelNodeRoom>);
     Register(CLevelNodeInterestPointTarget::kType, &CreateLevelNodeOf<CLevelNodeInterestPointTarget>,
              &CopyLevelNodeOf<CLevelNodeInterestPointTarget>);
+    Register(CLevelNodeSound::kType, &CreateLevelNodeOf<CLevelNodeSound>, &CopyLevelNodeOf<CLevelNodeSound>);
 }
 } // namespace Gnar

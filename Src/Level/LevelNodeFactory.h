@@ -29,7 +29,7 @@ public:
     // The entry of a type, or null for a type no class makes.
     static const SEntry* Find(int32_t type);
     // The types of this level code (empty, tile, door, foundation, room, element,
-    // interest points, targets); the others are entered by their own classes.
+    // interest points, targets, sounds); the others are entered by their own classes.
     static void RegisterLevelTypes();
 
 private:

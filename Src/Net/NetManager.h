@@ -1,34 +1,94 @@
-// CNetManager: the lockstep driver. So far it gathers the scaled frame time and runs one fixed
-// simulation step for every 50 ms gathered; turns, game packets and the network session come
-// with the lockstep turn manager.
+// CNetManager: the lockstep driver. It gathers the scaled frame time, runs fixed simulation steps
+// of 50 ms and closes a turn every third step; a turn closes only when its turn message has
+// arrived (or it is the first), and then its commands execute after the sums of the previous turn
+// were compared with the host's. It holds the commands issued locally since the last step and
+// the sums of the current step. Game packets and the network session come with the session
+// layer; until then turn messages are handed in by ReceiveTurnMessage.
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Src/Net/NetSyncCrcs.h"
+#include "Src/Net/TurnRecord.h"
 
 namespace Gnar
 {
+class CNetCommandBase;
+
 class CNetManager
 {
 public:
     static constexpr float kStepMs = 50.0f;
+    static constexpr float kTurnMs = 150.0f;
     using StepFunction = std::function<void(float stepMs)>;
+    using SpeedFunction = std::function<float()>;
 
-    virtual ~CNetManager() = default;
+    CNetManager();
+    virtual ~CNetManager();
+    CNetManager(const CNetManager&) = delete;
+    CNetManager& operator=(const CNetManager&) = delete;
 
-    // Gathers the frame time; runs a step while more than one step's time is gathered.
+    // Executes every command of a turn's bytes; false for no bytes.
+    virtual bool ExecuteBuffer(const uint8_t* data, size_t size) = 0;
+    // Formats the current sums into the text.
+    virtual void DumpSyncRecord(char* text, size_t size) = 0;
+    // A turn's sums differ from the local ones.
+    virtual void OnNetSyncFailure(const NetSyncCrcs& local, const NetSyncCrcs& received) = 0;
+
+    // Gathers the frame time and runs the steps it and the received turns allow.
     void Update(float scaledMs);
-    // Forgets the turn state: nothing gathered, no step run.
+    // Forgets the turn state: nothing gathered, no step run, turn 0, the last received turn 1.
     void ResetTurnState();
-    void ClearState() { ResetTurnState(); }
+    // A turn message: its number, the host's sums and its command bytes. The newest number
+    // becomes the last received turn.
+    void ReceiveTurnMessage(int32_t turn, const NetSyncCrcs& sums, const uint8_t* commands, size_t size);
+    // Closes the current turn when the next one may begin: false (waiting) while its message
+    // is missing.
+    bool AdvanceTurn();
+    // Forgets the turn state and the reported divergence.
+    void ClearState();
+
+    // Takes an issued command; it is sent at the end of the step.
+    void AddPendingCommand(CNetCommandBase* command);
+    const std::vector<std::unique_ptr<CNetCommandBase>>& GetPendingCommands() const { return m_kPending; }
 
     // What one simulation step does (the application object's step).
     void SetStepFunction(StepFunction step) { m_fnStep = std::move(step); }
+    // The speed product read at every test of the update (1 unless the application sets it).
+    void SetSpeedFunction(SpeedFunction speed) { m_fnSpeed = std::move(speed); }
+    // Gates the sync check and the wait for the host's turns.
+    void SetSessionLive(bool live) { m_bSessionLive = live; }
+    int32_t GetCurrentTurn() const { return m_iCurrentTurn; }
+    int32_t GetLastReceivedTurn() const { return m_iLastReceivedTurn; }
+    bool IsWaitingForTurn() const { return m_bWaitingForTurn; }
+    float GetTurnMs() const { return m_fTurnMs; }
     float GetAccumulatedMs() const { return m_fAccumulatedMs; }
     int GetStepCount() const { return m_iSteps; }
+    NetSyncCrcs& GetCurrentSums() { return m_kCurrentSums; }
+    bool IsSyncFailureReported() const { return m_bSyncFailureReported; }
+    void SetSyncFailureReported(bool reported) { m_bSyncFailureReported = reported; }
 
 private:
+    float Speed() const { return m_fnSpeed ? m_fnSpeed() : 1.0f; }
+    void Step();
+    void SendCommands();
+
+    std::vector<std::unique_ptr<CNetCommandBase>> m_kPending;
+    NetSyncCrcs m_kCurrentSums;
+    NetSyncCrcs m_kPreviousSums;
     StepFunction m_fnStep;
+    SpeedFunction m_fnSpeed;
     float m_fAccumulatedMs = 0.0f;
+    float m_fTurnMs = 0.0f;
     int m_iSteps = 0;
+    int32_t m_iCurrentTurn = 0;
+    int32_t m_iLastReceivedTurn = 1;
+    bool m_bSessionLive = false;
+    bool m_bWaitingForTurn = false;
+    bool m_bSyncFailureReported = false;
+    std::map<int32_t, TurnRecord> m_kTurns;
 };
 } // namespace Gnar

@@ -8,6 +8,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
+#include "Common/Utils/ByteOrder.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/ChatBox.h"
 #include "Src/Config/Config.h"
@@ -155,8 +156,7 @@ int32_t CSteamAPI::GetCloudProfileSize()
         return 0;
     uint8_t stored[kChecksumFileSize] = {};
     const bool checksumRead = storage.FileRead(checksumName.c_str(), stored, kChecksumFileSize) == kChecksumFileSize;
-    const int32_t expected = static_cast<int32_t>(stored[0] | stored[1] << 8 | stored[2] << 16 |
-                                                  static_cast<uint32_t>(stored[3]) << 24);
+    const int32_t expected = static_cast<int32_t>(Common::LoadLittle<uint32_t>(stored));
     std::vector<uint8_t> profile(static_cast<size_t>(size), 0);
     const bool profileRead = storage.FileRead(kProfileName, profile.data(), size) == size;
     const int32_t checksum = ComputeProfileChecksum(profile.data(), size);
@@ -176,8 +176,8 @@ bool CSteamAPI::WriteCloudProfile(const void* data, int32_t size)
     if (!m_kClient.IsStarted() || !CloudEnabled())
         return false;
     const uint32_t checksum = static_cast<uint32_t>(ComputeProfileChecksum(data, size));
-    const uint8_t bytes[kChecksumFileSize] = {static_cast<uint8_t>(checksum), static_cast<uint8_t>(checksum >> 8),
-                                              static_cast<uint8_t>(checksum >> 16), static_cast<uint8_t>(checksum >> 24)};
+    uint8_t bytes[kChecksumFileSize];
+    Common::StoreLittle<uint32_t>(bytes, checksum);
     const Platform::CRemoteStorage& storage = m_kClient.GetRemoteStorage();
     if (!storage.FileWrite(ChecksumFileName().c_str(), bytes, kChecksumFileSize))
         return false;

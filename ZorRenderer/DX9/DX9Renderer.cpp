@@ -883,6 +883,36 @@ bool Renderer::UpdateBuffer(BufferUpdatePtr& block)
     return true;
 }
 
+bool Renderer::RetrieveDeviceData(BufferUpdate& block)
+{
+    BufferReference* reference = block.target;
+    if (!reference)
+    {
+        LogMessage(LOG_POS, "Buffer has no device side reference");
+        return false;
+    }
+    std::memset(block.data, 0, block.length);
+    if (!reference->HasDeviceSide())
+        return false;
+    if (reference->m_flags & BBF_RESOURCE_TEXTURE)
+    {
+        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
+        return false;
+    }
+    if (uint64_t(block.offset) + block.length > reference->m_size)
+    {
+        LogMessage(LOG_POS, "Buffer read of %u bytes at %u passes the end of a %u-byte buffer", block.length, block.offset,
+                   reference->m_size);
+        return false;
+    }
+    const void* source = LockBuffer(reference, 0, 0, true, false);
+    if (!source)
+        return false;
+    std::memcpy(block.data, static_cast<const unsigned char*>(source) + block.offset, block.length);
+    UnlockBuffer(reference);
+    return true;
+}
+
 unsigned char* Renderer::GetSystemMemoryBlock(BufferReference* reference)
 {
     if (!reference)

@@ -132,6 +132,9 @@ public:
     // False when the target cannot get its device side (the block is kept for a retry) or
     // when the block's bytes do not fit in the buffer (the block is dropped).
     bool UpdateBuffer(std::unique_ptr<BufferUpdate, FreeBufferUpdate>& block);
+    // Copies the target's bytes [offset, offset + length) into the block's data. Without a
+    // device side, or for a range past the buffer's end, the data is zero-filled and false returned.
+    bool RetrieveDeviceData(BufferUpdate& block);
     // The data of a system-memory reference; null (reported) for any other.
     unsigned char* GetSystemMemoryBlock(BufferReference* reference);
     // References whose device side lives in the default pool, freed at every reset.

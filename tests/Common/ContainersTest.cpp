@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Bag.h"
 #include "Common/Utils/Map.h"

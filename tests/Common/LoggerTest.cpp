@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Logger.h"
 #include "Support/TempFolder.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/GlobalRandom.h"
 #include "Common/Random.h"

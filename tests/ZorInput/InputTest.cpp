@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Platform/Window/MessageWindow.h"
 #include "Platform/Window/SdlEventTranslator.h"
 #include "ZorInput/ControllerEventArg.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"
 #include "ZorRenderer/BufferReference.h"
@@ -270,4 +270,32 @@ TEST_F(BufferReferenceTest, UpdatesUploadAtTheirOffsetAndAreFreed)
     overwritten->guard = 1;
     EXPECT_TRUE(m_renderer.UpdateBuffer(overwritten));
     EXPECT_TRUE(log.Contains("Buffer alloc problem or overwritten"));
+}
+
+TEST_F(BufferReferenceTest, RetrievedBytesComeFromTheDeviceOrAreZero)
+{
+    BufferReference* reference = Make(BBF_RESOURCE_INDEXBUFFER, BUFFER_ACCESS_STATIC, 16, Layout(FORMAT_INT32));
+    BufferUpdatePtr read = AllocateBufferUpdate(reference, 4);
+    read->offset = 8;
+    std::memset(read->data, 0x55, 4);
+    // No device side yet: zero-filled.
+    EXPECT_FALSE(m_renderer.RetrieveDeviceData(*read));
+    EXPECT_EQ(std::vector<unsigned char>(read->data, read->data + 4), std::vector<unsigned char>(4, 0));
+
+    BufferUpdatePtr write = AllocateBufferUpdate(reference, 0);
+    for (uint32_t i = 0; i < 16; ++i)
+        write->data[i] = uint8_t(0x30 + i);
+    ASSERT_TRUE(m_renderer.UpdateBuffer(write));
+    ASSERT_TRUE(m_renderer.RetrieveDeviceData(*read));
+    EXPECT_EQ(std::vector<unsigned char>(read->data, read->data + 4), (std::vector<unsigned char>{0x38, 0x39, 0x3A, 0x3B}));
+    EXPECT_TRUE(m_settings->Traced("LockBuffer " + std::to_string(reference->m_deviceBuffer) + " offset=0 size=0 flags=0x10"));
+
+    Common::CLogCapture log;
+    read->offset = 13;
+    std::memset(read->data, 0x55, 4);
+    EXPECT_FALSE(m_renderer.RetrieveDeviceData(*read));
+    EXPECT_EQ(std::vector<unsigned char>(read->data, read->data + 4), std::vector<unsigned char>(4, 0));
+    read->target = nullptr;
+    EXPECT_FALSE(m_renderer.RetrieveDeviceData(*read));
+    EXPECT_TRUE(log.Contains("Buffer has no device side reference"));
 }

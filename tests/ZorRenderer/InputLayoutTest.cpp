@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/MetaData.h"
 
 namespace ZorRenderer

@@ -2,6 +2,7 @@
 // registration rules and the pool.
 #include <gtest/gtest.h>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "RenderTestSupport.h"
 

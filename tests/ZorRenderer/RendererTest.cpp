@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"
 #include "ZorRenderer/Bucket.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/System/FileSystem/DataKind.h"
 #include "ZorRenderer/RendererDataProvider.h"

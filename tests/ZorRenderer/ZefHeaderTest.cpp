@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "Common/Assert.h"
+#include "Support/AssertCapture.h"
 #include "Common/Crc32.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "ZorRenderer/ZefHeader.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Common/Utils/ByteWriter.h"
 #include "Src/Database/DataSheetWriteSerializer.h"
 
 namespace SheetTool
@@ -17,9 +18,7 @@ namespace
 {
 void AppendInt(std::vector<uint8_t>& bytes, int32_t value)
 {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<uint8_t>(bits >> shift));
+    Common::AppendLittle<uint32_t>(bytes, static_cast<uint32_t>(value));
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Common/Utils/ByteWriter.h"
 #include "Src/Database/ISerializer.h"
 #include "tools/sheets/SheetRecordWriter.h"
 #include "tools/sheets/SourceText.h"
@@ -146,8 +147,7 @@ public:
             bytes.push_back(static_cast<uint8_t>(cell));
             return true;
         }
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(cell) >> shift));
+        Common::AppendLittle<uint32_t>(bytes, static_cast<uint32_t>(cell));
         return true;
     }
 

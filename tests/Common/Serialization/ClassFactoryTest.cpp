@@ -1,6 +1,7 @@
 // Class factories: registration by class id, creation of one object or an array.
 #include <gtest/gtest.h>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Serialization/ClassFactory.h"
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Serialization/ClassFactory.h"
 #include "Common/Utils/Bag.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"

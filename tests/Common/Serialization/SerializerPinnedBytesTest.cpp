@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Common/Crc32.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "SerialTestSupport.h"
 
 using namespace ZorRenderer;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
 #include "SerialTestSupport.h"

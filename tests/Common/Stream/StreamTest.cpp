@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"

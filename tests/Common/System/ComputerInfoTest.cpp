@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/System/ComputerInfo.h"
 
 using namespace Common;

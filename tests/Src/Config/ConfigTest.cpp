@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Config/Config.h"
 #include "Support/EnvironmentGuard.h"
 #include "Support/TempFolder.h"

@@ -2,8 +2,9 @@
 // class-id checks of record reading and the typed lookups.
 #include <gtest/gtest.h>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetTestFolder.h"

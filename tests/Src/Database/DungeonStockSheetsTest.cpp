@@ -2,6 +2,7 @@
 // written field by field reads back through the manager, and room kinds find their sheets.
 #include <gtest/gtest.h>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_HallLight.h"

@@ -2,6 +2,7 @@
 // reads back through the manager, with damage tables, animations, attacks and references.
 #include <gtest/gtest.h>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Animations.h"

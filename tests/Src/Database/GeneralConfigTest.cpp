@@ -2,8 +2,9 @@
 // the manager, the sample data builds and loads, and the record rules of tables hold.
 #include <gtest/gtest.h>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"

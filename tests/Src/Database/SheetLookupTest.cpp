@@ -2,6 +2,7 @@
 // and the flag encoding every record reader shares.
 #include <gtest/gtest.h>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/SheetClassFixture.h"

@@ -145,7 +145,7 @@ TEST_F(GameFrameTest, ASetExitCodeEndsTheFrames)
 
 TEST(NetManagerStepTest, AStepNeedsMoreThanFiftyMilliseconds)
 {
-    Gnar::CNetManager driver;
+    Gnar::CNetCommandManager driver;
     int steps = 0;
     driver.SetStepFunction([&](float ms) {
         EXPECT_EQ(ms, 50.0f);

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Game/Localization.h"
 #include "Src/Game/LocalizationFile.h"
 #include "Src/Game/VoiceRegistry.h"

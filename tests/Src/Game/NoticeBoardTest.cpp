@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Game/GameNotice.h"

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Game/State.h"
 #include "Src/Game/StateMachine.h"

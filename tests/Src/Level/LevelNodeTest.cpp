@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDoor.h"
@@ -19,21 +20,17 @@
 #include "Src/Level/LevelNodeTile.h"
 #include "Src/Level/NodeTransform.h"
 #include "Src/Level/TilesetEntry.h"
+#include "Support/XmlElement.h"
 
 using namespace Gnar;
 
 namespace
 {
-std::unique_ptr<TiXmlElement> Parse(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    const TiXmlElement* root = document.FirstChildElement();
-    EXPECT_NE(root, nullptr) << text;
-    return std::unique_ptr<TiXmlElement>(root ? static_cast<TiXmlElement*>(root->Clone()) : nullptr);
-}
+using TestSupport::ParseElement;
+const auto& Parse = ParseElement;
 
-const Common::Quaternion kQuarterZ = Common::Quaternion::FromAxisAngle(std::numbers::pi_v<float> / 2.0f, {0, 0, 1});
+const Common::Quaternion kQuarterZ =
+    Common::Quaternion::FromAxisAngle(std::numbers::pi_v<float> / 2.0f, {0, 0, 1});
 
 void ExpectNear(const Common::Vector3& actual, const Common::Vector3& expected)
 {
@@ -64,7 +61,8 @@ struct SGroupFixture
 TEST(NodeTransformTest, PlacementTurnsTheLocalPositionAndContentAddsItPlainly)
 {
     const NodeTransform parent = MakeTransform(kQuarterZ, {10.0f, 0.0f, 0.0f});
-    const NodeTransform placed = parent.Place(MakeTransform(Common::Quaternion::Identity(), {100.0f, 0.0f, 0.0f}));
+    const NodeTransform placed =
+        parent.Place(MakeTransform(Common::Quaternion::Identity(), {100.0f, 0.0f, 0.0f}));
     ExpectNear(placed.m_position, {10.0f, 100.0f, 0.0f});
     EXPECT_NEAR(placed.m_rotation.z, kQuarterZ.z, 1e-6f);
     const NodeTransform content = parent.ContentOf(Common::Quaternion::Identity(), {100.0f, 0.0f, 0.0f});
@@ -92,7 +90,8 @@ TEST(LevelNodeIdTest, NewIdsCountUpFromTheNumberOfIdsAndDuplicatesAreRenumbered)
     }
     Common::CAssertCapture asserts;
     CLevelNodeEmpty twelve(*Parse("<LevelNode Type=\"2\"><ID>12</ID></LevelNode>"), 2);
-    auto again = std::make_unique<CLevelNodeEmpty>(*Parse("<LevelNode Type=\"2\"><ID>12</ID></LevelNode>"), 2);
+    auto again =
+        std::make_unique<CLevelNodeEmpty>(*Parse("<LevelNode Type=\"2\"><ID>12</ID></LevelNode>"), 2);
     EXPECT_EQ(twelve.GetId(), 12u);
     EXPECT_NE(again->GetId(), 12u);
     EXPECT_TRUE(asserts.Contains("Duplicate Id: the world is unsure now !!!"));
@@ -103,9 +102,10 @@ TEST(LevelNodeIdTest, NewIdsCountUpFromTheNumberOfIdsAndDuplicatesAreRenumbered)
 
 TEST(LevelNodeTest, TheCommonPartReadsWithItsDefaults)
 {
-    CLevelNodeEmpty node(*Parse("<LevelNode Type=\"2\"><Name>anchor</Name><Position X=\"1.5\" Y=\"-2.25\" Z=\"12.7\"/>"
-                                "<Visible>True</Visible></LevelNode>"),
-                         2);
+    CLevelNodeEmpty node(
+        *Parse("<LevelNode Type=\"2\"><Name>anchor</Name><Position X=\"1.5\" Y=\"-2.25\" Z=\"12.7\"/>"
+               "<Visible>True</Visible></LevelNode>"),
+        2);
     EXPECT_STREQ(node.GetName(), "anchor");
     EXPECT_FLOAT_EQ(node.GetPosition().x, 1.5f);
     EXPECT_FLOAT_EQ(node.GetPosition().y, -2.25f);
@@ -126,9 +126,10 @@ TEST(LevelNodeTest, TheCommonPartReadsWithItsDefaults)
 
 TEST(LevelNodeTest, AWrittenNodeReadsBackWithANewId)
 {
-    CLevelNodeEmpty node(*Parse("<LevelNode Type=\"2\"><Name>door anchor</Name><Position X=\"150\" Y=\"-20\" Z=\"3\"/>"
-                                "<Orientation X=\"0\" Y=\"0\" Z=\"0.5\" W=\"0.75\"/><Visible>false</Visible></LevelNode>"),
-                         2);
+    CLevelNodeEmpty node(
+        *Parse("<LevelNode Type=\"2\"><Name>door anchor</Name><Position X=\"150\" Y=\"-20\" Z=\"3\"/>"
+               "<Orientation X=\"0\" Y=\"0\" Z=\"0.5\" W=\"0.75\"/><Visible>false</Visible></LevelNode>"),
+        2);
     std::unique_ptr<TiXmlElement> written(node.WriteXml({100.0f, 0.0f, 0.0f}));
     EXPECT_STREQ(written->Attribute("Type"), "2");
     EXPECT_EQ(written->FirstChildElement("ID"), nullptr);
@@ -188,10 +189,12 @@ TEST(LevelNodeGroupTest, ChildrenAreAddedOnceAndRemovedOnlyFromTheirGroup)
 TEST(LevelNodeGroupTest, AnchorSelectionsFollowTheParentLinks)
 {
     CLevelNodeGroup group("level.xml", 32);
-    auto add = [&](const char* name, int32_t type, CLevelNode* parent) {
+    auto add = [&](const char* name, int32_t type, CLevelNode* parent)
+    {
         CLevelNode* node = nullptr;
         if (type == 4)
-            node = new CLevelNodeTile(*Parse(std::string("<LevelNode Type=\"4\"><Name>") + name + "</Name></LevelNode>"), 4);
+            node = new CLevelNodeTile(
+                *Parse(std::string("<LevelNode Type=\"4\"><Name>") + name + "</Name></LevelNode>"), 4);
         else
             node = new CLevelNodeEmpty(name, type);
         node->SetParent(parent);
@@ -245,9 +248,10 @@ TEST(LevelNodeGroupTest, ACopyCopiesItsChildrenWithTheirParentLinks)
 
 TEST(LevelNodeInterestPointTest, TheEffectOffsetTurnsWithThePointAndIsWrittenOnlyWhenItExists)
 {
-    CLevelNodeInterestPoint point(*Parse("<LevelNode Type=\"30\"><Orientation X=\"0\" Y=\"0\" Z=\"0\" W=\"1\"/>"
-                                         "<Interest>-4</Interest><DestructionAnim>crumble</DestructionAnim></LevelNode>"),
-                                  30);
+    CLevelNodeInterestPoint point(
+        *Parse("<LevelNode Type=\"30\"><Orientation X=\"0\" Y=\"0\" Z=\"0\" W=\"1\"/>"
+               "<Interest>-4</Interest><DestructionAnim>crumble</DestructionAnim></LevelNode>"),
+        30);
     EXPECT_EQ(point.GetInterest(), -4);
     EXPECT_STREQ(point.GetDestructionAnim(), "crumble");
     EXPECT_TRUE(point.EffectExists());

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Navigation/LockstepStep.h"
 #include "Src/Navigation/NavMap.h"

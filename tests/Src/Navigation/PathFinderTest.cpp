@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Lua/LuaManager.h"

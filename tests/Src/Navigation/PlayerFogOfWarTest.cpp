@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Navigation/FogCircleArray.h"
 #include "Src/Navigation/PlayerFogOfWar.h"

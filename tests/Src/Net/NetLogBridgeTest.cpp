@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Net/NetLogBridge.h"
 #include "ZorNet/Transport.h"
 #include "ZorNet/TransportOwner.h"

@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Sound/SoundManagerFMOD.h"
 #include "Src/Sound/SoundStopListener.h"
 #include "Support/AudioTestOutput.h"

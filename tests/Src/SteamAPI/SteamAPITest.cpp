@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/ChatBox.h"
 #include "Src/SteamAPI/SteamAPI.h"

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Common/System/FileSystem/DataFiles.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Support/TempFolder.h"

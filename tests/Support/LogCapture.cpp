@@ -1,4 +1,4 @@
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 
 namespace Common
 {

@@ -1,0 +1,561 @@
+// The 35 commands of the game and their data records, by type code. Each record lists its
+// fields at the offsets of its 32-bit layout; the bytes between them travel as 0.
+#pragma once
+
+#include <cstdint>
+
+#include "Src/Net/NetCommandBase.h"
+#include "Src/Net/PlayerSetup.h"
+
+namespace Gnar
+{
+// Code 0.
+struct CNetCommandStartScenarioData
+{
+    static constexpr size_t kSize = 20;
+    uint32_t m_uScenarioId = 0;
+    uint32_t m_uSeed = 0;
+    uint8_t m_uRecordReplay = 0;
+    int32_t m_iDifficulty = 0;
+    uint8_t m_uCampaign = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uScenarioId);
+        visit(4, m_uSeed);
+        visit(8, m_uRecordReplay);
+        visit(12, m_iDifficulty);
+        visit(16, m_uCampaign);
+    }
+};
+
+// Code 1: a whole player slot record.
+struct CNetCommandUpdatePlayerSetupData
+{
+    static constexpr size_t kSize = 52;
+    PlayerSetup m_kSetup;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit.Record(m_kSetup);
+    }
+};
+
+// Code 2.
+struct CNetCommandClickActionData
+{
+    static constexpr size_t kSize = 14;
+    uint16_t m_uCharacterId = 0;
+    uint8_t m_uDungeon = 0;
+    int16_t m_iOrderKind = 0;
+    int16_t m_iRoomId = 0;
+    uint16_t m_uPropId = 0;
+    int16_t m_iCellX = 0;
+    int16_t m_iCellY = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+        visit(2, m_uDungeon);
+        visit(4, m_iOrderKind);
+        visit(6, m_iRoomId);
+        visit(8, m_uPropId);
+        visit(10, m_iCellX);
+        visit(12, m_iCellY);
+    }
+};
+
+// Code 3.
+struct CNetCommandButtonActionData
+{
+    static constexpr size_t kSize = 8;
+    uint16_t m_uCharacterId = 0;
+    int32_t m_iCommand = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+        visit(4, m_iCommand);
+    }
+};
+
+// Code 4.
+struct CNetCommandCancelActionData
+{
+    static constexpr size_t kSize = 2;
+    uint16_t m_uCharacterId = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+    }
+};
+
+// Code 5.
+struct CNetCommandMarkActionData
+{
+    static constexpr size_t kSize = 8;
+    uint16_t m_uCharacterId = 0;
+    int32_t m_iMarkBits = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+        visit(4, m_iMarkBits);
+    }
+};
+
+// Code 6.
+struct CNetCommandSpellActionData
+{
+    static constexpr size_t kSize = 16;
+    uint8_t m_uDungeon = 0;
+    uint16_t m_uCharacterId = 0;
+    int32_t m_iSpell = 0;
+    int32_t m_iFirstArgument = 0;
+    int32_t m_iSecondArgument = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(2, m_uCharacterId);
+        visit(4, m_iSpell);
+        visit(8, m_iFirstArgument);
+        visit(12, m_iSecondArgument);
+    }
+};
+
+// Code 7.
+struct CNetCommandEquipActionData
+{
+    static constexpr size_t kSize = 12;
+    uint16_t m_uCharacterId = 0;
+    int32_t m_iLevel = 0;
+    uint8_t m_uWeapon = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+        visit(4, m_iLevel);
+        visit(8, m_uWeapon);
+    }
+};
+
+// Code 8.
+struct CNetCommandSquadActionData
+{
+    static constexpr size_t kSize = 4;
+    int16_t m_iSquadId = 0;
+    uint8_t m_uRoomType = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_iSquadId);
+        visit(2, m_uRoomType);
+    }
+};
+
+// Code 9.
+struct CNetCommandUsePotionData
+{
+    static constexpr size_t kSize = 8;
+    uint8_t m_uDungeon = 0;
+    int32_t m_iPotionSlot = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(4, m_iPotionSlot);
+    }
+};
+
+// Code 10.
+struct CNetCommandHallBuildRequestData
+{
+    static constexpr size_t kSize = 20;
+    uint8_t m_uDungeon = 0;
+    int32_t m_iStartCell = 0;
+    int32_t m_iEndCell = 0;
+    int32_t m_iDirectionX = 0;
+    int32_t m_iDirectionY = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(4, m_iStartCell);
+        visit(8, m_iEndCell);
+        visit(12, m_iDirectionX);
+        visit(16, m_iDirectionY);
+    }
+};
+
+// Code 11.
+struct CNetCommandRoomBuildRequestData
+{
+    static constexpr size_t kSize = 16;
+    uint8_t m_uDungeon = 0;
+    int32_t m_iOriginCell = 0;
+    int32_t m_iAngle = 0;
+    int32_t m_iRoomIndex = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(4, m_iOriginCell);
+        visit(8, m_iAngle);
+        visit(12, m_iRoomIndex);
+    }
+};
+
+// Code 12.
+struct CNetCommandRepairRoomData
+{
+    static constexpr size_t kSize = 4;
+    uint8_t m_uDungeon = 0;
+    int16_t m_iRoomId = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(2, m_iRoomId);
+    }
+};
+
+// Code 13.
+struct CNetCommandSacrificeData
+{
+    static constexpr size_t kSize = 6;
+    uint8_t m_uDungeon = 0;
+    int16_t m_iArgument = 0;
+    uint16_t m_uCharacterId = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(2, m_iArgument);
+        visit(4, m_uCharacterId);
+    }
+};
+
+// Code 14.
+struct CNetCommandWorkRoomData
+{
+    static constexpr size_t kSize = 6;
+    uint8_t m_uDungeon = 0;
+    int16_t m_iRoomId = 0;
+    uint8_t m_uStart = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(2, m_iRoomId);
+        visit(4, m_uStart);
+    }
+};
+
+// Code 15.
+struct CNetCommandRoomActionData
+{
+    static constexpr size_t kSize = 16;
+    uint8_t m_uDungeon = 0;
+    int16_t m_iRoomId = 0;
+    int32_t m_iAction = 0;
+    int32_t m_iFirstArgument = 0;
+    int32_t m_iSecondArgument = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(2, m_iRoomId);
+        visit(4, m_iAction);
+        visit(8, m_iFirstArgument);
+        visit(12, m_iSecondArgument);
+    }
+};
+
+// Code 16.
+struct CNetCommandCancelCraftData
+{
+    static constexpr size_t kSize = 4;
+    uint8_t m_uDungeon = 0;
+    uint16_t m_uCraftId = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(2, m_uCraftId);
+    }
+};
+
+// Code 17.
+struct CNetCommandAddSquadData
+{
+    static constexpr size_t kSize = 8;
+    uint16_t m_uCharacterId = 0;
+    int16_t m_iSquadId = 0;
+    int32_t m_iSquadKind = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+        visit(2, m_iSquadId);
+        visit(4, m_iSquadKind);
+    }
+};
+
+// Code 18.
+struct CNetCommandRemoveFromSquadData
+{
+    static constexpr size_t kSize = 4;
+    uint16_t m_uCharacterId = 0;
+    int16_t m_iSquadId = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+        visit(2, m_iSquadId);
+    }
+};
+
+// Code 19.
+struct CNetCommandSendRaidSquadData
+{
+    static constexpr size_t kSize = 8;
+    int16_t m_iSquadId = 0;
+    int32_t m_iPointIndex = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_iSquadId);
+        visit(4, m_iPointIndex);
+    }
+};
+
+// Code 20.
+struct CNetCommandSetSquadSkillData
+{
+    static constexpr size_t kSize = 8;
+    int16_t m_iSquadId = 0;
+    int32_t m_iSkill = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_iSquadId);
+        visit(4, m_iSkill);
+    }
+};
+
+// Code 21.
+struct CNetCommandSetSquadBaseMarkData
+{
+    static constexpr size_t kSize = 8;
+    int16_t m_iSquadId = 0;
+    int32_t m_iBaseMark = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_iSquadId);
+        visit(4, m_iBaseMark);
+    }
+};
+
+// Code 22.
+struct CNetCommandUnlockPackageData
+{
+    static constexpr size_t kSize = 4;
+    uint8_t m_uDungeon = 0;
+    uint8_t m_uTier = 0;
+    uint8_t m_uKind = 0;
+    uint8_t m_uIndex = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(1, m_uTier);
+        visit(2, m_uKind);
+        visit(3, m_uIndex);
+    }
+};
+
+// Code 23.
+struct CNetCommandUnlockSquadData
+{
+    static constexpr size_t kSize = 8;
+    uint8_t m_uDungeon = 0;
+    int32_t m_iPrice = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(4, m_iPrice);
+    }
+};
+
+// Code 24.
+struct CNetCommandUpgradeDLData
+{
+    static constexpr size_t kSize = 8;
+    uint8_t m_uDungeon = 0;
+    int32_t m_iUpgradeSheetId = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(4, m_iUpgradeSheetId);
+    }
+};
+
+// Code 25.
+struct CNetCommandDestroyTrapData
+{
+    static constexpr size_t kSize = 2;
+    uint16_t m_uTrapId = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uTrapId);
+    }
+};
+
+// Code 26.
+struct CNetCommandSetDefaultInterestData
+{
+    static constexpr size_t kSize = 8;
+    uint16_t m_uCharacterId = 0;
+    int32_t m_iInterest = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uCharacterId);
+        visit(4, m_iInterest);
+    }
+};
+
+// Code 27.
+struct CNetCommandSetDefaultSquadActionData
+{
+    static constexpr size_t kSize = 8;
+    int16_t m_iSquadId = 0;
+    int32_t m_iAction = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_iSquadId);
+        visit(4, m_iAction);
+    }
+};
+
+// Code 28.
+struct CNetCommandQuitGameData
+{
+    static constexpr size_t kSize = 1;
+    uint8_t m_uReserved = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uReserved);
+    }
+};
+
+// Code 29.
+struct CNetCommandCancelWaitForClickData
+{
+    static constexpr size_t kSize = 1;
+    uint8_t m_uDungeon = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+    }
+};
+
+// Code 30.
+struct CNetCommandSendClickForWaitData
+{
+    static constexpr size_t kSize = 12;
+    uint8_t m_uDungeon = 0;
+    uint8_t m_uClickedDungeon = 0;
+    uint16_t m_uOrderKind = 0;
+    int32_t m_iCellIndex = 0;
+    int32_t m_iExtra = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+        visit(1, m_uClickedDungeon);
+        visit(2, m_uOrderKind);
+        visit(4, m_iCellIndex);
+        visit(8, m_iExtra);
+    }
+};
+
+// Code 31.
+struct CNetCommandSkipDialogData
+{
+    static constexpr size_t kSize = 1;
+    uint8_t m_uDungeon = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+    }
+};
+
+// Code 32.
+struct CNetCommandResumeCoroutineData
+{
+    static constexpr size_t kSize = 4;
+    int32_t m_iCoroutine = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_iCoroutine);
+    }
+};
+
+// Code 33.
+struct CNetCommandNetSyncFailureData
+{
+    static constexpr size_t kSize = 72;
+    int32_t m_aiReceived[9] = {};
+    int32_t m_aiLocal[9] = {};
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_aiReceived);
+        visit(36, m_aiLocal);
+    }
+};
+
+// Code 34.
+struct CNetCommandKillAllFromDungeonData
+{
+    static constexpr size_t kSize = 1;
+    uint8_t m_uDungeon = 0;
+    template <typename V> constexpr void Visit(V& visit)
+    {
+        visit(0, m_uDungeon);
+    }
+};
+// The command classes that add nothing to their record: their execution comes with the game
+// world and the command execution (until then they are read and written only).
+#define VORLUND_NET_COMMAND(Name, Code)                                                                      \
+    class CNetCommand##Name : public CNetCommand<CNetCommand##Name##Data, Code>                              \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using CNetCommand::CNetCommand;                                                                      \
+    };
+VORLUND_NET_COMMAND(StartScenario, 0)
+VORLUND_NET_COMMAND(UpdatePlayerSetup, 1)
+VORLUND_NET_COMMAND(ClickAction, 2)
+VORLUND_NET_COMMAND(ButtonAction, 3)
+VORLUND_NET_COMMAND(CancelAction, 4)
+VORLUND_NET_COMMAND(MarkAction, 5)
+VORLUND_NET_COMMAND(SpellAction, 6)
+VORLUND_NET_COMMAND(EquipAction, 7)
+VORLUND_NET_COMMAND(SquadAction, 8)
+VORLUND_NET_COMMAND(UsePotion, 9)
+VORLUND_NET_COMMAND(HallBuildRequest, 10)
+VORLUND_NET_COMMAND(RoomBuildRequest, 11)
+VORLUND_NET_COMMAND(RepairRoom, 12)
+VORLUND_NET_COMMAND(Sacrifice, 13)
+VORLUND_NET_COMMAND(WorkRoom, 14)
+VORLUND_NET_COMMAND(RoomAction, 15)
+VORLUND_NET_COMMAND(CancelCraft, 16)
+VORLUND_NET_COMMAND(AddSquad, 17)
+VORLUND_NET_COMMAND(RemoveFromSquad, 18)
+VORLUND_NET_COMMAND(SendRaidSquad, 19)
+VORLUND_NET_COMMAND(SetSquadSkill, 20)
+VORLUND_NET_COMMAND(SetSquadBaseMark, 21)
+VORLUND_NET_COMMAND(UnlockPackage, 22)
+VORLUND_NET_COMMAND(UnlockSquad, 23)
+VORLUND_NET_COMMAND(UpgradeDL, 24)
+VORLUND_NET_COMMAND(DestroyTrap, 25)
+VORLUND_NET_COMMAND(SetDefaultInterest, 26)
+VORLUND_NET_COMMAND(SetDefaultSquadAction, 27)
+VORLUND_NET_COMMAND(QuitGame, 28)
+VORLUND_NET_COMMAND(CancelWaitForClick, 29)
+VORLUND_NET_COMMAND(SendClickForWait, 30)
+VORLUND_NET_COMMAND(SkipDialog, 31)
+VORLUND_NET_COMMAND(ResumeCoroutine, 32)
+VORLUND_NET_COMMAND(KillAllFromDungeon, 34)
+#undef VORLUND_NET_COMMAND
+
+// Code 33: a divergence found by a peer, with the host's sums and its own. Executed once per game
+// on every peer: the message box, the log line and both sums.
+class CNetCommandNetSyncFailure : public CNetCommand<CNetCommandNetSyncFailureData, 33>
+{
+public:
+    using CNetCommand::CNetCommand;
+    bool Execute() override;
+};
+
+// A new default command of the code (record all zero), or null for a code outside 0..34.
+CNetCommandBase* CreateNetCommand(int32_t code);
+} // namespace Gnar
