@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 

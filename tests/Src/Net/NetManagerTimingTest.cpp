@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Common/LogCapture.h"
+#include "Support/LogCapture.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 
