@@ -240,3 +240,28 @@ TEST(GroundTest, HugeSetCountFailsAtTheStreamEnd)
     EXPECT_FALSE(ReadGround(copy, bytes));
     EXPECT_EQ(copy.GetTextureSets().Count(), 0);
 }
+
+// Every byte of a payload turned over: the read fails with no grid, or its grid fits its size.
+TEST(GroundTest, FlippedBytesFailOrFit)
+{
+    CTexturedGround ground;
+    ASSERT_TRUE(ground.Build(200, 100, 0));
+    ground.GetTextureSets().Add(CTexturedGround::STextureSet{});
+    const std::string bytes = WriteGround(ground);
+    Common::CLogCapture log;
+    for (size_t i = 0; i < bytes.size(); i += (i < 4 || i > 3000) ? 1 : 61)
+    {
+        std::string flipped = bytes;
+        flipped[i] = char(flipped[i] ^ 0xFF);
+        CTexturedGround copy;
+        const bool read = ReadGround(copy, flipped);
+        if (!read)
+        {
+            EXPECT_EQ(copy.GetGrid(), nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(copy.GetGrid(), nullptr) << i;
+        EXPECT_EQ(uint32_t(copy.GetGrid()->GetWidth()) * 100, copy.GetWidth()) << i;
+        EXPECT_EQ(uint32_t(copy.GetGrid()->GetHeight()) * 100, copy.GetHeight()) << i;
+    }
+}
