@@ -19,10 +19,9 @@ namespace
 // The spare word of an entry carried by a relay server.
 constexpr uint32_t kRelayedWord = 1;
 
-const char* NodeName(const NetNode* node)
+std::string NodeName(const NetNode* node)
 {
-    static const std::string empty;
-    return node ? node->GetNodeName().c_str() : empty.c_str();
+    return node ? node->GetNodeName() : std::string();
 }
 } // namespace
 
@@ -85,7 +84,7 @@ void RelayStage::HandleUp(std::unique_ptr<Message> message)
         // Only a relay server this node asked may announce, carry or end relayed paths.
         if (!m_client.IsAskedRelay(relay))
         {
-            LogDebug(LogCategory::Relay, "%s - Relay payload %d from %s, not an asked relay, dropped", NodeName(m_pNode),
+            LogDebug(LogCategory::Relay, "%s - Relay payload %d from %s, not an asked relay, dropped", NodeName(m_pNode).c_str(),
                      static_cast<int>(code), relay.ToString().c_str());
             return;
         }
@@ -120,7 +119,7 @@ bool RelayStage::UpRelayPayload(Message& message, const Endpoint& relay, uint8_t
             peer.m_seenAs = server.m_seenAs;
         else
             LogError(LogCategory::Relay, "Relay Stage - Cannot found Relay server RemoteNode");
-        LogDebug(LogCategory::Relay, "%s - Relay Stage generating incoming connection for : %s/%llu", NodeName(m_pNode),
+        LogDebug(LogCategory::Relay, "%s - Relay Stage generating incoming connection for : %s/%llu", NodeName(m_pNode).c_str(),
                  relayed.ToString().c_str(), static_cast<unsigned long long>(nodeId));
         m_upwardOutput.push_back(std::make_unique<MessageIncomingConnection>(peer));
         // The announcement goes on up too: the relay request waits for it.

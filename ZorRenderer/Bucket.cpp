@@ -23,3 +23,18 @@ void Bucket::Release()
         m_owner.QueueDeleteBucket(this);
 }
 } // namespace ZorRenderer
+
+namespace ZorRenderer
+{
+void Bucket::OnLostDevice()
+{
+    if (m_pDeviceListener)
+        m_pDeviceListener->OnLostDevice(*this);
+}
+
+void Bucket::OnResetDevice()
+{
+    if (m_pDeviceListener)
+        m_pDeviceListener->OnResetDevice(*this);
+}
+} // namespace ZorRenderer

@@ -7,7 +7,17 @@
 
 namespace ZorRenderer
 {
+class Bucket;
 class RenderThread;
+
+// Hears a bucket's device loss and reset until the bucket has a shader library to tell.
+class IBucketDeviceListener
+{
+public:
+    virtual ~IBucketDeviceListener() = default;
+    virtual void OnLostDevice(Bucket& bucket) = 0;
+    virtual void OnResetDevice(Bucket& bucket) = 0;
+};
 
 class Bucket
 {
@@ -31,11 +41,17 @@ public:
     uint64_t GetOwnerKey() const { return reinterpret_cast<uintptr_t>(this); }
     RenderThread& GetOwner() const { return m_owner; }
 
+    // The device was lost, or reset: the bucket's device state goes, or comes back.
+    void OnLostDevice();
+    void OnResetDevice();
+    void SetDeviceListener(IBucketDeviceListener* listener) { m_pDeviceListener = listener; }
+
 private:
     RenderThread& m_owner;
     uint32_t m_index;
     char m_name[kNameLength] = {};
     char m_folder[kNameLength] = ".\\";
     std::atomic<int32_t> m_refCount{0};
+    IBucketDeviceListener* m_pDeviceListener = nullptr;
 };
 } // namespace ZorRenderer

@@ -10,6 +10,8 @@
 #include "Common/ScopeLock.h"
 #include "Platform/Window/PumpHook.h"
 #include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/DeviceWorker.h"
+#include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
 #include "ZorRenderer/RenderWorker.h"
@@ -60,6 +62,7 @@ RenderThread::~RenderThread()
     DiscardQueues();
     delete m_pInitialWorker;
     m_pInitialWorker = nullptr;
+    InputLayoutTree::GetInstance().Clear();
     delete m_pDefaultBucket;
     m_pDefaultBucket = nullptr;
     {
@@ -221,6 +224,7 @@ void RenderThread::RunInitialWorker()
 {
     if (m_pInitialWorker)
         m_pInitialWorker->Execute(*m_pRenderer);
+    m_initialRan.store(true);
 }
 
 uint32_t RenderThread::ThreadMain()
@@ -229,6 +233,7 @@ uint32_t RenderThread::ThreadMain()
     if (!m_pRenderer)
     {
         ENGINE_ASSERT(false, "RenderThread started without a renderer");
+        m_initialRan.store(true);
         m_startedEvent.Set();
         return 1;
     }
@@ -415,26 +420,47 @@ void RenderThread::StopWindow()
 
 void* RenderThread::WaitForWindowHandle()
 {
-    while (m_windowRunning)
+    for (;;)
     {
-        if (void* handle = m_kWindow.GetHandle())
-            return handle;
+        if (m_windowRunning)
+        {
+            if (void* handle = m_kWindow.GetHandle())
+                return handle;
+        }
+        else
+        {
+            Renderer* renderer = m_pRenderer;
+            if (!renderer || !m_threadStarted)
+                return nullptr;
+            if (void* handle = renderer->GetWindowHandle())
+                return handle;
+            if (m_initialRan.load())
+                return nullptr;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return nullptr;
 }
 
 void RenderThread::SetMessageQueue(Common::IMessageQueue* queue)
 {
     if (!m_kWindow.SetMessageQueue(queue))
         Common::EngineAssert(LOG_POS, "Message Queue shouldn't be redefined : risk of deadlock");
+    if (m_pRenderer)
+        Renderer::SetMessageQueue(queue);
 }
 
 void RenderThread::SetCursor(const CursorSettings& settings)
 {
-    std::lock_guard<std::mutex> guard(m_cursorLock);
-    m_kCursor = settings;
-    ++m_iCursorRequests;
+    {
+        std::lock_guard<std::mutex> guard(m_cursorLock);
+        m_kCursor = settings;
+        ++m_iCursorRequests;
+    }
+    if (!m_threadStarted || !m_pRenderer)
+        return;
+    const float* r = settings.rectangle;
+    AddWork(new SetCursorWorker(
+        CursorDesc{settings.texture, settings.flag, settings.first, settings.second, r[0], r[1], r[2], r[3], r[4], r[5]}));
 }
 
 int RenderThread::GetCursorRequestCount() const
@@ -447,5 +473,92 @@ RenderThread::CursorSettings RenderThread::GetLastCursor() const
 {
     std::lock_guard<std::mutex> guard(m_cursorLock);
     return m_kCursor;
+}
+} // namespace ZorRenderer
+
+namespace ZorRenderer
+{
+void RenderThread::SetInitDesc(const RendererInitDesc& desc)
+{
+    SetInitialWorker(new InitRendererWorker(desc), desc);
+}
+
+bool RenderThread::HasDevice() const
+{
+    return m_initialRan.load() && m_pRenderer && m_pRenderer->GetDevice();
+}
+
+void RenderThread::AddBeginSceneWork(float frameDelta, float frameTime)
+{
+    if (m_sceneOpen)
+        ENGINE_ASSERT(false, "AddBeginSceneWork : Scene opened");
+    m_sceneOpen = 1;
+    AddWork(new BeginSceneWorker(frameDelta, frameTime));
+}
+
+void RenderThread::AddEndSceneWork()
+{
+    if (!m_sceneOpen)
+        ENGINE_ASSERT(false, "AddEndSceneWork : Scene not opened");
+    m_sceneOpen = 0;
+    AddWork(new EndSceneWorker());
+}
+
+void RenderThread::QueueEmptyUpdateWork()
+{
+    DelayRenderWork(new EmptyUpdateWork(), 2);
+}
+
+void RenderThread::QueueEmptyRenderWork()
+{
+    DelayRenderWork(new EmptyRenderWork(), 2);
+}
+
+void RenderThread::QueueEmptyReleaseWork()
+{
+    DelayRenderWork(new EmptyReleaseWork(), 2);
+}
+
+void RenderThread::UpdateDevice(uint16_t width, uint16_t height, uint32_t windowMode, uint32_t presentMode)
+{
+    AddWork(new UpdateDeviceWorker(width, height, windowMode, presentMode));
+}
+
+void RenderThread::SetViewport(float left, float top, float right, float bottom, float minZ, float maxZ)
+{
+    AddWork(new SetViewportWorker(left, top, right, bottom, minZ, maxZ));
+}
+
+void RenderThread::SetScissorTest(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    AddWork(new SetScissorTestWorker(left, top, right, bottom));
+}
+
+void RenderThread::ResetFlags()
+{
+    AddWork(new ResetFlagsWorker());
+}
+
+uint32_t RenderThread::RegisterRenderStep(uint32_t nameCrc)
+{
+    return m_pRenderer ? m_pRenderer->RegisterRenderStep(nameCrc) : 0;
+}
+
+void RenderThread::NotifyBucketsLostDevice()
+{
+    m_pDefaultBucket->OnLostDevice();
+    Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+    for (Bucket* bucket : m_bucketSlots)
+        if (bucket && bucket != m_pDefaultBucket)
+            bucket->OnLostDevice();
+}
+
+void RenderThread::NotifyBucketsResetDevice()
+{
+    m_pDefaultBucket->OnResetDevice();
+    Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+    for (Bucket* bucket : m_bucketSlots)
+        if (bucket && bucket != m_pDefaultBucket)
+            bucket->OnResetDevice();
 }
 } // namespace ZorRenderer

@@ -63,9 +63,32 @@ public:
 
     void SetRenderer(Renderer* renderer) { m_pRenderer = renderer; }
     Renderer* GetRenderer() const { return m_pRenderer; }
-    // The work run once when the thread starts (the device creation) and the description
-    // whose affinities Start applies; replaces a previous one.
+    // The work run once when the thread starts and the description whose affinities Start
+    // applies; replaces a previous one.
     void SetInitialWorker(RenderWorkerBase* worker, const RendererInitDesc& desc);
+    // The device creation as the initial work.
+    void SetInitDesc(const RendererInitDesc& desc);
+    // True once the initial work ran and the renderer has a device.
+    bool HasDevice() const;
+
+    // Frame work. A begin while a scene is open, an end or a draw without one is reported;
+    // every one still queues its work.
+    void AddBeginSceneWork(float frameDelta, float frameTime);
+    void AddEndSceneWork();
+    // Frame-closing works sent through the delay-render fence (one pass).
+    void QueueEmptyUpdateWork();
+    void QueueEmptyRenderWork();
+    void QueueEmptyReleaseWork();
+    void UpdateDevice(uint16_t width, uint16_t height, uint32_t windowMode, uint32_t presentMode);
+    // Fractions of the target; the last two are kept unused.
+    void SetViewport(float left, float top, float right, float bottom, float minZ, float maxZ);
+    void SetScissorTest(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void ResetFlags();
+    // The bit of a render step in the renderer's table (render thread or before start).
+    uint32_t RegisterRenderStep(uint32_t nameCrc);
+    // Tells every bucket, the default first, that the device was lost, or reset.
+    void NotifyBucketsLostDevice();
+    void NotifyBucketsResetDevice();
 
     // Queues the work in the producer's current frame; a frame-ending work closes the frame.
     // Off the render thread it then waits while more than two frames are pending.
@@ -118,12 +141,15 @@ public:
     // StartWindow returns false when no window can be made.
     bool StartWindow(const Platform::CRenderWindow::Settings& settings);
     void StopWindow();
-    // The window handle, polling every 20 ms until the window exists; null at once when the
-    // window was not started.
+    // The window handle, polling every 20 ms until the window exists: the game window when it
+    // was started, else the window the renderer's device made. Null at once when neither can
+    // come (no game window, and a device made without a window, or none, or no thread).
     void* WaitForWindowHandle();
-    // Hands the queue to the window; a second queue is refused with an assertion.
+    // Hands the queue to the window and the renderer; a second queue is refused with an
+    // assertion.
     void SetMessageQueue(Common::IMessageQueue* queue);
-    // Queues the cursor change for the render thread.
+    // Queues the cursor change for the render thread (texture, visible flag, hot spot x and y,
+    // then top v, bottom v, left u, right u, width and height).
     void SetCursor(const CursorSettings& settings);
     Platform::CRenderWindow& GetWindow() { return m_kWindow; }
     // The cursor requests taken so far, and the last one.
@@ -159,6 +185,8 @@ private:
     RendererInitDesc m_initDesc;
     Common::CEvent m_startedEvent;
     std::atomic<uint8_t> m_started{0};
+    std::atomic<bool> m_initialRan{false};
+    uint8_t m_sceneOpen = 0;
     bool m_releaseQueued = false;
     bool m_threadStarted = false;
     Platform::CRenderWindow m_kWindow;

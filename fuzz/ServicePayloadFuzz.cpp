@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ZorNet/Buffer.h"
 #include "ZorNet/NetNode.h"
@@ -10,6 +11,20 @@
 #include "ZorNet/ServicePinger.h"
 #include "ZorNet/StageChain.h"
 #include "ZorNet/TransportMessages.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace
+{
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    seeds.Add("ping", std::vector<uint8_t>{4, 0, 0x78, 0x56, 0x34, 0x12});
+    seeds.Add("answer", std::vector<uint8_t>{4, 1, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0});
+    seeds.Add("short_ping", std::vector<uint8_t>{4, 0, 1});
+    seeds.Add("other_service", std::vector<uint8_t>{2, 9, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4});
+}
+
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

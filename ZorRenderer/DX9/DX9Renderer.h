@@ -1,50 +1,203 @@
-// ZorRenderer::Renderer: the owner of the device that every render-thread work receives.
-// So far it holds what the render thread reads of it: the frame delta, the state reset,
-// the release and the count of device resets.
+// ZorRenderer::Renderer: the device layer of the renderer. It owns the render window, the
+// graphics system and device, the back buffer and depth surface, the frame-latency queries
+// and the software cursor; every operation runs on the render thread, from a work.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Common/Utils/Map.h"
+#include "Platform/Gpu/GpuSystem.h"
+#include "Platform/Gpu/GpuWindow.h"
 
 namespace ZorRenderer
 {
-// What the renderer is started with; so far the thread affinities the render thread applies.
+class InputLayout;
+class InputLayoutMap;
+class Texture;
+
+// What the renderer is started with (filled by the game, copied into the init work).
 struct RendererInitDesc
 {
-    uint64_t renderThreadAffinity = 0;
-    uint64_t processThreadAffinity = 0;
-    uint64_t loadingThreadAffinity = 0;
+    uint8_t fullScreen = 0;
+    uint8_t multithreadedDevice = 0;
+    uint8_t useLargestMode = 0;
+    // An existing window to draw into; null makes the renderer open its own.
+    void* window = nullptr;
+    uint32_t windowStyle = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint32_t multisampleCount = 0;
+    uint8_t multisample = 0;
+    uint8_t nullDevice = 0;
+    uint8_t allowProfilingAdapter = 0;
+    uint8_t verticalSync = 0;
+    uint32_t renderThreadAffinity = 0;
+    uint32_t processThreadAffinity = 0;
+    uint32_t loadingThreadAffinity = 0;
     // The three masks apply only when this is set.
     uint8_t useAffinity = 0;
+    // UTF-16 units, zero-terminated; empty gives "Vorlund".
+    char16_t title[64] = {};
+};
+
+// A display mode of the mode list.
+struct RendererDisplayMode
+{
+    uint32_t width = 1024;
+    uint32_t height = 768;
+    uint32_t refreshRate = 0;
 };
 
 class Renderer
 {
 public:
-    Renderer() = default;
+    static constexpr int kFrameQueryCount = 8;
+    static constexpr int kFrameRateRing = 32;
+
+    Renderer();
+    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    virtual ~Renderer() = default;
 
-    // Seconds since the previous frame, as given by the last begin of frame.
-    float GetFrameDelta() const { return m_frameDelta; }
-    void SetFrameDelta(float seconds) { m_frameDelta = seconds; }
+    // The graphics system Init uses instead of choosing one (tests hand the null system).
+    void SetGpuSystem(std::unique_ptr<Platform::Gpu::IGpuSystem> system);
+    // The millisecond clock of the frame rate and the sleep of device-loss waits.
+    void SetClock(std::function<uint64_t()> clock) { m_clock = std::move(clock); }
+    void SetSleep(std::function<void(uint32_t)> sleep) { m_sleep = std::move(sleep); }
+    void Sleep(uint32_t milliseconds) const;
 
+    // Opens the window and the device; false when the system or the device cannot be made.
+    bool Init(const RendererInitDesc& desc);
+    // Non-null once Init made the device; the one call other threads make.
+    Platform::Gpu::IGpuDevice* GetDevice() const { return m_pDevice.get(); }
+    Platform::Gpu::IGpuSystem* GetGpuSystem() const { return m_pSystem.get(); }
+    void* GetWindowHandle() const { return m_window; }
+
+    // Switches the display for full screen (see the source for the checks).
+    void ChangeDisplayMode(bool aspectCheck, bool force);
+    bool PresentAndBeginScene(float frameDelta, float frameTime);
+    // True when the device is ready or lost but resettable.
+    bool CheckCooperativeLevel();
+    // 0 sizes keep the size; window mode 0 full screen, 1 windowed, 2 keep; present mode 0
+    // vertical sync, 1 immediate, 2 keep.
+    bool ResetDevice(uint32_t width, uint32_t height, uint32_t windowMode, uint32_t presentMode);
+    void EndScene();
+    bool SetCursor(Texture* texture, int32_t hotSpotX, int32_t hotSpotY, bool visible, float topV, float bottomV,
+                   float leftU, float rightU, float width, float height);
     // Unbinds the geometry streams and, or, the textures bound to the device.
     void ResetStates(bool geometry, bool textures);
-    // Releases the device objects and the window; the renderer is then unusable.
+    // Releases the device objects and the window; Init may run again.
     void Release();
-    bool IsReleased() const { return m_released; }
+    // Installs the one window-message hook (before the window exists).
+    static void SetMessageQueue(Common::IMessageQueue* queue);
 
-    uint32_t GetDeviceResetCount() const { return m_deviceResetCount; }
-    // How often each kind of binding was reset (geometry, textures).
-    uint32_t GetGeometryResetCount() const { return m_geometryResets; }
-    uint32_t GetTextureResetCount() const { return m_textureResets; }
+    // Viewport, scissor and clear as the frame work uses them.
+    void SetViewport(float top, float left, float bottom, float right);
+    void SetScissorTest(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void Clear(uint32_t argb, float depth, bool clearColour, bool clearDepth);
+
+    // The most elements of a vertex declaration, the end marker excluded.
+    static constexpr uint32_t kMaxDeclarationElements = 23;
+
+    // Appends the vertex elements of one layout on one stream; the usage counters give each
+    // element its usage index. A layout without a stride gets the one of its elements. False
+    // (reported) when the declaration would pass its last element; nothing is written then.
+    static bool AddLayoutElements(Platform::Gpu::VertexElement* elements, uint32_t& count, InputLayout& layout,
+                                  uint16_t stream, uint8_t (&usageCounters)[Platform::Gpu::DECLUSAGE_COUNT]);
+    // The vertex declaration of the vertex-stream layouts in stream order and an optional
+    // instance layout, built once per combination; 0 without streams, without a device, or
+    // when the declaration has too many elements.
+    Platform::Gpu::DeclarationHandle GetVertexDeclaration(InputLayout* const* streams, uint32_t streamCount,
+                                                          InputLayout* instance);
+
+    // The bit of a render step, by the CRC-32 of its name; a new name takes the next bit.
+    uint32_t RegisterRenderStep(uint32_t nameCrc);
+    const Common::TMap<uint32_t, uint32_t>& GetRenderSteps() const { return m_renderSteps; }
+
+    float GetFrameDelta() const { return m_frameDelta; }
+    void SetFrameDelta(float seconds) { m_frameDelta = seconds; }
+    float GetFrameTime() const { return m_frameTime; }
+    float GetFramesPerSecond() const { return m_framesPerSecond; }
+    int32_t GetFrameCount() const { return m_frameCount; }
+    bool IsSceneOpen() const { return m_sceneOpen; }
+    uint32_t GetDeviceResetCount() const { return uint32_t(m_resetCount); }
+    bool HasHardwareShadow() const { return m_hardwareShadow; }
+    bool HasNullTarget() const { return m_nullTarget; }
+    bool WasDeviceReset() const { return m_deviceWasReset; }
+    bool DidLastPresentSucceed() const { return m_lastPresentSucceeded; }
+    // Clears the device-was-reset and present-succeeded flags.
+    void ResetFlags();
+    const Platform::Gpu::PresentParameters& GetPresentParameters() const { return m_presentParameters; }
+    const RendererInitDesc& GetInitDesc() const { return m_desc; }
+    const std::vector<RendererDisplayMode>& GetDisplayModes() const { return m_displayModes; }
+    // The normalised viewport: top, left, bottom, right.
+    void GetViewport(float& top, float& left, float& bottom, float& right) const;
+    uint32_t GetBusyQueryCount() const { return m_lastBusyQueries; }
+    int GetUsedQuerySlots() const;
+    bool IsCursorVisible() const { return m_cursorVisible; }
+    uint32_t GetDesktopWidth() const { return m_desktopWidth; }
+    uint32_t GetDesktopHeight() const { return m_desktopHeight; }
+    uint32_t GetWindowStyle() const { return m_desc.windowStyle; }
 
 private:
-    float m_frameDelta = 0.0f;
-    uint32_t m_deviceResetCount = 0;
-    uint32_t m_geometryResets = 0;
-    uint32_t m_textureResets = 0;
-    bool m_released = false;
+    void CreateOwnWindow();
+    void BuildDisplayModes();
+    uint32_t FindRefreshRate() const;
+    void BuildPresentParameters();
+    void FetchSurfaces();
+    void ReleaseSurfaces();
+    void ReleaseQueries();
+    void PlaceWindowAfterReset();
+    uint32_t CountBusyQueries();
+    void DrawCursor();
+    void UpdateFrameRate();
+    void ReleaseDeclarations();
+
+    bool m_sceneOpen = false;
+    // The declaration cache: per first-stream layout, nested per further layout.
+    InputLayoutMap* m_pLayoutRoot = nullptr;
+    void* m_window = nullptr;
+    bool m_ownsWindow = false;
+    int32_t m_frameCount = 0;
+    float m_frameDelta = 1.0f / 60.0f;
+    float m_frameTime = 1.0f / 60.0f;
+    float m_framesPerSecond = 0.0f;
+    Texture* m_pCursorTexture = nullptr;
+    int32_t m_cursorHotSpotX = 0;
+    int32_t m_cursorHotSpotY = 0;
+    float m_cursorTopV = 0.0f;
+    float m_cursorBottomV = 0.0f;
+    float m_cursorLeftU = 0.0f;
+    float m_cursorRightU = 0.0f;
+    float m_cursorWidth = 0.0f;
+    float m_cursorHeight = 0.0f;
+    bool m_cursorVisible = false;
+    std::vector<RendererDisplayMode> m_displayModes;
+    Common::TMap<uint32_t, uint32_t> m_renderSteps;
+    float m_viewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    bool m_hardwareShadow = false;
+    bool m_nullTarget = false;
+    bool m_deviceWasReset = false;
+    bool m_lastPresentSucceeded = false;
+    RendererInitDesc m_desc;
+    uint32_t m_desktopHeight = 0;
+    uint32_t m_desktopWidth = 0;
+    std::unique_ptr<Platform::Gpu::IGpuSystem> m_pSystem;
+    std::unique_ptr<Platform::Gpu::IGpuDevice> m_pDevice;
+    int32_t m_resetCount = 0;
+    int32_t m_framesInFlight = 1;
+    Platform::Gpu::SurfaceHandle m_backBuffer = 0;
+    Platform::Gpu::SurfaceHandle m_pDefaultStencilSurface = 0;
+    Platform::Gpu::PresentParameters m_presentParameters;
+    Platform::Gpu::QueryHandle m_frameQueries[kFrameQueryCount] = {};
+    uint64_t m_frameTimes[kFrameRateRing] = {};
+    int m_frameTimeIndex = 0;
+    uint32_t m_lastBusyQueries = 0;
+    uint32_t m_maxBusyQueries = 0;
+    std::function<uint64_t()> m_clock;
+    std::function<void(uint32_t)> m_sleep;
 };
 } // namespace ZorRenderer

@@ -65,16 +65,6 @@ struct Connectivity : testing::Test
         }
         return payloads;
     }
-    template <typename T> std::vector<T*> Posted()
-    {
-        std::vector<T*> found;
-        for (auto& message : node.messages)
-        {
-            if (IsA(message.get(), T::GetTypeInfo()))
-                found.push_back(static_cast<T*>(message.get()));
-        }
-        return found;
-    }
     ConnectivityTask* Traversal(size_t index)
     {
         return static_cast<ConnectivityTask*>(client.GetActiveTasks().at(index).get());
@@ -110,7 +100,7 @@ TEST_F(Connectivity, AnAliasRegisteredBeforeTheServerConnectionWaitsForIt)
     PutString(answer, "host");
     server.SendReliable(node, answer);
     Step(node, 2);
-    const std::vector<MessageAliasRegistrationResult*> results = Posted<MessageAliasRegistrationResult>();
+    const std::vector<MessageAliasRegistrationResult*> results = node.Posted<MessageAliasRegistrationResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_result, 0);
     EXPECT_EQ(results[0]->m_alias, "host");
@@ -127,9 +117,9 @@ TEST_F(Connectivity, AnAnswerForAnotherActionIsIgnoredUntilTheTimeOut)
     EXPECT_EQ(ReliablePayloads(), std::vector<Bytes>{AliasRequest("host")});
     server.SendReliable(node, {2, 12, 1, 0});
     Step(node, 2);
-    EXPECT_TRUE(Posted<MessageAliasRegistrationResult>().empty());
+    EXPECT_TRUE(node.Posted<MessageAliasRegistrationResult>().empty());
     Step(node, 1, 10001);
-    const std::vector<MessageAliasRegistrationResult*> results = Posted<MessageAliasRegistrationResult>();
+    const std::vector<MessageAliasRegistrationResult*> results = node.Posted<MessageAliasRegistrationResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_result, 4);
     EXPECT_EQ(results[0]->m_alias, "");
@@ -149,15 +139,15 @@ TEST_F(Connectivity, StatusAnswersPostOnlyRefusals)
     accepted.push_back(1);
     server.SendReliable(node, accepted);
     Step(node, 2);
-    EXPECT_TRUE(Posted<MessageNatTraversalResult>().empty());
+    EXPECT_TRUE(node.Posted<MessageNatTraversalResult>().empty());
     Bytes refused = {2, 4};
     Put(refused, 77, 8);
     refused.push_back(0);
     server.SendReliable(node, refused);
     Step(node, 2);
-    ASSERT_EQ(Posted<MessageNatTraversalResult>().size(), 1u);
-    EXPECT_EQ(Posted<MessageNatTraversalResult>()[0]->m_result, 1);
-    EXPECT_EQ(Posted<MessageNatTraversalResult>()[0]->m_peerNodeId, 77u);
+    ASSERT_EQ(node.Posted<MessageNatTraversalResult>().size(), 1u);
+    EXPECT_EQ(node.Posted<MessageNatTraversalResult>()[0]->m_result, 1);
+    EXPECT_EQ(node.Posted<MessageNatTraversalResult>()[0]->m_peerNodeId, 77u);
     ASSERT_EQ(client.GetActiveTasks().size(), 1u) << "the task goes on waiting for its target";
     EXPECT_EQ(Traversal(0)->GetPhase(), ConnectivityTask::PhaseWaitingForTarget);
 }
@@ -191,7 +181,7 @@ TEST_F(Connectivity, ConnectRequestsFromTheServerOnly)
     PutEndpoint(toOther, other.GetEndpoint());
     server.SendReliable(node, toServer);
     Step(node, 2);
-    EXPECT_TRUE(Posted<MessageIncomingData>().empty()) << "consumed";
+    EXPECT_TRUE(node.Posted<MessageIncomingData>().empty()) << "consumed";
     for (const RawPacket& packet : server.ReceiveAll())
         EXPECT_NE(packet.header.m_type, PacketConnectRequest) << "already connected";
     // From a stranger the same code changes nothing; from the server it opens the connection.
@@ -238,7 +228,7 @@ TEST_F(Connectivity, TargetsFindTheirWaitingTasks)
     EXPECT_EQ(Traversal(1)->GetPhase(), ConnectivityTask::PhaseWaitingForTarget);
     EXPECT_EQ(Traversal(2)->GetPhase(), ConnectivityTask::PhasePunching);
     EXPECT_FALSE(Traversal(2)->IsInitiator());
-    EXPECT_TRUE(Posted<MessageConnectivityStarted>().empty());
+    EXPECT_TRUE(node.Posted<MessageConnectivityStarted>().empty());
     // By id for the type-0 task, by address and port for the type-1 task.
     server.SendReliable(node, Code8(Target(77, 2, Endpoint()), 1));
     server.SendReliable(node, Code8(Target(99, 2, Endpoint(), peer.GetEndpoint()), 1));
@@ -247,8 +237,8 @@ TEST_F(Connectivity, TargetsFindTheirWaitingTasks)
     EXPECT_EQ(Traversal(0)->GetPhase(), ConnectivityTask::PhasePunching);
     EXPECT_EQ(Traversal(1)->GetPhase(), ConnectivityTask::PhasePunching);
     EXPECT_EQ(Traversal(1)->GetTarget().m_idNode, 99u);
-    ASSERT_EQ(Posted<MessageConnectivityStarted>().size(), 2u);
-    EXPECT_EQ(Posted<MessageConnectivityStarted>()[1]->m_external, peer.GetEndpoint());
+    ASSERT_EQ(node.Posted<MessageConnectivityStarted>().size(), 2u);
+    EXPECT_EQ(node.Posted<MessageConnectivityStarted>()[1]->m_external, peer.GetEndpoint());
 }
 
 TEST_F(Connectivity, AnUnansweredTraversalPunchesFiftyRoundsThenFails)
@@ -268,7 +258,7 @@ TEST_F(Connectivity, AnUnansweredTraversalPunchesFiftyRoundsThenFails)
     }
     EXPECT_GE(punches, 45u);
     EXPECT_LE(punches, 51u);
-    const std::vector<MessageNatTraversalResult*> results = Posted<MessageNatTraversalResult>();
+    const std::vector<MessageNatTraversalResult*> results = node.Posted<MessageNatTraversalResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_peerNodeId, 88u);
     EXPECT_EQ(results[0]->m_result, 3);
@@ -283,7 +273,7 @@ TEST_F(Connectivity, AWaitingTaskThatNeverGetsItsTargetFails)
     ReliablePayloads();
     Step(node, 1, 10001);
     Step(node);
-    const std::vector<MessageNatTraversalResult*> results = Posted<MessageNatTraversalResult>();
+    const std::vector<MessageNatTraversalResult*> results = node.Posted<MessageNatTraversalResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_peerNodeId, 66u);
     EXPECT_EQ(results[0]->m_result, 3);
@@ -312,7 +302,7 @@ TEST_F(Connectivity, TheInitiatorAsksACallbackThenSucceedsOnTheAnswer)
     target.Receive();
     target.SendBytes(node.GetEndpoint(), MakePacket(Header(PacketData, FlagOutOfBand), answer));
     Step(node, 3);
-    const std::vector<MessageNatTraversalResult*> results = Posted<MessageNatTraversalResult>();
+    const std::vector<MessageNatTraversalResult*> results = node.Posted<MessageNatTraversalResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_result, 0);
     EXPECT_EQ(results[0]->m_peerEndpoint, target.GetEndpoint());
@@ -345,11 +335,11 @@ TEST_F(Connectivity, AliasesResolveAndShortAnswersAreDropped)
     PutEndpoint(nodes, Endpoint::Loopback(5));
     server.SendReliable(node, nodes);
     Step(node, 2);
-    const std::vector<MessageAliasResolutionResult*> results = Posted<MessageAliasResolutionResult>();
+    const std::vector<MessageAliasResolutionResult*> results = node.Posted<MessageAliasResolutionResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_success, 1);
     EXPECT_EQ(results[0]->m_nodeId, 4242u);
     EXPECT_EQ(sink.Lines(), std::vector<std::string>{"[Error - NatTraversal ] Buffer Read error"});
-    ASSERT_EQ(Posted<MessageConnectivityRegisteredNodes>().size(), 1u);
-    EXPECT_EQ(Posted<MessageConnectivityRegisteredNodes>()[0]->m_nodes[0].second, Endpoint::Loopback(5));
+    ASSERT_EQ(node.Posted<MessageConnectivityRegisteredNodes>().size(), 1u);
+    EXPECT_EQ(node.Posted<MessageConnectivityRegisteredNodes>()[0]->m_nodes[0].second, Endpoint::Loopback(5));
 }

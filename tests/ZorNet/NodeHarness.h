@@ -54,6 +54,17 @@ struct TestNode
             count += IsA(message.get(), T::GetTypeInfo()) ? 1 : 0;
         return count;
     }
+    // The messages of one class the node handed to the application.
+    template <typename T> std::vector<T*> Posted()
+    {
+        std::vector<T*> found;
+        for (auto& message : messages)
+        {
+            if (IsA(message.get(), T::GetTypeInfo()))
+                found.push_back(static_cast<T*>(message.get()));
+        }
+        return found;
+    }
     template <typename T> std::vector<std::string> Texts()
     {
         std::vector<std::string> texts;

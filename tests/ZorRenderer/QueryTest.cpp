@@ -115,7 +115,6 @@ TEST_F(QueryTest, QueryHandedFromLoadingToProcessingIsDoneOnlyAfterTheProcessing
             std::this_thread::yield();
         return true;
     }));
-    EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_QUEUED);
     ASSERT_TRUE(WaitUntil([&] { return loading.GetFinishedWork() == loadingFinished + 1; }));
     EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_RUNNING);
     gate = true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "Platform/Gpu/NullGpu.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
@@ -89,15 +90,31 @@ inline void EndFrame(ZorRenderer::RenderThread& thread, std::function<void()> bo
     thread.AddWork(MakeRenderWork(std::move(body), ZorRenderer::RenderWorkerBase::QUEUE_RENDER, true));
 }
 
-// A render thread on a plain renderer, started, released and waited for at the end.
+// Hands the renderer the null system whose settings and trace the test keeps.
+inline std::shared_ptr<Platform::Gpu::NullGpuSettings> UseNullSystem(ZorRenderer::Renderer& renderer)
+{
+    auto settings = std::make_shared<Platform::Gpu::NullGpuSettings>();
+    renderer.SetGpuSystem(std::make_unique<Platform::Gpu::NullGpuSystem>(settings));
+    return settings;
+}
+
+inline ZorRenderer::RendererInitDesc NullDeviceDesc()
+{
+    ZorRenderer::RendererInitDesc desc;
+    desc.nullDevice = 1;
+    return desc;
+}
+
+// A render thread on a null-device renderer, started, released and waited for at the end.
 class RenderThreadFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        m_settings = UseNullSystem(m_renderer);
         m_thread = std::make_unique<ZorRenderer::RenderThread>();
         m_thread->SetRenderer(&m_renderer);
-        m_thread->SetInitialWorker(MakeRenderWork([this] { m_initialRan = true; }), ZorRenderer::RendererInitDesc());
+        m_thread->SetInitDesc(NullDeviceDesc());
         ASSERT_TRUE(m_thread->Start());
     }
     void TearDown() override { m_thread.reset(); }
@@ -111,7 +128,7 @@ protected:
     }
 
     ZorRenderer::Renderer m_renderer;
+    std::shared_ptr<Platform::Gpu::NullGpuSettings> m_settings;
     std::unique_ptr<ZorRenderer::RenderThread> m_thread;
-    bool m_initialRan = false;
 };
 } // namespace RenderTest

@@ -46,7 +46,8 @@ using RenderThreadTest = RenderThreadFixture;
 
 TEST_F(RenderThreadTest, StartReturnsAfterTheInitialWorkRan)
 {
-    EXPECT_TRUE(m_initialRan);
+    EXPECT_TRUE(m_thread->HasDevice());
+    EXPECT_NE(m_renderer.GetDevice(), nullptr);
     EXPECT_EQ(RenderThread::GetInstance(), m_thread.get());
     EXPECT_TRUE(m_thread->IsRunning());
     EXPECT_TRUE(m_thread->GetLoadingThread().IsRunning());
@@ -254,14 +255,16 @@ TEST_F(RenderThreadTest, LastBucketReleaseCancelsItsWorksAndFreesIt)
     Flush();
     EXPECT_FALSE(logs.Contains("DeleteBucketWorker::DoWork"));
 
-    const uint32_t resetsBefore = m_renderer.GetGeometryResetCount();
+    const size_t geometryResets = m_settings->CountTraced("SetFVF 0x2");
+    const size_t textureResets = m_settings->CountTraced("SetTexture 7 null");
     bucket->Release(); // the load is done: the bucket goes on the render thread
     Flush();
     Flush();
     EXPECT_TRUE(logs.Contains("DeleteBucketWorker::DoWork"));
     EXPECT_EQ(destroyed.load(), 1);
-    EXPECT_GT(m_renderer.GetGeometryResetCount(), resetsBefore);
-    EXPECT_GT(m_renderer.GetTextureResetCount(), 0u);
+    // The deletion unbound the device's geometry and textures.
+    EXPECT_GT(m_settings->CountTraced("SetFVF 0x2"), geometryResets);
+    EXPECT_GT(m_settings->CountTraced("SetTexture 7 null"), textureResets);
 }
 
 TEST_F(RenderThreadTest, BucketSlotReports)
@@ -304,10 +307,12 @@ TEST_F(RenderThreadTest, BucketSlotReports)
 TEST(RenderThreadStopTest, ReleaseStopsTheThreadAndReleasesTheRenderer)
 {
     Renderer renderer;
+    auto settings = UseNullSystem(renderer);
     RenderThread thread;
     thread.SetRenderer(&renderer);
-    thread.SetInitialWorker(MakeRenderWork(nullptr), RendererInitDesc());
+    thread.SetInitDesc(NullDeviceDesc());
     ASSERT_TRUE(thread.Start());
+    ASSERT_NE(renderer.GetDevice(), nullptr);
 
     std::atomic<bool> releaseRan{false};
     thread.AddWork(MakeRenderWork([&] { releaseRan = true; }, RenderWorkerBase::QUEUE_RELEASE));
@@ -316,10 +321,11 @@ TEST(RenderThreadStopTest, ReleaseStopsTheThreadAndReleasesTheRenderer)
     ASSERT_TRUE(WaitUntil([&] { return !thread.GetLoadingThread().IsRunning(); }));
     ASSERT_TRUE(WaitUntil([&] { return !thread.GetProcessThread().IsRunning(); }));
     EXPECT_TRUE(releaseRan.load());
-    EXPECT_TRUE(renderer.IsReleased());
+    EXPECT_EQ(renderer.GetDevice(), nullptr);
     EXPECT_EQ(thread.GetRenderer(), nullptr);
-    EXPECT_GE(renderer.GetGeometryResetCount(), 1u);
-    EXPECT_GE(renderer.GetTextureResetCount(), 1u);
+    // The stop unbound geometry and textures before the renderer let its device go.
+    EXPECT_GE(settings->CountTraced("SetFVF 0x2"), 1u);
+    EXPECT_GE(settings->CountTraced("SetTexture 7 null"), 1u);
 }
 
 TEST(RenderThreadStopTest, WorksLeftBehindAtStopAreDroppedAndTheirQueriesCancelled)

@@ -1,3 +1,6 @@
 # zlib's crc32 is the oracle of the resource-path checksums.
 find_package(ZLIB REQUIRED)
 target_link_libraries(${exe} PRIVATE ZLIB::ZLIB)
+# The OpenGL test reads its window back from the X server.
+find_package(X11 REQUIRED)
+target_link_libraries(${exe} PRIVATE X11::X11)

@@ -14,7 +14,8 @@
 // libsndfile 1.2.0 leaks its Vorbis state when an Ogg file fails to open; the leak is theirs.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:vorbis_info_init\n";
+    // libdbus keeps its connection data for the whole program (SDL opens it under a display).
+    return "leak:vorbis_info_init\nleak:libdbus-1.so\n";
 }
 
 using namespace Audio;

@@ -1,0 +1,67 @@
+// IGpuDevice: the device the renderer draws with, exactly the calls it makes: presents and
+// scenes, loss and reset, surfaces, clears, viewport and scissor, the render states set
+// directly, event queries, vertex declarations, unbinding and the cursor's draw.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/Gpu/GpuTypes.h"
+
+namespace Platform::Gpu
+{
+class IGpuDevice
+{
+public:
+    virtual ~IGpuDevice() = default;
+
+    // Shows the back buffer; DeviceLost while the device is lost.
+    virtual PresentResult Present() = 0;
+    virtual bool BeginScene() = 0;
+    virtual bool EndScene() = 0;
+    virtual CooperativeLevel TestCooperativeLevel() = 0;
+    // Recreates the back buffer and depth surface with the parameters; false while lost.
+    virtual bool Reset(const PresentParameters& parameters) = 0;
+
+    // The back buffer and the automatic depth surface; 0 when there is none.
+    virtual SurfaceHandle GetBackBuffer() = 0;
+    virtual SurfaceHandle GetDepthStencilSurface() = 0;
+    virtual void ReleaseSurface(SurfaceHandle surface) = 0;
+
+    // Clears the viewport (cut by the scissor when it is on) of the current target.
+    virtual bool Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) = 0;
+    virtual bool SetViewport(const Viewport& viewport) = 0;
+    virtual Viewport GetViewport() const = 0;
+    virtual bool SetScissorRect(const Rect& rect) = 0;
+    virtual bool SetRenderState(RenderState state, uint32_t value) = 0;
+    virtual uint32_t GetRenderState(RenderState state) const = 0;
+
+    // End-of-frame event queries: signalled once the device finished the work before them.
+    virtual QueryHandle CreateEventQuery() = 0;
+    virtual bool IssueEnd(QueryHandle query) = 0;
+    // True once signalled; flush pushes queued work to the device first.
+    virtual bool IsQuerySignalled(QueryHandle query, bool flush) = 0;
+    virtual void ReleaseQuery(QueryHandle query) = 0;
+
+    // A vertex declaration of count elements followed by the end marker (stream 0xFF);
+    // 0 on failure.
+    virtual DeclarationHandle CreateVertexDeclaration(const VertexElement* elements, uint32_t count) = 0;
+    // The references left after the release.
+    virtual uint32_t ReleaseVertexDeclaration(DeclarationHandle declaration) = 0;
+
+    // Unbinding and the fixed-function selections the renderer makes.
+    virtual void UnbindStream(uint32_t stream) = 0;
+    virtual void UnbindIndices() = 0;
+    virtual void UnbindTexture(uint32_t stage) = 0;
+    virtual void SetFvf(uint32_t fvf) = 0;
+    virtual void ClearShaders() = 0;
+    // Two triangles of pre-transformed vertices from user memory, textured with the cursor's
+    // texel block (width × height ARGB texels; none draws white).
+    virtual void DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount,
+                                     const std::vector<uint32_t>* argbTexels, uint32_t texelWidth,
+                                     uint32_t texelHeight) = 0;
+
+    // Reads the back buffer as ARGB pixels, top row first; false when there is none.
+    virtual bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+};
+} // namespace Platform::Gpu

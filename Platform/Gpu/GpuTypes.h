@@ -1,0 +1,252 @@
+// The records and codes of the graphics device stand-in: formats, present parameters,
+// display modes, viewports, render states, vertex elements and the cursor's vertices.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform::Gpu
+{
+constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
+{
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+// Pixel formats by their device codes.
+enum Format : uint32_t
+{
+    FORMAT_UNKNOWN = 0,
+    FORMAT_A8R8G8B8 = 21,
+    FORMAT_X8R8G8B8 = 22,
+    FORMAT_A8 = 28,
+    FORMAT_A8B8G8R8 = 32,
+    FORMAT_G16R16 = 34,
+    FORMAT_A16B16G16R16 = 36,
+    FORMAT_L8 = 50,
+    FORMAT_D24S8 = 75,
+    FORMAT_L16 = 81,
+    FORMAT_R16F = 111,
+    FORMAT_G16R16F = 112,
+    FORMAT_A16B16G16R16F = 113,
+    FORMAT_R32F = 114,
+    FORMAT_G32R32F = 115,
+    FORMAT_A32B32G32R32F = 116,
+    FORMAT_DXT1 = MakeFourCC('D', 'X', 'T', '1'),
+    FORMAT_DXT2 = MakeFourCC('D', 'X', 'T', '2'),
+    FORMAT_DXT3 = MakeFourCC('D', 'X', 'T', '3'),
+    FORMAT_DXT4 = MakeFourCC('D', 'X', 'T', '4'),
+    FORMAT_DXT5 = MakeFourCC('D', 'X', 'T', '5'),
+    FORMAT_UYVY = MakeFourCC('U', 'Y', 'V', 'Y'),
+    // A render target that takes no colour writes.
+    FORMAT_NULL = MakeFourCC('N', 'U', 'L', 'L'),
+};
+
+enum class DeviceType
+{
+    Hardware,
+    Reference,
+    NullReference,
+};
+
+// Device creation flags.
+enum CreateFlags : uint32_t
+{
+    CREATE_SOFTWARE_VERTEXPROCESSING = 0x20,
+    CREATE_HARDWARE_VERTEXPROCESSING = 0x40,
+    CREATE_MULTITHREADED = 0x4,
+};
+
+enum class SwapEffect
+{
+    Discard,
+    Copy,
+};
+
+enum class PresentInterval
+{
+    One,
+    Immediate,
+};
+
+// The present-parameter flag that lets the depth-stencil contents go after each present.
+constexpr uint32_t PRESENTFLAG_DISCARD_DEPTHSTENCIL = 0x2;
+
+struct PresentParameters
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t backBufferFormat = FORMAT_UNKNOWN;
+    uint32_t backBufferCount = 0;
+    // Samples per pixel, 0 for none.
+    uint32_t multisampleType = 0;
+    uint32_t multisampleQuality = 0;
+    SwapEffect swapEffect = SwapEffect::Discard;
+    void* window = nullptr;
+    bool windowed = false;
+    bool autoDepthStencil = false;
+    uint32_t autoDepthStencilFormat = FORMAT_UNKNOWN;
+    uint32_t flags = 0;
+    uint32_t refreshRate = 0;
+    PresentInterval presentationInterval = PresentInterval::One;
+};
+
+struct DisplayMode
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t refreshRate = 0;
+    uint32_t format = FORMAT_X8R8G8B8;
+};
+
+enum class CooperativeLevel
+{
+    Ok,
+    Lost,
+    NotReset,
+};
+
+enum class PresentResult
+{
+    Ok,
+    DeviceLost,
+    Failed,
+};
+
+enum ClearFlags : uint32_t
+{
+    CLEAR_TARGET = 0x1,
+    CLEAR_ZBUFFER = 0x2,
+    CLEAR_STENCIL = 0x4,
+};
+
+struct Viewport
+{
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float minZ = 0.0f;
+    float maxZ = 1.0f;
+};
+
+struct Rect
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+// The part of the target a clear covers: the viewport, cut by the scissor when it is on.
+inline Rect ClearRect(const Viewport& viewport, const Rect& scissor, bool scissorOn)
+{
+    Rect rect{int32_t(viewport.x), int32_t(viewport.y), int32_t(viewport.x + viewport.width),
+              int32_t(viewport.y + viewport.height)};
+    if (!scissorOn)
+        return rect;
+    rect.left = rect.left > scissor.left ? rect.left : scissor.left;
+    rect.top = rect.top > scissor.top ? rect.top : scissor.top;
+    rect.right = rect.right < scissor.right ? rect.right : scissor.right;
+    rect.bottom = rect.bottom < scissor.bottom ? rect.bottom : scissor.bottom;
+    return rect;
+}
+
+// The render states the renderer sets itself (effects set the rest).
+enum class RenderState
+{
+    ScissorTestEnable,
+    ColorWriteEnable,
+    DepthBias,
+    SlopeScaleDepthBias,
+    AlphaBlendEnable,
+    SrcBlend,
+    DestBlend,
+    AlphaTestEnable,
+    ZEnable,
+    CullMode,
+};
+
+enum BlendValue : uint32_t
+{
+    BLEND_SRCALPHA = 5,
+    BLEND_INVSRCALPHA = 6,
+};
+
+constexpr uint32_t CULL_NONE = 1;
+
+// What a format is checked for.
+enum class FormatUsage
+{
+    DepthStencilTexture,
+    RenderTargetSurface,
+};
+
+// Vertex element types, by their device codes.
+enum DeclType : uint8_t
+{
+    DECLTYPE_FLOAT1 = 0,
+    DECLTYPE_FLOAT2 = 1,
+    DECLTYPE_FLOAT3 = 2,
+    DECLTYPE_FLOAT4 = 3,
+    DECLTYPE_D3DCOLOR = 4,
+    DECLTYPE_UBYTE4 = 5,
+    DECLTYPE_SHORT2 = 6,
+    DECLTYPE_SHORT4 = 7,
+    DECLTYPE_FLOAT16_2 = 15,
+    DECLTYPE_FLOAT16_4 = 16,
+    DECLTYPE_UNUSED = 17,
+};
+
+// Vertex usages, by their device codes; 14 in all.
+enum DeclUsage : uint8_t
+{
+    DECLUSAGE_POSITION = 0,
+    DECLUSAGE_BLENDWEIGHT = 1,
+    DECLUSAGE_BLENDINDICES = 2,
+    DECLUSAGE_NORMAL = 3,
+    DECLUSAGE_PSIZE = 4,
+    DECLUSAGE_TEXCOORD = 5,
+    DECLUSAGE_TANGENT = 6,
+    DECLUSAGE_BINORMAL = 7,
+    DECLUSAGE_TESSFACTOR = 8,
+    DECLUSAGE_POSITIONT = 9,
+    DECLUSAGE_COLOR = 10,
+    DECLUSAGE_FOG = 11,
+    DECLUSAGE_DEPTH = 12,
+    DECLUSAGE_SAMPLE = 13,
+    DECLUSAGE_COUNT = 14,
+};
+
+struct VertexElement
+{
+    uint16_t stream = 0;
+    uint16_t offset = 0;
+    uint8_t type = DECLTYPE_UNUSED;
+    uint8_t method = 0;
+    uint8_t usage = 0;
+    uint8_t usageIndex = 0;
+};
+
+// Fixed-function vertex formats the renderer selects.
+enum FvfFormat : uint32_t
+{
+    FVF_XYZ = 0x002,
+    FVF_XYZRHW_TEX1 = 0x004 | 0x100,
+};
+
+// A pre-transformed vertex with one texture coordinate (the cursor's).
+struct ScreenVertex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float rhw = 1.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+// Opaque handles of device objects; 0 is none.
+using SurfaceHandle = uint32_t;
+using QueryHandle = uint32_t;
+using DeclarationHandle = uint32_t;
+} // namespace Platform::Gpu
