@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "Common/Math/FixedVector3.h"
+#include "Src/Gfx/Object.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelXml.h"
 #include "Src/Level/TilesetEntry.h"
@@ -28,6 +30,36 @@ CLevelNodeTile::CLevelNodeTile(const CLevelNodeTile& source, int32_t octree, int
         Instantiate(octree);
 }
 
+CLevelNodeTile::~CLevelNodeTile() = default;
+
+void CLevelNodeTile::SetPosition(const Common::Vector3& position)
+{
+    CLevelNode::SetPosition(position);
+    if (m_pObject)
+        m_pObject->GetLink().SetPosition(Common::FixedVector3::FromVector3(position));
+}
+
+void CLevelNodeTile::SetRotation(const Common::Quaternion& rotation)
+{
+    CLevelNode::SetRotation(rotation);
+    if (m_pObject)
+        m_pObject->GetLink().SetRotation(rotation);
+}
+
+void CLevelNodeTile::SetScale(float scale)
+{
+    if (m_pObject)
+        m_pObject->GetLink().SetScale(scale);
+    m_fScale = scale;
+}
+
+void CLevelNodeTile::SetVisible(bool visible)
+{
+    CLevelNode::SetVisible(visible);
+    if (m_pObject)
+        m_pObject->GetLink().SetHidden(!visible);
+}
+
 TiXmlElement* CLevelNodeTile::WriteXml(const Common::Vector3& origin) const
 {
     TiXmlElement* element = CLevelNode::WriteXml(origin);
@@ -37,16 +69,42 @@ TiXmlElement* CLevelNodeTile::WriteXml(const Common::Vector3& origin) const
     return element;
 }
 
-void CLevelNodeTile::Instantiate(int32_t)
+void CLevelNodeTile::Instantiate(int32_t octree)
 {
-    if (!m_pEntry || m_bInstantiated)
+    if (!m_pEntry || m_pObject)
         return;
-    m_bInstantiated = true;
-    if (!m_pEntry->m_bAnimated)
-        return;
-    for (int32_t i = 1; i < m_pEntry->m_iAnimCount; ++i)
-        if (std::strncmp(m_pEntry->m_aszAnimNames[i], "idle", 4) == 0)
-            ++m_uIdleAnimations;
+    Gfx::CObjectDesc desc;
+    std::strncpy(desc.m_szModelFile, m_pEntry->m_szModelPath, sizeof(desc.m_szModelFile) - 1);
+    if (m_pEntry->m_bAnimated)
+    {
+        std::strncpy(desc.m_szAnimationFile, m_pEntry->m_aszAnimPaths[0], sizeof(desc.m_szAnimationFile) - 1);
+        desc.m_bAnimated = true;
+    }
+    desc.m_position = Common::FixedVector3::FromVector3(GetPosition());
+    desc.m_iOctree = octree;
+    desc.m_bActivable = m_pEntry->m_bActivable;
+    desc.m_bTeamColour = m_pEntry->m_bTeamColour;
+    desc.m_fRadiusMultiplier = m_pEntry->m_fRadiusMultiplier;
+    if (m_pEntry->m_bAttachable)
+    {
+        desc.m_bEffectParameters = true;
+        desc.m_bAttachPoints = true;
+        desc.m_bAttachEffects = true;
+        desc.m_bAttachOption = false;
+    }
+    m_pObject = Gfx::CObject::Create(desc);
+    SetScale(m_fScale);
+    if (m_pEntry->m_bAnimated)
+    {
+        for (int32_t i = 1; i < m_pEntry->m_iAnimCount; ++i)
+        {
+            m_pObject->LoadAnimation(m_pEntry->m_aszAnimPaths[i], m_pEntry->m_aszAnimNames[i]);
+            if (std::strncmp(m_pEntry->m_aszAnimNames[i], "idle", 4) == 0)
+                ++m_uIdleAnimations;
+        }
+    }
+    m_pObject->GetLink().SetPosition(Common::FixedVector3::FromVector3(GetPosition()));
+    m_pObject->GetLink().SetRotation(GetRotation());
 }
 
 void CLevelNodeTile::SetTilesetEntry(TilesetEntry* entry, int32_t octree)

@@ -42,9 +42,13 @@ const char* const kLateFolders[] = {
 };
 
 // Builds the permanents of the persistence from the globals that exist at the end of
-// start-up: static maps each global value to a running index, ticsta the index back.
+// start-up: static maps each global value to a running index, ticsta the index back. The
+// iterators that pairs and ipairs hand out come last: they are no globals, but a coroutine
+// waiting inside a for loop holds one, and such a coroutine must save.
 const char kPermanentsChunk[] = "static = {} local index = 1 "
                                 "for key, value in pairs(_G) do static[value] = index index = index + 1 end "
+                                "for _, f in ipairs({(pairs({})), (ipairs({}))}) do "
+                                "if static[f] == nil then static[f] = index index = index + 1 end end "
                                 "static[_G] = nil "
                                 "ticsta = {} for value, i in pairs(static) do ticsta[i] = value end";
 

@@ -311,6 +311,30 @@ TEST_F(LuaManagerTest, LoadRefusesSavedGlobalsWithAMetatable)
     lua_settop(L(), 0);
 }
 
+TEST_F(LuaManagerTest, ACoroutineWaitingInsideForLoopsSavesAndGoesOnAfterALoad)
+{
+    Start();
+    const std::string path = m_folder.Path("slot.vsl");
+    luaL_dostring(L(), "Walked = '' "
+                       "Walker = coroutine.create(function() "
+                       "  for k, v in pairs({a = 1, b = 2, c = 3}) do Walked = Walked .. k coroutine.yield() end "
+                       "  for i, v in ipairs({'x', 'y'}) do Walked = Walked .. v coroutine.yield() end end) "
+                       "coroutine.resume(Walker)");
+    const std::string before = Eval(L(), "Walked");
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_GT(m_manager.Save(path.c_str()), 0);
+    // The unsaved twin's visit order, for comparison.
+    luaL_dostring(L(), "while coroutine.status(Walker) ~= 'dead' do coroutine.resume(Walker) end");
+    const std::string expected = Eval(L(), "Walked");
+    ASSERT_EQ(expected.size(), 5u);
+
+    const std::string bytes = TestSupport::ReadFile(path);
+    ASSERT_TRUE(m_manager.Load(static_cast<int32_t>(bytes.size()), bytes.data()));
+    EXPECT_EQ(Eval(L(), "Walked"), before);
+    luaL_dostring(L(), "while coroutine.status(Walker) ~= 'dead' do assert(coroutine.resume(Walker)) end");
+    EXPECT_EQ(Eval(L(), "Walked"), expected);
+}
+
 TEST_F(LuaManagerTest, SerializeCountersSetsTheCoroutineTable)
 {
     Start();

@@ -1,0 +1,125 @@
+// CGround: the ground's stored values and its saved payload.
+#include "Src/Gfx/Ground.h"
+
+#include "Common/Serialization/Serializer.h"
+#include "Src/Navigation/NavMap.h"
+
+namespace Gnar::Gfx
+{
+namespace
+{
+// A side in world units is whole cells and 1..1024 cells long.
+bool IsCellSide(uint32_t side)
+{
+    return side % CGround::kCellSize == 0 && side >= CGround::kCellSize &&
+           side / CGround::kCellSize <= CGround::kMaxCells;
+}
+} // namespace
+
+CGround::CGround() = default;
+CGround::~CGround() = default;
+
+bool CGround::Build(uint32_t width, uint32_t height, int32_t octree)
+{
+    if (!IsCellSide(width) || !IsCellSide(height))
+        return false;
+    m_uWidth = width;
+    m_uHeight = height;
+    m_iOctree = octree;
+    m_pGrid = std::make_unique<CNavMap>();
+    m_pGrid->SetTransform(m_rotation, m_translation);
+    m_pGrid->Create(uint16_t(width / kCellSize), uint16_t(height / kCellSize));
+    return true;
+}
+
+bool CGround::ReadGrid(ZorRenderer::Serializer& s)
+{
+    if (s.HasFailed())
+        return false;
+    if (!IsCellSide(m_uWidth) || !IsCellSide(m_uHeight))
+    {
+        s.Fail("a ground side not of whole cells, 1..1024 a side");
+        return false;
+    }
+    m_pGrid = std::make_unique<CNavMap>();
+    m_pGrid->SetTransform(m_rotation, m_translation);
+    s.Serialize(*m_pGrid);
+    if (s.HasFailed())
+        return false;
+    if (uint32_t(m_pGrid->GetWidth()) * kCellSize != m_uWidth || uint32_t(m_pGrid->GetHeight()) * kCellSize != m_uHeight)
+    {
+        s.Fail("a ground grid of another size than the ground");
+        return false;
+    }
+    return true;
+}
+
+void CGround::UndoRead(void* ground)
+{
+    static_cast<CGround*>(ground)->ForgetRead();
+}
+
+void CGround::ForgetRead()
+{
+    m_pGrid.reset();
+    m_uWidth = 0;
+    m_uHeight = 0;
+}
+
+void CGround::Serialize(ZorRenderer::Serializer s)
+{
+    const bool reading = s.IsReading();
+    if (reading)
+    {
+        m_pGrid.reset();
+        // Registered before the grid's own undo, so it runs after it: the grid is freed last.
+        s.AddUndo(this, &CGround::UndoRead);
+    }
+    s.SerializeUInt(&m_uWidth);
+    s.SerializeUInt(&m_uHeight);
+    if (reading && !ReadGrid(s))
+        return;
+    if (!reading)
+    {
+        CNavMap empty;
+        s.Serialize(m_pGrid ? *m_pGrid : empty);
+    }
+    s.SerializeVec4(&m_sunColour.x);
+    s.SerializeVec4(&m_directionalColour.x);
+    s.SerializeVec3(&m_direction);
+    s.SerializeInteger(&m_iLightType);
+    for (float& bloom : m_afBloom)
+        s.SerializeFloat(&bloom);
+    if (!reading || s.HasFailed())
+        return;
+    m_bSun = true;
+    m_pGrid->UpdateWallDistance(0, m_pGrid->GetWidth(), 0, m_pGrid->GetHeight());
+}
+
+void CGround::SetSunLight(int32_t type, const Common::Vector3& direction, const Common::Vector3& sunColour,
+                          float sunIntensity, const Common::Vector3& directionalColour, float directionalIntensity)
+{
+    m_iLightType = type;
+    m_bSun = true;
+    m_sunColour = {sunColour.x, sunColour.y, sunColour.z, sunIntensity};
+    m_directionalColour = {directionalColour.x, directionalColour.y, directionalColour.z, directionalIntensity};
+    m_direction = direction;
+}
+
+void CGround::SetBloomValues(const float (&values)[kBloomValues])
+{
+    for (int i = 0; i < kBloomValues; ++i)
+        m_afBloom[i] = values[i];
+}
+
+void CGround::SetTransform(const Common::Quaternion& rotation, const Common::Vector3& translation)
+{
+    if (rotation == m_rotation && translation.x == m_translation.x && translation.y == m_translation.y &&
+        translation.z == m_translation.z)
+        return;
+    m_rotation = rotation;
+    m_translation = translation;
+    if (m_pGrid)
+        m_pGrid->SetTransform(rotation, translation);
+}
+} // namespace Gnar::Gfx

@@ -1,0 +1,98 @@
+// CGround: a dungeon's ground as the game keeps it without a mesh: its size in world units,
+// its cell grid, its placement, the octree that holds it, the sun values and the five bloom
+// values, and the saved payload of all of them. The textured and the plain ground build on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Common/Math/Quaternion.h"
+#include "Common/Math/Vector3.h"
+#include "Common/Math/Vector4.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+}
+
+namespace Gnar
+{
+class CNavMap;
+}
+
+namespace Gnar::Gfx
+{
+class CGround
+{
+public:
+    static constexpr uint32_t kCellSize = 100;
+    static constexpr uint32_t kMaxCells = 1024;
+    static constexpr int kBloomValues = 5;
+    // The sun values of a ground that has no sun yet.
+    static constexpr Common::Vector4 kDefaultSunColour{0.0f, 0.0f, 0.0f, 0.0f};
+    static constexpr Common::Vector4 kDefaultDirectionalColour{0.15294118f, 0.38823530f, 0.92941177f, 0.359f};
+    static constexpr Common::Vector3 kDefaultDirection{-1.0f, -0.8f, -1.0f};
+
+    CGround();
+    virtual ~CGround();
+    CGround(const CGround&) = delete;
+    CGround& operator=(const CGround&) = delete;
+
+    // Sizes the ground (world units) and gives it a fresh grid of width / 100 by height / 100
+    // cells under its placement; false (nothing changed) for a side not of whole cells or
+    // outside 1..1024 cells.
+    bool Build(uint32_t width, uint32_t height, int32_t octree);
+
+    virtual bool IsTextured() const { return false; }
+    virtual float GetWallHeight() const { return 300.0f; }
+    // u32 width, u32 height, the grid's payload, sun colour (4 f32), directional colour
+    // (4 f32), direction (3 f32), light type (i32), the bloom values (5 f32). A read of a
+    // size not of whole cells or outside 1..1024 cells a side, a grid of another size, or a
+    // short stream fails and leaves the ground without a grid.
+    virtual void Serialize(ZorRenderer::Serializer s);
+
+    // Stores the light type and the sun values; the sun exists from then on.
+    void SetSunLight(int32_t type, const Common::Vector3& direction, const Common::Vector3& sunColour,
+                     float sunIntensity, const Common::Vector3& directionalColour, float directionalIntensity);
+    void SetBloomValues(const float (&values)[kBloomValues]);
+    // Re-places the ground and copies the placement into the grid; the same placement again
+    // changes nothing.
+    void SetTransform(const Common::Quaternion& rotation, const Common::Vector3& translation);
+
+    void SetOctreeIndex(int32_t octree) { m_iOctree = octree; }
+    int32_t GetOctreeIndex() const { return m_iOctree; }
+    uint32_t GetWidth() const { return m_uWidth; }
+    uint32_t GetHeight() const { return m_uHeight; }
+    CNavMap* GetGrid() const { return m_pGrid.get(); }
+    const Common::Quaternion& GetRotation() const { return m_rotation; }
+    const Common::Vector3& GetTranslation() const { return m_translation; }
+    bool HasSun() const { return m_bSun; }
+    int32_t GetLightType() const { return m_iLightType; }
+    const Common::Vector4& GetSunColour() const { return m_sunColour; }
+    const Common::Vector4& GetDirectionalColour() const { return m_directionalColour; }
+    const Common::Vector3& GetDirection() const { return m_direction; }
+    const float* GetBloomValues() const { return m_afBloom; }
+
+protected:
+    // Undo of a failed read: drops what the read gave the ground.
+    virtual void ForgetRead();
+
+private:
+    static void UndoRead(void* ground);
+    // Checks a read size and reads the grid; false (the run failed) when either is wrong.
+    bool ReadGrid(ZorRenderer::Serializer& s);
+
+    Common::Quaternion m_rotation;
+    Common::Vector3 m_translation;
+    uint32_t m_uWidth = 0;
+    uint32_t m_uHeight = 0;
+    int32_t m_iOctree = 0;
+    std::unique_ptr<CNavMap> m_pGrid;
+    bool m_bSun = false;
+    int32_t m_iLightType = 0;
+    Common::Vector4 m_sunColour = kDefaultSunColour;
+    Common::Vector4 m_directionalColour = kDefaultDirectionalColour;
+    Common::Vector3 m_direction = kDefaultDirection;
+    float m_afBloom[kBloomValues] = {};
+};
+} // namespace Gnar::Gfx
