@@ -8,7 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev libsndfile1-dev
+  libx11-dev xvfb
   dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

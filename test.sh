@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer test build and runs every test through ctest.
+# Installs what is missing, builds the sanitizer test build (clang 14, with the fuzz targets)
+# and runs every test through ctest, each fuzz target over its seeds and for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
 
 build=build/test
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLUND_SANITIZE=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLUND_SANITIZE=ON -DVORLUND_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
 cmake --build "$build" -j "$jobs"
 cd "$build"

@@ -37,7 +37,7 @@ public:
 
 private:
     static System* s_pInstance;
-    void* m_pRenderContext = nullptr;
+    [[maybe_unused]] void* m_pRenderContext = nullptr;
     ZorRenderer::RenderThread* m_pRenderThread = nullptr;
     std::string m_dataPath;
     Screen m_kScreen;

@@ -1,6 +1,7 @@
-// The networking clocks on CLOCK_MONOTONIC and CLOCK_REALTIME.
+// The networking clocks on CLOCK_MONOTONIC and CLOCK_REALTIME, and the seeded generator.
 #include "ZorNet/Clock.h"
 
+#include <cstdlib>
 #include <ctime>
 
 namespace ZorNet
@@ -26,6 +27,16 @@ uint64_t GetWallClockMicroseconds()
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+uint32_t NextProcessRandom()
+{
+    static const bool seeded = [] {
+        std::srand(GetTimeMs() ^ static_cast<uint32_t>(GetWallClockMicroseconds()));
+        return true;
+    }();
+    (void)seeded;
+    return static_cast<uint32_t>(std::rand());
 }
 
 void GetWallClock(uint64_t& seconds, uint32_t& microseconds)

@@ -1,6 +1,6 @@
 // The networking clocks: an unsigned 32-bit millisecond clock counted from its first reading
 // (every time-out of the library compares differences of it, unsigned, so they survive the wrap),
-// and the wall clock in seconds and microseconds since 1970.
+// the wall clock in seconds and microseconds since 1970, and the process's seeded generator.
 #pragma once
 
 #include <cstdint>
@@ -13,4 +13,7 @@ uint32_t GetTimeMs();
 void GetWallClock(uint64_t& seconds, uint32_t& microseconds);
 // Wall-clock time in microseconds since 1970.
 uint64_t GetWallClockMicroseconds();
+// One value of the standard generator, seeded once per process from the clocks (connection
+// counters and node ids draw from it).
+uint32_t NextProcessRandom();
 } // namespace ZorNet

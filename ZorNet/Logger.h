@@ -27,6 +27,9 @@ inline constexpr const char* Sockets = "Sockets";
 inline constexpr const char* Connections = "Connections";
 inline constexpr const char* Buffer = "Buffer";
 inline constexpr const char* Services = "Services";
+inline constexpr const char* P2PSession = "P2PSession";
+inline constexpr const char* NatTraversal = "NatTraversal";
+inline constexpr const char* Relay = "Relay";
 } // namespace LogCategory
 
 // Receives finished lines at or above its minimum level, of the categories in its filter

@@ -2,6 +2,8 @@
 // from a layer owns it.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "ZorNet/TypedObject.h"
@@ -16,4 +18,7 @@ public:
     // A one-line dump for logs: "Message Type : " and the type name.
     virtual std::string ToString() const;
 };
+
+// A first-in first-out list of owned messages, as the node, its stages and processors keep them.
+using MessageQueue = std::deque<std::unique_ptr<Message>>;
 } // namespace ZorNet

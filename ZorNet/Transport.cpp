@@ -3,7 +3,6 @@
 #include "ZorNet/Transport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -29,17 +28,6 @@ namespace ZorNet
 {
 namespace
 {
-// The process's generator, seeded once from the millisecond clock.
-uint32_t NextRandom()
-{
-    static const bool seeded = [] {
-        std::srand(GetTimeMs() ^ static_cast<uint32_t>(GetWallClockMicroseconds()));
-        return true;
-    }();
-    (void)seeded;
-    return static_cast<uint32_t>(std::rand());
-}
-
 bool IsProbedSize(uint32_t size)
 {
     return std::find(std::begin(Transport::kProbedSizes), std::end(Transport::kProbedSizes), size) !=
@@ -68,7 +56,7 @@ Buffer BodyOf(const Datagram& datagram)
 }
 } // namespace
 
-Transport::Transport() : m_connectionCounter(NextRandom())
+Transport::Transport() : m_connectionCounter(NextProcessRandom())
 {
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchOwner.h"
 #include "ZorNet/Buffer.h"
 #include "ZorNet/LossReorderShim.h"
 #include "ZorNet/Transport.h"
 #include "ZorNet/TransportMessages.h"
-#include "ZorNet/TransportOwner.h"
 
 namespace
 {
@@ -22,17 +22,6 @@ constexpr size_t kMessageSize = 1000;
 constexpr size_t kPingSize = 32;
 // Each wait is bounded: a benchmark that stalls stops instead of hanging.
 constexpr int kMaxPumps = 2000000;
-
-class BenchOwner : public ZorNet::TransportOwner
-{
-public:
-    explicit BenchOwner(uint64_t id) : m_id(id) {}
-    uint64_t GetNodeId() const override { return m_id; }
-    std::string GetNodeName() const override { return ""; }
-
-private:
-    uint64_t m_id;
-};
 
 // Two connected transports with a loss shim on each receiving side.
 struct ZorNetPair

@@ -35,6 +35,12 @@ target_compile_options(lua51 PRIVATE -w)
 if(VORLUND_SANITIZE)
   # The sanitizer build also checks every use of the C API.
   target_compile_definitions(lua51 PUBLIC LUA_USE_APICHECK)
+  # The interpreter turns numbers into table indexes by a plain cast and checks the result
+  # afterwards (a number beyond int never matches its index): clang's check of that cast
+  # would stop every script using such keys, so it is left out for the interpreter alone.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(lua51 PRIVATE -fno-sanitize=float-cast-overflow)
+  endif()
 endif()
 
 add_executable(luac ${lua_src}/luac.c ${lua_src}/print.c)

@@ -11,6 +11,14 @@ if(VORLUND_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VORLUND_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VORLUND_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+  endif()
+  # Coverage for libFuzzer in every library; only the fuzz targets link the fuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()

@@ -3,14 +3,52 @@
 // A table that loads is walked, measured and grown, which must all stay safe.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "Platform/LuaPersist/LuaPersist.h"
+#include "fuzz/FuzzSupport.h"
 #include "lauxlib.h"
 #include "lualib.h"
 
 namespace
 {
+// The header and the table tag every input follows.
+constexpr size_t kPrefixSize = 8;
+
+int Append(lua_State*, const void* data, size_t size, void* userData)
+{
+    static_cast<std::string*>(userData)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+// Tables persisted by the persister, without the prefix the target puts back.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    const char* const tables[] = {
+        "return {}",
+        "return {1, 2, 3, 'four', 5.5, true}",
+        "return {a = 1, b = 'two', [3] = 3, [4.5] = {}, nested = {x = {y = {}}}}",
+        "local t = {} for i = 1, 40 do t[i] = i; t['k' .. i] = i * 2 end t[100] = 'gap' return t",
+        "return setmetatable({1, x = 2}, {__mode = 'k'})",
+    };
+    int index = 0;
+    for (const char* code : tables)
+    {
+        lua_State* L = luaL_newstate();
+        lua_pushcfunction(L, luaopen_base);
+        lua_call(L, 0, 0);
+        lua_newtable(L); // no permanents
+        std::string bytes;
+        if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 1, 0) != 0 ||
+            LuaPersist::Persist(L, &Append, &bytes) != 0 || bytes.size() < kPrefixSize)
+            std::abort();
+        lua_close(L);
+        seeds.Add("table" + std::to_string(index++), bytes.substr(kPrefixSize));
+    }
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+
 // Walks the table on top of the stack, takes its length and adds entries to it.
 void UseTable(lua_State* L)
 {

@@ -4,7 +4,39 @@
 #include <cstdint>
 #include <vector>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "Platform/Audio/SoundFile.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace
+{
+// Short tones written by the sound file writer: mono and stereo WAV, mono Ogg.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    const Fuzz::CScratchFolder folder("soundseeds");
+    std::vector<float> samples;
+    for (int i = 0; i < 2000; ++i)
+        samples.push_back(0.5f * float(std::sin(i * 0.07)));
+    const struct
+    {
+        const char* name;
+        int channels;
+    } files[] = {{"mono.wav", 1}, {"stereo.wav", 2}, {"mono.ogg", 1}};
+    for (const auto& file : files)
+    {
+        const std::string path = folder / file.name;
+        std::string error;
+        if (Audio::SoundFile::Write(path.c_str(), samples.data(), int64_t(samples.size()) / file.channels,
+                                    file.channels, 22050, error) != Audio::OK)
+            std::abort();
+        seeds.Add(file.name, Fuzz::ReadFile(path));
+    }
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
 
 // libsndfile 1.2.0 leaks its Vorbis state when an Ogg file fails to open; the leak is theirs.
 extern "C" const char* __lsan_default_suppressions()

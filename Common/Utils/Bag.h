@@ -138,10 +138,18 @@ public:
         int count = m_count;
         serializer.SerializeInteger(&nextFree);
         serializer.SerializeInteger(&count);
-        serializer.Serialize(m_empty);
+        const T ownEmpty = m_empty;
+        {
+            S scope = serializer; // what the empty value points to is read before the checks
+            scope.Serialize(m_empty);
+        }
         if (!serializer.IsReading() || serializer.HasFailed())
             return;
-        if (!AgreesWith(capacity, usedCapacity, nextFree, count))
+        // The stream's empty value and free slots must be the bag's own: anything else would
+        // be an object that no slot owns (a pointer bag's empty value is therefore null).
+        const bool emptyAgrees = m_empty == ownEmpty;
+        m_empty = ownEmpty;
+        if (!emptyAgrees || !AgreesWith(capacity, usedCapacity, nextFree, count))
         {
             serializer.Fail("a bag's slots do not agree");
             return;
@@ -155,7 +163,8 @@ public:
 
 private:
     // Whether buffers just read hold a bag: a power-of-two capacity, one flag per slot, flags
-    // of 0 or 1 adding up to the count, a next free slot that is free (-1 only when full).
+    // of 0 or 1 adding up to the count, free slots holding the empty value, a next free slot
+    // that is free (-1 only when full).
     bool AgreesWith(int capacity, int usedCapacity, int nextFree, int count) const
     {
         if (capacity != usedCapacity || capacity < 0 || (capacity & (capacity - 1)) != 0)
@@ -163,7 +172,7 @@ private:
         int used = 0;
         for (int i = 0; i < capacity; ++i)
         {
-            if (m_pUsed[i] > 1)
+            if (m_pUsed[i] > 1 || (!m_pUsed[i] && !(m_pElements[i] == m_empty)))
                 return false;
             used += m_pUsed[i];
         }

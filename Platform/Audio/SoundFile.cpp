@@ -204,7 +204,17 @@ RESULT SoundFile::Write(const char* path, const float* samples, int64_t frames, 
         error = sf_strerror(nullptr);
         return ERR_FILE_BAD;
     }
-    const sf_count_t written = sf_writef_float(file, samples, frames);
+    // Written piecewise: the Vorbis encoder works on the stack in proportion to each write.
+    constexpr int64_t kChunkFrames = 4096;
+    sf_count_t written = 0;
+    while (written < frames)
+    {
+        const sf_count_t count = std::min<sf_count_t>(kChunkFrames, frames - written);
+        const sf_count_t done = sf_writef_float(file, samples + written * channels, count);
+        if (done != count)
+            break;
+        written += done;
+    }
     const int closed = sf_close(file);
     if (written != frames || closed != 0)
     {

@@ -619,9 +619,7 @@ void CUnpersister::ReadThread()
     }
     if (top < 1 || top > kMaxStackSlots || static_cast<size_t>(top) > Remaining())
         Fail("bad stack size");
-    CheckCalls(calls, top, base);
-    if (status != LUA_YIELD && (count != 1 || base != 1))
-        Fail("calls in a thread that is not suspended");
+    CheckCalls(calls, top, base, status);
 
     lua_State* thread = lua_newthread(L);
     m_threads.insert(thread);
@@ -648,17 +646,24 @@ void CUnpersister::ReadThread()
     RestoreCalls(thread, calls, top, base, status);
 }
 
-void CUnpersister::CheckCalls(const std::vector<CallRecord>& calls, int32_t top, int32_t base) const
+void CUnpersister::CheckCalls(const std::vector<CallRecord>& calls, int32_t top, int32_t base,
+                              uint8_t status) const
 {
     const int32_t maxTop = top + LUAI_MAXCSTACK;
     const CallRecord& first = calls.front();
     if (first.func != 0 || first.base != 1 || first.top < 1 || first.top > maxTop)
         Fail("bad first call");
     const size_t count = calls.size();
-    if (count == 1)
+    if (status != LUA_YIELD)
+    {
+        if (count != 1 || base != 1)
+            Fail("calls in a thread that is not suspended");
         return;
-    // The body of the coroutine was called for all its results; the results of every later
-    // call are checked against the call instruction of its caller.
+    }
+    // A yield leaves the base call, at least one Lua call and the yielding C call: resuming
+    // anything less would run a Lua call without a saved position. The body of the coroutine
+    // was called for all its results; the results of every later call are checked against
+    // the call instruction of its caller.
     if (count < 3 || calls[1].results != LUA_MULTRET)
         Fail("a suspended thread without a Lua caller");
     for (size_t i = 1; i < count; ++i)

@@ -60,7 +60,8 @@ private:
     void ReadProto();
     void ReadUpvalue();
     void ReadThread();
-    void CheckCalls(const std::vector<CallRecord>& calls, int32_t top, int32_t base) const;
+    // Refuses call records that no real thread of that status leaves behind.
+    void CheckCalls(const std::vector<CallRecord>& calls, int32_t top, int32_t base, uint8_t status) const;
     void RestoreCalls(lua_State* thread, const std::vector<CallRecord>& calls, int32_t top, int32_t base,
                       uint8_t status);
 

@@ -282,6 +282,34 @@ bool DataSheetManager::LoadSheet(CDataSheet* sheet, int32_t sheetId, bool cache)
     return ReadSheetRecord(serializer, sheet, this, sheetId, cache);
 }
 
+void DataSheetManager::DeferReference(std::string name, int32_t classId, CDataSheet** slot)
+{
+    m_deferred.push_back(DeferredReference{std::move(name), classId, slot});
+}
+
+void DataSheetManager::DropDeferredReferences(size_t mark)
+{
+    if (mark < m_deferred.size())
+        m_deferred.resize(mark);
+}
+
+void DataSheetManager::EndRecordRead()
+{
+    --m_iRecordDepth;
+    if (m_iRecordDepth > 0 || m_bResolving)
+        return;
+    // Every slot lies in a cached sheet (cached sheets live as long as the manager) or in the
+    // outermost record, which its caller holds until this returns.
+    m_bResolving = true;
+    while (!m_deferred.empty())
+    {
+        DeferredReference reference = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        *reference.slot = GetSheetOfClass(reference.name.c_str(), reference.classId);
+    }
+    m_bResolving = false;
+}
+
 CDataSheet* DataSheetManager::FindCached(int32_t sheetId) const
 {
     const auto found = m_cache.find(sheetId);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,6 +54,18 @@ public:
     // The same by sheet id: the cached sheet, else the first name (in name order) of the id.
     CDataSheet* GetSheetOfClassById(int32_t sheetId, int32_t classId);
 
+    // Reading: a reference read inside a record, resolved into slot once the outermost record
+    // being read is done. Resolving one after another keeps a chain of sheets that refer to
+    // each other from nesting its reads, however long it is.
+    void DeferReference(std::string name, int32_t classId, CDataSheet** slot);
+    // Reading: the deferred references so far, and dropping those from mark on (they lay in a
+    // sub-record that found no room and was deleted).
+    size_t DeferredReferenceCount() const { return m_deferred.size(); }
+    void DropDeferredReferences(size_t mark);
+    // Brackets every record read; the end of the outermost one resolves what was deferred.
+    void BeginRecordRead() { ++m_iRecordDepth; }
+    void EndRecordRead();
+
     // The cached sheet of an id, null when none.
     CDataSheet* FindCached(int32_t sheetId) const;
     // Takes ownership of a sheet under its id; false (ownership stays with the caller) when
@@ -89,5 +102,15 @@ private:
     std::map<int32_t, std::unique_ptr<CDataSheet>> m_cache;
     std::vector<std::string> m_tableOfContents{kDefaultTableOfContents};
     std::set<std::string> m_unreadable;
+
+    struct DeferredReference
+    {
+        std::string name;
+        int32_t classId;
+        CDataSheet** slot;
+    };
+    std::deque<DeferredReference> m_deferred;
+    int m_iRecordDepth = 0;
+    bool m_bResolving = false;
 };
 } // namespace Gnar

@@ -20,7 +20,7 @@ public:
 
 private:
     std::unique_ptr<DataFileRegistry> m_pRegistry;
-    int32_t m_iValue = 0;
+    [[maybe_unused]] int32_t m_iValue = 0;
     Common::TSlotList<void*> m_slots{128};
     char m_szLanguage[3] = {'w', 'k', '\0'};
 };

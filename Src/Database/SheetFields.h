@@ -60,6 +60,8 @@ public:
     int Count() const { return m_list.Count(); }
     int Capacity() const { return m_list.Capacity(); }
     CDataSheet* GetBase(int position) const { return m_list.GetAt(position); }
+    // The element's own slot (slots never move), for a reference resolved later.
+    CDataSheet** SlotAt(int position) { return &m_list.GetAt(position); }
     int32_t ClassId() const { return m_classId; }
     bool IsOwning() const { return m_bOwning; }
 

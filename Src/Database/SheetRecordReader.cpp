@@ -51,17 +51,19 @@ void CSheetRecordReader::Text(const char*, CSheetText& text)
     text.Assign(stored.data(), stored.size());
 }
 
-CDataSheet* CSheetRecordReader::ReadReference(int32_t classId)
+void CSheetRecordReader::ReadReference(int32_t classId, CDataSheet** slot)
 {
+    if (slot)
+        *slot = nullptr;
     std::string name;
-    if (!ReadString(name) || name.empty() || !m_pManager)
-        return nullptr;
-    return m_pManager->GetSheetOfClass(name.c_str(), classId);
+    if (!ReadString(name) || name.empty() || !m_pManager || !slot)
+        return;
+    m_pManager->DeferReference(std::move(name), classId, slot);
 }
 
 void CSheetRecordReader::Reference(const char*, int32_t classId, CDataSheet*& sheet)
 {
-    sheet = ReadReference(classId);
+    ReadReference(classId, &sheet);
 }
 
 int32_t CSheetRecordReader::ReadCount()
@@ -123,11 +125,18 @@ void CSheetRecordReader::SheetTable(const char*, CSheetTable& table)
     const int32_t count = ReadCount();
     for (int32_t i = 0; i < count && !m_serializer.HasFailed(); ++i)
     {
-        CDataSheet* element =
-            table.IsOwning() ? ReadSubRecord(table.ClassId()) : ReadReference(table.ClassId());
-        if (table.IsOwning() && !element)
+        if (!table.IsOwning())
+        {
+            // A reference that finds no room is read past and kept nowhere.
+            ReadReference(table.ClassId(), table.Append(nullptr) ? table.SlotAt(table.Count() - 1) : nullptr);
+            continue;
+        }
+        const size_t mark = m_pManager ? m_pManager->DeferredReferenceCount() : 0;
+        CDataSheet* element = ReadSubRecord(table.ClassId());
+        if (!element)
             continue; // an absent sub-record takes no slot
-        table.Append(element);
+        if (!table.Append(element) && m_pManager)
+            m_pManager->DropDeferredReferences(mark); // the sub-record was deleted
     }
 }
 
@@ -159,6 +168,8 @@ bool ReadSheetRecord(DataSheetSerializer::ISerializer& serializer, CDataSheet* s
     if (cache && manager)
         manager->EnterCache(sheetId, sheet);
     CSheetRecordReader reader(serializer, manager);
+    if (manager)
+        manager->BeginRecordRead();
     sheet->VisitFields(reader);
     if (serializer.HasFailed())
         LogMessage(
@@ -166,6 +177,8 @@ bool ReadSheetRecord(DataSheetSerializer::ISerializer& serializer, CDataSheet* s
             "(DataSheetManager) ERROR: The record of sheet %d (class id %d) is shorter than its fields; "
             "the missing fields keep their defaults.\n",
             sheetId, storedId);
+    if (manager)
+        manager->EndRecordRead();
     return true;
 }
 } // namespace Gnar

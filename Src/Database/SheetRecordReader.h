@@ -1,5 +1,6 @@
 // Reads one sheet record into a sheet object: the stored class id, then the fields the sheet
-// lists, with references to other sheets resolved through the manager.
+// lists, with references to other sheets resolved through the manager once the outermost
+// record is read.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,9 @@ private:
     // A table count; 0 when the rest of the record cannot hold that many elements.
     int32_t ReadCount();
     bool ReadString(std::string& text);
-    CDataSheet* ReadReference(int32_t classId);
+    // Reads a sheet name; the manager resolves it into slot (when there is one) after the
+    // outermost record is read.
+    void ReadReference(int32_t classId, CDataSheet** slot);
     CDataSheet* ReadSubRecord(int32_t classId);
 
     DataSheetSerializer::ISerializer& m_serializer;
@@ -41,7 +44,9 @@ private:
 };
 
 // Reads the record at the serializer's position into sheet, entering it in the manager's
-// cache under sheetId first when cache is set (so reference cycles end at the cache).
+// cache under sheetId first when cache is set (so reference cycles end at the cache). The
+// references of the outermost record read, and of every sheet they bring in, are set before
+// it returns.
 // False, with the sheet not cached, for a stored class id below 1 or one that is not the
 // sheet's own.
 bool ReadSheetRecord(DataSheetSerializer::ISerializer& serializer, CDataSheet* sheet,

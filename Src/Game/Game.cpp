@@ -249,7 +249,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     gui->GetScreen().SetSize(width, height);
     TraceStep("Sound");
     m_pSound = std::make_unique<CGameSound>();
-    m_pSound->Init(config);
+    m_pSound->Init(config, m_pDataSheets.get());
     TraceStep("Localization");
     LoadLocalization(CSteamAPI::GetInstance().GetLanguageCode(), m_kTexts, gui->GetStringTable(), nullptr);
     TraceStep("CursorRequest");

@@ -1,6 +1,7 @@
 // CLuaCoroutine: updating, resuming and saving one script thread and its children.
 #include "Src/Lua/LuaCoroutine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -242,7 +243,12 @@ void CLuaCoroutine::Serialize(ZorRenderer::Serializer s)
     for (int32_t& value : m_aValues)
         s.SerializeInteger(&value);
     s.SerializeBool(&m_bSequential);
-    s.SerializeArray(m_aChildren);
+    // The record owns its children: a child named twice, or also named elsewhere as owned,
+    // fails the read (it would be deleted twice), and so does a missing child.
+    s.SerializeOwnedArray(m_aChildren);
+    if (s.IsReading() && !s.HasFailed() &&
+        std::find(m_aChildren.begin(), m_aChildren.end(), nullptr) != m_aChildren.end())
+        s.Fail("a coroutine record has a missing child");
     s.SerializeBool(&m_bExtraFlag);
     s.SerializeInteger(&m_iId);
     if (!s.IsReading() || s.HasFailed())

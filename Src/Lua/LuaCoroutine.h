@@ -46,6 +46,8 @@ public:
     void Clear();
     // The record that runs now: down the first children of sequential records.
     CLuaCoroutine* GetActiveChild();
+    // Saves the record and its children, which it owns; holders of a record save it as an
+    // owned pointer, so a damaged save cannot make a record its own descendant.
     void Serialize(ZorRenderer::Serializer s);
 
     lua_State* GetThread() const { return m_pThread; }

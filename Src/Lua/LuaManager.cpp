@@ -531,6 +531,14 @@ bool CLuaManager::Load(int32_t size, const void* buffer)
     // the saved registry, where the coroutine records find their threads (it stays until the
     // next Save sets _registry again; the records hold their own references).
     int status = LuaPersist::UnpersistBuffer(m_pState, buffer, static_cast<size_t>(size));
+    // The live globals never take a metatable from a save: its handlers would run outside any
+    // protected call whenever the game looks up a global that is not set.
+    if (status == 0 && lua_getmetatable(m_pState, -1))
+    {
+        LogMessage(LOG_POS, "error loading the script state: the saved globals carry a metatable\n");
+        lua_settop(m_pState, 0);
+        return false;
+    }
     if (status == 0)
     {
         lua_pop(m_pState, 1);

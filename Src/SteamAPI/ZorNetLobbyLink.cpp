@@ -36,7 +36,11 @@ bool CZorNetLobbyLink::Send(const Platform::LobbyAddress& to, const std::vector<
     const std::string text = to.ToString();
     const ZorNet::Endpoint endpoint(text.substr(0, text.rfind(':')), to.port, false);
     ZorNet::Buffer payload(bytes.data(), static_cast<uint32_t>(bytes.size()), true, true);
-    return m_pTransport->SendOutOfBand(endpoint, payload);
+    if (!m_pTransport->SendOutOfBand(endpoint, payload))
+        return false;
+    // The transport is pumped here, not by a thread of its own: send at once.
+    m_pTransport->Update();
+    return true;
 }
 
 bool CZorNetLobbyLink::Receive(Platform::LobbyAddress& from, std::vector<uint8_t>& bytes)

@@ -8,28 +8,12 @@
 #include <vector>
 
 #include "Platform/LuaPersist/LuaPersist.h"
+#include "Support/LuaPermanents.h"
 #include "lauxlib.h"
 #include "lualib.h"
 
 namespace
 {
-// Libraries and functions every test state has; made permanent by name.
-const char* const kPermanents = R"(
-local perms, inverse = {}, {}
-local function add(value, name)
-    if perms[value] == nil then perms[value] = name; inverse[name] = value end
-end
-for key, value in pairs(_G) do
-    add(value, key)
-    if type(value) == "table" and value ~= _G then
-        for innerKey, innerValue in pairs(value) do add(innerValue, key .. "." .. innerKey) end
-    end
-end
--- The iterator pairs hands out is a function of its own, not the global next.
-add((pairs({})), "pairs.next")
-_G.perms, _G.inverse = perms, inverse
-)";
-
 class CState
 {
 public:
@@ -42,7 +26,7 @@ public:
             lua_pushcfunction(L, opener);
             lua_call(L, 0, 0);
         }
-        Run(kPermanents);
+        Run(TestSupport::kLuaPermanents);
     }
     ~CState() { lua_close(L); }
     CState(const CState&) = delete;
@@ -371,6 +355,27 @@ TEST(LuaPersist, RefusesForeignAndUnknownInput)
     std::string error;
     EXPECT_NE(target.Load(bytes, &error), 0);
     EXPECT_NE(error.find("unpersist: unknown permanent"), std::string::npos) << error;
+}
+
+TEST(LuaPersist, RefusesAYieldedThreadWithoutItsCalls)
+{
+    CState source;
+    source.Run("root = {co = coroutine.create(function() end)}");
+    std::string bytes;
+    ASSERT_EQ(source.Save("root", &bytes), 0);
+    // The thread record of a coroutine that never ran: tag, status 0, top 2 (the base slot and
+    // the function), base 1, one call.
+    const std::string fresh("\x07\x00\x02\0\0\0\x01\0\0\0\x01\0\0\0", 14);
+    const size_t at = bytes.find(fresh);
+    ASSERT_NE(at, std::string::npos);
+    CState target;
+    std::string error;
+    ASSERT_EQ(target.Load(bytes, &error), 0) << error;
+    // Marked as yielded, it lacks the calls a yield leaves: resuming it would run no code.
+    std::string yielded = bytes;
+    yielded[at + 1] = LUA_YIELD;
+    EXPECT_NE(target.Load(yielded, &error), 0);
+    EXPECT_EQ(error.rfind("unpersist: a suspended thread without a Lua caller", 0), 0u) << error;
 }
 
 // A buffer with every kind of object: tables, closures, prototypes, open and closed

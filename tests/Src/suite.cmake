@@ -3,3 +3,14 @@ target_link_libraries(${exe} PRIVATE SheetTool)
 # Script fixtures are compiled with the project's own compiler.
 vorlund_compile_lua(test_lua_fixtures ${VORLUND_FIXTURES}/lua/data/lua ${CMAKE_BINARY_DIR}/fixtures/lua/data/lua)
 add_dependencies(${exe} test_lua_fixtures)
+# The sound tests run on the built sample sheets and sounds.
+foreach(data_target datasheets sample_sounds config_data)
+  if(TARGET ${data_target})
+    add_dependencies(${exe} ${data_target})
+  endif()
+endforeach()
+# The program tests start the game itself; under Xvfb they close its window through Xlib.
+add_dependencies(${exe} vorlund)
+target_compile_definitions(${exe} PRIVATE VORLUND_GAME_PATH="$<TARGET_FILE:vorlund>")
+find_package(X11 REQUIRED)
+target_link_libraries(${exe} PRIVATE X11::X11)

@@ -6,6 +6,13 @@
 
 namespace SheetTool
 {
+SourceValue::SourceValue() = default;
+SourceValue::SourceValue(const SourceValue&) = default;
+SourceValue::SourceValue(SourceValue&&) noexcept = default;
+SourceValue& SourceValue::operator=(const SourceValue&) = default;
+SourceValue& SourceValue::operator=(SourceValue&&) noexcept = default;
+SourceValue::~SourceValue() = default;
+
 const SourceValue* SourceValue::Find(const std::string& field) const
 {
     for (const auto& [name, value] : fields)

@@ -25,6 +25,14 @@ struct SourceValue
         List,
         Record,
     };
+    // Declared here and defined where SourceValue is complete: the fields hold pairs of it.
+    SourceValue();
+    SourceValue(const SourceValue&);
+    SourceValue(SourceValue&&) noexcept;
+    SourceValue& operator=(const SourceValue&);
+    SourceValue& operator=(SourceValue&&) noexcept;
+    ~SourceValue();
+
     EKind kind = Word;
     std::string text;
     std::vector<SourceValue> items;

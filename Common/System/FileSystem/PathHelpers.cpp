@@ -1,14 +1,13 @@
 // Path helpers on POSIX and std::filesystem.
 #include "Common/System/FileSystem/PathHelpers.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "Common/System/FileSystem/FolderListings.h"
 #include "Common/Utils/StringBuffer.h"
 
 namespace Common
@@ -24,22 +23,6 @@ bool Exists(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
-}
-
-// The entry of folder whose name matches component ignoring case, first in name order.
-std::string FindEntryIgnoringCase(const std::string& folder, const std::string& component)
-{
-    DIR* search = ::opendir(folder.c_str());
-    if (!search)
-        return std::string();
-    std::string best;
-    while (const dirent* entry = ::readdir(search))
-    {
-        if (::strcasecmp(entry->d_name, component.c_str()) == 0 && (best.empty() || best > entry->d_name))
-            best = entry->d_name;
-    }
-    ::closedir(search);
-    return best;
 }
 
 bool MakeFolder(const char* path)
@@ -137,6 +120,10 @@ std::string ResolvePathCase(const std::string& path)
 {
     if (path.empty() || Exists(path))
         return path;
+    CFolderListings& listings = CFolderListings::GetInstance();
+    std::string known;
+    if (listings.FindResolved(path, known))
+        return known;
     std::vector<std::string> components;
     size_t start = 0;
     while (start <= path.size())
@@ -146,23 +133,57 @@ std::string ResolvePathCase(const std::string& path)
         components.push_back(path.substr(start, end - start));
         start = end + 1;
     }
+    // The longest leading part that exists as written is kept as it is (every shorter part of
+    // it exists too); usually only the last components differ in case.
+    size_t first = 0;
     std::string resolved;
-    for (size_t i = 0; i < components.size(); ++i)
+    struct stat resolvedInfo;
+    bool resolvedKnown = false;
+    for (size_t kept = components.size() - 1; kept > 0; --kept)
+    {
+        std::string prefix = components[0];
+        for (size_t i = 1; i < kept; ++i)
+            prefix += "/" + components[i];
+        if (::stat(prefix.c_str(), &resolvedInfo) == 0)
+        {
+            first = kept;
+            resolved = std::move(prefix);
+            resolvedKnown = true;
+            break;
+        }
+    }
+    std::vector<CFolderListings::FolderStamp> read; // what the answer depends on
+    bool keep = true;
+    for (size_t i = first; i < components.size(); ++i)
     {
         const std::string& component = components[i];
         std::string next = i == 0 ? component : resolved + "/" + component;
         const bool special = component.empty() || component == "." || component == "..";
-        if (!special && !Exists(next))
+        if (!special)
         {
             // The folder searched: the working folder first, the root after a leading slash.
             const std::string folder = i == 0 ? "." : (resolved.empty() ? "/" : resolved);
-            const std::string match = FindEntryIgnoringCase(folder, component);
-            if (match.empty())
+            struct stat folderInfo;
+            if (resolvedKnown && i != 0 && !resolved.empty())
+                folderInfo = resolvedInfo;
+            else if (::stat(folder.c_str(), &folderInfo) != 0)
                 return path;
-            next = i == 0 ? match : resolved + "/" + match;
+            const CFolderListings::Match match = listings.Find(folder, folderInfo, component);
+            read.push_back(CFolderListings::Stamp(folder, folderInfo));
+            // A name kept only for what a link points to can change with no folder changing.
+            keep = keep && match.trusted && (!match.listed || match.plain);
+            if (!match.listed || (!match.plain && !Exists(next)))
+            {
+                if (match.ignoringCase.empty())
+                    return path;
+                next = i == 0 ? match.ignoringCase : resolved + "/" + match.ignoringCase;
+            }
         }
         resolved = std::move(next);
+        resolvedKnown = false;
     }
+    if (keep)
+        listings.KeepResolved(path, resolved, std::move(read));
     return resolved;
 }
 } // namespace Common

@@ -13,6 +13,7 @@
 #include "Common/Serialization/ClassFactory.h"
 #include "Common/Utils/Bag.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
+#include "SerialTestClasses.h"
 #include "SerialTestSupport.h"
 
 using namespace ZorRenderer;
@@ -23,12 +24,6 @@ using Common::TMap;
 
 namespace
 {
-struct CLeaf
-{
-    int16_t m_x = 0;
-    void Serialize(Serializer s) { s.SerializeInt16(&m_x); }
-};
-
 // Two references to one leaf, a null one, a value array and a heap string.
 struct CPinned
 {
@@ -55,37 +50,6 @@ struct CPinned
         s.SerializePointer(&m_p3);
         s.SerializeArray(m_values);
         s.SerializeString(&m_pText);
-    }
-};
-
-class CShape : public BaseObject
-{
-public:
-    int32_t m_iId = 0;
-    virtual void Serialize(Serializer s) { s.SerializeInteger(&m_iId); }
-};
-
-class CCircle : public CShape
-{
-public:
-    VORLUND_OBJECT_CLASS_ID("CCircle")
-    float m_fRadius = 0.0f;
-    void Serialize(Serializer s) override
-    {
-        CShape::Serialize(s);
-        s.SerializeFloat(&m_fRadius);
-    }
-};
-
-class CSquare : public CShape
-{
-public:
-    VORLUND_OBJECT_CLASS_ID("CSquare")
-    int16_t m_side = 0;
-    void Serialize(Serializer s) override
-    {
-        CShape::Serialize(s);
-        s.SerializeInt16(&m_side);
     }
 };
 
@@ -122,26 +86,6 @@ struct CShapes
             delete shape;
     }
     void Serialize(Serializer s) { s.SerializeArray(m_list); }
-};
-
-struct CNode
-{
-    int32_t m_iValue = 0;
-    CNode* m_pNext = nullptr;
-    CNode* m_pOther = nullptr;
-    CShape* m_pShape = nullptr;
-    TArray<CPair<int, bool>> m_flags;
-    char m_name[48] = {};
-
-    void Serialize(Serializer s)
-    {
-        s.SerializeInteger(&m_iValue);
-        s.SerializePointer(&m_pNext);
-        s.SerializePointer(&m_pOther);
-        s.SerializePointer(&m_pShape);
-        s.SerializeArray(m_flags);
-        s.SerializeCharArray48(m_name);
-    }
 };
 
 // A graph that owns everything reachable from it, however the pointers are shared.
@@ -927,4 +871,57 @@ TEST_F(SerializerGraph, BagsKeepTheirSlots)
     CSquadBag cut;
     EXPECT_FALSE(ReadBytes(cut, Bytes(bytes.begin(), bytes.end() - 1)));
     EXPECT_EQ(cut.m_bag.Capacity(), 0);
+}
+
+namespace
+{
+struct CNumberBag
+{
+    Common::TBag<int32_t> m_bag{-1};
+    void Serialize(Serializer s) { s.Serialize(m_bag); }
+};
+} // namespace
+
+TEST_F(SerializerGraph, ABagReadsOnlyItsOwnEmptyValue)
+{
+    // The bag of BagStream, with a leaf 11 behind its empty value or behind free slot 1.
+    const Bytes foreignEmpty = Stream({{4, 4}, {1, 8}, {2, 8}, {0, 8}, {3, 8}, {0, 8}, {7, 2}, {9, 2}, {4, 4},
+                                       {4, 8}, {1, 1}, {0, 1}, {1, 1}, {0, 1}, {1, 4}, {2, 4}, {5, 8}, {11, 2},
+                                       {5, 4}});
+    const Bytes foreignFreeSlot = Stream({{4, 4}, {1, 8}, {2, 8}, {5, 8}, {3, 8}, {0, 8}, {7, 2}, {11, 2}, {9, 2},
+                                          {4, 4}, {4, 8}, {1, 1}, {0, 1}, {1, 1}, {0, 1}, {1, 4}, {2, 4}, {0, 8},
+                                          {5, 4}});
+    for (const Bytes* damaged : {&foreignEmpty, &foreignFreeSlot})
+    {
+        Common::CLogCapture log;
+        CSquadBag refused;
+        EXPECT_FALSE(ReadBytes(refused, *damaged));
+        EXPECT_TRUE(log.Contains("Serializer: a bag's slots do not agree"));
+        EXPECT_EQ(refused.m_bag.Capacity(), 0);
+        EXPECT_EQ(refused.m_bag.Get(0), nullptr) << "the empty value stays the bag's own";
+    }
+
+    // A bag of numbers: slot 1 is free but holds 3, or the empty value is 0 instead of -1.
+    CNumberBag numbers;
+    numbers.m_bag.Init(2);
+    numbers.m_bag.Add(8);
+    const Bytes good = WriteBytes(numbers);
+    EXPECT_EQ(good, Stream({{2, 4}, {1, 8}, {8, 4}, {0xFFFFFFFF, 4}, {2, 4}, {2, 8}, {1, 1}, {0, 1}, {1, 4},
+                            {1, 4}, {0xFFFFFFFF, 4}}));
+    CNumberBag read;
+    ASSERT_TRUE(ReadBytes(read, good));
+    EXPECT_EQ(read.m_bag.Get(0), 8);
+    Bytes freeSlotThree = good;
+    freeSlotThree[16] = 3;
+    freeSlotThree[17] = freeSlotThree[18] = freeSlotThree[19] = 0;
+    Bytes emptyZero = good;
+    std::fill(emptyZero.end() - 4, emptyZero.end(), 0);
+    for (const Bytes* damaged : {&freeSlotThree, &emptyZero})
+    {
+        Common::CLogCapture log;
+        CNumberBag refused;
+        EXPECT_FALSE(ReadBytes(refused, *damaged));
+        EXPECT_TRUE(log.Contains("Serializer: a bag's slots do not agree"));
+        EXPECT_EQ(refused.m_bag.Capacity(), 0);
+    }
 }

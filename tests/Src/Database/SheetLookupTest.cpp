@@ -148,3 +148,38 @@ TEST_F(SheetLookupTest, ReferencesThatFormACycleResolveToTheSameObjects)
     EXPECT_STREQ(squire->Name.Get(), "squire");
 }
 } // namespace
+
+namespace
+{
+TEST_F(SheetLookupTest, ALongChainOfReferencesIsReadWithoutNesting)
+{
+    // Characters and weapons naming the next one: 10,000 sheets in one chain.
+    constexpr int kPairs = 5000;
+    std::string source;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        const std::string n = std::to_string(i);
+        source += "sheet \"c" + n + ".character\" Character { Name \"c" + n + "\" Weapons [ \"w" + n + ".weapon\" ] }\n";
+        source += "sheet \"w" + n + ".weapon\" Weapon { Name \"w" + n + "\" Characters [ ";
+        if (i + 1 < kPairs)
+            source += "\"c" + std::to_string(i + 1) + ".character\" ";
+        source += "] }\n";
+    }
+    LoadSources(m_folder, m_manager, m_language, source);
+    const CDataSheet_Character* character = Get<CDataSheet_Character>("c0.character");
+    int pairs = 0;
+    const CDataSheet_Weapon* last = nullptr;
+    while (character && character->Weapons.Count() == 1)
+    {
+        ++pairs;
+        last = character->Weapons.GetAt(0);
+        ASSERT_NE(last, nullptr) << pairs;
+        character = last->Characters.Count() == 1 ? last->Characters.GetAt(0) : nullptr;
+    }
+    EXPECT_EQ(pairs, kPairs);
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->Name.Get(), ("w" + std::to_string(kPairs - 1)).c_str());
+    EXPECT_EQ(Get<CDataSheet_Character>("c4000.character")->Weapons.GetAt(0),
+              Get<CDataSheet_Weapon>("w4000.weapon"));
+}
+} // namespace

@@ -2,6 +2,7 @@
 // the records, and a whole script state saved and restored against an unsaved twin.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -247,6 +248,139 @@ TEST_F(LuaCoroutineTest, ARecordTreeReadsBackWithTheSameShapeAndIds)
     delete root;
 }
 
+namespace
+{
+// Little-endian pieces of an expected record.
+void Put(Bytes& bytes, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutName(Bytes& bytes, const char* name)
+{
+    const size_t length = std::strlen(name);
+    bytes.insert(bytes.end(), name, name + length);
+    bytes.insert(bytes.end(), CLuaCoroutine::kNameSize - length, 0);
+}
+
+// The fields of one record up to its children, as save games hold them.
+void PutRecordHead(Bytes& bytes, int32_t registryRef, const char* name, uint32_t waitBits, bool resume, int32_t waitCount,
+                   int32_t results, int32_t pending, const int32_t (&values)[5], bool sequential)
+{
+    Put(bytes, uint32_t(registryRef), 4);
+    PutName(bytes, name);
+    Put(bytes, waitBits, 4);
+    Put(bytes, resume ? 1 : 0, 1);
+    Put(bytes, uint32_t(waitCount), 4);
+    Put(bytes, uint32_t(results), 4);
+    Put(bytes, uint32_t(pending), 4);
+    for (const int32_t value : values)
+        Put(bytes, uint32_t(value), 4);
+    Put(bytes, sequential ? 1 : 0, 1);
+}
+} // namespace
+
+TEST_F(LuaCoroutineTest, TheSavedRecordKeepsItsTwelveFieldsInOrder)
+{
+    auto* root = new CLuaCoroutine();
+    Gnar::TLuaParams<int32_t> start(1);
+    ASSERT_TRUE(m_manager.StartCoroutine("Patrol", &start, root));
+    PushCall(L(), "Gather", 9);
+    root->StartNewThread("Gather", L());
+    ASSERT_EQ(root->GetChildren().Count(), 1);
+    CLuaCoroutine* child = root->GetChildren()[0];
+
+    const int32_t rootValues[] = {4, -5, 6};
+    root->SetWaitTimer(2.5f); // 0x40200000
+    root->SetResumeFlag(true);
+    root->SetWaitCount(3);
+    root->SetPendingReturns(2, rootValues);
+    root->SetResultsForParent(3, rootValues);
+    root->SetSequential(true);
+    root->SetExtraFlag(false);
+    root->SetId(0x1234);
+    const int32_t childValues[] = {0x7FFFFFFF};
+    child->SetWaitTimer(-1.0f); // 0xBF800000
+    child->SetResumeFlag(false);
+    child->SetWaitCount(-2);
+    child->SetResultsForParent(1, childValues);
+    child->SetSequential(false);
+    child->SetExtraFlag(true);
+    child->SetId(77);
+
+    Bytes expected;
+    Put(expected, 1, 8); // the root's pointer: object id 1
+    PutRecordHead(expected, root->GetRegistryRef(), "Patrol", 0x40200000, true, 3, 3, 2, {4, -5, 6, 0, 0}, true);
+    Put(expected, 1, 4);  // one child
+    Put(expected, 2, 8);  // its buffer id
+    Put(expected, 3, 8);  // the child's object id; the child follows whole, before the root's last fields
+    PutRecordHead(expected, child->GetRegistryRef(), "Gather", 0xBF800000, false, -2, 1, 0, {0x7FFFFFFF, 0, 0, 0, 0},
+                  false);
+    Put(expected, 0, 4); // no children: count 0, buffer id 0
+    Put(expected, 0, 8);
+    Put(expected, 1, 1); // the child's extra flag, then its id
+    Put(expected, 77, 4);
+    Put(expected, 0, 1); // the root's extra flag, then its id
+    Put(expected, 0x1234, 4);
+
+    struct SRoot
+    {
+        CLuaCoroutine* record = nullptr;
+        void Serialize(ZorRenderer::Serializer s) { s.SerializePointer(&record); }
+    } saved{root};
+    EXPECT_EQ(WriteRoot(saved), expected);
+    EXPECT_EQ(expected.size(), 8u + 2 * 74 + 12 + 8 + 12 + 5 + 5) << "74 bytes of fields per record";
+    delete root;
+}
+
+TEST_F(LuaCoroutineTest, ASavedChildThatIsMissingOrNamedTwiceIsRefused)
+{
+    auto root = std::make_unique<CLuaCoroutine>();
+    Gnar::TLuaParams<int32_t> start(1);
+    ASSERT_TRUE(m_manager.StartCoroutine("Patrol", &start, root.get()));
+    for (int i = 0; i < 2; ++i)
+    {
+        PushCall(L(), "Gather", 9);
+        root->StartNewThread("Gather", L());
+    }
+    ASSERT_EQ(root->GetChildren().Count(), 2);
+    struct SRoot
+    {
+        CLuaCoroutine* record = nullptr;
+        ~SRoot() { delete record; }
+        void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&record); }
+    } saved;
+    saved.record = root.release();
+    const Bytes bytes = WriteRoot(saved);
+    // The root's id, its 74 bytes of fields, the child count and buffer id, then one id per child.
+    constexpr size_t kFirstChild = 8 + 74 + 4 + 8;
+    ASSERT_GT(bytes.size(), kFirstChild + 16);
+    Bytes namedTwice = bytes;
+    std::copy(bytes.begin() + kFirstChild, bytes.begin() + kFirstChild + 8, namedTwice.begin() + kFirstChild + 8);
+    Bytes missing = bytes;
+    std::fill(missing.begin() + kFirstChild + 8, missing.begin() + kFirstChild + 16, 0);
+    const struct
+    {
+        const Bytes* bytes;
+        const char* error;
+    } cases[] = {
+        {&namedTwice, "Serializer: an owned object is named by two owners"},
+        {&missing, "Serializer: a coroutine record has a missing child"},
+    };
+    for (const auto& c : cases)
+    {
+        Common::CLogCapture log;
+        SRoot restored;
+        EXPECT_FALSE(ReadRoot(restored, *c.bytes)) << c.error;
+        EXPECT_TRUE(log.Contains(c.error)) << c.error;
+        EXPECT_EQ(restored.record, nullptr);
+    }
+    SRoot restored;
+    ASSERT_TRUE(ReadRoot(restored, bytes));
+    EXPECT_EQ(restored.record->GetChildren().Count(), 2);
+}
+
 // What the game world saves of the script side: the counter, then its records.
 struct SWorld
 {
@@ -256,8 +390,8 @@ struct SWorld
     void Serialize(ZorRenderer::Serializer s)
     {
         manager->SerializeCounters(s);
-        s.SerializePointer(&patrol);
-        s.SerializePointer(&boss);
+        s.SerializeOwnedPointer(&patrol);
+        s.SerializeOwnedPointer(&boss);
     }
 };
 

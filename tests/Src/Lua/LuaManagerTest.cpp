@@ -291,6 +291,25 @@ TEST_F(LuaManagerTest, LoadRefusesEmptyAndDamagedBuffers)
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+TEST_F(LuaManagerTest, LoadRefusesSavedGlobalsWithAMetatable)
+{
+    Start();
+    const std::string path = m_folder.Path("slot.vsl");
+    luaL_dostring(L(), "Kept = 'saved' setmetatable(_G, {__index = function() error('from the save') end})");
+    ASSERT_GT(m_manager.Save(path.c_str()), 0);
+    luaL_dostring(L(), "setmetatable(_G, nil) Kept = 'live'");
+    const std::string bytes = TestSupport::ReadFile(path);
+    Common::CLogCapture log;
+    EXPECT_FALSE(m_manager.Load(static_cast<int32_t>(bytes.size()), bytes.data()));
+    EXPECT_TRUE(log.Contains("error loading the script state: the saved globals carry a metatable"));
+    EXPECT_EQ(Eval(L(), "getmetatable(_G)"), "nil");
+    EXPECT_EQ(Eval(L(), "Kept"), "live");
+    // A missing global is still just nil for the host.
+    lua_getglobal(L(), "NeverSet");
+    EXPECT_TRUE(lua_isnil(L(), -1));
+    lua_settop(L(), 0);
+}
+
 TEST_F(LuaManagerTest, SerializeCountersSetsTheCoroutineTable)
 {
     Start();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,23 @@ TEST_F(PathFinderTest, DamagedPathFinderStreamsFailAndLeaveAnEmptyQueue)
         EXPECT_FALSE(SerialTest::ReadBytes(restored, SerialTest::Bytes(good.begin(), good.begin() + long(length))));
         EXPECT_TRUE(restored.GetQueue().IsEmpty());
         EXPECT_EQ(restored.GetSearcher().GetGoalCell(), nullptr);
+    }
+    std::mt19937 random(122);
+    for (int round = 0; round < 300; ++round)
+    {
+        SerialTest::Bytes bytes = good;
+        for (int flips = 0; flips < 2; ++flips)
+            bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        CPathFinder restored;
+        if (!SerialTest::ReadBytes(restored, bytes))
+            continue;
+        Common::TArray<CPathFindRequest*> made;
+        for (CPathFindRequest* request : restored.GetQueue())
+            if (made.Find(request) < 0)
+                made.Add(request);
+        for (int step = 0; step < 50 && !restored.GetQueue().IsEmpty(); ++step)
+            restored.Update();
+        DeletePathFindRequests(made);
     }
     SerialTest::Bytes elsewhere = good;
     elsewhere[0] = 9; // the searcher's lists in a dungeon that does not exist

@@ -1,0 +1,26 @@
+// NodeTransform: a rigid transform of a rotation followed by a position, which places level
+// nodes, dungeons and grounds; its two compositions and its inverse.
+#pragma once
+
+#include "Common/Math/Quaternion.h"
+#include "Common/Math/Vector3.h"
+
+namespace Gnar
+{
+struct NodeTransform
+{
+    Common::Quaternion m_rotation;
+    Common::Vector3 m_position;
+
+    // A local transform placed under this one: rotation this × local, position this position
+    // plus the local position turned by this rotation.
+    NodeTransform Place(const NodeTransform& local) const;
+    // The transform under which a group at (rotation, position) loads its own file: rotation
+    // group × this, position this position plus the group position (not turned).
+    NodeTransform ContentOf(const Common::Quaternion& rotation, const Common::Vector3& position) const;
+};
+
+NodeTransform MakeTransform(const Common::Quaternion& rotation, const Common::Vector3& position);
+// The conjugate rotation and the negated position turned by it.
+NodeTransform InverseTransform(const NodeTransform& transform);
+} // namespace Gnar

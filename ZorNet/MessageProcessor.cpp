@@ -1,0 +1,31 @@
+// The defaults of a message processor.
+#include "ZorNet/MessageProcessor.h"
+
+#include <algorithm>
+
+namespace ZorNet
+{
+bool MessageProcessor::OnMessage(Message&)
+{
+    return false;
+}
+
+void MessageProcessor::OnUnregistered()
+{
+    m_subscribers.clear();
+}
+
+void MessageProcessor::PostMessage(std::unique_ptr<Message> message)
+{
+    if (message)
+        m_output.push_back(std::move(message));
+}
+
+void MessageProcessor::AddSubscriber(MessageProcessor* subscriber)
+{
+    if (!subscriber || subscriber == this)
+        return;
+    if (std::find(m_subscribers.begin(), m_subscribers.end(), subscriber) == m_subscribers.end())
+        m_subscribers.push_back(subscriber);
+}
+} // namespace ZorNet

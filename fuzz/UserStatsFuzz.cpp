@@ -1,0 +1,15 @@
+// Fuzz target of the statistics file reader: any text parses or is refused whole.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Platform/Online/UserStats.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::map<std::string, int32_t> stats;
+    std::map<std::string, bool> achievements;
+    Platform::CUserStats::Parse(std::string(reinterpret_cast<const char*>(data), size), stats, achievements);
+    return 0;
+}
