@@ -243,6 +243,8 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pCommandManager->SetStepFunction([this](float stepMs) { Step(stepMs); });
     TraceStep("ReplayManager");
     m_pReplayManager = std::make_unique<CReplayManager>();
+    m_pReplayManager->WriteReadMe();
+    m_pReplayManager->PurgeOldReplays();
     TraceStep("GuiSystem");
     ZorGui::System* gui = CreateGuiSystem(m_pRenderer->GetRenderContext(), renderThread);
     gui->SetDataPath("gui/textures");
