@@ -8,6 +8,26 @@
 
 #include "Src/Game/Profile.h"
 
+#include "FuzzSupport.h"
+#include "Src/Game/CampaignInfo.h"
+
+namespace
+{
+// A fresh profile, and one with a campaign record, distinct values and colours.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    Gnar::CProfile fresh;
+    seeds.Add("fresh", fresh.WriteToBytes());
+    Gnar::CProfile filled;
+    filled.SetTeamColorIndex(2);
+    filled.RecordDistinct(31, 5);
+    filled.RecordDistinct(33, 7);
+    filled.CreateCampaign()->SetInterScenarioData(Gnar::InterScenario_AdvisorChosen, 1);
+    seeds.Add("filled", filled.WriteToBytes());
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Gnar::CProfile profile;

@@ -8,6 +8,31 @@
 
 #include "Src/Replay/ReplayManager.h"
 
+#include "FuzzSupport.h"
+
+namespace
+{
+// A replay recorded by the manager in a scratch Replay folder: two command turns.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    Fuzz::CScratchFolder folder("replay_seeds");
+    Gnar::CReplayManager manager;
+    manager.SetReplayFolder(folder.Path().string());
+    if (!manager.StartRecording(0))
+        return;
+    Gnar::CReplayTurnRecord record;
+    const uint8_t commands[] = {11, 1, 2, 3};
+    record.m_pBytes = commands;
+    record.m_uLength = sizeof(commands);
+    manager.RecordTurn(&record, 0);
+    record.m_aiSums[8] = 99;
+    manager.RecordTurn(&record, 5);
+    manager.StopRecording();
+    seeds.Add("two_turns", Fuzz::ReadFile(manager.GetRecordingPath()));
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Gnar::CReplayHeader header;
