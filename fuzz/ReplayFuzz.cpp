@@ -49,4 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Gnar::CReplayTurn& turn : turns)
         for (uint32_t i = 0; i < turn.m_uLength; ++i)
             sum = sum + turn.m_pBytes[i];
+    return 0;
 }
