@@ -85,8 +85,42 @@ struct LobbyCreated_t
     uint64_t m_ulSteamIDLobby = 0;
 };
 
+// Results of the statistics calls.
+enum : uint32_t
+{
+    kResultOK = 1,
+    kResultFail = 2,
+    kResultInvalidParam = 8,
+};
+
+// 1101: the statistics asked for were read (result 1) or not.
+struct UserStatsReceived_t
+{
+    static constexpr int k_iCallback = 1101;
+    uint64_t m_nGameID = 0;
+    uint32_t m_eResult = 0;
+    uint64_t m_steamIDUser = 0;
+};
+
+// 1102: a store of the statistics ended.
+struct UserStatsStored_t
+{
+    static constexpr int k_iCallback = 1102;
+    uint64_t m_nGameID = 0;
+    uint32_t m_eResult = 0;
+};
+
+// 1103: an achievement was stored.
+struct UserAchievementStored_t
+{
+    static constexpr int k_iCallback = 1103;
+    uint64_t m_nGameID = 0;
+    char m_rgchAchievementName[128] = {};
+};
+
 using OnlineCallback = std::variant<GameLobbyJoinRequested_t, LobbyEnter_t, LobbyDataUpdate_t, LobbyChatUpdate_t,
-                                    LobbyChatMsg_t, LobbyMatchList_t, LobbyCreated_t>;
+                                    LobbyChatMsg_t, LobbyMatchList_t, LobbyCreated_t, UserStatsReceived_t,
+                                    UserStatsStored_t, UserAchievementStored_t>;
 
 // The number of the record a callback holds.
 int CallbackNumber(const OnlineCallback& callback);

@@ -72,6 +72,31 @@ void COnlineClient::Shutdown()
     m_bStarted = false;
 }
 
+bool COnlineClient::RequestCurrentStats(uint64_t gameId)
+{
+    if (!m_bStarted)
+        return false;
+    if (!m_kStats.Load())
+        m_kStats.Reset();
+    UserStatsReceived_t received;
+    received.m_nGameID = gameId;
+    received.m_eResult = kResultOK;
+    received.m_steamIDUser = m_uUserId;
+    m_kCallbacks.Post(received);
+    return true;
+}
+
+bool COnlineClient::StoreStats(uint64_t gameId)
+{
+    if (!m_bStarted)
+        return false;
+    UserStatsStored_t stored;
+    stored.m_nGameID = gameId;
+    stored.m_eResult = m_kStats.Store() ? kResultOK : kResultFail;
+    m_kCallbacks.Post(stored);
+    return true;
+}
+
 void COnlineClient::RunCallbacks()
 {
     m_kMatchmaking.Pump();

@@ -44,6 +44,13 @@ public:
     CMatchmaking& GetMatchmaking() { return m_kMatchmaking; }
     CCallbackQueue& GetCallbacks() { return m_kCallbacks; }
 
+    // Reads the statistics of the user folder again and queues callback 1101 for the game id
+    // (a damaged file gives zeros and a log line); false when not started.
+    bool RequestCurrentStats(uint64_t gameId);
+    // Writes the statistics to the user folder and queues callback 1102 with its result;
+    // false when not started.
+    bool StoreStats(uint64_t gameId);
+
     // Pumps the lobbies, then hands out every queued callback.
     void RunCallbacks();
     // The lobby clock (milliseconds); the program's clock unless a test sets one.

@@ -50,4 +50,18 @@ bool CRemoteStorage::FileWrite(const char* name, const void* data, int32_t size)
     std::filesystem::create_directories(m_folder, error);
     return Common::WriteFileReplacing(PathOf(name), std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
 }
+
+bool CRemoteStorage::FileWriteGroup(const std::vector<std::pair<std::string, std::string>>& files) const
+{
+    std::vector<std::pair<std::string, std::string>> paths;
+    for (const auto& [name, bytes] : files)
+    {
+        if (!IsPlainName(name.c_str()) || bytes.size() > size_t(std::numeric_limits<int32_t>::max()))
+            return false;
+        paths.emplace_back(PathOf(name.c_str()), bytes);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(m_folder, error);
+    return Common::WriteFilesReplacing(paths);
+}
 } // namespace Platform

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform
 {
@@ -25,6 +27,9 @@ public:
     int32_t FileRead(const char* name, void* data, int32_t size) const;
     // Writes the whole file; false when it cannot be written (the old file stays).
     bool FileWrite(const char* name, const void* data, int32_t size) const;
+    // Writes files that belong together, in order: each is written in full before any is
+    // replaced; false when one fails, and then every old file stays as it was.
+    bool FileWriteGroup(const std::vector<std::pair<std::string, std::string>>& files) const;
 
     // True for a name without folders, "." or "..".
     static bool IsPlainName(const char* name);

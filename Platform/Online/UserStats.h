@@ -18,6 +18,12 @@ public:
     void SetPath(std::string path) { m_path = std::move(path); }
     // Reads the file; false (and nothing changed) when it is damaged. A missing file is empty.
     bool Load();
+    // Forgets every value (all zeros, nothing achieved).
+    void Reset()
+    {
+        m_stats.clear();
+        m_achievements.clear();
+    }
     // Writes every value through a temporary file; false when that fails.
     bool Store() const;
 

@@ -246,6 +246,8 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pCommandManager->ResetTurnState();
     TraceStep("ReplayManager");
     m_pReplayManager = std::make_unique<CReplayManager>();
+    m_pReplayManager->WriteReadMe();
+    m_pReplayManager->PurgeOldReplays();
     TraceStep("GuiSystem");
     ZorGui::System* gui = CreateGuiSystem(m_pRenderer->GetRenderContext(), renderThread);
     gui->SetDataPath("gui/textures");

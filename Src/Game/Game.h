@@ -120,6 +120,7 @@ public:
     CGameSound* GetSound() const { return m_pSound.get(); }
     CNetCommandManager* GetCommandManager() const { return m_pCommandManager.get(); }
     CNoticeBoard* GetNoticeBoard() const { return m_pNoticeBoard.get(); }
+    CReplayManager* GetReplayManager() const { return m_pReplayManager.get(); }
     Platform::CMessageWindow* GetInputWindow() const { return m_pInputWindow; }
     // Services a test gives to a bare application object.
     void SetSound(std::unique_ptr<CGameSound> sound);

@@ -106,7 +106,7 @@ bool CSteamAPI::Startup(const Platform::OnlineSettings& settings, const std::str
     m_iChatCallback = callbacks.Register(Platform::LobbyChatMsg_t::k_iCallback, [this](const Platform::OnlineCallback& c) {
         OnLobbyChatMsg(std::get<Platform::LobbyChatMsg_t>(c));
     });
-    m_pStats = std::make_unique<CSteamStats>();
+    m_pStats = std::make_unique<CSteamStats>(m_kClient);
     return true;
 }
 
@@ -178,10 +178,13 @@ bool CSteamAPI::WriteCloudProfile(const void* data, int32_t size)
     const uint32_t checksum = static_cast<uint32_t>(ComputeProfileChecksum(data, size));
     uint8_t bytes[kChecksumFileSize];
     Common::StoreLittle<uint32_t>(bytes, checksum);
-    const Platform::CRemoteStorage& storage = m_kClient.GetRemoteStorage();
-    if (!storage.FileWrite(ChecksumFileName().c_str(), bytes, kChecksumFileSize))
+    if (size < 0 || (size > 0 && !data))
         return false;
-    return storage.FileWrite(kProfileName, data, size);
+    // The checksum file and the profile are staged together: a failed write keeps both old
+    // files, so the pair never disagrees.
+    return m_kClient.GetRemoteStorage().FileWriteGroup(
+        {{ChecksumFileName(), std::string(reinterpret_cast<const char*>(bytes), kChecksumFileSize)},
+         {kProfileName, std::string(static_cast<const char*>(data), static_cast<size_t>(size))}});
 }
 
 const char* CSteamAPI::LanguageCodeOf(const char* language)

@@ -3,10 +3,16 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Common
 {
 // True when every byte reached the file at path; on failure the old file is untouched and the
 // new one is removed.
 bool WriteFileReplacing(const std::string& path, const std::string& bytes);
+// Several files that belong together (a file and its checksum): every new file is written in
+// full first, then they are renamed over the old ones in order. True when all were replaced;
+// on failure no file has changed (files already renamed get their old bytes back).
+bool WriteFilesReplacing(const std::vector<std::pair<std::string, std::string>>& files);
 } // namespace Common
