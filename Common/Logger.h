@@ -12,7 +12,7 @@
 
 #define VORLUND_STRINGIZE2(x) #x
 #define VORLUND_STRINGIZE(x) VORLUND_STRINGIZE2(x)
-// The source-position prefix of a log line: "file"(line): 
+// The source-position prefix of a log line: "file"(line):
 #define LOG_POS "\"" __FILE__ "\"(" VORLUND_STRINGIZE(__LINE__) "): "
 
 namespace Common

@@ -7,7 +7,7 @@
 
 namespace Common::Sfmt
 {
-constexpr int kBlocks = 156;       // words of 128 bits
+constexpr int kBlocks = 156;        // words of 128 bits
 constexpr int kWords = kBlocks * 4; // 624 words of 32 bits
 constexpr int kPos1 = 122;
 constexpr int kSl1 = 18; // 32-bit lanes

@@ -23,7 +23,8 @@ CInput::~CInput()
         s_pInstance = nullptr;
 }
 
-CInputWin32* CInput::CreateController(Platform::CRenderWindow* renderWindow, Platform::CMessageWindow* inputWindow)
+CInputWin32* CInput::CreateController(Platform::CRenderWindow* renderWindow,
+                                      Platform::CMessageWindow* inputWindow)
 {
     if (m_kControllers.Count() >= m_kControllers.Capacity())
     {

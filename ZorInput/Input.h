@@ -8,7 +8,7 @@ namespace Platform
 {
 class CMessageWindow;
 class CRenderWindow;
-}
+} // namespace Platform
 
 namespace ZorInput
 {
@@ -31,7 +31,8 @@ public:
 
     // A new keyboard-and-mouse controller on the input window, appended to the list; null
     // (after the assertion "CInput: Controller creation failed.") when the list is full.
-    CInputWin32* CreateController(Platform::CRenderWindow* renderWindow, Platform::CMessageWindow* inputWindow);
+    CInputWin32* CreateController(Platform::CRenderWindow* renderWindow,
+                                  Platform::CMessageWindow* inputWindow);
     void Update();
     // 0 when a controller took the message, else 1.
     int HandleMessage(const Platform::WindowMessage& message);

@@ -12,7 +12,7 @@ namespace Platform
 {
 class CMessageWindow;
 class CRenderWindow;
-}
+} // namespace Platform
 
 namespace ZorInput
 {

@@ -1,8 +1,8 @@
 // The keyboard: key states, press and release events, the character of each press.
 #include "ZorInput/KeyboardWin32.h"
 
-#include "Common/Logger.h"
 #include "Common/Assert.h"
+#include "Common/Logger.h"
 #include "Platform/Window/MessageWindow.h"
 #include "ZorInput/KeyCodes.h"
 #include "ZorInput/KeyListener.h"
@@ -84,13 +84,15 @@ int CKeyboardWin32::HandleMessage(const Platform::WindowMessage& message)
 
 void CKeyboardWin32::Update()
 {
-    m_kQueue.Drain([this](const CKeyEvent& event, EEventKind kind) {
-        if (!m_pListener)
-            return;
-        if (kind == EVENT_PRESS)
-            m_pListener->OnKeyDown(event);
-        else if (kind == EVENT_RELEASE)
-            m_pListener->OnKeyUp(event);
-    });
+    m_kQueue.Drain(
+        [this](const CKeyEvent& event, EEventKind kind)
+        {
+            if (!m_pListener)
+                return;
+            if (kind == EVENT_PRESS)
+                m_pListener->OnKeyDown(event);
+            else if (kind == EVENT_RELEASE)
+                m_pListener->OnKeyUp(event);
+        });
 }
 } // namespace ZorInput

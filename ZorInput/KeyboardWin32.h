@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "ZorInput/ControllerEventArg.h"
 #include "ZorInput/Controller.h"
+#include "ZorInput/ControllerEventArg.h"
 #include "ZorInput/EventQueue.h"
 #include "ZorInput/Keyboard.h"
 

@@ -99,15 +99,17 @@ int CMouseWin32::HandleMessage(const Platform::WindowMessage& message)
 
 void CMouseWin32::Update()
 {
-    m_kQueue.Drain([this](const CMouseEvent& event, EEventKind kind) {
-        if (!m_pListener)
-            return;
-        if (kind == EVENT_PRESS)
-            m_pListener->OnMouseDown(event);
-        else if (kind == EVENT_RELEASE)
-            m_pListener->OnMouseUp(event);
-        else
-            m_pListener->OnMouseMove(event);
-    });
+    m_kQueue.Drain(
+        [this](const CMouseEvent& event, EEventKind kind)
+        {
+            if (!m_pListener)
+                return;
+            if (kind == EVENT_PRESS)
+                m_pListener->OnMouseDown(event);
+            else if (kind == EVENT_RELEASE)
+                m_pListener->OnMouseUp(event);
+            else
+                m_pListener->OnMouseMove(event);
+        });
 }
 } // namespace ZorInput

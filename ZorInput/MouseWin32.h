@@ -1,8 +1,8 @@
 // CMouseWin32: the mouse fed by the input window's raw mouse reports and pointer moves.
 #pragma once
 
-#include "ZorInput/ControllerEventArg.h"
 #include "ZorInput/Controller.h"
+#include "ZorInput/ControllerEventArg.h"
 #include "ZorInput/EventQueue.h"
 #include "ZorInput/Keyboard.h"
 

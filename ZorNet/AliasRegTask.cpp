@@ -35,7 +35,8 @@ void AliasRegTask::SendRequest()
     if (m_action == kActionRegister)
         request.WriteString(m_alias);
     m_client.SendToServer(request);
-    LogDebug(LogCategory::NatTraversal, "%u - Send Alias registration request :%s", m_client.GetNow(), m_alias.c_str());
+    LogDebug(LogCategory::NatTraversal, "%u - Send Alias registration request :%s", m_client.GetNow(),
+             m_alias.c_str());
     m_phase = PhaseRequestSent;
 }
 
@@ -61,7 +62,8 @@ bool AliasRegTask::OnMessage(Message& message)
     }
     uint8_t code = 0;
     Buffer* body = nullptr;
-    if (!ReadServiceHeader(message, ServiceIdConnectivity, body, code) || code != ClientConnectivity::CodeAliasAnswer)
+    if (!ReadServiceHeader(message, ServiceIdConnectivity, body, code) ||
+        code != ClientConnectivity::CodeAliasAnswer)
         return false;
     uint8_t action = 0;
     uint8_t result = 0;

@@ -180,14 +180,16 @@ bool ClientConnectivity::OnMessage(Message& message)
     if (!IsA(&message, TransportMessage::GetTypeInfo()))
         return false;
     const Endpoint& from = static_cast<TransportMessage&>(message).GetEndpoint();
-    if (IsA(&message, MessageConnectionAccepted::GetTypeInfo()) || IsA(&message, MessageIncomingConnection::GetTypeInfo()))
+    if (IsA(&message, MessageConnectionAccepted::GetTypeInfo()) ||
+        IsA(&message, MessageIncomingConnection::GetTypeInfo()))
     {
         if (from == m_serverEndpoint)
             m_serverState = ServerConnected;
         TaskManager::OnMessage(message);
         return false;
     }
-    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) || IsA(&message, MessageDisconnection::GetTypeInfo()))
+    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) ||
+        IsA(&message, MessageDisconnection::GetTypeInfo()))
     {
         if (from == m_serverEndpoint)
             m_serverState = ServerNotConnected;
@@ -224,8 +226,8 @@ bool ClientConnectivity::HandleServerCode(Message& message, uint8_t code, Buffer
         if (!body.ReadU64(nodeId) || !body.ReadU8(status))
             return false;
         if (status == 0)
-            PostMessage(std::make_unique<MessageNatTraversalResult>(Endpoint(), nodeId, 0,
-                                                                    MessageNatTraversalResult::ResultRefused));
+            PostMessage(std::make_unique<MessageNatTraversalResult>(
+                Endpoint(), nodeId, 0, MessageNatTraversalResult::ResultRefused));
         return TaskManager::OnMessage(message);
     }
     case CodeEndpointStatus:
@@ -235,8 +237,8 @@ bool ClientConnectivity::HandleServerCode(Message& message, uint8_t code, Buffer
         if (body.GetRemaining() < Endpoint::kWireSize || !endpoint.Read(&body) || !body.ReadU8(status))
             return false;
         if (status == 0)
-            PostMessage(std::make_unique<MessageNatTraversalResult>(endpoint, 0, 0,
-                                                                    MessageNatTraversalResult::ResultRefused));
+            PostMessage(std::make_unique<MessageNatTraversalResult>(
+                endpoint, 0, 0, MessageNatTraversalResult::ResultRefused));
         return TaskManager::OnMessage(message);
     }
     case CodeRegisteredNodes:
@@ -271,7 +273,8 @@ bool ClientConnectivity::HandleServerCode(Message& message, uint8_t code, Buffer
         }
         MessageConnectivityServerTop top(target);
         if (TaskManager::OnMessage(top))
-            PostMessage(std::make_unique<MessageConnectivityStarted>(target.m_endpointExternalAddress, target.m_idNode));
+            PostMessage(std::make_unique<MessageConnectivityStarted>(target.m_endpointExternalAddress,
+                                                                     target.m_idNode));
         else
             StartTraversal(target, initiator != 0, ConnectivityTask::PhasePunching);
         return TaskManager::OnMessage(message);
@@ -327,7 +330,8 @@ void ClientConnectivity::OnTaskSucceeded(std::unique_ptr<Task> task)
     const auto& traversal = static_cast<const ConnectivityTask&>(*task);
     const ConnectivityTarget& target = traversal.GetTarget();
     LogDebug(LogCategory::NatTraversal, "Nat Traversal SUCCEDED to :%s / %llu",
-             target.m_endpointExternalAddress.ToString().c_str(), static_cast<unsigned long long>(target.m_idNode));
+             target.m_endpointExternalAddress.ToString().c_str(),
+             static_cast<unsigned long long>(target.m_idNode));
     PostMessage(std::make_unique<MessageNatTraversalResult>(traversal.GetReachedEndpoint(), target.m_idNode,
                                                             static_cast<uint32_t>(traversal.GetDelay()),
                                                             MessageNatTraversalResult::ResultSucceeded));
@@ -341,16 +345,18 @@ void ClientConnectivity::OnTaskFailed(std::unique_ptr<Task> task)
     {
         const ConnectivityTarget& target = static_cast<const ConnectivityTask&>(*task).GetTarget();
         LogDebug(LogCategory::NatTraversal, "Nat Traversal FAILED to :%s / %llu",
-                 target.m_endpointExternalAddress.ToString().c_str(), static_cast<unsigned long long>(target.m_idNode));
-        PostMessage(std::make_unique<MessageNatTraversalResult>(target.m_endpointExternalAddress, target.m_idNode, 0,
-                                                                MessageNatTraversalResult::ResultFailed));
+                 target.m_endpointExternalAddress.ToString().c_str(),
+                 static_cast<unsigned long long>(target.m_idNode));
+        PostMessage(std::make_unique<MessageNatTraversalResult>(
+            target.m_endpointExternalAddress, target.m_idNode, 0, MessageNatTraversalResult::ResultFailed));
         return;
     }
     if (IsA(task.get(), AliasRegTask::GetTypeInfo()))
     {
         LogDebug(LogCategory::NatTraversal, "%u - AliasRegTaskl FAILED", GetNow());
-        PostMessage(std::make_unique<MessageAliasRegistrationResult>(MessageAliasRegistrationResult::kResultFailed,
-                                                                     static_cast<AliasRegTask&>(*task).GetAction(), ""));
+        PostMessage(std::make_unique<MessageAliasRegistrationResult>(
+            MessageAliasRegistrationResult::kResultFailed, static_cast<AliasRegTask&>(*task).GetAction(),
+            ""));
     }
 }
 } // namespace ZorNet

@@ -31,7 +31,8 @@ uint64_t GetWallClockMicroseconds()
 
 uint32_t NextProcessRandom()
 {
-    static const bool seeded = [] {
+    static const bool seeded = []
+    {
         std::srand(GetTimeMs() ^ static_cast<uint32_t>(GetWallClockMicroseconds()));
         return true;
     }();

@@ -19,7 +19,10 @@ public:
     virtual bool Read(Buffer* buffer);
 
     // Bytes of the wire form.
-    uint32_t GetWireSize() const { return 24 + Endpoint::kWireSize * static_cast<uint32_t>(m_localAddresses.size()); }
+    uint32_t GetWireSize() const
+    {
+        return 24 + Endpoint::kWireSize * static_cast<uint32_t>(m_localAddresses.size());
+    }
 
     Endpoint m_address;
     uint64_t m_nodeId = 0;

@@ -8,15 +8,16 @@ namespace ZorNet
 std::string MessageNatTraversalResult::ToString() const
 {
     std::ostringstream text;
-    text << Message::ToString() << " result : " << m_result << " peer endpoint  : " << m_peerEndpoint.ToString()
-         << " peer id node   : " << m_peerNodeId;
+    text << Message::ToString() << " result : " << m_result
+         << " peer endpoint  : " << m_peerEndpoint.ToString() << " peer id node   : " << m_peerNodeId;
     return text.str();
 }
 
 std::string MessageConnectivityStarted::ToString() const
 {
     std::ostringstream text;
-    text << Message::ToString() << " External Endp  : " << m_external.ToString() << " Id Node        : " << m_nodeId;
+    text << Message::ToString() << " External Endp  : " << m_external.ToString()
+         << " Id Node        : " << m_nodeId;
     return text.str();
 }
 
@@ -32,7 +33,8 @@ std::string MessageConnectivityRegisteredNodes::ToString() const
 std::string MessageAliasRegistrationResult::ToString() const
 {
     std::ostringstream text;
-    text << Message::ToString() << " Result  : " << m_result << " Action  : " << m_action << " Alias   : " << m_alias;
+    text << Message::ToString() << " Result  : " << m_result << " Action  : " << m_action
+         << " Alias   : " << m_alias;
     return text.str();
 }
 

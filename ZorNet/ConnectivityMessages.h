@@ -43,7 +43,10 @@ class MessageConnectivityStarted : public Message
 {
 public:
     ZORNET_CONNECTIVITY_MESSAGE(MessageConnectivityStarted)
-    MessageConnectivityStarted(const Endpoint& external, uint64_t nodeId) : m_external(external), m_nodeId(nodeId) {}
+    MessageConnectivityStarted(const Endpoint& external, uint64_t nodeId)
+        : m_external(external), m_nodeId(nodeId)
+    {
+    }
     std::string ToString() const override;
 
     Endpoint m_external;

@@ -21,7 +21,8 @@ enum Position
     PositionFallbackRelay,
 };
 
-void AddField(std::vector<ConnectivityTarget::Field>& fields, const char* name, const char* typeName, int position)
+void AddField(std::vector<ConnectivityTarget::Field>& fields, const char* name, const char* typeName,
+              int position)
 {
     for (const ConnectivityTarget::Field& field : fields)
     {
@@ -66,7 +67,8 @@ bool ReadEndpoint(Buffer& buffer, Endpoint& endpoint)
 
 const std::vector<ConnectivityTarget::Field>& ConnectivityTarget::GetFields()
 {
-    static const std::vector<Field> fields = [] {
+    static const std::vector<Field> fields = []
+    {
         std::vector<Field> table;
         AddField(table, "m_eTargetType", "TargetType", PositionTargetType);
         AddField(table, "m_idNode", "IdNode", PositionNodeId);

@@ -11,8 +11,8 @@
 
 namespace ZorNet
 {
-ConnectivityTask::ConnectivityTask(ClientConnectivity& client, const ConnectivityTarget& target, bool initiator,
-                                   int32_t phase)
+ConnectivityTask::ConnectivityTask(ClientConnectivity& client, const ConnectivityTarget& target,
+                                   bool initiator, int32_t phase)
     : Task(client), m_client(client), m_target(target), m_initiator(initiator), m_phase(phase)
 {
 }
@@ -22,8 +22,8 @@ void ConnectivityTask::Start(uint32_t timeoutMs)
     Task::Start(timeoutMs);
     m_nextPunch = GetStartTime();
     LogDebug(LogCategory::NatTraversal, "Starting Nat Traversal Sequence To : %s / %llu - Type : %d",
-             m_target.m_endpointExternalAddress.ToString().c_str(), static_cast<unsigned long long>(m_target.m_idNode),
-             m_target.m_eTargetType);
+             m_target.m_endpointExternalAddress.ToString().c_str(),
+             static_cast<unsigned long long>(m_target.m_idNode), m_target.m_eTargetType);
 }
 
 bool ConnectivityTask::TakeTarget(const ConnectivityTarget& target)
@@ -44,7 +44,8 @@ bool ConnectivityTask::WasPunched(const Endpoint& endpoint) const
 {
     if (m_target.m_endpointExternalAddress.GetIp() == endpoint.GetIp())
         return true;
-    for (const std::vector<Endpoint>* list : {&m_target.m_vecInternalAddresses, &m_target.m_vecFallbackAddresses})
+    for (const std::vector<Endpoint>* list :
+         {&m_target.m_vecInternalAddresses, &m_target.m_vecFallbackAddresses})
     {
         for (const Endpoint& address : *list)
         {
@@ -80,7 +81,8 @@ bool ConnectivityTask::OnMessage(Message& message)
         return false;
     Buffer* body = nullptr;
     uint8_t code = 0;
-    if (!ReadServiceHeader(message, ServiceIdConnectivity, body, code) || code != ClientConnectivity::CodePunchAnswer)
+    if (!ReadServiceHeader(message, ServiceIdConnectivity, body, code) ||
+        code != ClientConnectivity::CodePunchAnswer)
         return false;
     uint64_t nodeId = 0;
     uint32_t sent = 0;

@@ -29,7 +29,8 @@ public:
     static constexpr uint32_t kRelayAfterMs = 9000;
     static constexpr uint32_t kRelayGraceMs = 5000;
 
-    ConnectivityTask(ClientConnectivity& client, const ConnectivityTarget& target, bool initiator, int32_t phase);
+    ConnectivityTask(ClientConnectivity& client, const ConnectivityTarget& target, bool initiator,
+                     int32_t phase);
 
     void Start(uint32_t timeoutMs) override;
     bool OnMessage(Message& message) override;

@@ -54,7 +54,10 @@ public:
     uint32_t GetStatus() const { return m_status; }
 
     // Equal when address texts and ports are equal.
-    bool operator==(const Endpoint& other) const { return m_port == other.m_port && m_address == other.m_address; }
+    bool operator==(const Endpoint& other) const
+    {
+        return m_port == other.m_port && m_address == other.m_address;
+    }
     bool operator!=(const Endpoint& other) const { return !(*this == other); }
 
 private:

@@ -68,8 +68,8 @@ void Logger::LogV(const char* category, int32_t level, const char* format, va_li
     if (!category || !format)
         return;
     std::lock_guard<std::mutex> guard(m_lock);
-    const bool wanted =
-        std::any_of(m_sinks.begin(), m_sinks.end(), [&](const LogSink* s) { return s->Accepts(category, level); });
+    const bool wanted = std::any_of(m_sinks.begin(), m_sinks.end(),
+                                    [&](const LogSink* s) { return s->Accepts(category, level); });
     if (!wanted)
         return;
     char text[kFormatBufferSize];

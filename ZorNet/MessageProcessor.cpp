@@ -31,6 +31,7 @@ void MessageProcessor::AddSubscriber(MessageProcessor* subscriber)
 
 void MessageProcessor::RemoveSubscriber(MessageProcessor* subscriber)
 {
-    m_subscribers.erase(std::remove(m_subscribers.begin(), m_subscribers.end(), subscriber), m_subscribers.end());
+    m_subscribers.erase(std::remove(m_subscribers.begin(), m_subscribers.end(), subscriber),
+                        m_subscribers.end());
 }
 } // namespace ZorNet

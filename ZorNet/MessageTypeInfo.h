@@ -10,7 +10,10 @@ namespace ZorNet
 class MessageTypeInfo
 {
 public:
-    MessageTypeInfo(std::string name, const MessageTypeInfo* parent) : m_name(std::move(name)), m_pParent(parent) {}
+    MessageTypeInfo(std::string name, const MessageTypeInfo* parent)
+        : m_name(std::move(name)), m_pParent(parent)
+    {
+    }
     MessageTypeInfo(const MessageTypeInfo&) = delete;
     MessageTypeInfo& operator=(const MessageTypeInfo&) = delete;
 

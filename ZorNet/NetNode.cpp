@@ -129,9 +129,10 @@ void NetNode::PumpUnthreaded()
 }
 
 std::unique_ptr<MessageOutgoingData> NetNode::MakeOutgoing(const Endpoint& endpoint, const void* bytes,
-                                                          uint32_t length)
+                                                           uint32_t length)
 {
-    return std::make_unique<MessageOutgoingData>(endpoint, std::make_unique<Buffer>(bytes, length, true, true));
+    return std::make_unique<MessageOutgoingData>(endpoint,
+                                                 std::make_unique<Buffer>(bytes, length, true, true));
 }
 
 bool NetNode::Send(const Endpoint& endpoint, const void* bytes, uint32_t length, float progressStep,
@@ -148,7 +149,8 @@ bool NetNode::Send(const Endpoint& endpoint, const void* bytes, uint32_t length,
     return true;
 }
 
-bool NetNode::Send(const Endpoint& endpoint, const Buffer& buffer, float progressStep, const std::string& token)
+bool NetNode::Send(const Endpoint& endpoint, const Buffer& buffer, float progressStep,
+                   const std::string& token)
 {
     return Send(endpoint, buffer.GetData(), buffer.GetSize(), progressStep, token);
 }
@@ -266,8 +268,8 @@ void NetNode::Flush()
             if (data.m_outOfBand)
                 m_pTransport->SendOutOfBand(data.GetEndpoint(), bytes);
             else
-                m_pTransport->Send(data.GetEndpoint(), bytes, data.m_reliable, data.m_channel, data.m_progressStep,
-                                   data.m_token);
+                m_pTransport->Send(data.GetEndpoint(), bytes, data.m_reliable, data.m_channel,
+                                   data.m_progressStep, data.m_token);
         }
         else if (IsA(message.get(), MessageOutgoingDisconnection::GetTypeInfo()))
         {
@@ -286,7 +288,8 @@ void NetNode::UpdateRemoteNodes(Message& message)
         m_remoteNodes[node.m_activeEndpoint] = node;
         return;
     }
-    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) || IsA(&message, MessageDisconnection::GetTypeInfo()))
+    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) ||
+        IsA(&message, MessageDisconnection::GetTypeInfo()))
         m_remoteNodes.erase(static_cast<TransportMessage&>(message).GetEndpoint());
 }
 

@@ -31,7 +31,8 @@ const char* ModeName(int32_t mode)
 void SortById(std::vector<SessionMember>& members)
 {
     std::stable_sort(members.begin(), members.end(),
-                     [](const SessionMember& a, const SessionMember& b) { return a.m_memberId < b.m_memberId; });
+                     [](const SessionMember& a, const SessionMember& b)
+                     { return a.m_memberId < b.m_memberId; });
 }
 } // namespace
 
@@ -284,9 +285,9 @@ SessionMember* P2PSessionManager::FindSender(const TransportMessage& message)
 
 uint32_t P2PSessionManager::CountCreatedMembers() const
 {
-    return static_cast<uint32_t>(std::count_if(m_members.begin(), m_members.end(), [](const SessionMember& member) {
-        return member.m_state == SessionMember::StateCreated;
-    }));
+    return static_cast<uint32_t>(std::count_if(m_members.begin(), m_members.end(),
+                                               [](const SessionMember& member)
+                                               { return member.m_state == SessionMember::StateCreated; }));
 }
 
 uint32_t P2PSessionManager::NextFreeMemberId() const

@@ -60,7 +60,8 @@ bool P2PSessionManagerHost::OnMessage(Message& message)
     if (!IsA(&message, TransportMessage::GetTypeInfo()))
         return false;
     auto& transport = static_cast<TransportMessage&>(message);
-    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) || IsA(&message, MessageDisconnection::GetTypeInfo()))
+    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) ||
+        IsA(&message, MessageDisconnection::GetTypeInfo()))
     {
         if (SessionMember* member = FindMemberByNode(transport.GetNodeId()))
             member->m_connected = false;
@@ -109,8 +110,8 @@ void P2PSessionManagerHost::AnswerEnumeration(Message& message)
 
 void P2PSessionManagerHost::RequestJoinSession(const TransportMessage& message, Buffer& payload)
 {
-    LogDebug(LogCategory::P2PSession, "Received RequestJoinSession from %s/%llu", message.GetEndpoint().ToString().c_str(),
-             Id(message.GetNodeId()));
+    LogDebug(LogCategory::P2PSession, "Received RequestJoinSession from %s/%llu",
+             message.GetEndpoint().ToString().c_str(), Id(message.GetNodeId()));
     SessionMember member;
     if (!member.Read(&payload))
     {
@@ -177,7 +178,8 @@ void P2PSessionManagerHost::SendResponseJoinSession(const Endpoint& endpoint, ui
         LogError(LogCategory::P2PSession, "Cannot get remote node info for :%s", endpoint.ToString().c_str());
         remote = RemoteNode();
     }
-    LogDebug(LogCategory::P2PSession, "SendResponseJoinSession :%d  To : %s ", result, endpoint.ToString().c_str());
+    LogDebug(LogCategory::P2PSession, "SendResponseJoinSession :%d  To : %s ", result,
+             endpoint.ToString().c_str());
     if (result == JoinAccepted)
     {
         std::vector<SessionMember> created;
@@ -222,7 +224,8 @@ void P2PSessionManagerHost::SendDestroyMember(uint32_t memberId)
 void P2PSessionManagerHost::OnConnectionState(const TransportMessage& message, Buffer& payload)
 {
     const std::string from = message.GetEndpoint().ToString();
-    LogDebug(LogCategory::P2PSession, "Received connection state from (%s / %llu)", from.c_str(), Id(message.GetNodeId()));
+    LogDebug(LogCategory::P2PSession, "Received connection state from (%s / %llu)", from.c_str(),
+             Id(message.GetNodeId()));
     m_connectionsChanged = true;
     uint32_t count = 0;
     std::vector<uint64_t> nodes;
@@ -240,7 +243,8 @@ void P2PSessionManagerHost::OnConnectionState(const TransportMessage& message, B
         return;
     }
     for (uint64_t node : nodes)
-        LogDebug(LogCategory::P2PSession, "%s/%llu has connection with %llu", from.c_str(), Id(message.GetNodeId()), Id(node));
+        LogDebug(LogCategory::P2PSession, "%s/%llu has connection with %llu", from.c_str(),
+                 Id(message.GetNodeId()), Id(node));
     SessionMember* member = FindSender(message);
     if (!member)
     {
@@ -249,7 +253,8 @@ void P2PSessionManagerHost::OnConnectionState(const TransportMessage& message, B
     }
     member->m_reported = true;
     m_connections[member->m_nodeId] = std::move(nodes);
-    LogDebug(LogCategory::P2PSession, "Current Connection Map state is now:\n%s", ConnectionMapText().c_str());
+    LogDebug(LogCategory::P2PSession, "Current Connection Map state is now:\n%s",
+             ConnectionMapText().c_str());
 }
 
 std::string P2PSessionManagerHost::ConnectionMapText() const
@@ -266,7 +271,8 @@ std::string P2PSessionManagerHost::ConnectionMapText() const
     return text.str();
 }
 
-bool P2PSessionManagerHost::ReadRelayed(const SessionMember& sender, Buffer& payload, Buffer& block, Buffer& relayed)
+bool P2PSessionManagerHost::ReadRelayed(const SessionMember& sender, Buffer& payload, Buffer& block,
+                                        Buffer& relayed)
 {
     if (!block.ReadFrom(payload))
     {
@@ -349,8 +355,8 @@ void P2PSessionManagerHost::MeshCheck()
         const std::string where = member.m_endpoint.ToString();
         if (member.m_state == SessionMember::StatePending && member.m_startTime + kPendingTimeoutMs < now)
         {
-            LogDebug(LogCategory::P2PSession, "Sending Negative response to pending member :%s/%llu ", where.c_str(),
-                     Id(member.m_nodeId));
+            LogDebug(LogCategory::P2PSession, "Sending Negative response to pending member :%s/%llu ",
+                     where.c_str(), Id(member.m_nodeId));
             SendResponseJoinSession(member.m_endpoint, JoinTimedOut);
             gone.push_back(member.m_nodeId);
         }
@@ -364,7 +370,8 @@ void P2PSessionManagerHost::MeshCheck()
             SendResponseJoinSession(accepted.m_endpoint, JoinAccepted);
             PostMessage(std::make_unique<MessageCreateMember>(accepted));
             SendCreateMember(accepted);
-            LogDebug(LogCategory::P2PSession, "Accepted pending member :%s/%llu ", where.c_str(), Id(accepted.m_nodeId));
+            LogDebug(LogCategory::P2PSession, "Accepted pending member :%s/%llu ", where.c_str(),
+                     Id(accepted.m_nodeId));
         }
         else if (member.m_state == SessionMember::StateCreated && !member.m_connected)
         {
@@ -428,13 +435,15 @@ bool P2PSessionManagerHost::CheckConnectedwithEveryOne(uint64_t nodeId) const
         if (node != nodeId && std::find(list.begin(), list.end(), nodeId) == list.end())
             return false;
     }
-    LogDebug(LogCategory::P2PSession, "CheckConnectedwithEveryOne :%llu Is connected with all session members", Id(nodeId));
+    LogDebug(LogCategory::P2PSession,
+             "CheckConnectedwithEveryOne :%llu Is connected with all session members", Id(nodeId));
     return true;
 }
 
 bool P2PSessionManagerHost::HasConnection(uint64_t from, uint64_t to) const
 {
     const auto found = m_connections.find(from);
-    return found != m_connections.end() && std::find(found->second.begin(), found->second.end(), to) != found->second.end();
+    return found != m_connections.end() &&
+           std::find(found->second.begin(), found->second.end(), to) != found->second.end();
 }
 } // namespace ZorNet

@@ -70,11 +70,12 @@ void RelayClient::OnTaskSucceeded(std::unique_ptr<Task> task)
     if (!IsA(task.get(), RelayClientTask::GetTypeInfo()))
         return;
     const auto& request = static_cast<const RelayClientTask&>(*task);
-    LogDebug(LogCategory::Relay, "%s - Relay Client TASK SUCCEEDED From %llu to : %llu through %s - Request status is : %d",
+    LogDebug(LogCategory::Relay,
+             "%s - Relay Client TASK SUCCEEDED From %llu to : %llu through %s - Request status is : %d",
              m_pNode ? m_pNode->GetNodeName().c_str() : "",
              static_cast<unsigned long long>(m_pNode ? m_pNode->GetNodeId() : 0),
-             static_cast<unsigned long long>(request.GetTargetNodeId()), request.GetRelay().ToString().c_str(),
-             request.GetRequestStatus());
+             static_cast<unsigned long long>(request.GetTargetNodeId()),
+             request.GetRelay().ToString().c_str(), request.GetRequestStatus());
 }
 
 void RelayClient::OnTaskFailed(std::unique_ptr<Task> task)
@@ -87,10 +88,13 @@ void RelayClient::OnTaskFailed(std::unique_ptr<Task> task)
         status = MessageRelayResult::StatusRelayUnreachable;
     else if (request.GetPhase() == RelayClientTask::PhaseRequestSent)
         status = MessageRelayResult::StatusNoAnswer;
-    LogDebug(LogCategory::Relay, "%s - Relay Client FAILED From %llu to : %llu through %s - Request status is : %d",
+    LogDebug(LogCategory::Relay,
+             "%s - Relay Client FAILED From %llu to : %llu through %s - Request status is : %d",
              m_pNode ? m_pNode->GetNodeName().c_str() : "",
              static_cast<unsigned long long>(m_pNode ? m_pNode->GetNodeId() : 0),
-             static_cast<unsigned long long>(request.GetTargetNodeId()), request.GetRelay().ToString().c_str(), status);
-    PostMessage(std::make_unique<MessageRelayResult>(Endpoint(), request.GetRelay(), request.GetTargetNodeId(), status));
+             static_cast<unsigned long long>(request.GetTargetNodeId()),
+             request.GetRelay().ToString().c_str(), status);
+    PostMessage(std::make_unique<MessageRelayResult>(Endpoint(), request.GetRelay(),
+                                                     request.GetTargetNodeId(), status));
 }
 } // namespace ZorNet

@@ -50,9 +50,11 @@ void RelayStage::UpLost(std::unique_ptr<Message> message)
         if (entry.m_spareWord != kRelayedWord || entry.m_spareEndpoint != lost.GetEndpoint())
             continue;
         if (isLost)
-            m_upwardOutput.push_back(std::make_unique<MessageConnectionLost>(entry.m_activeEndpoint, entry.m_nodeId));
+            m_upwardOutput.push_back(
+                std::make_unique<MessageConnectionLost>(entry.m_activeEndpoint, entry.m_nodeId));
         else
-            m_upwardOutput.push_back(std::make_unique<MessageDisconnection>(entry.m_activeEndpoint, entry.m_nodeId));
+            m_upwardOutput.push_back(
+                std::make_unique<MessageDisconnection>(entry.m_activeEndpoint, entry.m_nodeId));
     }
     m_upwardOutput.push_back(std::move(message));
 }
@@ -84,8 +86,8 @@ void RelayStage::HandleUp(std::unique_ptr<Message> message)
         // Only a relay server this node asked may announce, carry or end relayed paths.
         if (!m_client.IsAskedRelay(relay))
         {
-            LogDebug(LogCategory::Relay, "%s - Relay payload %d from %s, not an asked relay, dropped", NodeName(m_pNode).c_str(),
-                     static_cast<int>(code), relay.ToString().c_str());
+            LogDebug(LogCategory::Relay, "%s - Relay payload %d from %s, not an asked relay, dropped",
+                     NodeName(m_pNode).c_str(), static_cast<int>(code), relay.ToString().c_str());
             return;
         }
         if (UpRelayPayload(*message, relay, code, *body))
@@ -119,8 +121,9 @@ bool RelayStage::UpRelayPayload(Message& message, const Endpoint& relay, uint8_t
             peer.m_seenAs = server.m_seenAs;
         else
             LogError(LogCategory::Relay, "Relay Stage - Cannot found Relay server RemoteNode");
-        LogDebug(LogCategory::Relay, "%s - Relay Stage generating incoming connection for : %s/%llu", NodeName(m_pNode).c_str(),
-                 relayed.ToString().c_str(), static_cast<unsigned long long>(nodeId));
+        LogDebug(LogCategory::Relay, "%s - Relay Stage generating incoming connection for : %s/%llu",
+                 NodeName(m_pNode).c_str(), relayed.ToString().c_str(),
+                 static_cast<unsigned long long>(nodeId));
         m_upwardOutput.push_back(std::make_unique<MessageIncomingConnection>(peer));
         // The announcement goes on up too: the relay request waits for it.
         return false;
@@ -139,7 +142,8 @@ bool RelayStage::UpRelayPayload(Message& message, const Endpoint& relay, uint8_t
             length > body.GetRemaining())
             return true;
         auto data = std::make_unique<Buffer>(body.GetData() + body.GetPosition(), length, true, true);
-        m_upwardOutput.push_back(std::make_unique<MessageIncomingData>(sender, entry.m_nodeId, std::move(data)));
+        m_upwardOutput.push_back(
+            std::make_unique<MessageIncomingData>(sender, entry.m_nodeId, std::move(data)));
         return true;
     }
     uint64_t nodeId = 0;
@@ -164,7 +168,8 @@ void RelayStage::HandleDown(std::unique_ptr<Message> message)
     if (IsA(message.get(), MessageOutgoingDisconnection::GetTypeInfo()))
     {
         SendClose(entry);
-        m_upwardOutput.push_back(std::make_unique<MessageDisconnection>(entry.m_activeEndpoint, entry.m_nodeId));
+        m_upwardOutput.push_back(
+            std::make_unique<MessageDisconnection>(entry.m_activeEndpoint, entry.m_nodeId));
         return;
     }
     if (IsA(message.get(), MessageOutgoingData::GetTypeInfo()))

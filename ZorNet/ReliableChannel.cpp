@@ -133,10 +133,11 @@ void ReliableChannel::TakeIn(Datagram* datagram, const PacketHeader& header)
         const uint32_t sequence = header.m_sequence;
         if ((m_receiveStarted && sequence <= m_inOrder) || IsHeld(sequence))
         {
-            LogDebug(LogCategory::Transport,
-                     "(%u) %s :Noooooot Queueing a packet - type(%d) - seq (%d) - ack(%d) - We're waiting seq:%d", now,
-                     m_transport.GetNodeName().c_str(), header.m_type, static_cast<int>(sequence),
-                     static_cast<int>(header.m_ack), static_cast<int>(m_lastAckSent + 1));
+            LogDebug(
+                LogCategory::Transport,
+                "(%u) %s :Noooooot Queueing a packet - type(%d) - seq (%d) - ack(%d) - We're waiting seq:%d",
+                now, m_transport.GetNodeName().c_str(), header.m_type, static_cast<int>(sequence),
+                static_cast<int>(header.m_ack), static_cast<int>(m_lastAckSent + 1));
             m_duplicateSeen = true;
             Release(datagram);
             return;
@@ -161,9 +162,9 @@ void ReliableChannel::TakeIn(Datagram* datagram, const PacketHeader& header)
 
 void ReliableChannel::ProcessReceived()
 {
-    std::stable_sort(m_received.begin(), m_received.end(), [](const ReceivedPacket& a, const ReceivedPacket& b) {
-        return a.m_header.m_sequence < b.m_header.m_sequence;
-    });
+    std::stable_sort(m_received.begin(), m_received.end(),
+                     [](const ReceivedPacket& a, const ReceivedPacket& b)
+                     { return a.m_header.m_sequence < b.m_header.m_sequence; });
     m_selectiveAcks.clear();
     std::vector<ReceivedPacket> waiting;
     for (const ReceivedPacket& packet : m_received)
@@ -227,8 +228,8 @@ void ReliableChannel::DeliverFragment(const ReceivedPacket& packet)
     const uint32_t share = datagram.GetLength() - PacketHeader::kSize;
     if (!m_discardingMessage && m_reassembly.GetSize() + static_cast<uint64_t>(share) > kMaxMessageSize)
     {
-        LogError(LogCategory::Transport, "%s :Fragmented data above %u bytes dropped", m_transport.GetNodeName().c_str(),
-                 kMaxMessageSize);
+        LogError(LogCategory::Transport, "%s :Fragmented data above %u bytes dropped",
+                 m_transport.GetNodeName().c_str(), kMaxMessageSize);
         m_discardingMessage = true;
         m_reassembly.Clear();
     }
@@ -244,8 +245,8 @@ void ReliableChannel::DeliverFragment(const ReceivedPacket& packet)
         LogDebug(LogCategory::Transport, "%s :Received Fragmented data - Size(%d) Sequence : (%d)",
                  m_transport.GetNodeName().c_str(), static_cast<int>(size),
                  static_cast<int>(packet.m_header.m_sequence));
-        m_transport.Post(
-            std::make_unique<MessageIncomingData>(m_node.m_activeEndpoint, m_node.m_nodeId, std::move(payload)));
+        m_transport.Post(std::make_unique<MessageIncomingData>(m_node.m_activeEndpoint, m_node.m_nodeId,
+                                                               std::move(payload)));
     }
     ResetReassembly();
 }
@@ -273,7 +274,8 @@ void ReliableChannel::SendAcknowledgements()
     }
     m_lastAckSent = m_inOrder;
     // The whole ack must fit the agreed packet size: header, count and the numbers.
-    const uint32_t room = m_node.m_mtu > PacketHeader::kSize + 4 ? (m_node.m_mtu - PacketHeader::kSize - 4) / 4 : 0;
+    const uint32_t room =
+        m_node.m_mtu > PacketHeader::kSize + 4 ? (m_node.m_mtu - PacketHeader::kSize - 4) / 4 : 0;
     const uint32_t count = std::min<uint32_t>(room, static_cast<uint32_t>(m_selectiveAcks.size()));
     std::vector<uint8_t> bytes(PacketHeader::kSize);
     if (count > 0)
@@ -416,9 +418,9 @@ void ReliableChannel::Complete(OutgoingPacket& packet)
         }
         return;
     }
-    m_transport.Post(std::make_unique<MessageDataSent>(m_node.m_activeEndpoint, m_node.m_nodeId, tracker->m_token,
-                                                       tracker->m_total, now - tracker->m_firstSend,
-                                                       tracker->m_firstSend - tracker->m_queueTime));
+    m_transport.Post(std::make_unique<MessageDataSent>(
+        m_node.m_activeEndpoint, m_node.m_nodeId, tracker->m_token, tracker->m_total,
+        now - tracker->m_firstSend, tracker->m_firstSend - tracker->m_queueTime));
     tracker->m_ended = true;
 }
 

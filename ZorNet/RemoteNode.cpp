@@ -29,7 +29,8 @@ void RemoteNode::Reset()
 
 std::string RemoteNode::ToString(bool brief) const
 {
-    std::string text = "Id : " + std::to_string(m_nodeId) + " Active endpoint : " + m_activeEndpoint.ToString();
+    std::string text =
+        "Id : " + std::to_string(m_nodeId) + " Active endpoint : " + m_activeEndpoint.ToString();
     if (brief)
         return text;
     text += " Local endpoints :";

@@ -26,11 +26,13 @@ bool SessionMember::Read(Buffer* buffer)
     if (!buffer)
         return false;
     m_userData.Clear();
-    const auto fail = [] {
+    const auto fail = []
+    {
         LogError(LogCategory::P2PSession, "Buffer Read error");
         return false;
     };
-    const auto readFlag = [buffer](bool& flag) {
+    const auto readFlag = [buffer](bool& flag)
+    {
         uint8_t byte = 0;
         if (!buffer->ReadU8(byte))
             return false;

@@ -10,10 +10,9 @@ void StageChain::AddStage(StagedMessageProcessor* stage)
     if (!stage)
         return;
     m_stages.push_back(stage);
-    std::stable_sort(m_stages.begin(), m_stages.end(), [](const StagedMessageProcessor* a,
-                                                          const StagedMessageProcessor* b) {
-        return a->GetOrder() < b->GetOrder();
-    });
+    std::stable_sort(m_stages.begin(), m_stages.end(),
+                     [](const StagedMessageProcessor* a, const StagedMessageProcessor* b)
+                     { return a->GetOrder() < b->GetOrder(); });
     stage->SetNode(m_pNode);
     stage->OnAttached();
 }

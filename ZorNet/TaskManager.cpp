@@ -91,22 +91,16 @@ void TaskManager::Update()
     }
 }
 
-void TaskManager::OnTaskSucceeded(std::unique_ptr<Task>)
-{
-}
+void TaskManager::OnTaskSucceeded(std::unique_ptr<Task>) {}
 
-void TaskManager::OnTaskFailed(std::unique_ptr<Task>)
-{
-}
+void TaskManager::OnTaskFailed(std::unique_ptr<Task>) {}
 
 void TaskManager::OnTaskTimedOut(std::unique_ptr<Task> task)
 {
     OnTaskFailed(std::move(task));
 }
 
-void TaskManager::OnTaskCancelled(std::unique_ptr<Task>)
-{
-}
+void TaskManager::OnTaskCancelled(std::unique_ptr<Task>) {}
 
 void TaskManager::Clear()
 {

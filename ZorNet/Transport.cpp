@@ -51,14 +51,12 @@ void PutU32(std::vector<uint8_t>& bytes, uint32_t value)
 // A view of the bytes after the header.
 Buffer BodyOf(const Datagram& datagram)
 {
-    return Buffer(datagram.GetBytes() + PacketHeader::kSize, datagram.GetLength() - PacketHeader::kSize, false,
-                  false);
+    return Buffer(datagram.GetBytes() + PacketHeader::kSize, datagram.GetLength() - PacketHeader::kSize,
+                  false, false);
 }
 } // namespace
 
-Transport::Transport() : m_connectionCounter(NextProcessRandom())
-{
-}
+Transport::Transport() : m_connectionCounter(NextProcessRandom()) {}
 
 Transport::~Transport()
 {
@@ -179,8 +177,8 @@ void Transport::Disconnect(const Endpoint& endpoint)
     QueueCommand(command);
 }
 
-bool Transport::Send(const Endpoint& endpoint, Buffer& payload, bool reliable, uint8_t channel, float progressStep,
-                     const std::string& token)
+bool Transport::Send(const Endpoint& endpoint, Buffer& payload, bool reliable, uint8_t channel,
+                     float progressStep, const std::string& token)
 {
     std::lock_guard<std::mutex> guard(m_commandLock);
     UserCommand* command = UserCommand::Pool::Get().Acquire();
@@ -272,7 +270,8 @@ TransportStatistics Transport::GetStatistics() const
     return m_statistics;
 }
 
-void Transport::InspectRemoteNode(const Endpoint& endpoint, const std::function<void(RemoteNodeImpl&)>& inspect) const
+void Transport::InspectRemoteNode(const Endpoint& endpoint,
+                                  const std::function<void(RemoteNodeImpl&)>& inspect) const
 {
     std::lock_guard<std::mutex> guard(m_updateLock);
     RemoteNodeImpl* node = FindNode(endpoint);
@@ -548,8 +547,8 @@ void Transport::HandleConnectRequest(Datagram* datagram, const PacketHeader& hea
 
 void Transport::HandleConnectReply(Datagram* datagram, const PacketHeader& header, RemoteNodeImpl* node)
 {
-    if (!node || node->m_state == RemoteNodeImpl::StateConnected || node->m_state == RemoteNodeImpl::StateIdle ||
-        header.m_channel >= RemoteNodeImpl::kChannelCount)
+    if (!node || node->m_state == RemoteNodeImpl::StateConnected ||
+        node->m_state == RemoteNodeImpl::StateIdle || header.m_channel >= RemoteNodeImpl::kChannelCount)
     {
         ReleaseDatagram(datagram);
         return;
@@ -567,7 +566,8 @@ void Transport::HandleConnectReply(Datagram* datagram, const PacketHeader& heade
     // Only a probed size may become the packet size (a smaller one would divide by zero).
     if (result != 0 && !IsProbedSize(size))
     {
-        LogError(LogCategory::Transport, "Connection Reply of unsupported size %u", static_cast<uint32_t>(size));
+        LogError(LogCategory::Transport, "Connection Reply of unsupported size %u",
+                 static_cast<uint32_t>(size));
         ReleaseDatagram(datagram);
         return;
     }
@@ -742,7 +742,8 @@ void Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command)
     const uint32_t size = command.m_payload.GetSize();
     if (command.m_channel >= RemoteNodeImpl::kChannelCount)
     {
-        LogError(LogCategory::Transport, "Send on unknown channel %u dropped", static_cast<uint32_t>(command.m_channel));
+        LogError(LogCategory::Transport, "Send on unknown channel %u dropped",
+                 static_cast<uint32_t>(command.m_channel));
         return;
     }
     if (size > ReliableChannel::kMaxMessageSize)
@@ -779,7 +780,8 @@ void Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command)
         const uint32_t piece = std::min(share, size - offset);
         OutgoingPacket packet;
         packet.m_header.m_type = PacketData;
-        packet.m_header.m_flags = static_cast<uint8_t>((fragmented ? FlagFragment : 0) | (reliable ? FlagReliable : 0));
+        packet.m_header.m_flags =
+            static_cast<uint8_t>((fragmented ? FlagFragment : 0) | (reliable ? FlagReliable : 0));
         packet.m_header.m_channel = command.m_channel;
         packet.m_header.m_fragment = fragmented ? i : 0;
         bytes.assign(PacketHeader::kSize, 0);
@@ -822,7 +824,8 @@ void Transport::CheckTimeouts(RemoteNodeImpl& node)
     {
         if (m_now - node.m_connectStart > kConnectTimeoutMs)
         {
-            LogDebug(LogCategory::Connections, "Connection failed with Remote peer (%s) ", Describe(node).c_str());
+            LogDebug(LogCategory::Connections, "Connection failed with Remote peer (%s) ",
+                     Describe(node).c_str());
             Post(std::make_unique<MessageConnectionFailed>(node.m_activeEndpoint));
             node.m_state = RemoteNodeImpl::StateIdle;
         }
@@ -834,7 +837,8 @@ void Transport::CheckTimeouts(RemoteNodeImpl& node)
         const bool refusing = node.m_sendsRefused && m_now - node.m_refusedSince > m_connectionTimeout;
         if (m_now - node.m_lastReceive > m_connectionTimeout || refusing)
         {
-            LogDebug(LogCategory::Connections, "Connection lost with Remote peer (%s) ", Describe(node).c_str());
+            LogDebug(LogCategory::Connections, "Connection lost with Remote peer (%s) ",
+                     Describe(node).c_str());
             Post(std::make_unique<MessageConnectionLost>(node.m_activeEndpoint, node.m_nodeId));
             node.m_state = RemoteNodeImpl::StateIdle;
         }

@@ -83,7 +83,8 @@ public:
     uint32_t GetRemoteNodeMtu(const Endpoint& endpoint) const;
     TransportStatistics GetStatistics() const;
     // Runs a function on the peer's state under the update lock (nothing when there is none).
-    void InspectRemoteNode(const Endpoint& endpoint, const std::function<void(RemoteNodeImpl&)>& inspect) const;
+    void InspectRemoteNode(const Endpoint& endpoint,
+                           const std::function<void(RemoteNodeImpl&)>& inspect) const;
 
     // Used by the channels during an update.
     uint32_t GetNow() const { return m_now; }

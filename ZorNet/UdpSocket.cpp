@@ -46,7 +46,8 @@ bool UdpSocket::Open(uint16_t port)
     const int flags = fcntl(handle, F_GETFL, 0);
     if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) != 0)
     {
-        LogError(LogCategory::Sockets, "Udp - SocketNonBlocking - Socket error : %d Descriptor :%d", errno, handle);
+        LogError(LogCategory::Sockets, "Udp - SocketNonBlocking - Socket error : %d Descriptor :%d", errno,
+                 handle);
         CloseSocket(handle);
         return false;
     }
@@ -81,7 +82,8 @@ bool UdpSocket::Open(uint16_t port)
         socklen_t length = sizeof(bound);
         if (getsockname(handle, reinterpret_cast<sockaddr*>(&bound), &length) != 0)
         {
-            LogError(LogCategory::Sockets, "Udp - getsockname - Socket error :%d - Descriptor : %d", errno, handle);
+            LogError(LogCategory::Sockets, "Udp - getsockname - Socket error :%d - Descriptor : %d", errno,
+                     handle);
             CloseSocket(handle);
             return false;
         }

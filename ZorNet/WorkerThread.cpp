@@ -6,7 +6,8 @@
 
 namespace ZorNet
 {
-WorkerThread::WorkerThread(Function function, void* context, uint32_t intervalMs, std::string name, bool runOnce)
+WorkerThread::WorkerThread(Function function, void* context, uint32_t intervalMs, std::string name,
+                           bool runOnce)
     : m_function(function), m_pContext(context), m_intervalMs(intervalMs), m_name(std::move(name)),
       m_runOnce(runOnce)
 {

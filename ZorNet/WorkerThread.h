@@ -14,7 +14,8 @@ class WorkerThread
 public:
     using Function = void (*)(void* context);
 
-    WorkerThread(Function function, void* context, uint32_t intervalMs, std::string name, bool runOnce = false);
+    WorkerThread(Function function, void* context, uint32_t intervalMs, std::string name,
+                 bool runOnce = false);
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;

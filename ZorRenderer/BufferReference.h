@@ -85,7 +85,10 @@ public:
 
     bool HasDeviceSide() const { return m_deviceBuffer != 0 || m_systemBlock; }
     // The data of a system-memory block (null without one).
-    unsigned char* GetSystemData() const { return m_systemBlock ? m_systemBlock.get() + kSystemHeaderSize : nullptr; }
+    unsigned char* GetSystemData() const
+    {
+        return m_systemBlock ? m_systemBlock.get() + kSystemHeaderSize : nullptr;
+    }
 
     uint32_t m_flags = 0;
     InputLayout* m_pLayout = nullptr;

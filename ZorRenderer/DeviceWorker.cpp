@@ -81,8 +81,9 @@ bool SetScissorTestWorker::DoWork(Renderer& renderer)
 
 bool SetCursorWorker::DoWork(Renderer& renderer)
 {
-    renderer.SetCursor(m_cursor.texture, m_cursor.hotSpotX, m_cursor.hotSpotY, m_cursor.visible, m_cursor.topV,
-                       m_cursor.bottomV, m_cursor.leftU, m_cursor.rightU, m_cursor.width, m_cursor.height);
+    renderer.SetCursor(m_cursor.texture, m_cursor.hotSpotX, m_cursor.hotSpotY, m_cursor.visible,
+                       m_cursor.topV, m_cursor.bottomV, m_cursor.leftU, m_cursor.rightU, m_cursor.width,
+                       m_cursor.height);
     return true;
 }
 

@@ -44,8 +44,8 @@ size_t InputLayout::GetAllocationSize(uint32_t count)
     return (size_t(count) * 52 + sizeof(InputLayout) + 15) & ~size_t(15);
 }
 
-InputLayout* InputLayout::Construct(void* block, const InputElementDesc* elements, uint32_t count, uint32_t stride,
-                                    BufferChunk* chunk)
+InputLayout* InputLayout::Construct(void* block, const InputElementDesc* elements, uint32_t count,
+                                    uint32_t stride, BufferChunk* chunk)
 {
     auto* layout = new (block) InputLayout();
     auto* bytes = static_cast<uint8_t*>(block) + sizeof(InputLayout);

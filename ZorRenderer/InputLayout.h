@@ -37,8 +37,8 @@ public:
     // Builds a layout in block (GetAllocationSize bytes, 16-byte aligned): copies the
     // elements and computes the id, checksums and offsets. stride is kStrideUnknown or a
     // stride in bits given at creation.
-    static InputLayout* Construct(void* block, const InputElementDesc* elements, uint32_t count, uint32_t stride,
-                                  BufferChunk* chunk);
+    static InputLayout* Construct(void* block, const InputElementDesc* elements, uint32_t count,
+                                  uint32_t stride, BufferChunk* chunk);
 
     uint32_t GetId() const { return m_id; }
     uint32_t GetElementCount() const { return m_count; }

@@ -9,7 +9,8 @@ namespace ZorRenderer
 {
 namespace
 {
-template <typename T> using LockedPool = Common::SelfLocked<Common::CObjectPool<T, Common::CPoolGrowthConstantN<1024>>>;
+template <typename T>
+using LockedPool = Common::SelfLocked<Common::CObjectPool<T, Common::CPoolGrowthConstantN<1024>>>;
 
 LockedPool<InputLayoutMap>& MapPool()
 {

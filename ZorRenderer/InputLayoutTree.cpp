@@ -68,7 +68,8 @@ InputLayout* InputLayoutTree::GetLayout(const InputElementDesc* elements, uint32
     return candidate;
 }
 
-InputLayout* InputLayoutTree::CreateLayout(const InputElementDesc* elements, uint32_t count, uint32_t stride, bool heap)
+InputLayout* InputLayoutTree::CreateLayout(const InputElementDesc* elements, uint32_t count, uint32_t stride,
+                                           bool heap)
 {
     if (count > kMaxElements || (count && !elements))
     {
@@ -116,8 +117,9 @@ InputLayout* InputLayoutTree::Share(InputLayout* layout)
 {
     if (!layout)
         return nullptr;
-    InputLayout* shared = GetLayout(layout->GetElements(), layout->GetElementCount(),
-                                    layout->IsStrideKnown() ? layout->GetStride() : InputLayout::kStrideUnknown);
+    InputLayout* shared =
+        GetLayout(layout->GetElements(), layout->GetElementCount(),
+                  layout->IsStrideKnown() ? layout->GetStride() : InputLayout::kStrideUnknown);
     if (shared && shared != layout)
         FreeLayout(layout);
     return shared;
@@ -127,8 +129,9 @@ InputLayout* InputLayoutTree::TakePrivateCopy(InputLayout* layout)
 {
     if (!layout)
         return nullptr;
-    InputLayout* copy = CreateLayout(layout->GetElements(), layout->GetElementCount(),
-                                     layout->IsStrideKnown() ? layout->GetStride() : InputLayout::kStrideUnknown, true);
+    InputLayout* copy =
+        CreateLayout(layout->GetElements(), layout->GetElementCount(),
+                     layout->IsStrideKnown() ? layout->GetStride() : InputLayout::kStrideUnknown, true);
     FreeLayout(layout);
     return copy;
 }

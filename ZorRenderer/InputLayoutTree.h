@@ -42,7 +42,8 @@ public:
 
     // The shared layout of these elements, made on first request; null (reported "Increase
     // array size") for 64 elements or more.
-    InputLayout* GetLayout(const InputElementDesc* elements, uint32_t count, uint32_t stride = InputLayout::kStrideUnknown);
+    InputLayout* GetLayout(const InputElementDesc* elements, uint32_t count,
+                           uint32_t stride = InputLayout::kStrideUnknown);
     // A new unshared layout, on the heap or in a chunk; null for too many elements.
     InputLayout* CreateLayout(const InputElementDesc* elements, uint32_t count, uint32_t stride, bool heap);
     void FreeLayout(InputLayout* layout);

@@ -32,7 +32,8 @@ private:
 };
 
 // Second step of the fence: after everything queued before it here, on to the process thread.
-class LoadingThreadDelayRenderWorkWorker : public PooledWorker<LoadingThreadDelayRenderWorkWorker, RenderThread>
+class LoadingThreadDelayRenderWorkWorker
+    : public PooledWorker<LoadingThreadDelayRenderWorkWorker, RenderThread>
 {
 public:
     LoadingThreadDelayRenderWorkWorker(RenderWorkerBase* work, int count) : m_work(work, count) {}
@@ -44,7 +45,8 @@ private:
 };
 
 // Last step of the fence: the work goes to the render thread, or round once more.
-class ProcessThreadDelayRenderWorkWorker : public PooledWorker<ProcessThreadDelayRenderWorkWorker, RenderThread>
+class ProcessThreadDelayRenderWorkWorker
+    : public PooledWorker<ProcessThreadDelayRenderWorkWorker, RenderThread>
 {
 public:
     ProcessThreadDelayRenderWorkWorker(RenderWorkerBase* work, int count) : m_work(work, count) {}

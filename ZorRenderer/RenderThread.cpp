@@ -348,7 +348,8 @@ Bucket* RenderThread::CreateBucket(const char* name)
     size_t slot = static_cast<size_t>(empty - m_bucketSlots.begin());
     if (empty == m_bucketSlots.end())
         m_bucketSlots.push_back(nullptr);
-    const auto inUse = std::count_if(m_bucketSlots.begin(), m_bucketSlots.end(), [](Bucket* b) { return b; }) + 1;
+    const auto inUse =
+        std::count_if(m_bucketSlots.begin(), m_bucketSlots.end(), [](Bucket* b) { return b; }) + 1;
     if (inUse > 15)
         ENGINE_ASSERT(false, "Too much number of buckets should be <16");
     auto* bucket = new Bucket(*this, static_cast<uint32_t>(slot), name);
@@ -459,8 +460,8 @@ void RenderThread::SetCursor(const CursorSettings& settings)
     if (!m_threadStarted || !m_pRenderer)
         return;
     const float* r = settings.rectangle;
-    AddWork(new SetCursorWorker(
-        CursorDesc{settings.texture, settings.flag, settings.first, settings.second, r[0], r[1], r[2], r[3], r[4], r[5]}));
+    AddWork(new SetCursorWorker(CursorDesc{settings.texture, settings.flag, settings.first, settings.second,
+                                           r[0], r[1], r[2], r[3], r[4], r[5]}));
 }
 
 int RenderThread::GetCursorRequestCount() const

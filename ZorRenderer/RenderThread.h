@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Common/Event.h"
-#include "Common/Mutex.h"
 #include "Common/MessageQueue.h"
+#include "Common/Mutex.h"
 #include "Common/Thread.h"
 #include "Platform/Window/RenderWindow.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"

@@ -10,8 +10,9 @@
 
 namespace
 {
-const char* const kNames[] = {"CRoomBuildRequest", "CActorPlayerDungeon", "ZorRenderer::ParticleSystemLayout",
-                              "lua\\Utility\\Init.luac", "UI.soundgroup", "GeneralConfig.config"};
+const char* const kNames[] = {
+    "CRoomBuildRequest",       "CActorPlayerDungeon", "ZorRenderer::ParticleSystemLayout",
+    "lua\\Utility\\Init.luac", "UI.soundgroup",       "GeneralConfig.config"};
 
 std::vector<unsigned char> MakeBuffer()
 {

@@ -14,7 +14,8 @@ namespace
 // A data tree of 200 files in one folder, made once per run.
 const std::string& DataTree()
 {
-    static const std::string s_root = [] {
+    static const std::string s_root = []
+    {
         const std::filesystem::path root = std::filesystem::temp_directory_path() / "vorlund_bench_data";
         std::filesystem::create_directories(root / "data/Localization");
         for (int i = 0; i < 200; ++i)

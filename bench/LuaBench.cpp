@@ -68,7 +68,8 @@ BENCHMARK(BM_CoroutineRoundTripFromC);
 
 void BM_CoroutineRoundTripInLua(benchmark::State& state)
 {
-    Run(state, "co = coroutine.create(function() while true do coroutine.yield() end end) resume = coroutine.resume",
+    Run(state,
+        "co = coroutine.create(function() while true do coroutine.yield() end end) resume = coroutine.resume",
         "for i = 1, 1000 do resume(co) end");
 }
 BENCHMARK(BM_CoroutineRoundTripInLua);
@@ -81,7 +82,8 @@ BENCHMARK(BM_CallCFunctionFromLua);
 
 void BM_CallLuaFunctionFromLua(benchmark::State& state)
 {
-    Run(state, "function CountLua(x) return x + 1 end", "local f, x = CountLua, 0 for i = 1, 1000 do x = f(x) end");
+    Run(state, "function CountLua(x) return x + 1 end",
+        "local f, x = CountLua, 0 for i = 1, 1000 do x = f(x) end");
 }
 BENCHMARK(BM_CallLuaFunctionFromLua);
 

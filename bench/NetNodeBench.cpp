@@ -44,7 +44,8 @@ struct NodePair
             {
             }
             while (auto message = a.NextMessage())
-                connected = connected || ZorNet::IsA(message.get(), ZorNet::MessageConnectionAccepted::GetTypeInfo());
+                connected =
+                    connected || ZorNet::IsA(message.get(), ZorNet::MessageConnectionAccepted::GetTypeInfo());
         }
     }
     // Pumps both nodes until the receiver has a data message.
@@ -90,7 +91,8 @@ struct TransportPair
             messages.clear();
             a.TakeMessages(messages);
             for (const auto& message : messages)
-                connected = connected || ZorNet::IsA(message.get(), ZorNet::MessageConnectionAccepted::GetTypeInfo());
+                connected =
+                    connected || ZorNet::IsA(message.get(), ZorNet::MessageConnectionAccepted::GetTypeInfo());
         }
     }
     // Sends like the node does (a copy of the bytes, then one update of the sender).

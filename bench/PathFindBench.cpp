@@ -53,7 +53,8 @@ struct SObstacleGrid
             const int32_t b = int32_t(random() % uint32_t(grid.GetCellCount()));
             const Gnar::CNavCell& ca = *grid.GetCell(a);
             const Gnar::CNavCell& cb = *grid.GetCell(b);
-            if (ca.IsNavigable() && cb.IsNavigable() && std::abs(ca.m_iX - cb.m_iX) + std::abs(ca.m_iY - cb.m_iY) > side / 2)
+            if (ca.IsNavigable() && cb.IsNavigable() &&
+                std::abs(ca.m_iX - cb.m_iX) + std::abs(ca.m_iY - cb.m_iY) > side / 2)
                 queries.push_back({a, b});
         }
     }
@@ -85,7 +86,8 @@ public:
         const int32_t width = m_grid.GetWidth();
         const Gnar::CNavCell* cells = m_grid.GetCells();
         const int32_t gx = goal % width, gy = goal / width;
-        auto estimate = [&](int32_t index) {
+        auto estimate = [&](int32_t index)
+        {
             const float dx = 100.0f * float(index % width - gx);
             const float dy = 100.0f * float(index / width - gy);
             return std::sqrt(dx * dx + dy * dy) * kWeight;
@@ -117,7 +119,8 @@ public:
                     if (x != ex && y != ey &&
                         (!cells[ex + y * width].IsNavigable() || !cells[x + ey * width].IsNavigable()))
                         continue;
-                    const float wall = cells[next].m_uWallDistance < 2 ? float(cells[next].m_uWallDistance) : 0.0f;
+                    const float wall =
+                        cells[next].m_uWallDistance < 2 ? float(cells[next].m_uWallDistance) : 0.0f;
                     const float cost = m_cost[size_t(index)] + (wall + 1.0f) * (diagonal ? 1.4142f : 1.0f);
                     if (m_stamp[size_t(next)] == m_search && !(cost < m_cost[size_t(next)]))
                         continue;

@@ -53,7 +53,8 @@ public:
 ZorRenderer::RenderThread& Thread()
 {
     static ZorRenderer::Renderer s_renderer;
-    static std::unique_ptr<ZorRenderer::RenderThread> s_thread = [] {
+    static std::unique_ptr<ZorRenderer::RenderThread> s_thread = []
+    {
         auto thread = std::make_unique<ZorRenderer::RenderThread>();
         thread->SetRenderer(&s_renderer);
         thread->Start();
@@ -100,10 +101,7 @@ BENCHMARK(LoadingThreadList)->UseRealTime();
 class PlainQueue
 {
 public:
-    PlainQueue()
-        : m_consumer([this] { Consume(); })
-    {
-    }
+    PlainQueue() : m_consumer([this] { Consume(); }) {}
     ~PlainQueue()
     {
         Push(nullptr);

@@ -50,7 +50,8 @@ struct ZorNetPair
         a.TakeMessages(fromA);
         b.TakeMessages(fromB);
     }
-    static int Count(std::vector<std::unique_ptr<ZorNet::Message>>& messages, const ZorNet::MessageTypeInfo& type)
+    static int Count(std::vector<std::unique_ptr<ZorNet::Message>>& messages,
+                     const ZorNet::MessageTypeInfo& type)
     {
         int count = 0;
         for (const auto& message : messages)

@@ -2,8 +2,8 @@
 // program's command line.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Src/Game/Game.h"
@@ -13,7 +13,9 @@ namespace
 {
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
-    seeds.Add("connect", std::string_view("+connect_lobby\0" "1234\0--restarted", 31));
+    seeds.Add("connect", std::string_view("+connect_lobby\0"
+                                          "1234\0--restarted",
+                                          31));
 }
 
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);

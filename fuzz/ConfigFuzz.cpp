@@ -21,7 +21,8 @@ Platform::DisplayInfo Display()
 const Fuzz::CScratchFolder& Home()
 {
     static const Fuzz::CScratchFolder s_home("config");
-    static const bool s_set = [] {
+    static const bool s_set = []
+    {
         setenv("XDG_DATA_HOME", s_home.Path().c_str(), 1);
         Common::GetDataProvider().SetDataFolder((Fuzz::SourceFolder() + "/data").c_str());
         return true;

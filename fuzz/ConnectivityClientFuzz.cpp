@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static ZorNet::ClientConnectivity client;
     static ZorNet::RelayClient relay;
     static ZorNet::NetNode node;
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         client.SetServerEndpoint(ZorNet::Endpoint::Loopback(16998));
         node.RegisterService(&client);
         node.RegisterService(&relay);
@@ -77,12 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint16_t port : {uint16_t(16998), uint16_t(17000)})
     {
         const ZorNet::Endpoint from = ZorNet::Endpoint::Loopback(port);
-        ZorNet::MessageIncomingOfflineData offline(from, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+        ZorNet::MessageIncomingOfflineData offline(
+            from, std::make_unique<ZorNet::Buffer>(data, length, true, true));
         client.OnMessage(offline);
-        ZorNet::MessageIncomingData connected(from, 7, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+        ZorNet::MessageIncomingData connected(from, 7,
+                                              std::make_unique<ZorNet::Buffer>(data, length, true, true));
         client.OnMessage(connected);
-        relay.GetStage().HandleUp(
-            std::make_unique<ZorNet::MessageIncomingData>(from, 7, std::make_unique<ZorNet::Buffer>(data, length, true, true)));
+        relay.GetStage().HandleUp(std::make_unique<ZorNet::MessageIncomingData>(
+            from, 7, std::make_unique<ZorNet::Buffer>(data, length, true, true)));
     }
     client.Update();
     // The node is never started: sends wait in the chain, and the tasks the payloads start are

@@ -55,16 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The server outlives the node, whose end unregisters it.
     static ConnectivityServer server(ZorNet::Endpoint::Loopback(16998), true);
     static ZorNet::NetNode node;
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         node.RegisterService(&server);
         return true;
     }();
     (void)registered;
     const uint32_t length = static_cast<uint32_t>(size);
     const ZorNet::Endpoint from = ZorNet::Endpoint::Loopback(17000);
-    ZorNet::MessageIncomingData connected(from, 7, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+    ZorNet::MessageIncomingData connected(from, 7,
+                                          std::make_unique<ZorNet::Buffer>(data, length, true, true));
     server.OnMessage(connected);
-    ZorNet::MessageIncomingOfflineData offline(from, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+    ZorNet::MessageIncomingOfflineData offline(from,
+                                               std::make_unique<ZorNet::Buffer>(data, length, true, true));
     server.OnMessage(offline);
     // The node is never started: answers wait in the chain and are dropped here.
     node.GetStageChain().GetDownwardInput().clear();

@@ -40,7 +40,8 @@ std::string SourceFolder()
 
 CScratchFolder::CScratchFolder(const std::string& name)
 {
-    m_path = std::filesystem::temp_directory_path() / ("vorlund_fuzz_" + name + "_" + std::to_string(::getpid()));
+    m_path =
+        std::filesystem::temp_directory_path() / ("vorlund_fuzz_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
 }

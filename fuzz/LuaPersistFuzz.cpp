@@ -6,8 +6,8 @@
 #include "Platform/LuaPersist/LuaPersist.h"
 #include "fuzz/FuzzSupport.h"
 #include "lauxlib.h"
-#include "tests/Support/LuaPermanents.h"
 #include "lualib.h"
+#include "tests/Support/LuaPermanents.h"
 
 namespace
 {

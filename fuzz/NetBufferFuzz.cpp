@@ -78,32 +78,40 @@ bool Step(uint8_t operation, Buffer& input, Buffer& output)
 {
     switch (operation % OpCount)
     {
-    case OpU8: {
+    case OpU8:
+    {
         uint8_t value = 0;
         return input.ReadU8(value) && output.WriteU8(value);
     }
-    case OpU16: {
+    case OpU16:
+    {
         uint16_t value = 0;
         return input.ReadU16(value) && output.WriteU16(value);
     }
-    case OpU32: {
+    case OpU32:
+    {
         uint32_t value = 0;
         return input.ReadU32(value) && output.WriteU32(value);
     }
-    case OpU64: {
+    case OpU64:
+    {
         uint64_t value = 0;
         return input.ReadU64(value) && output.WriteU64(value);
     }
-    case OpString: {
+    case OpString:
+    {
         std::string text;
         return input.ReadString(text) && output.WriteString(text);
     }
-    case OpBytes: {
+    case OpBytes:
+    {
         uint8_t count = 0;
         uint8_t bytes[255];
-        return input.ReadU8(count) && input.Read(count, bytes) && output.WriteU8(count) && output.Write(count, bytes);
+        return input.ReadU8(count) && input.Read(count, bytes) && output.WriteU8(count) &&
+               output.Write(count, bytes);
     }
-    case OpNested: {
+    case OpNested:
+    {
         Buffer nested;
         if (!nested.ReadFrom(input))
             return false;
@@ -111,14 +119,16 @@ bool Step(uint8_t operation, Buffer& input, Buffer& output)
         nested.ReadString(text);
         return nested.WriteTo(output);
     }
-    case OpEndpoint: {
+    case OpEndpoint:
+    {
         Endpoint endpoint;
         if (!endpoint.Read(&input))
             return false;
         Check(!endpoint.ToString().empty());
         return endpoint.Write(&output);
     }
-    default: {
+    default:
+    {
         ConnectionInitiationData data;
         if (!data.Read(&input))
             return false;

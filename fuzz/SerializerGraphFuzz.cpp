@@ -26,8 +26,8 @@ namespace
 {
 struct CGraph
 {
-    Common::TArray<CNode*> m_nodes; // owned
-    Common::TArray<CShape*> m_shapes; // owned
+    Common::TArray<CNode*> m_nodes;                    // owned
+    Common::TArray<CShape*> m_shapes;                  // owned
     Common::TArray<Gnar::CLuaCoroutine*> m_coroutines; // owned
     CNode* m_pFirst = nullptr;
     CLeaf* m_pLeaf = nullptr; // owned
@@ -116,7 +116,8 @@ char* CopyText(const char* text)
 
 void Register()
 {
-    static const bool s_registered = [] {
+    static const bool s_registered = []
+    {
         ClassFactory::GetInstance().Register<CCircle>();
         ClassFactory::GetInstance().Register<CSquare>();
         return true;

@@ -29,16 +29,20 @@ const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ZorNet::NetNode node;
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         node.RegisterService(&node.GetPinger());
         return true;
     }();
     (void)registered;
     const uint32_t length = static_cast<uint32_t>(size);
     const ZorNet::Endpoint from = ZorNet::Endpoint::Loopback(16999);
-    ZorNet::MessageIncomingOfflineData offline(from, std::make_unique<ZorNet::Buffer>(data, length, true, true));
-    ZorNet::MessageIncomingData connected(from, 7, std::make_unique<ZorNet::Buffer>(data, length, true, true));
-    for (ZorNet::Message* message : {static_cast<ZorNet::Message*>(&offline), static_cast<ZorNet::Message*>(&connected)})
+    ZorNet::MessageIncomingOfflineData offline(from,
+                                               std::make_unique<ZorNet::Buffer>(data, length, true, true));
+    ZorNet::MessageIncomingData connected(from, 7,
+                                          std::make_unique<ZorNet::Buffer>(data, length, true, true));
+    for (ZorNet::Message* message :
+         {static_cast<ZorNet::Message*>(&offline), static_cast<ZorNet::Message*>(&connected)})
     {
         node.GetPinger().OnMessage(*message);
         ZorNet::Buffer* body = nullptr;

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The manager outlives the node, whose end unregisters it.
     static ZorNet::P2PSessionManagerHost host;
     static ZorNet::NetNode node;
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         node.RegisterService(&host);
         return true;
     }();
@@ -68,9 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint16_t port : {uint16_t(17000), uint16_t(17001)})
     {
         const ZorNet::Endpoint from = ZorNet::Endpoint::Loopback(port);
-        ZorNet::MessageIncomingData connected(from, 7, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+        ZorNet::MessageIncomingData connected(from, 7,
+                                              std::make_unique<ZorNet::Buffer>(data, length, true, true));
         host.OnMessage(connected);
-        ZorNet::MessageIncomingOfflineData offline(from, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+        ZorNet::MessageIncomingOfflineData offline(
+            from, std::make_unique<ZorNet::Buffer>(data, length, true, true));
         host.OnMessage(offline);
     }
     host.OnTick();

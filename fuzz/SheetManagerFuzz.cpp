@@ -17,7 +17,8 @@ namespace
 {
 std::string Pair(SheetTool::BuiltDatabases& built)
 {
-    return Fuzz::CPieces::Join({Fuzz::DatabaseBytes(*built.tableOfContents), Fuzz::DatabaseBytes(*built.contents)});
+    return Fuzz::CPieces::Join(
+        {Fuzz::DatabaseBytes(*built.tableOfContents), Fuzz::DatabaseBytes(*built.contents)});
 }
 
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
@@ -33,8 +34,10 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     for (int i = 0; i < 8; ++i)
     {
         const std::string n = std::to_string(i), next = std::to_string(i + 1);
-        source += "sheet \"c" + n + ".character\" Character { Name \"c" + n + "\" Weapons [ \"w" + n + ".weapon\" ] }\n";
-        source += "sheet \"w" + n + ".weapon\" Weapon { Name \"w" + n + "\" Characters [ \"c" + next + ".character\" ] }\n";
+        source += "sheet \"c" + n + ".character\" Character { Name \"c" + n + "\" Weapons [ \"w" + n +
+                  ".weapon\" ] }\n";
+        source += "sheet \"w" + n + ".weapon\" Weapon { Name \"w" + n + "\" Characters [ \"c" + next +
+                  ".character\" ] }\n";
     }
     std::vector<SheetTool::SourceSheet> sheets;
     SheetTool::CSourceParser parser(source, "linked.sheets");
@@ -56,10 +59,12 @@ int32_t StoredClassId(const DataSheetManager& manager, int32_t sheetId)
         return 0;
     const uint8_t* start = nullptr;
     int32_t size = 0;
-    if (!CellRef(contents, (sheetId & 0xFFFFFF) - 1, contents->FindColumn("DataStream")).ReadBlob(start, size) ||
+    if (!CellRef(contents, (sheetId & 0xFFFFFF) - 1, contents->FindColumn("DataStream"))
+             .ReadBlob(start, size) ||
         size < 4)
         return 0;
-    return int32_t(uint32_t(start[0]) | uint32_t(start[1]) << 8 | uint32_t(start[2]) << 16 | uint32_t(start[3]) << 24);
+    return int32_t(uint32_t(start[0]) | uint32_t(start[1]) << 8 | uint32_t(start[2]) << 16 |
+                   uint32_t(start[3]) << 24);
 }
 } // namespace
 

@@ -53,8 +53,8 @@ private:
 std::string Packet(uint8_t type, uint8_t flags, uint32_t sequence, uint32_t ack, uint32_t fragment,
                    const std::string& body)
 {
-    const std::vector<uint8_t> bytes =
-        NetTest::MakePacket(NetTest::Header(type, flags, sequence, ack, fragment), {body.begin(), body.end()});
+    const std::vector<uint8_t> bytes = NetTest::MakePacket(
+        NetTest::Header(type, flags, sequence, ack, fragment), {body.begin(), body.end()});
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -90,24 +90,26 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     const std::string request = Request(7);
     seeds.Add("handshake", Fuzz::CPieces::Join({request}));
-    seeds.Add("session",
-              Fuzz::CPieces::Join({
-                  request,
-                  Packet(PacketData, FlagReliable | FlagAckValid, 1, 0, 0, "first"),
-                  Packet(PacketData, FlagReliable | FlagAckValid, 3, 0, 0, "third"),
-                  Packet(PacketData, FlagReliable | FlagAckValid, 2, 0, 0, "second"),
-                  Packet(PacketAck, FlagAckValid | FlagSelectiveAcks, 0, 1, 0, Words({3, 5, 6, 9})),
-                  Packet(PacketAck, FlagAckValid, 0, 2, 0, ""),
-                  Packet(PacketProbe, 0, 0, 0, 0, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)),
-                  Packet(PacketProbeReply, 0, 0, 0, 0, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8) + Words({20})),
-                  Packet(PacketData, FlagReliable | FlagFragment | FlagAckValid, 4, 0, 1, std::string(300, 'a')),
-                  Packet(PacketData, FlagReliable | FlagFragment | FlagAckValid, 5, 0, 0, std::string(40, 'b')),
-                  Packet(PacketData, FlagOutOfBand, 0, 0, 0, "oob"),
-                  Packet(PacketBandwidthStart, 0, 0, 0, 0, Words({1, 2})),
-                  Packet(PacketBandwidthEnd, 0, 0, 0, 0, std::string("\x01\x02", 2)),
-                  Packet(PacketConnectReply, FlagReliable | FlagAckValid, 0, 0, 0, std::string("\x01\xb0\x04", 3)),
-                  Packet(PacketDisconnect, 0, 0, 0, 0, ""),
-              }));
+    seeds.Add(
+        "session",
+        Fuzz::CPieces::Join({
+            request,
+            Packet(PacketData, FlagReliable | FlagAckValid, 1, 0, 0, "first"),
+            Packet(PacketData, FlagReliable | FlagAckValid, 3, 0, 0, "third"),
+            Packet(PacketData, FlagReliable | FlagAckValid, 2, 0, 0, "second"),
+            Packet(PacketAck, FlagAckValid | FlagSelectiveAcks, 0, 1, 0, Words({3, 5, 6, 9})),
+            Packet(PacketAck, FlagAckValid, 0, 2, 0, ""),
+            Packet(PacketProbe, 0, 0, 0, 0, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)),
+            Packet(PacketProbeReply, 0, 0, 0, 0,
+                   std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8) + Words({20})),
+            Packet(PacketData, FlagReliable | FlagFragment | FlagAckValid, 4, 0, 1, std::string(300, 'a')),
+            Packet(PacketData, FlagReliable | FlagFragment | FlagAckValid, 5, 0, 0, std::string(40, 'b')),
+            Packet(PacketData, FlagOutOfBand, 0, 0, 0, "oob"),
+            Packet(PacketBandwidthStart, 0, 0, 0, 0, Words({1, 2})),
+            Packet(PacketBandwidthEnd, 0, 0, 0, 0, std::string("\x01\x02", 2)),
+            Packet(PacketConnectReply, FlagReliable | FlagAckValid, 0, 0, 0, std::string("\x01\xb0\x04", 3)),
+            Packet(PacketDisconnect, 0, 0, 0, 0, ""),
+        }));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

@@ -1,9 +1,9 @@
 // Fuzz target of the statistics file reader: any text parses or is refused whole.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "Platform/Online/UserStats.h"
 #include "fuzz/FuzzSupport.h"

@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZorRenderer::ZefHeader header;
     header.classId = kLinkId;
     ZorRenderer::ReadZefHeader(header, &stream, 0);
-    if (header.valid && (size < ZorRenderer::ZefHeader::kSize || std::memcmp(data, "ZEF\x01\x01\x0C", 6) != 0 ||
-                         header.classId != kLinkId || stream.GetPosition() != ZorRenderer::ZefHeader::kSize))
+    if (header.valid &&
+        (size < ZorRenderer::ZefHeader::kSize || std::memcmp(data, "ZEF\x01\x01\x0C", 6) != 0 ||
+         header.classId != kLinkId || stream.GetPosition() != ZorRenderer::ZefHeader::kSize))
         std::abort();
     return 0;
 }

@@ -41,12 +41,14 @@ Vector3 FixedVector3::ToVector3() const
 
 FixedVector3 FixedVector3::Add(const FixedVector3& p) const
 {
-    return {Wrap(uint64_t(x) + uint64_t(p.x)), Wrap(uint64_t(y) + uint64_t(p.y)), Wrap(uint64_t(z) + uint64_t(p.z))};
+    return {Wrap(uint64_t(x) + uint64_t(p.x)), Wrap(uint64_t(y) + uint64_t(p.y)),
+            Wrap(uint64_t(z) + uint64_t(p.z))};
 }
 
 FixedVector3 FixedVector3::Subtract(const FixedVector3& p) const
 {
-    return {Wrap(uint64_t(x) - uint64_t(p.x)), Wrap(uint64_t(y) - uint64_t(p.y)), Wrap(uint64_t(z) - uint64_t(p.z))};
+    return {Wrap(uint64_t(x) - uint64_t(p.x)), Wrap(uint64_t(y) - uint64_t(p.y)),
+            Wrap(uint64_t(z) - uint64_t(p.z))};
 }
 
 FixedVector3 FixedVector3::SubtractVector3(const Vector3& v) const

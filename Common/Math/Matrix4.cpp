@@ -39,7 +39,8 @@ Vector4 Matrix4::Transform(const Vector4& v) const
     const float in[4] = {v.x, v.y, v.z, v.w};
     float out[4] = {};
     for (int row = 0; row < 4; ++row)
-        out[row] = (*this)(row, 0) * in[0] + (*this)(row, 1) * in[1] + (*this)(row, 2) * in[2] + (*this)(row, 3) * in[3];
+        out[row] = (*this)(row, 0) * in[0] + (*this)(row, 1) * in[1] + (*this)(row, 2) * in[2] +
+                   (*this)(row, 3) * in[3];
     return {out[0], out[1], out[2], out[3]};
 }
 

@@ -28,7 +28,10 @@ struct Vector3
     Vector3 Minus(const Vector3& v) const { return {x - v.x, y - v.y, z - v.z}; }
     Vector3 Scale(float s) const { return {x * s, y * s, z * s}; }
     Vector3 MultiplyComponents(const Vector3& v) const { return {x * v.x, y * v.y, z * v.z}; }
-    Vector3 Cross(const Vector3& v) const { return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x}; }
+    Vector3 Cross(const Vector3& v) const
+    {
+        return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x};
+    }
     float Dot(const Vector3& v) const { return x * v.x + y * v.y + z * v.z; }
 
     // Lexicographic order: x first, then y, then z.

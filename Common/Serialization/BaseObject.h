@@ -31,4 +31,7 @@ template <typename T> struct SavedByClassId : std::is_base_of<BaseObject, T>
         static const uint32_t s_classId = ::Common::MakeClassId(nameLiteral);                                \
         return s_classId;                                                                                    \
     }                                                                                                        \
-    uint32_t GetClassId() const override { return StaticClassId(); }
+    uint32_t GetClassId() const override                                                                     \
+    {                                                                                                        \
+        return StaticClassId();                                                                              \
+    }

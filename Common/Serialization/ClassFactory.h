@@ -44,7 +44,10 @@ public:
 
     // Sorted insert; a class id already present gets the new creator.
     void Register(uint32_t classId, ObjectCreator create, ObjectDestroyer destroy);
-    template <typename T> void Register() { Register(T::StaticClassId(), &CreateObjects<T>, &DestroyObjects<T>); }
+    template <typename T> void Register()
+    {
+        Register(T::StaticClassId(), &CreateObjects<T>, &DestroyObjects<T>);
+    }
     // Removes one class (tests register their own classes and take them out again).
     void Unregister(uint32_t classId);
 

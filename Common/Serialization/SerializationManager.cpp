@@ -253,7 +253,8 @@ bool SerializationManager::CheckCount(int64_t count, uint64_t minBytesEach, uint
     }
     // count > floor(a / b) exactly when count * b > a (b >= 1), without a division; a product
     // that overflows is larger than any a.
-    const auto exceeds = [](uint64_t n, uint64_t each, uint64_t limit) {
+    const auto exceeds = [](uint64_t n, uint64_t each, uint64_t limit)
+    {
         uint64_t product = 0;
         return __builtin_mul_overflow(n, each ? each : 1, &product) || product > limit;
     };
@@ -271,8 +272,8 @@ bool SerializationManager::CheckCount(int64_t count, uint64_t minBytesEach, uint
     return true;
 }
 
-bool SerializationManager::TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
-                                                 uint64_t elementSize)
+bool SerializationManager::TransferContainerHead(int32_t* count, int64_t* id, bool present,
+                                                 uint64_t minBytesEach, uint64_t elementSize)
 {
     if (m_bReading)
         *count = 0;
@@ -330,7 +331,8 @@ int32_t& SerializationManager::RecordSlot(int64_t id)
     if (id > 0 && id <= m_denseLimit)
     {
         if (uint64_t(id) >= m_denseDone.size())
-            m_denseDone.resize(size_t(std::min(std::max(id + 1, int64_t(m_denseDone.size()) * 2), m_denseLimit + 1)), -1);
+            m_denseDone.resize(
+                size_t(std::min(std::max(id + 1, int64_t(m_denseDone.size()) * 2), m_denseLimit + 1)), -1);
         return m_denseDone[size_t(id)];
     }
     return *m_done.FindOrAdd(id, -1).first;

@@ -1,9 +1,9 @@
 // SerializationManager: one serialization run over a stream. It gives every pointer target an
 // object id, queues an entry per target and transfers each id's object once, so shared objects
 // stay shared and cycles end. Values go straight into the stream's memory window when it has
-// one, so the stream sees the same bytes in the same order in fewer, larger steps. Reading treats the stream as outside input: every count, id and
-// class id is checked, and a failed read deletes everything it created and clears every field
-// it set, so no half-built object stays reachable.
+// one, so the stream sees the same bytes in the same order in fewer, larger steps. Reading treats the stream
+// as outside input: every count, id and class id is checked, and a failed read deletes everything it created
+// and clears every field it set, so no half-built object stays reachable.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +69,8 @@ public:
     // Writes or reads root (as the stream decides) and everything its pointers reach. False,
     // with a log line, when there is no stream or the transfer failed; a failed read leaves
     // root's pointer fields null and its arrays empty, and frees every object it made.
-    template <typename T> bool SerializeRoot(T& root, IOSTreamBase* stream, int32_t context = 0, int32_t swap = 0)
+    template <typename T>
+    bool SerializeRoot(T& root, IOSTreamBase* stream, int32_t context = 0, int32_t swap = 0)
     {
         if (!BeginRun(stream, context, swap))
             return false;
@@ -101,7 +102,8 @@ public:
     // One value of width 1, 2, 4 or 8 bytes (swapped when the option is on).
     template <typename T> void TransferValue(T* value)
     {
-        static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        static_assert(std::is_trivially_copyable_v<T> &&
+                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
         using Word = Common::WordOf<T>;
         if (size_t(m_pWindowEnd - m_pCursor) >= sizeof(T))
         {
@@ -143,7 +145,8 @@ public:
                     source = bytes;
                 }
                 for (int32_t i = 0; i < n; ++i)
-                    values[done + i] = __builtin_bit_cast(T, Common::LoadOrdered<Word>(source + i * sizeof(T), big));
+                    values[done + i] =
+                        __builtin_bit_cast(T, Common::LoadOrdered<Word>(source + i * sizeof(T), big));
             }
             else
             {
@@ -175,7 +178,8 @@ public:
     int64_t GetObjectId(const void* object, const void* typeTag);
     // A container's element count and buffer id (a fresh one when present and writing);
     // reading checks both against the stream. False when the run has failed.
-    bool TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach, uint64_t elementSize);
+    bool TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
+                               uint64_t elementSize);
     // Writing: a fresh id for an array buffer (0 for none); buffers are never shared.
     int64_t NewArrayId(bool present) { return present ? m_nextId++ : 0; }
     // Queues the object behind field under id.
@@ -184,7 +188,8 @@ public:
         Queue(id, field, &ObjectTransfer<T>::Run, TypeTag<T>(), -1, false, owning, false);
     }
     // Queues a buffer of count elements that holder keeps.
-    template <typename T, typename Holder> void QueueArray(int64_t id, Holder* holder, int32_t count, bool owning, bool terminate)
+    template <typename T, typename Holder>
+    void QueueArray(int64_t id, Holder* holder, int32_t count, bool owning, bool terminate)
     {
         Queue(id, holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true, owning, terminate);
     }
@@ -228,7 +233,10 @@ private:
     {
         const void* object;
         const void* typeTag;
-        bool operator==(const ObjectKey& other) const { return object == other.object && typeTag == other.typeTag; }
+        bool operator==(const ObjectKey& other) const
+        {
+            return object == other.object && typeTag == other.typeTag;
+        }
     };
     struct ObjectKeyHash
     {
@@ -263,8 +271,8 @@ private:
 
     void TransferWord(uint64_t* word, uint32_t width);
     // Fills the new entry in place (no temporary to copy).
-    void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count, bool array,
-               bool owning, bool terminate)
+    void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count,
+               bool array, bool owning, bool terminate)
     {
         PendingEntry& entry = m_pending.emplace_back();
         entry.id = id;
@@ -435,7 +443,10 @@ template <typename T, typename SizeT> struct Transfer<Common::TArray<T, SizeT>>
 };
 template <typename K, typename V> struct Transfer<Common::TMap<K, V>>
 {
-    static void Run(SerializationManager& manager, Common::TMap<K, V>& map) { Serializer(manager).SerializeMap(map); }
+    static void Run(SerializationManager& manager, Common::TMap<K, V>& map)
+    {
+        Serializer(manager).SerializeMap(map);
+    }
 };
 
 // Where an array node's buffer lives: a TArray, or a plain pointer field (strings).
@@ -480,7 +491,8 @@ template <typename T> void ResetHolder(T**, void* holder)
 // One object behind a pointer field; polymorphic classes carry their class id first.
 template <typename T> struct SerializationManager::ObjectTransfer
 {
-    static void Run(SerializationManager& manager, const PendingEntry& entry, int32_t self, const DoneRecord* existing)
+    static void Run(SerializationManager& manager, const PendingEntry& entry, int32_t self,
+                    const DoneRecord* existing)
     {
         T** field = static_cast<T**>(entry.target);
         const int64_t id = entry.id;
@@ -511,7 +523,8 @@ template <typename T> struct SerializationManager::ObjectTransfer
             return;
         *field = object;
         manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);
-        manager.SetRecordObject(self, object); // before the content, so references back to it (cycles) find it
+        manager.SetRecordObject(self,
+                                object); // before the content, so references back to it (cycles) find it
         if (!existing)
             TransferContent(manager, object);
     }
@@ -578,7 +591,8 @@ private:
 // A buffer of count elements (values, or pointers that queue their own object entries).
 template <typename T, typename Holder> struct SerializationManager::ArrayTransfer
 {
-    static void Run(SerializationManager& manager, const PendingEntry& entry, int32_t self, const DoneRecord* existing)
+    static void Run(SerializationManager& manager, const PendingEntry& entry, int32_t self,
+                    const DoneRecord* existing)
     {
         Holder* holder = static_cast<Holder*>(entry.target);
         const int64_t id = entry.id;
@@ -619,7 +633,10 @@ template <typename T, typename Holder> struct SerializationManager::ArrayTransfe
     }
 
 private:
-    static void ResetHolder(void* holder) { SerialDetail::ResetHolder(static_cast<Holder*>(nullptr), holder); }
+    static void ResetHolder(void* holder)
+    {
+        SerialDetail::ResetHolder(static_cast<Holder*>(nullptr), holder);
+    }
 };
 
 namespace SerialDetail
@@ -712,7 +729,8 @@ template <typename T, typename SizeT> void Serializer::SerializeOwnedArray(Commo
     TransferArray(array, true);
 }
 
-template <typename T, typename SizeT> void Serializer::TransferArray(Common::TArray<T, SizeT>& array, bool owning)
+template <typename T, typename SizeT>
+void Serializer::TransferArray(Common::TArray<T, SizeT>& array, bool owning)
 {
     Serializer scope(*m_pManager); // the elements follow when this call ends
     SerializationManager& manager = *m_pManager;
@@ -724,7 +742,8 @@ template <typename T, typename SizeT> void Serializer::TransferArray(Common::TAr
         array.ShrinkToFit();
     int32_t count = int32_t(array.Count());
     int64_t id = 0;
-    if (!manager.TransferContainerHead(&count, &id, array.Data() != nullptr, SerialDetail::MinBytes<T>::value, sizeof(T)))
+    if (!manager.TransferContainerHead(&count, &id, array.Data() != nullptr, SerialDetail::MinBytes<T>::value,
+                                       sizeof(T)))
         return;
     manager.QueueArray<T>(id, &array, count, owning, false);
 }
@@ -738,7 +757,8 @@ template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buf
     if (manager.IsReading())
         buffer.reset();
     int64_t id = 0;
-    if (!manager.TransferContainerHead(count, &id, buffer != nullptr && *count > 0, SerialDetail::MinBytes<T>::value, sizeof(T)))
+    if (!manager.TransferContainerHead(count, &id, buffer != nullptr && *count > 0,
+                                       SerialDetail::MinBytes<T>::value, sizeof(T)))
         return;
     manager.QueueArray<T>(id, &buffer, *count, false, false);
 }

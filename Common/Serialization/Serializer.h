@@ -54,8 +54,7 @@ public:
     // Any other 4-byte value: unsigned, enumeration, 4-byte id.
     inline void SerializeUInt(uint32_t* value);
     template <typename E>
-        requires(std::is_enum_v<E> && sizeof(E) == 4)
-    void SerializeUInt(E* value)
+    requires(std::is_enum_v<E> && sizeof(E) == 4) void SerializeUInt(E* value)
     {
         uint32_t word = static_cast<uint32_t>(*value);
         SerializeUInt(&word);

@@ -59,8 +59,8 @@ private:
 
     Chunk* m_pFirst = nullptr;
     Chunk* m_pCurrent = nullptr;
-    uint32_t m_offset = 0;   // in the current chunk
-    uint64_t m_size = 0;     // total bytes written
+    uint32_t m_offset = 0; // in the current chunk
+    uint64_t m_size = 0;   // total bytes written
     uint64_t m_position = 0;
     bool m_bReading = false;
     bool m_bWriting = false;

@@ -34,7 +34,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr int kMaxProcessors = 8192; // Linux's own upper bound of processor numbers
-constexpr int kMaskBits = 64;         // processors a core mask can name
+constexpr int kMaskBits = 64;        // processors a core mask can name
 
 struct Registers
 {
@@ -278,7 +278,8 @@ void CComputerInfo::DecodeSignature(uint32_t eax, ProcessorInfo& info)
     info.extendedFamily = (eax >> 20) & 0xFF;
 }
 
-const char* CComputerInfo::IntelProcessorName(uint32_t type, uint32_t family, uint32_t model, uint32_t extendedFamily)
+const char* CComputerInfo::IntelProcessorName(uint32_t type, uint32_t family, uint32_t model,
+                                              uint32_t extendedFamily)
 {
     const bool overDrive = type == 1;
     switch (family)
@@ -401,8 +402,8 @@ bool CComputerInfo::SurveyLogicalIds(int logicalPerPackage)
         const uint32_t apicId = capable ? (Leaf1().ebx >> 24) & 0xFF : 255;
         const uint32_t logicalId = apicId & ~physicalMask & 0xFF;
         LogMessage(LOG_POS, "OS Affinity ID: 0x%.8llx, APIC ID: %d PHY ID: %d, LOG ID: %d",
-                   static_cast<unsigned long long>(uint64_t(1) << processor), int(apicId), int(apicId >> shift),
-                   int(logicalId));
+                   static_cast<unsigned long long>(uint64_t(1) << processor), int(apicId),
+                   int(apicId >> shift), int(logicalId));
         if (logicalId != 0)
             active = true;
     }
@@ -421,14 +422,14 @@ std::vector<int> CComputerInfo::ParseProcessorList(const std::string& text)
         const size_t dash = range.find('-');
         const std::string first = range.substr(0, dash);
         const std::string last = dash == std::string::npos ? first : range.substr(dash + 1);
-        const auto isNumber = [](const std::string& s) {
-            return !s.empty() && s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos;
-        };
+        const auto isNumber = [](const std::string& s)
+        { return !s.empty() && s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos; };
         if (!isNumber(first) || !isNumber(last))
             return {};
         const int from = std::stoi(first);
         const int to = std::stoi(last);
-        if (from > to || to >= kMaxProcessors || processors.size() + size_t(to - from + 1) > size_t(kMaxProcessors))
+        if (from > to || to >= kMaxProcessors ||
+            processors.size() + size_t(to - from + 1) > size_t(kMaxProcessors))
             return {};
         for (int p = from; p <= to; ++p)
             processors.push_back(p);

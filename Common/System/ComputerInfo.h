@@ -62,7 +62,8 @@ public:
     static bool SurveyLogicalIds(int logicalPerPackage);
     // Packages, cores, logical processors, NUMA nodes and caches below systemFolder (Linux's
     // /sys/devices/system); false, with a cleared record, when no processor is described.
-    static bool GetProcessorTopology(ProcessorTopology& topology, const std::string& systemFolder = "/sys/devices/system");
+    static bool GetProcessorTopology(ProcessorTopology& topology,
+                                     const std::string& systemFolder = "/sys/devices/system");
 
     // Rounds a measured clock to the nearest of the hundreds plus 0, 20, 33, 50, 60, 66, 80 or
     // 90 (ties round up).
@@ -70,7 +71,8 @@ public:
     // Type, family, model, extended model and extended family from leaf-1 EAX.
     static void DecodeSignature(uint32_t eax, ProcessorInfo& info);
     // The name of an Intel processor by type, family, model and extended family.
-    static const char* IntelProcessorName(uint32_t type, uint32_t family, uint32_t model, uint32_t extendedFamily);
+    static const char* IntelProcessorName(uint32_t type, uint32_t family, uint32_t model,
+                                          uint32_t extendedFamily);
     // Linux's processor list form "0-3,8,10-11"; empty for a malformed list.
     static std::vector<int> ParseProcessorList(const std::string& text);
 

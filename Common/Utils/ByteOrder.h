@@ -23,15 +23,17 @@ template <typename T> constexpr T Swap(T value)
         return T(__builtin_bswap64(uint64_t(value)));
 }
 
-template <typename T> constexpr bool kWord = std::is_unsigned_v<T> && !std::is_same_v<T, bool> &&
-                                             (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+template <typename T>
+constexpr bool kWord = std::is_unsigned_v<T> && !std::is_same_v<T, bool> &&
+                       (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
 } // namespace ByteOrderDetail
 
 // The unsigned word of a value's width, for moving any 1-, 2-, 4- or 8-byte value through the
 // functions below.
 template <typename T>
 using WordOf = std::conditional_t<
-    sizeof(T) == 1, uint8_t, std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    sizeof(T) == 1, uint8_t,
+    std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
 
 template <typename T> T LoadLittle(const void* bytes)
 {

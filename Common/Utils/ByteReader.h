@@ -20,7 +20,8 @@ public:
     // A number, enumeration or float of 1, 2, 4 or 8 bytes.
     template <typename T> bool Read(T& value)
     {
-        static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        static_assert(std::is_trivially_copyable_v<T> &&
+                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
         using Word = WordOf<T>;
         Word word = 0;
         if (Take(sizeof(T)))

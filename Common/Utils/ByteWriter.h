@@ -49,7 +49,8 @@ public:
 private:
     template <typename T> void Store(size_t offset, T value)
     {
-        static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        static_assert(std::is_trivially_copyable_v<T> &&
+                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
         using Word = WordOf<T>;
         Word word;
         std::memcpy(&word, &value, sizeof(T));

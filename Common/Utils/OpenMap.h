@@ -91,7 +91,8 @@ private:
     }
 
     std::vector<Element> m_elements;
-    std::vector<uint64_t> m_slots; // generation above, element index below; a power of two in size, at most half full
+    std::vector<uint64_t>
+        m_slots; // generation above, element index below; a power of two in size, at most half full
     uint32_t m_generation = 1;
 };
 

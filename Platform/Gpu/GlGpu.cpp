@@ -47,7 +47,8 @@ std::vector<DisplayMode> GlGpuSystem::EnumAdapterModes(uint32_t adapter, uint32_
     {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(int(adapter), i, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) >= 24)
-            modes.push_back(DisplayMode{uint32_t(mode.w), uint32_t(mode.h), uint32_t(mode.refresh_rate), format});
+            modes.push_back(
+                DisplayMode{uint32_t(mode.w), uint32_t(mode.h), uint32_t(mode.refresh_rate), format});
     }
     return modes;
 }

@@ -55,11 +55,14 @@ GLuint CompileShader(GLenum kind, const char* source)
 
 GLenum BlendFactor(uint32_t value)
 {
-    return value == BLEND_SRCALPHA ? GL_SRC_ALPHA : value == BLEND_INVSRCALPHA ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE;
+    return value == BLEND_SRCALPHA      ? GL_SRC_ALPHA
+           : value == BLEND_INVSRCALPHA ? GL_ONE_MINUS_SRC_ALPHA
+                                        : GL_ONE;
 }
 } // namespace
 
-GlGpuDevice::GlGpuDevice(void* window, const PresentParameters& parameters) : m_window(window), m_parameters(parameters)
+GlGpuDevice::GlGpuDevice(void* window, const PresentParameters& parameters)
+    : m_window(window), m_parameters(parameters)
 {
     auto* sdlWindow = static_cast<SDL_Window*>(window);
     m_context = SDL_GL_CreateContext(sdlWindow);
@@ -169,8 +172,8 @@ bool GlGpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t ste
     if (flags & CLEAR_TARGET)
     {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
-                     float(argb >> 24) / 255.0f);
+        glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                     float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & CLEAR_ZBUFFER)
@@ -196,8 +199,8 @@ bool GlGpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t ste
 bool GlGpuDevice::SetViewport(const Viewport& viewport)
 {
     m_viewport = viewport;
-    glViewport(GLint(viewport.x), GLint(m_parameters.height) - GLint(viewport.y + viewport.height), GLsizei(viewport.width),
-               GLsizei(viewport.height));
+    glViewport(GLint(viewport.x), GLint(m_parameters.height) - GLint(viewport.y + viewport.height),
+               GLsizei(viewport.width), GLsizei(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
     return true;
 }
@@ -230,15 +233,16 @@ bool GlGpuDevice::SetRenderState(RenderState state, uint32_t value)
         ApplyScissor();
         break;
     case RenderState::ColorWriteEnable:
-        glColorMask(value & 1 ? GL_TRUE : GL_FALSE, value & 2 ? GL_TRUE : GL_FALSE, value & 4 ? GL_TRUE : GL_FALSE,
-                    value & 8 ? GL_TRUE : GL_FALSE);
+        glColorMask(value & 1 ? GL_TRUE : GL_FALSE, value & 2 ? GL_TRUE : GL_FALSE,
+                    value & 4 ? GL_TRUE : GL_FALSE, value & 8 ? GL_TRUE : GL_FALSE);
         break;
     case RenderState::AlphaBlendEnable:
         value ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         break;
     case RenderState::SrcBlend:
     case RenderState::DestBlend:
-        glBlendFunc(BlendFactor(GetRenderState(RenderState::SrcBlend)), BlendFactor(GetRenderState(RenderState::DestBlend)));
+        glBlendFunc(BlendFactor(GetRenderState(RenderState::SrcBlend)),
+                    BlendFactor(GetRenderState(RenderState::DestBlend)));
         break;
     case RenderState::ZEnable:
         value ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
@@ -343,19 +347,23 @@ void GlGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t tri
     if (!m_program || !vertices || triangleCount == 0)
         return;
     static const uint32_t kWhite = 0xFFFFFFFFu;
-    const bool textured = argbTexels && !argbTexels->empty() && size_t(texelWidth) * texelHeight <= argbTexels->size();
+    const bool textured =
+        argbTexels && !argbTexels->empty() && size_t(texelWidth) * texelHeight <= argbTexels->size();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textured ? GLsizei(texelWidth) : 1, textured ? GLsizei(texelHeight) : 1, 0,
-                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, textured ? argbTexels->data() : &kWhite);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textured ? GLsizei(texelWidth) : 1,
+                 textured ? GLsizei(texelHeight) : 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 textured ? argbTexels->data() : &kWhite);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glUseProgram(m_program);
-    glUniform2f(glGetUniformLocation(m_program, "targetSize"), float(m_parameters.width), float(m_parameters.height));
+    glUniform2f(glGetUniformLocation(m_program, "targetSize"), float(m_parameters.width),
+                float(m_parameters.height));
     glUniform1i(glGetUniformLocation(m_program, "cursorTexture"), 0);
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(ScreenVertex) * triangleCount * 3), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(ScreenVertex) * triangleCount * 3), vertices,
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangleCount * 3));
     glBindVertexArray(0);
     glUseProgram(0);

@@ -66,7 +66,10 @@ public:
     virtual BufferHandle CreateBuffer(const BufferDesc&) { return 0; }
     // The bytes [offset, offset + size) for the CPU (size 0: to the end); null when the range
     // passes the end or the buffer is already locked.
-    virtual void* LockBuffer(BufferHandle, uint32_t /*offset*/, uint32_t /*size*/, uint32_t /*flags*/) { return nullptr; }
+    virtual void* LockBuffer(BufferHandle, uint32_t /*offset*/, uint32_t /*size*/, uint32_t /*flags*/)
+    {
+        return nullptr;
+    }
     virtual bool UnlockBuffer(BufferHandle) { return false; }
     virtual void ReleaseBuffer(BufferHandle) {}
     virtual bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;

@@ -23,11 +23,11 @@ public:
     virtual std::vector<DisplayMode> EnumAdapterModes(uint32_t adapter, uint32_t format) const = 0;
     virtual DisplayMode GetAdapterDisplayMode(uint32_t adapter) const = 0;
     virtual bool HasHardwareTransformAndLight(uint32_t adapter, DeviceType type) const = 0;
-    virtual bool CheckDeviceFormat(uint32_t adapter, DeviceType type, uint32_t displayFormat, FormatUsage usage,
-                                   uint32_t format) const = 0;
+    virtual bool CheckDeviceFormat(uint32_t adapter, DeviceType type, uint32_t displayFormat,
+                                   FormatUsage usage, uint32_t format) const = 0;
     // Null on failure. The parameters may be adjusted to what was made.
-    virtual std::unique_ptr<IGpuDevice> CreateDevice(uint32_t adapter, DeviceType type, void* window, uint32_t flags,
-                                                     PresentParameters& parameters) = 0;
+    virtual std::unique_ptr<IGpuDevice> CreateDevice(uint32_t adapter, DeviceType type, void* window,
+                                                     uint32_t flags, PresentParameters& parameters) = 0;
 };
 
 // The null backend when asked or when there is no display (logged), else OpenGL; null

@@ -41,8 +41,9 @@ void* CreateGpuWindow(const char* title, uint32_t width, uint32_t height, uint32
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow(title && *title ? title : "Vorlund", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, int(width), int(height), WindowFlags(style, fullScreen));
+    SDL_Window* window =
+        SDL_CreateWindow(title && *title ? title : "Vorlund", SDL_WINDOWPOS_UNDEFINED,
+                         SDL_WINDOWPOS_UNDEFINED, int(width), int(height), WindowFlags(style, fullScreen));
     if (!window)
     {
         LogFormat("Cannot create window: %s\n", SDL_GetError());

@@ -30,7 +30,7 @@ void GetGpuWindowCursor(void* window, int32_t& x, int32_t& y);
 // The queue events go to; returns false (and keeps the first) when one is installed already.
 bool InstallMessageQueue(Common::IMessageQueue* queue);
 void UninstallMessageQueue();
-// Takes one pending window event and hands the window message it makes to the queue; the window pump hook. Only the
-// thread that opened the window pumps; on any other it does nothing.
+// Takes one pending window event and hands the window message it makes to the queue; the window pump hook.
+// Only the thread that opened the window pumps; on any other it does nothing.
 void PumpGpuWindowMessage();
 } // namespace Platform::Gpu

@@ -125,7 +125,8 @@ bool NullGpuSystem::CheckDeviceFormat(uint32_t adapter, DeviceType, uint32_t dis
 {
     char line[96];
     std::snprintf(line, sizeof(line), "CheckDeviceFormat %u %u %s %u", adapter, displayFormat,
-                  usage == FormatUsage::DepthStencilTexture ? "DEPTHSTENCIL TEXTURE" : "RENDERTARGET SURFACE", format);
+                  usage == FormatUsage::DepthStencilTexture ? "DEPTHSTENCIL TEXTURE" : "RENDERTARGET SURFACE",
+                  format);
     m_settings->Trace(line);
     if (usage == FormatUsage::DepthStencilTexture)
         return format == FORMAT_D24S8 && m_settings->acceptDepthStencilTexture;
@@ -138,8 +139,8 @@ std::unique_ptr<IGpuDevice> NullGpuSystem::CreateDevice(uint32_t adapter, Device
                                                         uint32_t flags, PresentParameters& parameters)
 {
     char line[160];
-    std::snprintf(line, sizeof(line), "CreateDevice %u %s 0x%X window=%s %ux%u", adapter, DeviceTypeName(type), flags,
-                  window ? "yes" : "none", parameters.width, parameters.height);
+    std::snprintf(line, sizeof(line), "CreateDevice %u %s 0x%X window=%s %ux%u", adapter,
+                  DeviceTypeName(type), flags, window ? "yes" : "none", parameters.width, parameters.height);
     m_settings->Trace(line);
     if (m_settings->failDeviceCreation)
         return nullptr;

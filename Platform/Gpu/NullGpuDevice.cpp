@@ -112,7 +112,8 @@ CooperativeLevel NullGpuDevice::TestCooperativeLevel()
 
 bool NullGpuDevice::Reset(const PresentParameters& parameters)
 {
-    Trace(Printf("Reset %ux%u windowed=%d interval=%s", parameters.width, parameters.height, parameters.windowed ? 1 : 0,
+    Trace(Printf("Reset %ux%u windowed=%d interval=%s", parameters.width, parameters.height,
+                 parameters.windowed ? 1 : 0,
                  parameters.presentationInterval == PresentInterval::One ? "one" : "immediate"));
     if (m_settings->IsLost() && !m_settings->IsResettable())
         return false;
@@ -175,8 +176,8 @@ bool NullGpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t s
 
 bool NullGpuDevice::SetViewport(const Viewport& viewport)
 {
-    Trace(Printf("SetViewport %u %u %u %u %g %g", viewport.x, viewport.y, viewport.width, viewport.height, viewport.minZ,
-                 viewport.maxZ));
+    Trace(Printf("SetViewport %u %u %u %u %g %g", viewport.x, viewport.y, viewport.width, viewport.height,
+                 viewport.minZ, viewport.maxZ));
     m_viewport = viewport;
     return true;
 }
@@ -293,7 +294,8 @@ void NullGpuDevice::ClearShaders()
 void NullGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount,
                                         const std::vector<uint32_t>* argbTexels, uint32_t, uint32_t)
 {
-    std::string line = Printf("DrawPrimitiveUP TRIANGLELIST %u%s", triangleCount, argbTexels ? " textured" : "");
+    std::string line =
+        Printf("DrawPrimitiveUP TRIANGLELIST %u%s", triangleCount, argbTexels ? " textured" : "");
     for (uint32_t i = 0; vertices && i < triangleCount * 3; ++i)
         line += Printf(" (%g %g %g %g)", vertices[i].x, vertices[i].y, vertices[i].u, vertices[i].v);
     Trace(line);
@@ -323,8 +325,8 @@ BufferHandle NullGpuDevice::CreateBuffer(const BufferDesc& desc)
     Buffer& buffer = m_buffers[handle];
     buffer.desc = desc;
     buffer.bytes.assign(desc.size, 0);
-    Trace(Printf("CreateBuffer %u kind=%d size=%u usage=0x%x pool=%d", handle, int(desc.kind), desc.size, desc.usage,
-                 int(desc.pool)));
+    Trace(Printf("CreateBuffer %u kind=%d size=%u usage=0x%x pool=%d", handle, int(desc.kind), desc.size,
+                 desc.usage, int(desc.pool)));
     return handle;
 }
 

@@ -2,8 +2,9 @@
 // like the interpreter itself).
 #pragma once
 
-#include "lua.h"
+// clang-format off: the interpreter's own headers, in the order they build in
 #include "lauxlib.h"
+#include "lua.h"
 
 #include "ldebug.h"
 #include "ldo.h"
@@ -15,3 +16,4 @@
 #include "lstate.h"
 #include "lstring.h"
 #include "ltable.h"
+// clang-format on

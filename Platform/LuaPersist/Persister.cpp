@@ -46,7 +46,8 @@ std::string DescribeKey(const TValue* key)
     case LUA_TBOOLEAN:
         return bvalue(key) ? "[true]" : "[false]";
     default:
-        return std::string("[a ") + (ttype(key) == LUA_TDEADKEY ? "removed" : luaT_typenames[ttype(key)]) + " key]";
+        return std::string("[a ") + (ttype(key) == LUA_TDEADKEY ? "removed" : luaT_typenames[ttype(key)]) +
+               " key]";
     }
 }
 

@@ -170,9 +170,9 @@ void CUnpersister::ReadReference(EKind kind)
 {
     const TValue* value = Referenced(GetU32());
     const int type = ttype(value);
-    const bool fits = kind == EKind::Value     ? type <= LUA_TTHREAD
-                      : kind == EKind::Proto   ? type == LUA_TPROTO
-                                               : type == LUA_TUPVAL;
+    const bool fits = kind == EKind::Value   ? type <= LUA_TTHREAD
+                      : kind == EKind::Proto ? type == LUA_TPROTO
+                                             : type == LUA_TUPVAL;
     if (!fits)
         Fail("reference to an object of another kind");
     setobj2s(m_pState, m_pState->top, value);
@@ -350,7 +350,8 @@ void CUnpersister::LinkNodes(Table* table, const std::vector<int32_t>& links, ui
         // A lookup that ends elsewhere has met the same key in an earlier node.
         const TValue* found = luaH_get(table, key2tval(node));
         if (found != gval(node))
-            Fail(found != luaO_nilobject ? "a table key twice" : "a table key away from where it is looked up");
+            Fail(found != luaO_nilobject ? "a table key twice"
+                                         : "a table key away from where it is looked up");
     }
 }
 
@@ -412,7 +413,8 @@ void CUnpersister::ReadDeadKeys()
         const TValue* tableValue = Referenced(GetU32());
         const TValue* object = Referenced(GetU32());
         const uint32_t position = GetU32();
-        const auto found = ttistable(tableValue) ? m_deadKeyTables.find(hvalue(tableValue)) : m_deadKeyTables.end();
+        const auto found =
+            ttistable(tableValue) ? m_deadKeyTables.find(hvalue(tableValue)) : m_deadKeyTables.end();
         if (found == m_deadKeyTables.end() || !iscollectable(object) || ttype(object) > LUA_TTHREAD)
             Fail("a dead key record of no dead key");
         Table* table = hvalue(tableValue);
@@ -706,8 +708,8 @@ void CUnpersister::RestoreCalls(lua_State* thread, const std::vector<CallRecord>
         if (!IsLuaClosure(function))
             Fail("a Lua call without a Lua function");
         Proto* proto = clvalue(function)->l.p;
-        const bool baseFits = proto->is_vararg ? call.base >= call.func + 1 + proto->numparams
-                                               : call.base == call.func + 1;
+        const bool baseFits =
+            proto->is_vararg ? call.base >= call.func + 1 + proto->numparams : call.base == call.func + 1;
         if (!baseFits || call.top != call.base + proto->maxstacksize || call.pc >= proto->sizecode)
             Fail("a Lua call that does not fit its function");
         const Instruction instruction = proto->code[call.pc - 1];

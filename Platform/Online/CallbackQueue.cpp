@@ -7,7 +7,8 @@ namespace Platform
 {
 int CallbackNumber(const OnlineCallback& callback)
 {
-    return std::visit([](const auto& record) { return std::decay_t<decltype(record)>::k_iCallback; }, callback);
+    return std::visit([](const auto& record) { return std::decay_t<decltype(record)>::k_iCallback; },
+                      callback);
 }
 
 int CCallbackQueue::Register(int number, Handler handler)
@@ -24,7 +25,8 @@ void CCallbackQueue::Unregister(int handle)
 
 bool CCallbackQueue::IsRegistered(int handle) const
 {
-    return std::any_of(m_kHandlers.begin(), m_kHandlers.end(), [handle](const Entry& e) { return e.handle == handle; });
+    return std::any_of(m_kHandlers.begin(), m_kHandlers.end(),
+                       [handle](const Entry& e) { return e.handle == handle; });
 }
 
 void CCallbackQueue::Post(const OnlineCallback& callback)

@@ -9,8 +9,8 @@ namespace Platform
 {
 std::string LobbyAddress::ToString() const
 {
-    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." + std::to_string((ip >> 8) & 0xFF) +
-           "." + std::to_string(ip & 0xFF) + ":" + std::to_string(port);
+    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
+           std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF) + ":" + std::to_string(port);
 }
 
 bool LobbyAddress::Parse(const std::string& text, LobbyAddress& address)

@@ -103,7 +103,8 @@ bool ReadState(Reader& reader, LobbyState& state)
         return false;
     state.data.resize(entries);
     for (LobbyDataEntry& entry : state.data)
-        if (!reader.Text8(entry.key, LobbyPacket::kMaxKey) || !reader.Text8(entry.value, LobbyPacket::kMaxValue))
+        if (!reader.Text8(entry.key, LobbyPacket::kMaxKey) ||
+            !reader.Text8(entry.value, LobbyPacket::kMaxValue))
             return false;
     return true;
 }
@@ -168,7 +169,8 @@ std::vector<uint8_t> LobbyPacket::Encode() const
 
 bool LobbyPacket::Decode(const uint8_t* bytes, size_t size, LobbyPacket& out)
 {
-    if (!bytes || size < 4 || size > kMaxSize || bytes[0] != kMagic0 || bytes[1] != kMagic1 || bytes[2] != kVersion)
+    if (!bytes || size < 4 || size > kMaxSize || bytes[0] != kMagic0 || bytes[1] != kMagic1 ||
+        bytes[2] != kVersion)
         return false;
     Reader reader(bytes + 4, size - 4);
     out = LobbyPacket();

@@ -12,7 +12,8 @@ namespace
 {
 bool HasMember(const LobbyState& state, uint64_t id)
 {
-    return std::any_of(state.members.begin(), state.members.end(), [id](const LobbyMember& m) { return m.id == id; });
+    return std::any_of(state.members.begin(), state.members.end(),
+                       [id](const LobbyMember& m) { return m.id == id; });
 }
 } // namespace
 
@@ -104,7 +105,8 @@ void CMatchmaking::CreateLobby(int maxMembers)
     Lobby lobby;
     // Lobby ids: the lobby type bits, then the creator's id and a counter, so two creators never
     // make the same id.
-    lobby.state.lobbyId = (0x0186ull << 52) | ((m_uUserId & 0xFFFFFFFFFFull) << 12) | (++m_uLobbyCounter & 0xFFF);
+    lobby.state.lobbyId =
+        (0x0186ull << 52) | ((m_uUserId & 0xFFFFFFFFFFull) << 12) | (++m_uLobbyCounter & 0xFFF);
     lobby.state.ownerId = m_uUserId;
     lobby.state.memberLimit = static_cast<uint8_t>(std::min<int>(maxMembers, LobbyPacket::kMaxMembers));
     lobby.state.members.push_back(LobbyMember{m_uUserId, m_pLink->GetLocalAddress()});
@@ -244,7 +246,8 @@ bool CMatchmaking::SetLobbyData(uint64_t lobbyId, const char* key, const char* v
     if (!lobby || !IsOwner(*lobby) || !key || !*key || !value)
         return false;
     LobbyState changed = lobby->state;
-    auto entry = std::find_if(changed.data.begin(), changed.data.end(), [key](const LobbyDataEntry& e) { return e.key == key; });
+    auto entry = std::find_if(changed.data.begin(), changed.data.end(),
+                              [key](const LobbyDataEntry& e) { return e.key == key; });
     if (entry == changed.data.end())
         changed.data.push_back(LobbyDataEntry{key, value});
     else
@@ -472,9 +475,11 @@ void CMatchmaking::OnState(const LobbyAddress& from, const LobbyPacket& packet)
     const LobbyState before = lobby->state;
     lobby->state = packet.state;
     PostMemberChanges(before, lobby->state);
-    bool dataChanged = before.data.size() != lobby->state.data.size() || before.memberLimit != lobby->state.memberLimit;
+    bool dataChanged =
+        before.data.size() != lobby->state.data.size() || before.memberLimit != lobby->state.memberLimit;
     for (size_t i = 0; !dataChanged && i < before.data.size(); ++i)
-        dataChanged = before.data[i].key != lobby->state.data[i].key || before.data[i].value != lobby->state.data[i].value;
+        dataChanged = before.data[i].key != lobby->state.data[i].key ||
+                      before.data[i].value != lobby->state.data[i].value;
     if (dataChanged)
         m_rCallbacks.Post(LobbyDataUpdate_t{packet.lobbyId, packet.lobbyId, 1});
 }

@@ -118,9 +118,9 @@ struct UserAchievementStored_t
     char m_rgchAchievementName[128] = {};
 };
 
-using OnlineCallback = std::variant<GameLobbyJoinRequested_t, LobbyEnter_t, LobbyDataUpdate_t, LobbyChatUpdate_t,
-                                    LobbyChatMsg_t, LobbyMatchList_t, LobbyCreated_t, UserStatsReceived_t,
-                                    UserStatsStored_t, UserAchievementStored_t>;
+using OnlineCallback = std::variant<GameLobbyJoinRequested_t, LobbyEnter_t, LobbyDataUpdate_t,
+                                    LobbyChatUpdate_t, LobbyChatMsg_t, LobbyMatchList_t, LobbyCreated_t,
+                                    UserStatsReceived_t, UserStatsStored_t, UserAchievementStored_t>;
 
 // The number of the record a callback holds.
 int CallbackNumber(const OnlineCallback& callback);

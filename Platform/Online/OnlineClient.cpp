@@ -43,7 +43,8 @@ uint64_t COnlineClient::LoadOrMakeUserId(const std::string& path)
     return id;
 }
 
-bool COnlineClient::Init(const OnlineSettings& settings, const std::string& userFolder, std::unique_ptr<ILobbyLink> link)
+bool COnlineClient::Init(const OnlineSettings& settings, const std::string& userFolder,
+                         std::unique_ptr<ILobbyLink> link)
 {
     if (settings.fail)
         return false;

@@ -31,7 +31,8 @@ public:
 
     // Starts with the settings in the user folder, lobbies over the link (may be null: no
     // lobbies); false when the settings ask to fail. A started client starts again at once.
-    bool Init(const OnlineSettings& settings, const std::string& userFolder, std::unique_ptr<ILobbyLink> link);
+    bool Init(const OnlineSettings& settings, const std::string& userFolder,
+              std::unique_ptr<ILobbyLink> link);
     void Shutdown();
     bool IsStarted() const { return m_bStarted; }
 

@@ -20,12 +20,13 @@ struct LocaleLanguage
 
 // Longer prefixes first, so "pt_BR" wins over "pt".
 constexpr LocaleLanguage kLocales[] = {
-    {"pt_BR", "brazilian"}, {"zh_TW", "tchinese"}, {"zh_HK", "tchinese"}, {"zh", "schinese"}, {"bg", "bulgarian"},
-    {"cs", "czech"},        {"da", "danish"},      {"nl", "dutch"},       {"en", "english"}, {"fi", "finnish"},
-    {"fr", "french"},       {"de", "german"},      {"hu", "hungarian"},   {"it", "italian"}, {"ja", "japanese"},
-    {"ko", "koreana"},      {"nb", "norwegian"},   {"no", "norwegian"},   {"pl", "polish"},  {"pt", "portuguese"},
-    {"ro", "romanian"},     {"ru", "russian"},     {"es", "spanish"},     {"sv", "swedish"}, {"th", "thai"},
-    {"tr", "turkish"},
+    {"pt_BR", "brazilian"}, {"zh_TW", "tchinese"}, {"zh_HK", "tchinese"}, {"zh", "schinese"},
+    {"bg", "bulgarian"},    {"cs", "czech"},       {"da", "danish"},      {"nl", "dutch"},
+    {"en", "english"},      {"fi", "finnish"},     {"fr", "french"},      {"de", "german"},
+    {"hu", "hungarian"},    {"it", "italian"},     {"ja", "japanese"},    {"ko", "koreana"},
+    {"nb", "norwegian"},    {"no", "norwegian"},   {"pl", "polish"},      {"pt", "portuguese"},
+    {"ro", "romanian"},     {"ru", "russian"},     {"es", "spanish"},     {"sv", "swedish"},
+    {"th", "thai"},         {"tr", "turkish"},
 };
 
 const char* Variable(const char* name)
@@ -89,7 +90,8 @@ OnlineSettings OnlineSettings::FromEnvironment()
             if (LobbyAddress::Parse(word, address) && address.IsLoopback())
                 settings.peers.push_back(address);
             else
-                LogMessage(LOG_POS, "Online peer \"%s\" ignored: only 127.0.0.0/8 addresses are used", word.c_str());
+                LogMessage(LOG_POS, "Online peer \"%s\" ignored: only 127.0.0.0/8 addresses are used",
+                           word.c_str());
         }
     }
     return settings;

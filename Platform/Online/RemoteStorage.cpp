@@ -48,7 +48,8 @@ bool CRemoteStorage::FileWrite(const char* name, const void* data, int32_t size)
         data = "";
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
-    return Common::WriteFileReplacing(PathOf(name), std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
+    return Common::WriteFileReplacing(PathOf(name),
+                                      std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
 }
 
 bool CRemoteStorage::FileWriteGroup(const std::vector<std::pair<std::string, std::string>>& files) const

@@ -47,7 +47,8 @@ bool CUserStats::Parse(const std::string& text, std::map<std::string, int32_t>& 
         }
         int32_t number = 0;
         const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (kind != "stat" || value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size())
+        if (kind != "stat" || value.empty() || result.ec != std::errc() ||
+            result.ptr != value.data() + value.size())
             return false;
         stats[name] = number;
     }

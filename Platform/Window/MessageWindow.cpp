@@ -67,7 +67,8 @@ void CMessageWindow::Destroy(CMessageWindow* window)
     Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     std::erase(registry.windows, window);
-    std::erase_if(registry.queue, [window](const WindowMessage& message) { return message.window == window; });
+    std::erase_if(registry.queue,
+                  [window](const WindowMessage& message) { return message.window == window; });
     if (registry.keyboardTarget == window)
         registry.keyboardTarget = nullptr;
     if (registry.mouseTarget == window)
@@ -135,7 +136,8 @@ intptr_t CMessageWindow::Dispatch(const WindowMessage& message)
     {
         Registry& registry = GetRegistry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        if (std::find(registry.windows.begin(), registry.windows.end(), message.window) == registry.windows.end())
+        if (std::find(registry.windows.begin(), registry.windows.end(), message.window) ==
+            registry.windows.end())
             return 0;
         proc = message.window->m_proc;
     }

@@ -92,8 +92,15 @@ struct WindowMessage
 // (y << 16) | x, the packing of a pointer position in a long parameter.
 inline intptr_t PackPoint(int x, int y)
 {
-    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
+                                 static_cast<uint32_t>(x & 0xFFFF));
 }
-inline int LowWord(intptr_t value) { return static_cast<int>(static_cast<uint32_t>(value) & 0xFFFF); }
-inline int HighWord(intptr_t value) { return static_cast<int>((static_cast<uint32_t>(value) >> 16) & 0xFFFF); }
+inline int LowWord(intptr_t value)
+{
+    return static_cast<int>(static_cast<uint32_t>(value) & 0xFFFF);
+}
+inline int HighWord(intptr_t value)
+{
+    return static_cast<int>((static_cast<uint32_t>(value) >> 16) & 0xFFFF);
+}
 } // namespace Platform

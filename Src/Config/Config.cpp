@@ -24,9 +24,9 @@ namespace Gnar
 namespace
 {
 const char* const kActionNames[CConfig::kActionCount] = {
-    "Left",     "Up",     "Right",     "Down",      "RotateLeft", "RotateRight", "Squad1",    "Squad2",
-    "Squad3",   "Squad4", "Squad5",    "Avatar",    "Chat",       "Objective",   "DungeonZone", "WorldMap",
-    "SkillTree", "TechTree", "Squads", "BuildToggle", "ShowHP",   "SkipText"};
+    "Left",      "Up",       "Right",  "Down",        "RotateLeft", "RotateRight", "Squad1",      "Squad2",
+    "Squad3",    "Squad4",   "Squad5", "Avatar",      "Chat",       "Objective",   "DungeonZone", "WorldMap",
+    "SkillTree", "TechTree", "Squads", "BuildToggle", "ShowHP",     "SkipText"};
 
 constexpr int32_t kNo = CConfig::kNoKey;
 const int32_t kDefaultKeys[CConfig::kActionCount][2] = {
@@ -172,9 +172,9 @@ bool RatioIsOffered(int width, int height)
 
 void SortResolutions(Common::TArray<Common::CPair<int, int>>& resolutions)
 {
-    std::sort(resolutions.begin(), resolutions.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
+    std::sort(resolutions.begin(), resolutions.end(),
+              [](const auto& a, const auto& b)
+              { return a.first != b.first ? a.first < b.first : a.second < b.second; });
 }
 
 // Prints the document into a new file renamed over the old one at path.
@@ -351,8 +351,8 @@ void CConfig::ListDisplayModes()
         const bool screenSize = mode.width == m_display.screenWidth && mode.height == m_display.screenHeight;
         if (!screenSize && !RatioIsOffered(mode.width, mode.height))
             continue;
-        LogMessage(LOG_POS, "rez = %dx%dx%dbpp refresh=%d, dmdfo = %d", mode.width, mode.height, mode.bitsPerPixel,
-                   mode.refreshRate, mode.fixedOutput);
+        LogMessage(LOG_POS, "rez = %dx%dx%dbpp refresh=%d, dmdfo = %d", mode.width, mode.height,
+                   mode.bitsPerPixel, mode.refreshRate, mode.fixedOutput);
         m_aResolutions.Add(Common::CPair<int, int>{mode.width, mode.height});
     }
     SortResolutions(m_aResolutions);
@@ -455,7 +455,8 @@ bool CConfig::WriteFromTemplate(const TiXmlDocument* oldDocument) const
     TiXmlElement* root = document.FirstChildElement("Config");
     if (!root)
     {
-        LogMessage(LOG_POS, "The template config.xml has no Config element; %s is kept", GetUserFilePath().c_str());
+        LogMessage(LOG_POS, "The template config.xml has no Config element; %s is kept",
+                   GetUserFilePath().c_str());
         return false;
     }
     if (TiXmlElement* resolution = root->FirstChildElement("Resolution"))

@@ -39,7 +39,8 @@ void TransferScenarioUpgrades(ZorRenderer::Serializer& serializer, Common::TArra
     int32_t count = lists.Count();
     serializer.SerializeInteger(&count);
     // Each list takes at least its key and its count.
-    if (serializer.HasFailed() || (serializer.IsReading() && !serializer.GetManager().CheckCount(count, 8, sizeof(CScenarioUpgrades))))
+    if (serializer.HasFailed() ||
+        (serializer.IsReading() && !serializer.GetManager().CheckCount(count, 8, sizeof(CScenarioUpgrades))))
         return;
     for (int32_t i = 0; i < count && !serializer.HasFailed(); ++i)
     {
@@ -109,7 +110,8 @@ void CCampaignInfo::Serialize(ZorRenderer::Serializer serializer)
         Write(serializer);
 }
 
-void CCampaignInfo::TransferEntryField(ZorRenderer::Serializer& serializer, int32_t tag, CCampaignPlayerEntry& entry)
+void CCampaignInfo::TransferEntryField(ZorRenderer::Serializer& serializer, int32_t tag,
+                                       CCampaignPlayerEntry& entry)
 {
     switch (tag)
     {
@@ -144,10 +146,10 @@ void CCampaignInfo::TransferEntryField(ZorRenderer::Serializer& serializer, int3
 
 void CCampaignInfo::Write(ZorRenderer::Serializer& serializer)
 {
-    static constexpr int32_t kEntryTags[] = {CampaignInfo_Entry,          CampaignInfo_ColorIndex, CampaignInfo_ProfileValue,
-                                             CampaignInfo_UpgradePoints,  CampaignInfo_Experience, CampaignInfo_Level,
-                                             CampaignInfo_Upgrades,       CampaignInfo_ScenarioUpgrades,
-                                             CampaignInfo_CompletedQuests};
+    static constexpr int32_t kEntryTags[] = {
+        CampaignInfo_Entry,         CampaignInfo_ColorIndex,       CampaignInfo_ProfileValue,
+        CampaignInfo_UpgradePoints, CampaignInfo_Experience,       CampaignInfo_Level,
+        CampaignInfo_Upgrades,      CampaignInfo_ScenarioUpgrades, CampaignInfo_CompletedQuests};
     for (CCampaignPlayerEntry& entry : m_aEntries)
     {
         for (int32_t tag : kEntryTags)

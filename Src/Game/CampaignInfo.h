@@ -93,7 +93,10 @@ public:
     void Serialize(ZorRenderer::Serializer serializer);
 
     CCampaignPlayerEntry& GetEntry(int index);
-    const CCampaignPlayerEntry& GetEntry(int index) const { return const_cast<CCampaignInfo*>(this)->GetEntry(index); }
+    const CCampaignPlayerEntry& GetEntry(int index) const
+    {
+        return const_cast<CCampaignInfo*>(this)->GetEntry(index);
+    }
 
     CCampaignPlayerEntry m_aEntries[kEntryCount];
     int32_t m_iCampaignValue = 0;
@@ -105,6 +108,7 @@ public:
 private:
     void Write(ZorRenderer::Serializer& serializer);
     void Read(ZorRenderer::Serializer& serializer);
-    static void TransferEntryField(ZorRenderer::Serializer& serializer, int32_t tag, CCampaignPlayerEntry& entry);
+    static void TransferEntryField(ZorRenderer::Serializer& serializer, int32_t tag,
+                                   CCampaignPlayerEntry& entry);
 };
 } // namespace Gnar

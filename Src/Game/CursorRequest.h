@@ -7,7 +7,7 @@ namespace ZorRenderer
 {
 class RenderThread;
 class Texture;
-}
+} // namespace ZorRenderer
 
 namespace Gnar
 {

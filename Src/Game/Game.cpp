@@ -59,7 +59,8 @@ CGame::~CGame()
 
 CGame& CGame::GetInstance()
 {
-    static CGame* game = [] {
+    static CGame* game = []
+    {
         static CGame instance;
         instance.OpenLog();
         return &instance;
@@ -122,7 +123,8 @@ std::vector<std::string> CGame::BuildRestartArguments()
 {
     char path[PATH_MAX] = {};
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string own = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string("/proc/self/exe");
+    std::string own =
+        length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string("/proc/self/exe");
     return {own, kRestartedArgument};
 }
 
@@ -329,7 +331,8 @@ bool CGame::Frame()
 void CGame::Shutdown()
 {
     TraceStep("HavokMemory");
-    LogMessage(LOG_POS, "Havok Memory still in use: %d B", static_cast<int>(m_kAnimationMemory.GetBytesInUse()));
+    LogMessage(LOG_POS, "Havok Memory still in use: %d B",
+               static_cast<int>(m_kAnimationMemory.GetBytesInUse()));
     TraceStep("CursorRequest");
     m_pCursorRequest.reset();
     TraceStep("PopStates");
@@ -427,7 +430,8 @@ intptr_t InputCatcherWndProc(Platform::CMessageWindow*, const Platform::WindowMe
         const int state = Platform::LowWord(static_cast<intptr_t>(message.wParam));
         const int minimized = Platform::HighWord(static_cast<intptr_t>(message.wParam));
         const void* window = reinterpret_cast<const void*>(message.lParam);
-        const void* renderWindow = game.GetRenderer() ? game.GetRenderer()->GetRenderThread()->GetWindow().GetHandle() : nullptr;
+        const void* renderWindow =
+            game.GetRenderer() ? game.GetRenderer()->GetRenderThread()->GetWindow().GetHandle() : nullptr;
         if (window != renderWindow)
             return 0;
         if (state != Platform::kWaInactive)

@@ -39,7 +39,7 @@ namespace Gfx
 class CCamera;
 class CRenderer;
 class CWorld;
-}
+} // namespace Gfx
 class CActorGame;
 class CActorGui;
 class CGameControls;
@@ -186,8 +186,8 @@ void SwitchToMainMenu(CStateMachine& machine);
 void HavokErrorReport(const char* text);
 // The crash handler's callback: tells the user on standard error that a dump was written (only
 // async-signal-safe calls); returns the success flag.
-bool CrashDumpWritten(const char* dumpFolder, const char* dumpId, void* context, void* exception, void* assertion,
-                      bool succeeded);
+bool CrashDumpWritten(const char* dumpFolder, const char* dumpId, void* context, void* exception,
+                      void* assertion, bool succeeded);
 // The procedure of the input window (main thread).
 intptr_t InputCatcherWndProc(Platform::CMessageWindow* window, const Platform::WindowMessage& message);
 } // namespace Gnar

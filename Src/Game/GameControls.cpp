@@ -26,7 +26,8 @@ CGameControls::~CGameControls()
         layer.Clear();
 }
 
-bool CGameControls::Init(int, int, int, Platform::CRenderWindow* renderWindow, Platform::CMessageWindow* inputWindow)
+bool CGameControls::Init(int, int, int, Platform::CRenderWindow* renderWindow,
+                         Platform::CMessageWindow* inputWindow)
 {
     ZorInput::CInputWin32* controller = m_kInput.CreateController(renderWindow, inputWindow);
     if (!controller)
@@ -77,14 +78,16 @@ bool CGameControls::OnMouseMove(const ZorInput::CMouseEvent& event)
 
 bool CGameControls::OnMouseDown(const ZorInput::CMouseEvent& event)
 {
-    if (CGameControlsListener* taker = Walk([&](CGameControlsListener& l) { return l.MouseDown(event, event.m_iButton); }))
+    if (CGameControlsListener* taker =
+            Walk([&](CGameControlsListener& l) { return l.MouseDown(event, event.m_iButton); }))
         m_pMouseCapture = taker;
     return true;
 }
 
 bool CGameControls::OnMouseUp(const ZorInput::CMouseEvent& event)
 {
-    if (CGameControlsListener* taker = Walk([&](CGameControlsListener& l) { return l.MouseUp(event, event.m_iButton); }))
+    if (CGameControlsListener* taker =
+            Walk([&](CGameControlsListener& l) { return l.MouseUp(event, event.m_iButton); }))
         m_pMouseCapture = taker;
     return true;
 }

@@ -16,13 +16,13 @@ namespace Platform
 {
 class CMessageWindow;
 class CRenderWindow;
-}
+} // namespace Platform
 
 namespace ZorInput
 {
 class CKeyboardWin32;
 class CMouseWin32;
-}
+} // namespace ZorInput
 
 namespace Gnar
 {

@@ -8,7 +8,7 @@ namespace ZorInput
 {
 class CKeyEvent;
 class CMouseEvent;
-}
+} // namespace ZorInput
 
 namespace Gnar
 {

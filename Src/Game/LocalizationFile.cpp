@@ -13,7 +13,10 @@ namespace
 class CEntryReader
 {
 public:
-    CEntryReader(const char* data, size_t end, size_t position) : m_reader(data, end) { m_reader.Skip(position); }
+    CEntryReader(const char* data, size_t end, size_t position) : m_reader(data, end)
+    {
+        m_reader.Skip(position);
+    }
 
     bool ReadUint32(uint32_t& value) { return m_reader.Read(value); }
 

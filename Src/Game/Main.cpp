@@ -83,7 +83,8 @@ int main(int argc, char** argv)
     game.SetCommandLine(std::vector<std::string>(argv, argv + argc));
     auto lua = std::make_unique<Gnar::CLuaManager>();
 
-    if (!game.Init(config.m_iWidth, config.m_iHeight, &queue, config.m_bFullScreen, config.m_bVSync, lua.get()))
+    if (!game.Init(config.m_iWidth, config.m_iHeight, &queue, config.m_bFullScreen, config.m_bVSync,
+                   lua.get()))
         return 2;
     const int exitCode = RunMainLoop(game);
     game.Shutdown();

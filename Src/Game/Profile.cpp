@@ -40,8 +40,8 @@ CDataSheet_Config* GeneralConfig(DataSheetManager* sheets)
     return GetSheet<CDataSheet_Config>(sheets, CDataSheet_Config::kSheetName);
 }
 
-template <typename T> void TransferNameList(ZorRenderer::Serializer& serializer, DataSheetManager* sheets,
-                                            Common::TArray<T*>& list)
+template <typename T>
+void TransferNameList(ZorRenderer::Serializer& serializer, DataSheetManager* sheets, Common::TArray<T*>& list)
 {
     int32_t count = list.Count();
     serializer.SerializeInteger(&count);
@@ -61,8 +61,9 @@ template <typename T> void TransferNameList(ZorRenderer::Serializer& serializer,
     }
 }
 
-template <typename V> void TransferReplacements(ZorRenderer::Serializer& serializer, DataSheetManager* sheets,
-                                                Common::TMap<CDataSheet_Character*, V*>& map)
+template <typename V>
+void TransferReplacements(ZorRenderer::Serializer& serializer, DataSheetManager* sheets,
+                          Common::TMap<CDataSheet_Character*, V*>& map)
 {
     int32_t count = map.Count();
     serializer.SerializeInteger(&count);
@@ -261,7 +262,8 @@ bool CProfile::ReadField(ZorRenderer::Serializer& serializer, int32_t tag, int32
         }
         serializer.SerializeArray(m_kDistinctRead);
         for (int i = 0; i < m_kDistinctRead.Count() && !serializer.HasFailed(); ++i)
-            if (!m_kDistinctRead[i].values || (i > 0 && !(m_kDistinctRead[i - 1].key < m_kDistinctRead[i].key)))
+            if (!m_kDistinctRead[i].values ||
+                (i > 0 && !(m_kDistinctRead[i - 1].key < m_kDistinctRead[i].key)))
                 serializer.Fail("distinct values out of key order or missing");
         break;
     case Tag_End:
@@ -343,7 +345,8 @@ bool CProfile::UnlockCard(CDataSheet_PackageCard* card)
         return false;
     if (!CSaveManager::IsLoadingNow())
     {
-        const int32_t count = RecordDistinct(kRuneKey, static_cast<int32_t>(Common::Crc32String(card->GetName(), 0xFFFFFFFFu)));
+        const int32_t count =
+            RecordDistinct(kRuneKey, static_cast<int32_t>(Common::Crc32String(card->GetName(), 0xFFFFFFFFu)));
         if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
         {
             stats->SetStatValue(CSteamStats::Stat_RuneUnlocked, count);
@@ -409,7 +412,8 @@ CDataSheet_Model* CProfile::GetCharacterEntry(const CDataSheet_Character* charac
     if (!character)
         return nullptr;
     if (index == 2)
-        if (CDataSheet_Model* const* replacement = m_kModelReplacements.Find(const_cast<CDataSheet_Character*>(character)))
+        if (CDataSheet_Model* const* replacement =
+                m_kModelReplacements.Find(const_cast<CDataSheet_Character*>(character)))
             return *replacement;
     return SheetAt(character->Armours, index);
 }
@@ -419,7 +423,8 @@ CDataSheet_Weapon* CProfile::GetWeaponEntry(const CDataSheet_Character* characte
     if (!character)
         return nullptr;
     if (index == 2)
-        if (CDataSheet_Weapon* const* replacement = m_kWeaponReplacements.Find(const_cast<CDataSheet_Character*>(character)))
+        if (CDataSheet_Weapon* const* replacement =
+                m_kWeaponReplacements.Find(const_cast<CDataSheet_Character*>(character)))
             return *replacement;
     return SheetAt(character->Weapons, index);
 }
@@ -459,8 +464,10 @@ CDataSheet_DungeonLordUpgrade* CProfile::FindUpgradeIn(const CDataSheet_DungeonL
 {
     if (!upgrade)
         return nullptr;
-    const auto matches = [upgrade](const CDataSheet_DungeonLordUpgrade* candidate) {
-        return candidate && candidate->UpgradeKind == upgrade->UpgradeKind && candidate->UpgradeGroup == upgrade->UpgradeGroup;
+    const auto matches = [upgrade](const CDataSheet_DungeonLordUpgrade* candidate)
+    {
+        return candidate && candidate->UpgradeKind == upgrade->UpgradeKind &&
+               candidate->UpgradeGroup == upgrade->UpgradeGroup;
     };
     for (CDataSheet_DungeonLordUpgrade* candidate : m_kUpgrades)
         if (matches(candidate))

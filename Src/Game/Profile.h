@@ -115,7 +115,10 @@ public:
     void CopyModelReplacements(ModelReplacements& out) const { out = m_kModelReplacements; }
     void CopyWeaponReplacements(WeaponReplacements& out) const { out = m_kWeaponReplacements; }
     void SetModelReplacements(const ModelReplacements& replacements) { m_kModelReplacements = replacements; }
-    void SetWeaponReplacements(const WeaponReplacements& replacements) { m_kWeaponReplacements = replacements; }
+    void SetWeaponReplacements(const WeaponReplacements& replacements)
+    {
+        m_kWeaponReplacements = replacements;
+    }
 
     // A new campaign record for the lord colour, with the team colour beside it; it becomes
     // the current one and joins the campaigns.

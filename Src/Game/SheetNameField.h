@@ -14,7 +14,8 @@ namespace Gnar
 constexpr int32_t kSheetNameFieldSize = 256;
 constexpr int32_t kSheetNameMaxLength = 127;
 
-template <typename T> void SerializeSheetName(ZorRenderer::Serializer& serializer, DataSheetManager* sheets, T*& sheet)
+template <typename T>
+void SerializeSheetName(ZorRenderer::Serializer& serializer, DataSheetManager* sheets, T*& sheet)
 {
     char name[kSheetNameFieldSize] = {};
     if (!serializer.IsReading() && sheet)
@@ -31,6 +32,7 @@ template <typename T> void SerializeSheetName(ZorRenderer::Serializer& serialize
 inline bool CheckSheetNameCount(ZorRenderer::Serializer& serializer, int64_t count, int32_t namesEach = 1)
 {
     return !serializer.IsReading() ||
-           serializer.GetManager().CheckCount(count, uint64_t(kSheetNameFieldSize) * uint64_t(namesEach), sizeof(void*));
+           serializer.GetManager().CheckCount(count, uint64_t(kSheetNameFieldSize) * uint64_t(namesEach),
+                                              sizeof(void*));
 }
 } // namespace Gnar

@@ -46,7 +46,8 @@ bool CGround::ReadGrid(ZorRenderer::Serializer& s)
     s.Serialize(*m_pGrid);
     if (s.HasFailed())
         return false;
-    if (uint32_t(m_pGrid->GetWidth()) * kCellSize != m_uWidth || uint32_t(m_pGrid->GetHeight()) * kCellSize != m_uHeight)
+    if (uint32_t(m_pGrid->GetWidth()) * kCellSize != m_uWidth ||
+        uint32_t(m_pGrid->GetHeight()) * kCellSize != m_uHeight)
     {
         s.Fail("a ground grid of another size than the ground");
         return false;
@@ -97,12 +98,14 @@ void CGround::Serialize(ZorRenderer::Serializer s)
 }
 
 void CGround::SetSunLight(int32_t type, const Common::Vector3& direction, const Common::Vector3& sunColour,
-                          float sunIntensity, const Common::Vector3& directionalColour, float directionalIntensity)
+                          float sunIntensity, const Common::Vector3& directionalColour,
+                          float directionalIntensity)
 {
     m_iLightType = type;
     m_bSun = true;
     m_sunColour = {sunColour.x, sunColour.y, sunColour.z, sunIntensity};
-    m_directionalColour = {directionalColour.x, directionalColour.y, directionalColour.z, directionalIntensity};
+    m_directionalColour = {directionalColour.x, directionalColour.y, directionalColour.z,
+                           directionalIntensity};
     m_direction = direction;
 }
 

@@ -53,7 +53,8 @@ public:
 
     // Stores the light type and the sun values; the sun exists from then on.
     void SetSunLight(int32_t type, const Common::Vector3& direction, const Common::Vector3& sunColour,
-                     float sunIntensity, const Common::Vector3& directionalColour, float directionalIntensity);
+                     float sunIntensity, const Common::Vector3& directionalColour,
+                     float directionalIntensity);
     void SetBloomValues(const float (&values)[kBloomValues]);
     // Re-places the ground and copies the placement into the grid; the same placement again
     // changes nothing.

@@ -3,11 +3,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <algorithm>
 
 #include "Common/Logger.h"
 #include "Common/System/FileSystem/DataFiles.h"
@@ -137,8 +137,8 @@ void CLevel::Clear()
     m_tileset.Elements().Clear();
 }
 
-void CLevel::Load(const char* fileName, bool withTileset, const NodeTransform& transform, CLevelNodeGroup* parent,
-                  int32_t octree, int32_t clan)
+void CLevel::Load(const char* fileName, bool withTileset, const NodeTransform& transform,
+                  CLevelNodeGroup* parent, int32_t octree, int32_t clan)
 {
     TiXmlDocument document;
     if (!Common::LoadXmlDocument(document, fileName, Common::DATA_KIND_XML))
@@ -164,13 +164,15 @@ void CLevel::LoadLevelNodes(CLevelNodeGroup* parent, const TiXmlElement& root, c
 }
 
 CLevelNode* CLevel::CreateLevelNodeFromXml(const TiXmlElement& element, const NodeTransform& transform,
-                                           CLevelNodeGroup* root, CLevelNode* parent, int32_t octree, int32_t clan)
+                                           CLevelNodeGroup* root, CLevelNode* parent, int32_t octree,
+                                           int32_t clan)
 {
     return CreateNode(element, transform, root, parent, octree, clan, 0);
 }
 
-CLevelNode* CLevel::CreateNode(const TiXmlElement& element, const NodeTransform& transform, CLevelNodeGroup* root,
-                               CLevelNode* parent, int32_t octree, int32_t clan, int depth)
+CLevelNode* CLevel::CreateNode(const TiXmlElement& element, const NodeTransform& transform,
+                               CLevelNodeGroup* root, CLevelNode* parent, int32_t octree, int32_t clan,
+                               int depth)
 {
     if (depth >= kMaxDepth)
     {
@@ -284,7 +286,8 @@ void CLevel::ReadTileset(const TiXmlElement& root)
     const TiXmlElement* tileset = props ? props->FirstChildElement("Tileset") : nullptr;
     if (!tileset)
         return;
-    for (const TiXmlElement* tile = tileset->FirstChildElement("Tile"); tile; tile = tile->NextSiblingElement("Tile"))
+    for (const TiXmlElement* tile = tileset->FirstChildElement("Tile"); tile;
+         tile = tile->NextSiblingElement("Tile"))
     {
         const char* guid = LevelChildText(*tile, "Guid");
         const char* path = LevelChildText(*tile, "Path");

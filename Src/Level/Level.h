@@ -42,16 +42,17 @@ public:
     // Loads one file: the parent (when given) takes the transform and reads the root, the
     // tileset is read when asked, then every top-level node is made. A missing file logs
     // "Missing xml file <name>" and loads nothing.
-    virtual void Load(const char* fileName, bool withTileset, const NodeTransform& transform, CLevelNodeGroup* parent,
-                      int32_t octree, int32_t clan);
+    virtual void Load(const char* fileName, bool withTileset, const NodeTransform& transform,
+                      CLevelNodeGroup* parent, int32_t octree, int32_t clan);
 
     // Makes the top-level nodes of a file's root under parent.
-    static void LoadLevelNodes(CLevelNodeGroup* parent, const TiXmlElement& root, const NodeTransform& transform,
-                               int32_t octree, int32_t clan);
+    static void LoadLevelNodes(CLevelNodeGroup* parent, const TiXmlElement& root,
+                               const NodeTransform& transform, int32_t octree, int32_t clan);
     // Makes the node of one LevelNode element and of its Children, or null when the element
     // is skipped or of a type no class makes.
     static CLevelNode* CreateLevelNodeFromXml(const TiXmlElement& element, const NodeTransform& transform,
-                                              CLevelNodeGroup* root, CLevelNode* parent, int32_t octree, int32_t clan);
+                                              CLevelNodeGroup* root, CLevelNode* parent, int32_t octree,
+                                              int32_t clan);
     // A copy of the node's class with its content, a new id, instantiated into the octree
     // (0 or more) and activated unless a save loads; null for types no class copies.
     static CLevelNode* CloneLevelNode(const CLevelNode& node, int32_t octree);
@@ -74,9 +75,11 @@ public:
     CLevelNodeRoom* FindRoomPrefabByFile(const char* fileName) const;
 
 private:
-    static CLevelNode* CreateNode(const TiXmlElement& element, const NodeTransform& transform, CLevelNodeGroup* root,
-                                  CLevelNode* parent, int32_t octree, int32_t clan, int depth);
-    static CLevelNode* CreateRoom(const TiXmlElement& element, const NodeTransform& transform, int32_t octree);
+    static CLevelNode* CreateNode(const TiXmlElement& element, const NodeTransform& transform,
+                                  CLevelNodeGroup* root, CLevelNode* parent, int32_t octree, int32_t clan,
+                                  int depth);
+    static CLevelNode* CreateRoom(const TiXmlElement& element, const NodeTransform& transform,
+                                  int32_t octree);
     template <typename T> static void DeletePrefabs(Common::TSlotList<T*>& prefabs);
 
     Common::TMap<uint32_t, TilesetEntry*> m_tileset; // owned

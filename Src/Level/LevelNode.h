@@ -38,7 +38,8 @@ public:
     // origin, Orientation, Visible; classes append their own children.
     virtual TiXmlElement* WriteXml(const Common::Vector3& origin) const;
     // Whether the ray hits the node's model, and at which distance.
-    virtual bool IntersectRay(const Common::Vector3& origin, const Common::Vector3& direction, float& distance) const;
+    virtual bool IntersectRay(const Common::Vector3& origin, const Common::Vector3& direction,
+                              float& distance) const;
     // Places the node's own transform under transform.
     virtual void Place(const NodeTransform& transform, int32_t octree);
     virtual void Activate() {}

@@ -5,7 +5,8 @@
 
 namespace Gnar
 {
-CLevelNodeElement::CLevelNodeElement(const TiXmlElement& element, int32_t type) : CLevelNodeGroup(element, type)
+CLevelNodeElement::CLevelNodeElement(const TiXmlElement& element, int32_t type)
+    : CLevelNodeGroup(element, type)
 {
     char fileName[kFileNameSize];
     ReadLevelText(element, "FileName", fileName, sizeof(fileName));

@@ -25,7 +25,8 @@ float ReadLevelFloat(const TiXmlElement& parent, const char* name, float fallbac
 // Only "true" is true; fallback when missing.
 bool ReadLevelBool(const TiXmlElement& parent, const char* name, bool fallback);
 // Attributes X, Y, Z (W) of a child; a missing attribute reads 0, a missing child gives fallback.
-Common::Vector3 ReadLevelVector(const TiXmlElement& parent, const char* name, const Common::Vector3& fallback);
+Common::Vector3 ReadLevelVector(const TiXmlElement& parent, const char* name,
+                                const Common::Vector3& fallback);
 Common::Quaternion ReadLevelQuaternion(const TiXmlElement& parent, const char* name,
                                        const Common::Quaternion& fallback);
 

@@ -5,10 +5,12 @@ namespace Gnar
 {
 NodeTransform NodeTransform::Place(const NodeTransform& local) const
 {
-    return {m_rotation.Multiply(local.m_rotation), m_position.Plus(m_rotation.RotateVector(local.m_position))};
+    return {m_rotation.Multiply(local.m_rotation),
+            m_position.Plus(m_rotation.RotateVector(local.m_position))};
 }
 
-NodeTransform NodeTransform::ContentOf(const Common::Quaternion& rotation, const Common::Vector3& position) const
+NodeTransform NodeTransform::ContentOf(const Common::Quaternion& rotation,
+                                       const Common::Vector3& position) const
 {
     return {rotation.Multiply(m_rotation), m_position.Plus(position)};
 }

@@ -5,9 +5,9 @@
 namespace Gnar
 {
 const SLuaBindingGroup g_aLuaBindingGroups[kLuaBindingGroupCount] = {
-    {"system", nullptr},   {"fx", nullptr},     {"dungeon", nullptr},       {"character", nullptr},
-    {"room", nullptr},     {"item", nullptr},   {"navigation map", nullptr}, {"combat", nullptr},
-    {"camera", nullptr},   {"squad", nullptr},  {"scenario", nullptr},      {"world map", nullptr},
+    {"system", nullptr},        {"fx", nullptr},    {"dungeon", nullptr},        {"character", nullptr},
+    {"room", nullptr},          {"item", nullptr},  {"navigation map", nullptr}, {"combat", nullptr},
+    {"camera", nullptr},        {"squad", nullptr}, {"scenario", nullptr},       {"world map", nullptr},
     {"configuration", nullptr}, {"sound", nullptr},
 };
 

@@ -124,13 +124,9 @@ bool CLuaManager::RunFile(const char* name)
     return lua_pcall(m_pState, 0, 0, 0) == 0;
 }
 
-void CLuaManager::RegisterHook(lua_State*, const char*, lua_CFunction)
-{
-}
+void CLuaManager::RegisterHook(lua_State*, const char*, lua_CFunction) {}
 
-void CLuaManager::SecondHook(void*, void*)
-{
-}
+void CLuaManager::SecondHook(void*, void*) {}
 
 bool CLuaManager::StartLua()
 {
@@ -351,7 +347,8 @@ bool CLuaManager::StartCoroutine(const char* name, CLuaParams* params, CLuaCorou
     lua_checkstack(m_pState, 10);
     lua_State* thread = NewThread(record, m_pState, name);
     // Without a record the thread stays on the main stack until it is done with.
-    auto dropUnowned = [&]() {
+    auto dropUnowned = [&]()
+    {
         if (!record)
             lua_pop(m_pState, 1);
     };

@@ -33,8 +33,8 @@ float Coverage(const SFogCircle& circle, float x, float y, const SFogStampParams
     return std::clamp((d2 - inner2) / (outer2 - inner2), 0.0f, 1.0f);
 }
 
-void StampBlock(float x0, float y0, float x1, float y1, const SFogCircle* circles, int32_t count, uint8_t* output,
-                int32_t height, int32_t stride, const SFogStampParams& params)
+void StampBlock(float x0, float y0, float x1, float y1, const SFogCircle* circles, int32_t count,
+                uint8_t* output, int32_t height, int32_t stride, const SFogStampParams& params)
 {
     constexpr int32_t kWidth = 4;
     const float dx = (x1 - x0) / float(kWidth);
@@ -61,7 +61,8 @@ void StampBlock(float x0, float y0, float x1, float y1, const SFogCircle* circle
 } // namespace
 
 void StampFogCircles(float x0, float y0, float x1, float y1, const SFogCircle* circles, int32_t count,
-                     uint8_t* output, int32_t width, int32_t height, int32_t stride, const SFogStampParams& params)
+                     uint8_t* output, int32_t width, int32_t height, int32_t stride,
+                     const SFogStampParams& params)
 {
     if (count <= 0 || !circles)
         return;
@@ -76,14 +77,15 @@ void StampFogCircles(float x0, float y0, float x1, float y1, const SFogCircle* c
         {
             const float middle = (y0 + y1) / 2.0f;
             StampFogCircles(x0, y0, x1, middle, circles, count, output, width, height / 2, stride, params);
-            StampFogCircles(x0, middle, x1, y1, circles, count, output + height * stride / 2, width, height / 2, stride,
-                            params);
+            StampFogCircles(x0, middle, x1, y1, circles, count, output + height * stride / 2, width,
+                            height / 2, stride, params);
         }
         else
         {
             const float middle = (x0 + x1) / 2.0f;
             StampFogCircles(x0, y0, middle, y1, circles, count, output, width / 2, height, stride, params);
-            StampFogCircles(middle, y0, x1, y1, circles, count, output + width / 2, width / 2, height, stride, params);
+            StampFogCircles(middle, y0, x1, y1, circles, count, output + width / 2, width / 2, height, stride,
+                            params);
         }
         return;
     }

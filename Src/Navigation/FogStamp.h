@@ -30,5 +30,6 @@ constexpr SFogStampParams kExploredStamp{1.3f, -500.0f, 500.0f};
 // no circle reaches, and rows of four that stay fully fogged, keep their bytes; the others get
 // the least fog any circle gives them.
 void StampFogCircles(float x0, float y0, float x1, float y1, const SFogCircle* circles, int32_t count,
-                     uint8_t* output, int32_t width, int32_t height, int32_t stride, const SFogStampParams& params);
+                     uint8_t* output, int32_t width, int32_t height, int32_t stride,
+                     const SFogStampParams& params);
 } // namespace Gnar

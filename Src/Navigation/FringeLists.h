@@ -13,8 +13,8 @@ namespace Gnar
 constexpr float kNoFringeThreshold = 1e9f;
 
 template <typename T>
-void NextFringe(Common::TArray<T>& now, Common::TArray<T>& later, Common::TArray<T>& overflow, float& threshold,
-                float& nextThreshold)
+void NextFringe(Common::TArray<T>& now, Common::TArray<T>& later, Common::TArray<T>& overflow,
+                float& threshold, float& nextThreshold)
 {
     now.RemoveAll();
     if (!later.IsEmpty())

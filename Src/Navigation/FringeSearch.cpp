@@ -84,7 +84,8 @@ EPathFindState CFringeSearch::StartOnGrid(CNavMap& grid, float wallWeight, int32
     {
         Common::TArray<CNavCell*> edges;
         grid.GetNeighbours4(edges, *m_pGoal);
-        if (std::none_of(edges.begin(), edges.end(), [](const CNavCell* cell) { return cell->IsNavigable(); }))
+        if (std::none_of(edges.begin(), edges.end(),
+                         [](const CNavCell* cell) { return cell->IsNavigable(); }))
             return EPathFindState::Failed;
     }
     ++m_uSearchStamp;
@@ -105,7 +106,8 @@ bool CFringeSearch::MayStep(const CNavMap& grid, const CNavCell& from, const CNa
     {
         const int32_t width = grid.GetWidth();
         const CNavCell* cells = grid.GetCells();
-        if (!cells[from.m_iX + to.m_iY * width].IsNavigable() || !cells[to.m_iX + from.m_iY * width].IsNavigable())
+        if (!cells[from.m_iX + to.m_iY * width].IsNavigable() ||
+            !cells[to.m_iX + from.m_iY * width].IsNavigable())
             return false;
     }
     return &to == m_pGoal || to.IsNavigable();

@@ -302,7 +302,8 @@ void CNavMap::SetBuildRestrictionLine(int32_t a, int32_t b)
         return;
     const int32_t ax = a % m_iWidth, ay = a / m_iWidth;
     const int32_t bx = b % m_iWidth, by = b / m_iWidth;
-    auto mark = [this](int32_t x, int32_t y) {
+    auto mark = [this](int32_t x, int32_t y)
+    {
         if (IsInside(x, y))
             m_pCells[x + y * m_iWidth].m_uFlags |= BuildRestriction;
     };
@@ -420,7 +421,8 @@ void CNavMap::CollectInZoneRange(const CNavCell& origin, CNavZone& zone, float r
         bool spreads;
     };
     std::vector<SFrame> stack;
-    auto enter = [&](CNavZone& entered, float distance) {
+    auto enter = [&](CNavZone& entered, float distance)
+    {
         entered.CollectCharacters(origin, range, list);
         entered.m_iVisitStamp = m_iVisitStamp;
         stack.push_back(SFrame{&entered, 0, distance < range});
@@ -439,8 +441,9 @@ void CNavMap::CollectInZoneRange(const CNavCell& origin, CNavZone& zone, float r
             continue;
         next->m_iVisitStamp = m_iVisitStamp;
         const int32_t centre = next->m_iCentreCell;
-        const float distance = GetCell(centre) ? CellDistance(origin.m_iX, origin.m_iY, centre % m_iWidth, centre / m_iWidth)
-                                               : range;
+        const float distance =
+            GetCell(centre) ? CellDistance(origin.m_iX, origin.m_iY, centre % m_iWidth, centre / m_iWidth)
+                            : range;
         enter(*next, distance);
     }
 }
@@ -469,8 +472,8 @@ void CNavMap::GetCharactersInRange(const CNavCell& cell, float range, Common::TA
     CollectInZoneRange(cell, *zone, range, 0.0f, list, openOnly);
 }
 
-void CNavMap::GetCharactersAlongSegment(const Common::FixedVector3& p0, const Common::FixedVector3& p1, float width,
-                                        int32_t dungeonFilter, int32_t teamFilter,
+void CNavMap::GetCharactersAlongSegment(const Common::FixedVector3& p0, const Common::FixedVector3& p1,
+                                        float width, int32_t dungeonFilter, int32_t teamFilter,
                                         Common::TArray<CActorCharacter*>& list)
 {
     INavigationWorld* world = GetNavigationWorld();

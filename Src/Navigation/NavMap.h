@@ -56,7 +56,10 @@ public:
     int32_t GetWidth() const { return m_iWidth; }
     int32_t GetHeight() const { return m_iHeight; }
     int32_t GetCellCount() const { return m_pCells ? m_iWidth * m_iHeight : 0; }
-    bool IsInside(int32_t x, int32_t y) const { return m_pCells && x >= 0 && y >= 0 && x < m_iWidth && y < m_iHeight; }
+    bool IsInside(int32_t x, int32_t y) const
+    {
+        return m_pCells && x >= 0 && y >= 0 && x < m_iWidth && y < m_iHeight;
+    }
     const Common::Quaternion& GetOrientation() const { return m_orientation; }
     const Common::Vector3& GetOrigin() const { return m_origin; }
     void SetTransform(const Common::Quaternion& orientation, const Common::Vector3& origin);
@@ -74,7 +77,10 @@ public:
     CNavCell* PositionToCell(const Common::FixedVector3& position) const;
     // The world position of the centre of cell (x, y).
     Common::FixedVector3 CellToPosition(int32_t x, int32_t y) const;
-    Common::FixedVector3 GetCellPosition(const CNavCell& cell) const { return CellToPosition(cell.m_iX, cell.m_iY); }
+    Common::FixedVector3 GetCellPosition(const CNavCell& cell) const
+    {
+        return CellToPosition(cell.m_iX, cell.m_iY);
+    }
 
     // Appends the cells of the square of radius r around (x, y), centre excluded, columns
     // outer and rows inner, both ascending, clipped to the grid.
@@ -131,11 +137,14 @@ public:
     void CollectInZoneRange(const CNavCell& origin, CNavZone& zone, float range, float centreDistance,
                             Common::TArray<CActorCharacter*>& list, bool openOnly);
     // Characters near a character (open zones only) or near a cell.
-    void GetCharactersInRangeOf(const CActorCharacter* character, float range, Common::TArray<CActorCharacter*>& list);
-    void GetCharactersInRange(const CNavCell& cell, float range, Common::TArray<CActorCharacter*>& list, bool openOnly);
+    void GetCharactersInRangeOf(const CActorCharacter* character, float range,
+                                Common::TArray<CActorCharacter*>& list);
+    void GetCharactersInRange(const CNavCell& cell, float range, Common::TArray<CActorCharacter*>& list,
+                              bool openOnly);
     // Characters within width / 2 of the segment p0-p1 (dungeon and team filters -1: any).
-    void GetCharactersAlongSegment(const Common::FixedVector3& p0, const Common::FixedVector3& p1, float width,
-                                   int32_t dungeonFilter, int32_t teamFilter, Common::TArray<CActorCharacter*>& list);
+    void GetCharactersAlongSegment(const Common::FixedVector3& p0, const Common::FixedVector3& p1,
+                                   float width, int32_t dungeonFilter, int32_t teamFilter,
+                                   Common::TArray<CActorCharacter*>& list);
     // True when every probe every 100 units from cell a's centre towards cell b's lies on an
     // open cell.
     static bool HasLineOfAttack(int32_t a, const CNavMap& grid, int32_t b);

@@ -15,7 +15,8 @@ void CNavZone::AddNeighbour(int16_t zone)
         m_aNeighbours.Add(zone);
 }
 
-void CNavZone::CollectCharacters(const CNavCell& origin, float range, Common::TArray<CActorCharacter*>& list) const
+void CNavZone::CollectCharacters(const CNavCell& origin, float range,
+                                 Common::TArray<CActorCharacter*>& list) const
 {
     INavigationWorld* world = GetNavigationWorld();
     if (!world)

@@ -35,15 +35,15 @@ public:
     // back is open.
     void Serialize(ZorRenderer::Serializer s);
 
-    uint32_t m_uSearchStamp = 0;     // zone search that last reached the zone
-    CNavZone* m_pParent = nullptr;   // zone search: where it was reached from
-    float m_fCost = 0.0f;            // zone search: cost from the start
-    float m_fEstimate = 0.0f;        // zone search: weighted estimate, 0 until computed
-    int16_t m_iIndex = 0;            // position in the grid's zone list
+    uint32_t m_uSearchStamp = 0;            // zone search that last reached the zone
+    CNavZone* m_pParent = nullptr;          // zone search: where it was reached from
+    float m_fCost = 0.0f;                   // zone search: cost from the start
+    float m_fEstimate = 0.0f;               // zone search: weighted estimate, 0 until computed
+    int16_t m_iIndex = 0;                   // position in the grid's zone list
     Common::TArray<uint16_t> m_aCharacters; // generic ids of the characters in the zone
     Common::TArray<int16_t> m_aNeighbours;  // zones that touch this one, each once
-    int32_t m_iCentreCell = 0;       // index of a representative cell
-    int32_t m_iVisitStamp = 0;       // grid's visit stamp of the last range walk
-    bool m_bOpen = true;             // closed zones are passed over by searches
+    int32_t m_iCentreCell = 0;              // index of a representative cell
+    int32_t m_iVisitStamp = 0;              // grid's visit stamp of the last range walk
+    bool m_bOpen = true;                    // closed zones are passed over by searches
 };
 } // namespace Gnar

@@ -39,8 +39,8 @@ CPathFindRequest* CPathFinder::AllocateRequest()
     return request;
 }
 
-void CPathFinder::SubmitRequest(uint16_t characterId, int32_t dungeon, CPathFindRequest* request, float wallWeight,
-                                int32_t startCell, int32_t targetDungeon, int32_t goalCell)
+void CPathFinder::SubmitRequest(uint16_t characterId, int32_t dungeon, CPathFindRequest* request,
+                                float wallWeight, int32_t startCell, int32_t targetDungeon, int32_t goalCell)
 {
     if (!request)
         return;
@@ -127,7 +127,8 @@ void CPathFinder::Update()
     while (!m_aQueue.IsEmpty() && budget > 0)
     {
         CPathFindRequest* head = m_aQueue[0];
-        const bool known = head->m_eState == EPathFindState::NotBegun || head->m_eState == EPathFindState::Searching;
+        const bool known =
+            head->m_eState == EPathFindState::NotBegun || head->m_eState == EPathFindState::Searching;
         const EPathFindState state = Advance(*head, budget);
         head->m_eState = state;
         if (state == EPathFindState::Searching)

@@ -48,8 +48,8 @@ int32_t ZoneDistanceSquared(const CNavMap& grid, const CNavZone& a, const CNavZo
     return dx * dx + dy * dy;
 }
 
-bool FindZonePath(int32_t fogPlayer, int32_t dungeon, int32_t start, int32_t goal, Common::TArray<CNavZone*>* list,
-                  bool closedGoalAllowed)
+bool FindZonePath(int32_t fogPlayer, int32_t dungeon, int32_t start, int32_t goal,
+                  Common::TArray<CNavZone*>* list, bool closedGoalAllowed)
 {
     INavigationWorld* world = GetNavigationWorld();
     CNavMap* grid = world ? world->GetDungeonGrid(dungeon) : nullptr;
@@ -124,8 +124,8 @@ bool FindZonePath(int32_t fogPlayer, int32_t dungeon, int32_t start, int32_t goa
     return found;
 }
 
-bool FindZonePathAcrossDungeons(int32_t fogPlayer, int32_t source, int32_t start, int32_t target, int32_t goal,
-                                Common::TArray<CNavZone*>* list, bool closedGoalAllowed)
+bool FindZonePathAcrossDungeons(int32_t fogPlayer, int32_t source, int32_t start, int32_t target,
+                                int32_t goal, Common::TArray<CNavZone*>* list, bool closedGoalAllowed)
 {
     if (start == 0)
         return true;

@@ -26,17 +26,17 @@ void LogSums(const int32_t* values)
 
 CNetCommandBase* CreateNetCommand(int32_t code)
 {
-    return CreateByCode<CNetCommandStartScenario, CNetCommandUpdatePlayerSetup, CNetCommandClickAction,
-                        CNetCommandButtonAction, CNetCommandCancelAction, CNetCommandMarkAction,
-                        CNetCommandSpellAction, CNetCommandEquipAction, CNetCommandSquadAction, CNetCommandUsePotion,
-                        CNetCommandHallBuildRequest, CNetCommandRoomBuildRequest, CNetCommandRepairRoom,
-                        CNetCommandSacrifice, CNetCommandWorkRoom, CNetCommandRoomAction, CNetCommandCancelCraft,
-                        CNetCommandAddSquad, CNetCommandRemoveFromSquad, CNetCommandSendRaidSquad,
-                        CNetCommandSetSquadSkill, CNetCommandSetSquadBaseMark, CNetCommandUnlockPackage,
-                        CNetCommandUnlockSquad, CNetCommandUpgradeDL, CNetCommandDestroyTrap,
-                        CNetCommandSetDefaultInterest, CNetCommandSetDefaultSquadAction, CNetCommandQuitGame,
-                        CNetCommandCancelWaitForClick, CNetCommandSendClickForWait, CNetCommandSkipDialog,
-                        CNetCommandResumeCoroutine, CNetCommandNetSyncFailure, CNetCommandKillAllFromDungeon>(code);
+    return CreateByCode<
+        CNetCommandStartScenario, CNetCommandUpdatePlayerSetup, CNetCommandClickAction,
+        CNetCommandButtonAction, CNetCommandCancelAction, CNetCommandMarkAction, CNetCommandSpellAction,
+        CNetCommandEquipAction, CNetCommandSquadAction, CNetCommandUsePotion, CNetCommandHallBuildRequest,
+        CNetCommandRoomBuildRequest, CNetCommandRepairRoom, CNetCommandSacrifice, CNetCommandWorkRoom,
+        CNetCommandRoomAction, CNetCommandCancelCraft, CNetCommandAddSquad, CNetCommandRemoveFromSquad,
+        CNetCommandSendRaidSquad, CNetCommandSetSquadSkill, CNetCommandSetSquadBaseMark,
+        CNetCommandUnlockPackage, CNetCommandUnlockSquad, CNetCommandUpgradeDL, CNetCommandDestroyTrap,
+        CNetCommandSetDefaultInterest, CNetCommandSetDefaultSquadAction, CNetCommandQuitGame,
+        CNetCommandCancelWaitForClick, CNetCommandSendClickForWait, CNetCommandSkipDialog,
+        CNetCommandResumeCoroutine, CNetCommandNetSyncFailure, CNetCommandKillAllFromDungeon>(code);
 }
 
 bool CNetCommandNetSyncFailure::Execute()

@@ -33,10 +33,7 @@ struct CNetCommandUpdatePlayerSetupData
 {
     static constexpr size_t kSize = 52;
     PlayerSetup m_kSetup;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit.Record(m_kSetup);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit.Record(m_kSetup); }
 };
 
 // Code 2.
@@ -80,10 +77,7 @@ struct CNetCommandCancelActionData
 {
     static constexpr size_t kSize = 2;
     uint16_t m_uCharacterId = 0;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit(0, m_uCharacterId);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit(0, m_uCharacterId); }
 };
 
 // Code 5.
@@ -385,10 +379,7 @@ struct CNetCommandDestroyTrapData
 {
     static constexpr size_t kSize = 2;
     uint16_t m_uTrapId = 0;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit(0, m_uTrapId);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit(0, m_uTrapId); }
 };
 
 // Code 26.
@@ -422,10 +413,7 @@ struct CNetCommandQuitGameData
 {
     static constexpr size_t kSize = 1;
     uint8_t m_uReserved = 0;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit(0, m_uReserved);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit(0, m_uReserved); }
 };
 
 // Code 29.
@@ -433,10 +421,7 @@ struct CNetCommandCancelWaitForClickData
 {
     static constexpr size_t kSize = 1;
     uint8_t m_uDungeon = 0;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit(0, m_uDungeon);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
 };
 
 // Code 30.
@@ -463,10 +448,7 @@ struct CNetCommandSkipDialogData
 {
     static constexpr size_t kSize = 1;
     uint8_t m_uDungeon = 0;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit(0, m_uDungeon);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
 };
 
 // Code 32.
@@ -474,10 +456,7 @@ struct CNetCommandResumeCoroutineData
 {
     static constexpr size_t kSize = 4;
     int32_t m_iCoroutine = 0;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit(0, m_iCoroutine);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit(0, m_iCoroutine); }
 };
 
 // Code 33.
@@ -498,10 +477,7 @@ struct CNetCommandKillAllFromDungeonData
 {
     static constexpr size_t kSize = 1;
     uint8_t m_uDungeon = 0;
-    template <typename V> constexpr void Visit(V& visit)
-    {
-        visit(0, m_uDungeon);
-    }
+    template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
 };
 // The command classes that add nothing to their record: their execution comes with the game
 // world and the command execution (until then they are read and written only).

@@ -82,7 +82,8 @@ bool CNetManager::AdvanceTurn()
     return true;
 }
 
-void CNetManager::ReceiveTurnMessage(int32_t turn, const NetSyncCrcs& sums, const uint8_t* commands, size_t size)
+void CNetManager::ReceiveTurnMessage(int32_t turn, const NetSyncCrcs& sums, const uint8_t* commands,
+                                     size_t size)
 {
     if (turn <= m_iCurrentTurn || m_kTurns.count(turn) != 0)
     {

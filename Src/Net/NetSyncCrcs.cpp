@@ -9,8 +9,8 @@ namespace Gnar
 namespace
 {
 constexpr const char* kSlotNames[NetSyncCrcs::SYNC_COUNT] = {
-    "Dungeon", "DungeonStats", "Character", "CharacterData", "CharacterPosition", "Squad", "CombatStats",
-    "Projectiles", "Crc"};
+    "Dungeon",     "DungeonStats", "Character", "CharacterData", "CharacterPosition", "Squad",
+    "CombatStats", "Projectiles",  "Crc"};
 
 int32_t WrappingAdd(int32_t a, int32_t b)
 {

@@ -349,7 +349,8 @@ bool CReplayManager::WriteReadMe()
         return true;
     const std::string rule(80, '-');
     char keep[128] = {};
-    std::snprintf(keep, sizeof(keep), "Upon launch, the game will keep the %u most recent replay files (and delete the",
+    std::snprintf(keep, sizeof(keep),
+                  "Upon launch, the game will keep the %u most recent replay files (and delete the",
                   kKeptReplays);
     const char* const lines[] = {
         rule.c_str(),

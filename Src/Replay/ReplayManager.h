@@ -17,7 +17,7 @@ namespace ZorRenderer
 {
 class SerializationManager;
 class Serializer;
-}
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -85,8 +85,8 @@ public:
     virtual bool IsSessionLive() const = 0;
     virtual int32_t GetCurrentTurn() const = 0;
     // A turn message as the session would deliver it.
-    virtual void ReceiveTurnMessage(int32_t turn, const int32_t (&sums)[kReplaySumCount], const uint8_t* bytes,
-                                    uint32_t length) = 0;
+    virtual void ReceiveTurnMessage(int32_t turn, const int32_t (&sums)[kReplaySumCount],
+                                    const uint8_t* bytes, uint32_t length) = 0;
 };
 
 class CReplayManager
@@ -132,8 +132,8 @@ public:
     const std::string& GetRecordingPath() const { return m_recordingPath; }
 
     // Reads a replay file whole; false with the reason when it is damaged.
-    static bool ReadReplay(const uint8_t* bytes, size_t size, CReplayHeader& header, std::vector<CReplayTurn>& turns,
-                           std::string& error);
+    static bool ReadReplay(const uint8_t* bytes, size_t size, CReplayHeader& header,
+                           std::vector<CReplayTurn>& turns, std::string& error);
     static bool ReadReplayFile(const char* path, CReplayHeader& header, std::vector<CReplayTurn>& turns,
                                std::string& error);
     // True for "Replay_YYYY_MM_DD_HH_MM_SS.rpy".

@@ -27,11 +27,11 @@ struct LanguageRow
 };
 
 constexpr LanguageRow kLanguages[] = {
-    {"brazilian", "pt"}, {"bulgarian", "bg"}, {"czech", "cs"},     {"danish", "da"},     {"dutch", "nl"},
-    {"english", "en"},   {"finnish", "fi"},   {"french", "fr"},    {"german", "de"},     {"hungarian", "hu"},
-    {"italian", "it"},   {"japanese", "ja"},  {"koreana", "ko"},   {"norwegian", "no"},  {"polish", "pl"},
-    {"portuguese", "pt"}, {"romanian", "ro"}, {"russian", "ru"},   {"schinese", "zh"},   {"spanish", "es"},
-    {"swedish", "sv"},   {"tchinese", "zh"},  {"thai", "th"},      {"turkish", "tr"},
+    {"brazilian", "pt"},  {"bulgarian", "bg"}, {"czech", "cs"},   {"danish", "da"},    {"dutch", "nl"},
+    {"english", "en"},    {"finnish", "fi"},   {"french", "fr"},  {"german", "de"},    {"hungarian", "hu"},
+    {"italian", "it"},    {"japanese", "ja"},  {"koreana", "ko"}, {"norwegian", "no"}, {"polish", "pl"},
+    {"portuguese", "pt"}, {"romanian", "ro"},  {"russian", "ru"}, {"schinese", "zh"},  {"spanish", "es"},
+    {"swedish", "sv"},    {"tchinese", "zh"},  {"thai", "th"},    {"turkish", "tr"},
 };
 
 constexpr int32_t kChecksumFileSize = 4;
@@ -90,7 +90,8 @@ bool CSteamAPI::Startup(const Platform::OnlineSettings& settings, const std::str
         link = std::make_unique<CZorNetLobbyLink>();
         if (!link->Open(settings.lobbyPort))
         {
-            LogMessage(LOG_POS, "Lobby link cannot open port %u: no lobbies", static_cast<unsigned>(settings.lobbyPort));
+            LogMessage(LOG_POS, "Lobby link cannot open port %u: no lobbies",
+                       static_cast<unsigned>(settings.lobbyPort));
             link.reset();
         }
     }
@@ -103,9 +104,9 @@ bool CSteamAPI::Startup(const Platform::OnlineSettings& settings, const std::str
     Platform::CCallbackQueue& callbacks = m_kClient.GetCallbacks();
     if (m_iChatCallback != 0)
         callbacks.Unregister(m_iChatCallback);
-    m_iChatCallback = callbacks.Register(Platform::LobbyChatMsg_t::k_iCallback, [this](const Platform::OnlineCallback& c) {
-        OnLobbyChatMsg(std::get<Platform::LobbyChatMsg_t>(c));
-    });
+    m_iChatCallback =
+        callbacks.Register(Platform::LobbyChatMsg_t::k_iCallback, [this](const Platform::OnlineCallback& c)
+                           { OnLobbyChatMsg(std::get<Platform::LobbyChatMsg_t>(c)); });
     m_pStats = std::make_unique<CSteamStats>(m_kClient);
     return true;
 }
@@ -155,7 +156,8 @@ int32_t CSteamAPI::GetCloudProfileSize()
     if (checksumSize != kChecksumFileSize)
         return 0;
     uint8_t stored[kChecksumFileSize] = {};
-    const bool checksumRead = storage.FileRead(checksumName.c_str(), stored, kChecksumFileSize) == kChecksumFileSize;
+    const bool checksumRead =
+        storage.FileRead(checksumName.c_str(), stored, kChecksumFileSize) == kChecksumFileSize;
     const int32_t expected = static_cast<int32_t>(Common::LoadLittle<uint32_t>(stored));
     std::vector<uint8_t> profile(static_cast<size_t>(size), 0);
     const bool profileRead = storage.FileRead(kProfileName, profile.data(), size) == size;
@@ -216,8 +218,9 @@ void CSteamAPI::OnLobbyChatMsg(const Platform::LobbyChatMsg_t& message)
     uint64_t sender = 0;
     uint8_t entryType = 0;
     std::memset(m_szChatText, 0, sizeof(m_szChatText));
-    m_kClient.GetMatchmaking().GetLobbyChatEntry(message.m_ulSteamIDLobby, static_cast<int>(message.m_iChatID), &sender,
-                                                 m_szChatText, kChatTextSize - 1, &entryType);
+    m_kClient.GetMatchmaking().GetLobbyChatEntry(message.m_ulSteamIDLobby,
+                                                 static_cast<int>(message.m_iChatID), &sender, m_szChatText,
+                                                 kChatTextSize - 1, &entryType);
     if (entryType == kChatEntryMessage)
         chatBox->AddChatMessage(sender, m_szChatText);
 }

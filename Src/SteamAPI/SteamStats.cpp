@@ -44,19 +44,56 @@ const SteamStat kStatTemplate[CSteamStats::StatCount] = {
 };
 
 const char* const kAchievementNames[CSteamStats::kAchievementCount] = {
-    "DUNGEON_LEVEL_10",     "UNLOCK_RUNES_1",       "UNLOCK_RUNES_2",        "KILL_MINIBOSS",
-    "CRAFT_ALL",            "UPGRADE_SQUAD_FULL",   "EARN_TECH_ROOM",        "TRIGGER_GR_TRAP",
-    "TRIGGER_WA_TRAP",      "TRIGGER_DW_TRAP",      "EARN_FREE_UNIT",        "RAID_SITES_SINGLE",
-    "RAID_SITES_1",         "RAID_SITES_2",         "RAID_SITES_3",          "KILL_HEROES_1",
-    "KILL_HEROES_2",        "KILL_HEROES_3",        "RANSOM_HEROES",         "SUMMON_FIENDS",
-    "SUMMON_SOULLESS",      "DRUNK_HEROES",         "BLOW_UNITS",            "CAST_LIGHTNING",
-    "CMP_FINISH_CHAPTER_1", "CMP_FINISH_CHAPTER_2", "CMP_FINISH_CHAPTER_3",  "CMP_FINISH_CHAPTER_4_BERTRAM",
-    "CMP_FINISH_CHAPTER_4_SELWYN", "CMP_SIDE_CHAPTER_1", "CMP_SIDE_CHAPTER_2", "CMP_SIDE_CHAPTER_3",
-    "CMP_SIDE_CHAPTER_4",   "CMP_FINISH_COOP",      "CMP_MISSION_COOP",      "CMP_COOP_4",
-    "CMP_MISSION_NO_DIE",   "CMP_CAMPAIGN_NO_DIE",  "MUL_WIN_1",             "MUL_WIN_WAGON",
-    "MUL_WIN_CTF",          "MUL_WIN_KOTH",         "MUL_WIN_SURVIVAL",      "MUL_AVATAR_10",
-    "MUL_KILL_AVATAR_1",    "MUL_KILL_AVATAR_2",    "MUL_KILL_AVATAR_3",     "MUL_KILL_AVATAR_SINGLE",
-    "MUL_WIN_NO_DIE",       "MUL_WIN_NO_DIE_1",
+    "DUNGEON_LEVEL_10",
+    "UNLOCK_RUNES_1",
+    "UNLOCK_RUNES_2",
+    "KILL_MINIBOSS",
+    "CRAFT_ALL",
+    "UPGRADE_SQUAD_FULL",
+    "EARN_TECH_ROOM",
+    "TRIGGER_GR_TRAP",
+    "TRIGGER_WA_TRAP",
+    "TRIGGER_DW_TRAP",
+    "EARN_FREE_UNIT",
+    "RAID_SITES_SINGLE",
+    "RAID_SITES_1",
+    "RAID_SITES_2",
+    "RAID_SITES_3",
+    "KILL_HEROES_1",
+    "KILL_HEROES_2",
+    "KILL_HEROES_3",
+    "RANSOM_HEROES",
+    "SUMMON_FIENDS",
+    "SUMMON_SOULLESS",
+    "DRUNK_HEROES",
+    "BLOW_UNITS",
+    "CAST_LIGHTNING",
+    "CMP_FINISH_CHAPTER_1",
+    "CMP_FINISH_CHAPTER_2",
+    "CMP_FINISH_CHAPTER_3",
+    "CMP_FINISH_CHAPTER_4_BERTRAM",
+    "CMP_FINISH_CHAPTER_4_SELWYN",
+    "CMP_SIDE_CHAPTER_1",
+    "CMP_SIDE_CHAPTER_2",
+    "CMP_SIDE_CHAPTER_3",
+    "CMP_SIDE_CHAPTER_4",
+    "CMP_FINISH_COOP",
+    "CMP_MISSION_COOP",
+    "CMP_COOP_4",
+    "CMP_MISSION_NO_DIE",
+    "CMP_CAMPAIGN_NO_DIE",
+    "MUL_WIN_1",
+    "MUL_WIN_WAGON",
+    "MUL_WIN_CTF",
+    "MUL_WIN_KOTH",
+    "MUL_WIN_SURVIVAL",
+    "MUL_AVATAR_10",
+    "MUL_KILL_AVATAR_1",
+    "MUL_KILL_AVATAR_2",
+    "MUL_KILL_AVATAR_3",
+    "MUL_KILL_AVATAR_SINGLE",
+    "MUL_WIN_NO_DIE",
+    "MUL_WIN_NO_DIE_1",
 };
 
 // The statistic an event of kind adds its amount to (-1 for none).
@@ -118,17 +155,20 @@ bool IsStat(int stat)
 
 } // namespace
 
-CSteamStats::CSteamStats(Platform::COnlineClient& client) : m_kClient(client), m_pStats(new SteamStat[StatCount])
+CSteamStats::CSteamStats(Platform::COnlineClient& client)
+    : m_kClient(client), m_pStats(new SteamStat[StatCount])
 {
     std::memcpy(m_pStats, kStatTemplate, sizeof(kStatTemplate));
     Platform::CCallbackQueue& callbacks = m_kClient.GetCallbacks();
-    m_aiCallbacks[0] = callbacks.Register(Platform::UserStatsReceived_t::k_iCallback, [this](const Platform::OnlineCallback& c) {
-        OnUserStatsReceived(std::get<Platform::UserStatsReceived_t>(c));
-    });
-    m_aiCallbacks[1] = callbacks.Register(Platform::UserStatsStored_t::k_iCallback, [this](const Platform::OnlineCallback& c) {
-        OnUserStatsStored(std::get<Platform::UserStatsStored_t>(c));
-    });
-    m_aiCallbacks[2] = callbacks.Register(Platform::UserAchievementStored_t::k_iCallback, [](const Platform::OnlineCallback&) {});
+    m_aiCallbacks[0] = callbacks.Register(Platform::UserStatsReceived_t::k_iCallback,
+                                          [this](const Platform::OnlineCallback& c) {
+                                              OnUserStatsReceived(std::get<Platform::UserStatsReceived_t>(c));
+                                          });
+    m_aiCallbacks[1] =
+        callbacks.Register(Platform::UserStatsStored_t::k_iCallback, [this](const Platform::OnlineCallback& c)
+                           { OnUserStatsStored(std::get<Platform::UserStatsStored_t>(c)); });
+    m_aiCallbacks[2] = callbacks.Register(Platform::UserAchievementStored_t::k_iCallback,
+                                          [](const Platform::OnlineCallback&) {});
     RequestStats();
 }
 
@@ -172,7 +212,8 @@ void CSteamStats::SetStatValue(int stat, int32_t value)
 void CSteamStats::AddToStat(int stat, int32_t amount)
 {
     if (IsStat(stat))
-        m_pStats[stat].m_iValue = static_cast<int32_t>(static_cast<uint32_t>(m_pStats[stat].m_iValue) + static_cast<uint32_t>(amount));
+        m_pStats[stat].m_iValue = static_cast<int32_t>(static_cast<uint32_t>(m_pStats[stat].m_iValue) +
+                                                       static_cast<uint32_t>(amount));
 }
 
 CProfile* CSteamStats::Profile() const

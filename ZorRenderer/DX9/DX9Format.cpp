@@ -66,7 +66,8 @@ const FormatRow* FindRow(uint32_t format)
 
 bool IsBlockCompressed(uint32_t format)
 {
-    return (format >= FORMAT_DXT1 && format <= FORMAT_DXT5) || (format >= FORMAT_DXL1 && format <= FORMAT_DXL5);
+    return (format >= FORMAT_DXT1 && format <= FORMAT_DXT5) ||
+           (format >= FORMAT_DXL1 && format <= FORMAT_DXL5);
 }
 } // namespace
 
@@ -116,8 +117,8 @@ uint32_t GetMultisampleType(uint32_t samples)
     return samples == 2 || samples == 4 || samples == 8 || samples == 16 ? samples : 0;
 }
 
-int64_t GetFormatFromEffectParameter(EffectParameterClass parameterClass, EffectParameterType type, uint32_t bytes,
-                                     uint32_t rows, uint32_t columns)
+int64_t GetFormatFromEffectParameter(EffectParameterClass parameterClass, EffectParameterType type,
+                                     uint32_t bytes, uint32_t rows, uint32_t columns)
 {
     switch (parameterClass)
     {
@@ -164,9 +165,15 @@ uint8_t GetDeclUsageFromSemantic(const char* semantic)
         uint8_t usage;
     };
     static const Usage kUsages[] = {
-        {"POSITIONT", DECLUSAGE_POSITIONT}, {"POSITION", DECLUSAGE_POSITION},         {"BINORMAL", DECLUSAGE_BINORMAL},
-        {"NORMAL", DECLUSAGE_NORMAL},       {"TANGENT", DECLUSAGE_TANGENT},           {"TEXCOORD", DECLUSAGE_TEXCOORD},
-        {"COLOR", DECLUSAGE_COLOR},         {"BLENDINDICES", DECLUSAGE_BLENDINDICES}, {"BLENDWEIGHT", DECLUSAGE_BLENDWEIGHT},
+        {"POSITIONT", DECLUSAGE_POSITIONT},
+        {"POSITION", DECLUSAGE_POSITION},
+        {"BINORMAL", DECLUSAGE_BINORMAL},
+        {"NORMAL", DECLUSAGE_NORMAL},
+        {"TANGENT", DECLUSAGE_TANGENT},
+        {"TEXCOORD", DECLUSAGE_TEXCOORD},
+        {"COLOR", DECLUSAGE_COLOR},
+        {"BLENDINDICES", DECLUSAGE_BLENDINDICES},
+        {"BLENDWEIGHT", DECLUSAGE_BLENDWEIGHT},
     };
     if (!semantic)
         return DECLUSAGE_TEXCOORD;

@@ -69,8 +69,8 @@ enum class EffectParameterType
 };
 
 // The format of an effect parameter; -1 when unsupported, 0 for objects.
-int64_t GetFormatFromEffectParameter(EffectParameterClass parameterClass, EffectParameterType type, uint32_t bytes,
-                                     uint32_t rows, uint32_t columns);
+int64_t GetFormatFromEffectParameter(EffectParameterClass parameterClass, EffectParameterType type,
+                                     uint32_t bytes, uint32_t rows, uint32_t columns);
 // The vertex usage a semantic name stands for (texture coordinate when it names none).
 uint8_t GetDeclUsageFromSemantic(const char* semantic);
 } // namespace ZorRenderer

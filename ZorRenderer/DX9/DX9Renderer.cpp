@@ -153,21 +153,25 @@ bool Renderer::Init(const RendererInitDesc& desc)
     if (!m_desc.nullDevice)
     {
         FetchSurfaces();
-        m_pDevice->SetViewport(Viewport{0, 0, m_presentParameters.width, m_presentParameters.height, 0.0f, 1.0f});
+        m_pDevice->SetViewport(
+            Viewport{0, 0, m_presentParameters.width, m_presentParameters.height, 0.0f, 1.0f});
         m_viewport[0] = 0.0f;
         m_viewport[1] = 0.0f;
         m_viewport[2] = 1.0f;
         m_viewport[3] = 1.0f;
         m_pDevice->Clear(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 0);
     }
-    m_hardwareShadow = m_pSystem->CheckDeviceFormat(0, type, FORMAT_X8R8G8B8, FormatUsage::DepthStencilTexture, FORMAT_D24S8);
+    m_hardwareShadow = m_pSystem->CheckDeviceFormat(0, type, FORMAT_X8R8G8B8,
+                                                    FormatUsage::DepthStencilTexture, FORMAT_D24S8);
     if (!m_hardwareShadow)
         AddGlobalDefine("_NoHardwareShadow_", "1");
-    m_nullTarget = m_pSystem->CheckDeviceFormat(0, type, FORMAT_X8R8G8B8, FormatUsage::RenderTargetSurface, FORMAT_NULL);
+    m_nullTarget =
+        m_pSystem->CheckDeviceFormat(0, type, FORMAT_X8R8G8B8, FormatUsage::RenderTargetSurface, FORMAT_NULL);
     m_framesInFlight = 1;
     std::fill(std::begin(m_frameQueries), std::end(m_frameQueries), 0);
     if (m_desc.fullScreen)
-        PlaceGpuWindow(m_window, m_presentParameters.width, m_presentParameters.height, WINDOW_STYLE_POPUP, true);
+        PlaceGpuWindow(m_window, m_presentParameters.width, m_presentParameters.height, WINDOW_STYLE_POPUP,
+                       true);
     return true;
 }
 
@@ -176,8 +180,8 @@ void Renderer::CreateOwnWindow()
     const bool desktopSized = m_desc.width == m_desktopWidth && m_desc.height == m_desktopHeight;
     if (m_desc.fullScreen || desktopSized)
         m_desc.windowStyle = WINDOW_STYLE_POPUP;
-    m_window = CreateGpuWindow(TitleText(m_desc.title).c_str(), m_desc.width, m_desc.height, m_desc.windowStyle,
-                               m_desc.fullScreen != 0);
+    m_window = CreateGpuWindow(TitleText(m_desc.title).c_str(), m_desc.width, m_desc.height,
+                               m_desc.windowStyle, m_desc.fullScreen != 0);
     m_ownsWindow = m_window != nullptr;
     if (!m_window)
         LogFormat("Cannot create window\n");
@@ -244,9 +248,10 @@ void Renderer::ChangeDisplayMode(bool aspectCheck, bool force)
     for (uint32_t adapter = 0; adapter < m_pSystem->GetAdapterCount(); ++adapter)
     {
         const auto modes = m_pSystem->EnumAdapterModes(adapter, FORMAT_X8R8G8B8);
-        const bool listed = std::any_of(modes.begin(), modes.end(), [this](const DisplayMode& mode) {
-            return mode.width == m_desc.width && mode.height == m_desc.height;
-        });
+        const bool listed = std::any_of(modes.begin(), modes.end(),
+                                        [this](const DisplayMode& mode) {
+                                            return mode.width == m_desc.width && mode.height == m_desc.height;
+                                        });
         if (!listed)
             LogFormat("Could not change display settings\n");
     }
@@ -333,7 +338,8 @@ bool Renderer::ResetDevice(uint32_t width, uint32_t height, uint32_t windowMode,
     if (presentMode != 2)
     {
         m_desc.verticalSync = presentMode == 0 ? 1 : 0;
-        m_presentParameters.presentationInterval = presentMode == 0 ? PresentInterval::One : PresentInterval::Immediate;
+        m_presentParameters.presentationInterval =
+            presentMode == 0 ? PresentInterval::One : PresentInterval::Immediate;
     }
     m_presentParameters.refreshRate = m_desc.fullScreen && m_desc.verticalSync ? FindRefreshRate() : 0;
     ReleaseDefaultPool();
@@ -356,7 +362,8 @@ void Renderer::PlaceWindowAfterReset()
         return;
     if (m_desc.fullScreen)
     {
-        PlaceGpuWindow(m_window, m_presentParameters.width, m_presentParameters.height, WINDOW_STYLE_POPUP, true);
+        PlaceGpuWindow(m_window, m_presentParameters.width, m_presentParameters.height, WINDOW_STYLE_POPUP,
+                       true);
         return;
     }
     const DisplayMode desktop = m_pSystem->GetAdapterDisplayMode(0);
@@ -364,7 +371,8 @@ void Renderer::PlaceWindowAfterReset()
         m_desc.windowStyle = WINDOW_STYLE_POPUP;
     else if (m_ownsWindow)
         m_desc.windowStyle = WINDOW_STYLE_CAPTION | WINDOW_STYLE_SYSMENU;
-    PlaceGpuWindow(m_window, m_presentParameters.width, m_presentParameters.height, m_desc.windowStyle, false);
+    PlaceGpuWindow(m_window, m_presentParameters.width, m_presentParameters.height, m_desc.windowStyle,
+                   false);
 }
 
 uint32_t Renderer::CountBusyQueries()
@@ -378,7 +386,8 @@ uint32_t Renderer::CountBusyQueries()
 
 int Renderer::GetUsedQuerySlots() const
 {
-    return int(std::count_if(std::begin(m_frameQueries), std::end(m_frameQueries), [](QueryHandle q) { return q != 0; }));
+    return int(std::count_if(std::begin(m_frameQueries), std::end(m_frameQueries),
+                             [](QueryHandle q) { return q != 0; }));
 }
 
 void Renderer::EndScene()
@@ -460,9 +469,12 @@ void Renderer::DrawCursor()
     const float right = left + m_cursorWidth;
     const float bottom = top + m_cursorHeight;
     const ScreenVertex vertices[6] = {
-        {left, top, 0.0f, 1.0f, m_cursorLeftU, m_cursorTopV},      {right, top, 0.0f, 1.0f, m_cursorRightU, m_cursorTopV},
-        {left, bottom, 0.0f, 1.0f, m_cursorLeftU, m_cursorBottomV}, {right, top, 0.0f, 1.0f, m_cursorRightU, m_cursorTopV},
-        {right, bottom, 0.0f, 1.0f, m_cursorRightU, m_cursorBottomV}, {left, bottom, 0.0f, 1.0f, m_cursorLeftU, m_cursorBottomV},
+        {left, top, 0.0f, 1.0f, m_cursorLeftU, m_cursorTopV},
+        {right, top, 0.0f, 1.0f, m_cursorRightU, m_cursorTopV},
+        {left, bottom, 0.0f, 1.0f, m_cursorLeftU, m_cursorBottomV},
+        {right, top, 0.0f, 1.0f, m_cursorRightU, m_cursorTopV},
+        {right, bottom, 0.0f, 1.0f, m_cursorRightU, m_cursorBottomV},
+        {left, bottom, 0.0f, 1.0f, m_cursorLeftU, m_cursorBottomV},
     };
     m_pDevice->SetFvf(FVF_XYZRHW_TEX1);
     m_pDevice->ClearShaders();
@@ -572,8 +584,8 @@ uint32_t Renderer::RegisterRenderStep(uint32_t nameCrc)
     return bit;
 }
 
-bool Renderer::AddLayoutElements(VertexElement* elements, uint32_t& count, InputLayout& layout, uint16_t stream,
-                                 uint8_t (&usageCounters)[DECLUSAGE_COUNT])
+bool Renderer::AddLayoutElements(VertexElement* elements, uint32_t& count, InputLayout& layout,
+                                 uint16_t stream, uint8_t (&usageCounters)[DECLUSAGE_COUNT])
 {
     uint32_t offset = 0;
     for (uint32_t i = 0; i < layout.GetElementCount(); ++i)
@@ -609,7 +621,8 @@ bool Renderer::AddLayoutElements(VertexElement* elements, uint32_t& count, Input
     return true;
 }
 
-DeclarationHandle Renderer::GetVertexDeclaration(InputLayout* const* streams, uint32_t streamCount, InputLayout* instance)
+DeclarationHandle Renderer::GetVertexDeclaration(InputLayout* const* streams, uint32_t streamCount,
+                                                 InputLayout* instance)
 {
     if (!streams || streamCount == 0 || !m_pDevice || !m_pLayoutRoot)
         return 0;
@@ -668,7 +681,8 @@ void Renderer::ReleaseDeclarations()
         for (const auto& entry : maps[i]->GetEntries())
         {
             if (entry.value->payload && m_pDevice &&
-                m_pDevice->ReleaseVertexDeclaration(DeclarationHandle(reinterpret_cast<uintptr_t>(entry.value->payload))) != 0)
+                m_pDevice->ReleaseVertexDeclaration(
+                    DeclarationHandle(reinterpret_cast<uintptr_t>(entry.value->payload))) != 0)
                 LogFormat("Memleak on vertex declaration !\n");
             entry.value->payload = nullptr;
             if (entry.value->nested)
@@ -688,7 +702,9 @@ bool IsSystemMemory(const BufferReference& reference)
 void ChooseUsageAndPool(uint32_t access, uint32_t& usage, MemoryPool& pool)
 {
     const bool dynamic = access == BUFFER_ACCESS_DYNAMIC || access == BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY;
-    usage = dynamic ? uint32_t(USAGE_DYNAMIC) : access == BUFFER_ACCESS_RENDERTARGET ? uint32_t(USAGE_RENDERTARGET) : 0u;
+    usage = dynamic                                ? uint32_t(USAGE_DYNAMIC)
+            : access == BUFFER_ACCESS_RENDERTARGET ? uint32_t(USAGE_RENDERTARGET)
+                                                   : 0u;
     if (access == BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY)
         pool = MemoryPool::SystemMemory;
     else if (dynamic || access == BUFFER_ACCESS_RENDERTARGET)
@@ -720,8 +736,8 @@ bool Renderer::CreateDeviceBuffer(BufferReference* reference)
     const uint32_t flags = reference->m_flags;
     if (flags & BBF_RESOURCE_SYSTEMMEMORY && !(flags & BBF_RESOURCE_VERTEXBUFFER))
     {
-        unsigned char* block =
-            static_cast<unsigned char*>(std::aligned_alloc(16, (BufferReference::kSystemHeaderSize + desc.size + 15) & ~size_t(15)));
+        unsigned char* block = static_cast<unsigned char*>(
+            std::aligned_alloc(16, (BufferReference::kSystemHeaderSize + desc.size + 15) & ~size_t(15)));
         if (!block)
         {
             LogMessage(LOG_POS, "Allocation of a system-memory block of %u bytes failed", desc.size);
@@ -815,7 +831,8 @@ int32_t Renderer::ReleaseReference(BufferReference* reference)
     return count;
 }
 
-void* Renderer::LockBuffer(BufferReference* reference, uint32_t offset, uint32_t size, bool readOnly, bool noOverwrite)
+void* Renderer::LockBuffer(BufferReference* reference, uint32_t offset, uint32_t size, bool readOnly,
+                           bool noOverwrite)
 {
     ENGINE_ASSERT(reference, "Null buffer reference");
     if (!reference)
@@ -831,7 +848,8 @@ void* Renderer::LockBuffer(BufferReference* reference, uint32_t offset, uint32_t
         return reference->GetSystemData() + offset;
     }
     uint32_t flags = 0;
-    if (reference->m_access == BUFFER_ACCESS_DYNAMIC || reference->m_access == BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY)
+    if (reference->m_access == BUFFER_ACCESS_DYNAMIC ||
+        reference->m_access == BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY)
         flags = noOverwrite ? LOCK_NOOVERWRITE : LOCK_DISCARD;
     if (readOnly)
         flags = LOCK_READONLY;
@@ -868,8 +886,8 @@ bool Renderer::UpdateBuffer(BufferUpdatePtr& block)
     // Sizes come from files: a block past the buffer's end is refused whole.
     if (uint64_t(block->offset) + block->length > reference->m_size)
     {
-        LogMessage(LOG_POS, "Buffer update of %u bytes at %u passes the end of a %u-byte buffer", block->length,
-                   block->offset, reference->m_size);
+        LogMessage(LOG_POS, "Buffer update of %u bytes at %u passes the end of a %u-byte buffer",
+                   block->length, block->offset, reference->m_size);
         block.reset();
         return false;
     }
@@ -878,7 +896,8 @@ bool Renderer::UpdateBuffer(BufferUpdatePtr& block)
         return false;
     std::memcpy(static_cast<unsigned char*>(destination) + block->offset, block->data, block->length);
     UnlockBuffer(reference);
-    reference->SetStatus(block->IsWhole() ? BUFFER_STATUS_CHANGED | BUFFER_STATUS_READY : BUFFER_STATUS_CHANGED);
+    reference->SetStatus(block->IsWhole() ? BUFFER_STATUS_CHANGED | BUFFER_STATUS_READY
+                                          : BUFFER_STATUS_CHANGED);
     block.reset();
     return true;
 }
@@ -901,8 +920,8 @@ bool Renderer::RetrieveDeviceData(BufferUpdate& block)
     }
     if (uint64_t(block.offset) + block.length > reference->m_size)
     {
-        LogMessage(LOG_POS, "Buffer read of %u bytes at %u passes the end of a %u-byte buffer", block.length, block.offset,
-                   reference->m_size);
+        LogMessage(LOG_POS, "Buffer read of %u bytes at %u passes the end of a %u-byte buffer", block.length,
+                   block.offset, reference->m_size);
         return false;
     }
     const void* source = LockBuffer(reference, 0, 0, true, false);

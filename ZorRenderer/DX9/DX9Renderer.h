@@ -88,8 +88,8 @@ public:
     // vertical sync, 1 immediate, 2 keep.
     bool ResetDevice(uint32_t width, uint32_t height, uint32_t windowMode, uint32_t presentMode);
     void EndScene();
-    bool SetCursor(Texture* texture, int32_t hotSpotX, int32_t hotSpotY, bool visible, float topV, float bottomV,
-                   float leftU, float rightU, float width, float height);
+    bool SetCursor(Texture* texture, int32_t hotSpotX, int32_t hotSpotY, bool visible, float topV,
+                   float bottomV, float leftU, float rightU, float width, float height);
     // Unbinds the geometry streams and, or, the textures bound to the device.
     void ResetStates(bool geometry, bool textures);
     // Releases the device objects and the window; Init may run again.
@@ -108,8 +108,9 @@ public:
     // Appends the vertex elements of one layout on one stream; the usage counters give each
     // element its usage index. A layout without a stride gets the one of its elements. False
     // (reported) when the declaration would pass its last element; nothing is written then.
-    static bool AddLayoutElements(Platform::Gpu::VertexElement* elements, uint32_t& count, InputLayout& layout,
-                                  uint16_t stream, uint8_t (&usageCounters)[Platform::Gpu::DECLUSAGE_COUNT]);
+    static bool AddLayoutElements(Platform::Gpu::VertexElement* elements, uint32_t& count,
+                                  InputLayout& layout, uint16_t stream,
+                                  uint8_t (&usageCounters)[Platform::Gpu::DECLUSAGE_COUNT]);
     // The vertex declaration of the vertex-stream layouts in stream order and an optional
     // instance layout, built once per combination; 0 without streams, without a device, or
     // when the declaration has too many elements.
@@ -126,7 +127,8 @@ public:
     int32_t ReleaseReference(BufferReference* reference);
     // Maps bytes [offset, offset + size) of a vertex, index or system-memory buffer (size 0:
     // the whole buffer); null when the buffer has no device side or the range passes its end.
-    void* LockBuffer(BufferReference* reference, uint32_t offset, uint32_t size, bool readOnly, bool noOverwrite);
+    void* LockBuffer(BufferReference* reference, uint32_t offset, uint32_t size, bool readOnly,
+                     bool noOverwrite);
     void UnlockBuffer(BufferReference* reference);
     // Uploads a vertex, index or system-memory update and frees the block (status 0x801).
     // False when the target cannot get its device side (the block is kept for a retry) or

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Bag.h"
 #include "Common/Utils/Map.h"
 #include "Common/Utils/Pair.h"
 #include "Common/Utils/SlotList.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 
 using namespace Common;
 
@@ -43,7 +43,8 @@ TEST(TArray, OutOfRangeAssertsAndGivesDefault)
     CAssertCapture asserts;
     EXPECT_EQ(array[1], "");
     EXPECT_EQ(array[-1], "");
-    EXPECT_EQ(asserts.Messages(), (std::vector<std::string>{"TArray Index out of range", "TArray Index out of range"}));
+    EXPECT_EQ(asserts.Messages(),
+              (std::vector<std::string>{"TArray Index out of range", "TArray Index out of range"}));
     EXPECT_EQ(array[0], "first");
 }
 
@@ -146,9 +147,16 @@ TEST(TBag, ChecksGiveTheirMessages)
         {"Attempting to access a non valid element", [](TBag<int>& b) { EXPECT_EQ(b.Get(3), -1); }, true},
         {"Attempting to access a non valid element", [](TBag<int>& b) { b.Set(9, 3); }, true},
         {"No object at this place", [](TBag<int>& b) { EXPECT_EQ(b.Remove(3), -1); }, true},
-        {"Cannot use a negative iterator for array", [](TBag<int>& b) { EXPECT_EQ(b.NextUsed(-1), 8); }, true},
+        {"Cannot use a negative iterator for array", [](TBag<int>& b) { EXPECT_EQ(b.NextUsed(-1), 8); },
+         true},
         {"iterator outside of array size", [](TBag<int>& b) { EXPECT_EQ(b.NextUsed(8), 8); }, true},
-        {"Can't re-init bag with different size", [](TBag<int>& b) { b.Init(16); EXPECT_EQ(b.Capacity(), 8); }, true},
+        {"Can't re-init bag with different size",
+         [](TBag<int>& b)
+         {
+             b.Init(16);
+             EXPECT_EQ(b.Capacity(), 8);
+         },
+         true},
     };
     for (const Case& c : cases)
     {

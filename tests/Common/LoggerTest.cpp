@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Common/Logger.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace Common;
@@ -102,7 +102,8 @@ TEST_F(LogFileTest, TwoThreadsNeverMixALine)
     const std::string path = (m_folder.Path() / "threads.log").string();
     ASSERT_TRUE(CLogger::GetInstance().OpenFile(path));
     constexpr int kLines = 400;
-    auto writer = [](char letter) {
+    auto writer = [](char letter)
+    {
         const std::string body(300, letter);
         for (int i = 0; i < kLines; ++i)
             LogMessage("\"t\"(1): ", "%c%d:%s", letter, i, body.c_str());
@@ -120,8 +121,8 @@ TEST_F(LogFileTest, TwoThreadsNeverMixALine)
         ASSERT_GE(line.size(), 8u);
         const char letter = line[8];
         ASSERT_TRUE(letter == 'a' || letter == 'b') << line;
-        const std::string expected =
-            "\"t\"(1): " + std::string(1, letter) + std::to_string(counts[letter - 'a']++) + ":" + std::string(300, letter);
+        const std::string expected = "\"t\"(1): " + std::string(1, letter) +
+                                     std::to_string(counts[letter - 'a']++) + ":" + std::string(300, letter);
         ASSERT_EQ(line, expected);
     }
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/GlobalRandom.h"
 #include "Common/Random.h"
 #include "Common/Sfmt.h"
+#include "Support/AssertCapture.h"
 
 using namespace Common;
 

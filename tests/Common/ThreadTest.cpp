@@ -103,10 +103,12 @@ TEST(CEvent, AutoResetReleasesOneWaitManualStaysSet)
     automatic.Set();
     EXPECT_TRUE(automatic.Wait());
     std::atomic<bool> released{false};
-    std::thread waiter([&] {
-        automatic.Wait();
-        released = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            automatic.Wait();
+            released = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(released.load()); // the first wait cleared it
     automatic.Set();
@@ -118,7 +120,8 @@ TEST(CMutex, IsReentrantAndExcludesOtherThreads)
 {
     CMutex mutex;
     int counter = 0;
-    auto work = [&] {
+    auto work = [&]
+    {
         for (int i = 0; i < 10000; ++i)
         {
             MT::CScopeLock<CMutex> outer(mutex);

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "ConnectivityServer.h"
-#include "ZorNet/ConnectivityMessages.h"
 #include "ZorNet/ClientConnectivity.h"
+#include "ZorNet/ConnectivityMessages.h"
 #include "ZorNet/Datagram.h"
 #include "ZorNet/LossReorderShim.h"
 #include "ZorNet/NodeHarness.h"
@@ -30,10 +30,7 @@ namespace
 {
 struct Peer
 {
-    Peer()
-    {
-        node.node.SetReceiveFilter(&shim);
-    }
+    Peer() { node.node.SetReceiveFilter(&shim); }
     TestNode node;
     ClientConnectivity client;
     RelayClient relay;
@@ -55,13 +52,16 @@ struct Meeting : testing::Test
             peer->node.node.RegisterService(&peer->relay);
             peer->client.ConnectServer();
         }
-        ASSERT_TRUE(RunUntil([this] { return a.client.IsConnectedToServer() && b.client.IsConnectedToServer(); }));
+        ASSERT_TRUE(
+            RunUntil([this] { return a.client.IsConnectedToServer() && b.client.IsConnectedToServer(); }));
         // The server must know both before anything is asked of it.
-        ASSERT_TRUE(RunUntil([this] {
-            RemoteNode entry;
-            return server.node.FindRemoteNodeById(a.node.node.GetNodeId(), entry) &&
-                   server.node.FindRemoteNodeById(b.node.node.GetNodeId(), entry);
-        }));
+        ASSERT_TRUE(RunUntil(
+            [this]
+            {
+                RemoteNode entry;
+                return server.node.FindRemoteNodeById(a.node.node.GetNodeId(), entry) &&
+                       server.node.FindRemoteNodeById(b.node.node.GetNodeId(), entry);
+            }));
     }
     void TearDown() override
     {
@@ -99,8 +99,10 @@ struct Meeting : testing::Test
     // Lets connections through but loses every punch and punch answer between the two.
     void BlockPunches()
     {
-        auto rule = [](const Endpoint& other) {
-            return [other](const Datagram& datagram) {
+        auto rule = [](const Endpoint& other)
+        {
+            return [other](const Datagram& datagram)
+            {
                 const uint8_t* bytes = datagram.GetBytes();
                 return datagram.m_endpoint == other && datagram.GetLength() >= 22 && bytes[20] == 2 &&
                        (bytes[21] == 9 || bytes[21] == 10);
@@ -162,10 +164,13 @@ TEST_F(Meeting, AliasIsRegisteredAndResolvedToItsNode)
 TEST_F(Meeting, TraversalConnectsTheNodesDirectly)
 {
     a.client.ConnectToNode(b.node.node.GetNodeId());
-    ASSERT_TRUE(RunUntil([this] {
-        return a.node.Count<MessageNatTraversalResult>() == 1 && b.node.Count<MessageNatTraversalResult>() == 1 &&
-               a.node.node.IsConnected(b.node.GetEndpoint());
-    }));
+    ASSERT_TRUE(RunUntil(
+        [this]
+        {
+            return a.node.Count<MessageNatTraversalResult>() == 1 &&
+                   b.node.Count<MessageNatTraversalResult>() == 1 &&
+                   a.node.node.IsConnected(b.node.GetEndpoint());
+        }));
     const MessageNatTraversalResult& atA = *a.node.Posted<MessageNatTraversalResult>()[0];
     const MessageNatTraversalResult& atB = *b.node.Posted<MessageNatTraversalResult>()[0];
     EXPECT_EQ(atA.m_result, 0);
@@ -209,12 +214,13 @@ TEST_F(Meeting, BlockedPathIsRelayedAndEndsWithTheServer)
     const uint64_t idA = a.node.node.GetNodeId();
     const uint64_t idB = b.node.node.GetNodeId();
     a.client.ConnectToNode(idB);
-    ASSERT_TRUE(RunUntil([&] { return !RelayedConnections(a, idB).empty() && !RelayedConnections(b, idA).empty(); },
-                         1200));
+    ASSERT_TRUE(RunUntil(
+        [&] { return !RelayedConnections(a, idB).empty() && !RelayedConnections(b, idA).empty(); }, 1200));
     // The relayed peer connecting ends the traversal as a success at its relayed endpoint.
     ASSERT_EQ(a.node.Count<MessageNatTraversalResult>(), 1u);
     EXPECT_EQ(a.node.Posted<MessageNatTraversalResult>()[0]->m_result, 0);
-    EXPECT_EQ(a.node.Posted<MessageNatTraversalResult>()[0]->m_peerEndpoint, RelayedConnections(a, idB)[0]->GetEndpoint());
+    EXPECT_EQ(a.node.Posted<MessageNatTraversalResult>()[0]->m_peerEndpoint,
+              RelayedConnections(a, idB)[0]->GetEndpoint());
     EXPECT_GT(a.node.now - 1000, 9000u);
     const Endpoint bAtA = RelayedConnections(a, idB)[0]->GetEndpoint();
     const Endpoint aAtB = RelayedConnections(b, idA)[0]->GetEndpoint();
@@ -223,7 +229,8 @@ TEST_F(Meeting, BlockedPathIsRelayedAndEndsWithTheServer)
 
     ASSERT_TRUE(a.node.node.Send(bAtA, "over the wall", 13));
     ASSERT_TRUE(b.node.node.Send(aAtB, "and back", 8));
-    EXPECT_TRUE(RunUntil([&] { return Received(b, aAtB, "over the wall") && Received(a, bAtA, "and back"); }));
+    EXPECT_TRUE(
+        RunUntil([&] { return Received(b, aAtB, "over the wall") && Received(a, bAtA, "and back"); }));
 
     // The server dies without a word: after a short connection time-out each side loses the
     // server and the peer it carried.
@@ -275,7 +282,8 @@ TEST(ConnectivityProgram, RegistersAnAliasAndIsLostWhenKilled)
     ASSERT_TRUE(node.Start());
     node.node.RegisterService(&client);
     client.RegisterAlias("deep-hall");
-    auto wait = [&](const std::function<bool()>& done) {
+    auto wait = [&](const std::function<bool()>& done)
+    {
         for (int i = 0; i < 1500 && !done(); ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

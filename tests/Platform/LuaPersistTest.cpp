@@ -271,12 +271,9 @@ TEST(LuaPersist, ARootTableIsReadIntoAnExistingTable)
     EXPECT_TRUE(lua_rawequal(L, -1, -2));
     lua_settop(L, 0);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"live.value", "1"},
-        {"live.nested.back == live", "true"},
-        {"live.read()", "1"},
-        {"live.kept", "true"},
-        {"live.missing", "meta"},
-        {"(function() live.value = 5 return live.read() end)()", "5"},
+        {"live.value", "1"},      {"live.nested.back == live", "true"},
+        {"live.read()", "1"},     {"live.kept", "true"},
+        {"live.missing", "meta"}, {"(function() live.value = 5 return live.read() end)()", "5"},
     };
     for (const auto& [expression, expected] : cases)
         EXPECT_EQ(target.Eval(expression), expected) << expression;
@@ -291,8 +288,10 @@ TEST(LuaPersist, RefusesWhatCannotBeSaved)
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"root = {function() end, print, os_exit = function() end}; perms[print] = nil", "persist: a C function that is not permanent"},
-        {"root = {coroutine.running}; perms[coroutine.running] = nil", "persist: a C function that is not permanent"},
+        {"root = {function() end, print, os_exit = function() end}; perms[print] = nil",
+         "persist: a C function that is not permanent"},
+        {"root = {coroutine.running}; perms[coroutine.running] = nil",
+         "persist: a C function that is not permanent"},
         {"root = {newproxy(true)}", "persist: a userdata that is not permanent"},
     };
     for (const Case& item : cases)
@@ -311,7 +310,8 @@ int SaveRunning(lua_State* L)
     lua_getglobal(L, "perms");
     lua_pushthread(L);
     std::string bytes;
-    const int status = LuaPersist::Persist(L, [](lua_State*, const void*, size_t, void*) { return 0; }, &bytes);
+    const int status = LuaPersist::Persist(
+        L, [](lua_State*, const void*, size_t, void*) { return 0; }, &bytes);
     lua_pushstring(L, status == 0 ? "saved" : lua_tostring(L, -1));
     return 1;
 }
@@ -320,8 +320,10 @@ TEST(LuaPersist, RefusesARunningCoroutine)
 {
     CState state;
     lua_register(state.L, "SaveRunning", SaveRunning);
-    EXPECT_EQ(state.Eval("select(2, coroutine.resume(coroutine.create(function() local r = SaveRunning() return r end)))"),
-              "persist: a running coroutine");
+    EXPECT_EQ(
+        state.Eval(
+            "select(2, coroutine.resume(coroutine.create(function() local r = SaveRunning() return r end)))"),
+        "persist: a running coroutine");
 }
 
 TEST(LuaPersist, RefusesForeignAndUnknownInput)
@@ -552,8 +554,8 @@ TEST(LuaPersist, RestoredTablesKeepTheirLayout)
     CState target;
     target.Run(kDescribe);
     Transfer(source, target, "layouts");
-    const char* const names[] = {"strings", "numbers", "booleans", "holes", "leadingHoles",
-                                 "trailingHoles", "sparse", "shrunk", "removed", "mixed"};
+    const char* const names[] = {"strings",       "numbers", "booleans", "holes",   "leadingHoles",
+                                 "trailingHoles", "sparse",  "shrunk",   "removed", "mixed"};
     for (const char* name : names)
     {
         const std::string expected = source.Eval("Describe(layouts." + std::string(name) + ")");
@@ -564,7 +566,8 @@ TEST(LuaPersist, RestoredTablesKeepTheirLayout)
               "k6=6 k5=5 k1=1 k4=4 k3=3 k2=2 #0 unpack:0 k6>k5 k5>k1 k1>k4 k4>k3 k3>k2 k2>nil");
     EXPECT_EQ(target.Eval("Describe(restored.holes)"), "1=1 3=3 #3 unpack:3,1,nil,3 1>3 3>nil");
     // New entries go where they would have gone in the saved table.
-    const std::string grow = "(function(t) for i = 1, 12 do t['n' .. i] = i end t[5] = 5 return Describe(t) end)";
+    const std::string grow =
+        "(function(t) for i = 1, 12 do t['n' .. i] = i end t[5] = 5 return Describe(t) end)";
     EXPECT_EQ(target.Eval(grow + "(restored.removed)"), source.Eval(grow + "(layouts.removed)"));
     EXPECT_EQ(target.Eval(grow + "(restored.holes)"), source.Eval(grow + "(layouts.holes)"));
 }
@@ -606,10 +609,12 @@ TEST(LuaPersist, SuspendedPairsWalkGoesOnInTheSameOrder)
                 source.Run("collectgarbage('collect') root = {co = co}");
                 CState target;
                 Transfer(source, target, "root");
-                const std::string finish = "(function(co) local ok, r repeat ok, r = coroutine.resume(co) until "
-                                           "coroutine.status(co) == 'dead' return tostring(ok) .. ' ' .. tostring(r) end)";
+                const std::string finish =
+                    "(function(co) local ok, r repeat ok, r = coroutine.resume(co) until "
+                    "coroutine.status(co) == 'dead' return tostring(ok) .. ' ' .. tostring(r) end)";
                 const std::string expected = source.Eval(finish + "(co)");
-                EXPECT_EQ(target.Eval(finish + "(restored.co)"), expected) << name << " " << walker << " " << steps;
+                EXPECT_EQ(target.Eval(finish + "(restored.co)"), expected)
+                    << name << " " << walker << " " << steps;
                 if (std::string(name) == "strings")
                 {
                     EXPECT_EQ(expected.rfind("true k6", 0), 0u) << expected;
@@ -752,7 +757,8 @@ void AppendNumber(std::string& bytes, double value)
 // nodes: a null entry is a free node. deadKeys: the records after the root, three
 // references each.
 std::string HandTable(uint32_t arraySize, uint8_t nodeBits, uint32_t freePosition,
-                      const std::vector<std::optional<SHandNode>>& nodes, const std::vector<uint32_t>& deadKeys = {})
+                      const std::vector<std::optional<SHandNode>>& nodes,
+                      const std::vector<uint32_t>& deadKeys = {})
 {
     std::string bytes = {'V', 'L', 'P', 'S', 2, 8, 4, 5};
     AppendU32(bytes, arraySize);
@@ -802,22 +808,27 @@ TEST(LuaPersist, RefusesDamagedTableLayouts)
         {HandTable(0, 2, 0, {SHandNode{1.5, 1}, std::nullopt}), "a table chain through a free node"},
         {HandTable(0, 3, 0, {SHandNode{1.5, 2}, SHandNode{2.5, 2}, SHandNode{3.5, -1}, std::nullopt}),
          "two table chains that join"},
-        {HandTable(0, 2, 0, {SHandNode{1.5, -1}, SHandNode{2.5, -1}}), "a table key away from where it is looked up"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, -1}, SHandNode{2.5, -1}}),
+         "a table key away from where it is looked up"},
         {HandTable(0, 2, 0, {SHandNode{1.5, 1}, SHandNode{1.5, -1}}), "a table key twice"},
-        {HandTable(2, 2, 0, {SHandNode{2, -1}, std::nullopt}), "a table key of the array part in the hash part"},
-        {HandTable(0, 2, 3, {SHandNode{1.5, 1}, SHandNode{2.5, -1}}), "a table free position beyond its nodes"},
+        {HandTable(2, 2, 0, {SHandNode{2, -1}, std::nullopt}),
+         "a table key of the array part in the hash part"},
+        {HandTable(0, 2, 3, {SHandNode{1.5, 1}, SHandNode{2.5, -1}}),
+         "a table free position beyond its nodes"},
         {HandTable((1u << 26) + 1, 0, 0, {}), "a table larger than tables can be"},
         {HandTable(0, 28, 0, {}), "a table larger than tables can be"},
         {HandTable(1000, 0, 0, {}).substr(0, 500), "a table larger than the input"},
         {HandTable(0, 12, 0, {}), "a table larger than the input"},
-        {HandTable(0, 2, 0, {SHandNode{1.5, 1}, SHandNode{2.5, -1}}, {1, 1, 0}), "a dead key record of no dead key"},
+        {HandTable(0, 2, 0, {SHandNode{1.5, 1}, SHandNode{2.5, -1}}, {1, 1, 0}),
+         "a dead key record of no dead key"},
         {deadValue, "a dead key out of place"},
     };
     for (const Case& item : cases)
     {
         error.clear();
         EXPECT_NE(state.Load(item.bytes, &error), 0) << item.error;
-        EXPECT_EQ(error.rfind(std::string("unpersist: ") + item.error + " (byte ", 0), 0u) << error << " / " << item.error;
+        EXPECT_EQ(error.rfind(std::string("unpersist: ") + item.error + " (byte ", 0), 0u)
+            << error << " / " << item.error;
     }
     lua_gc(state.L, LUA_GCCOLLECT, 0);
     EXPECT_EQ(state.Load(sound, &error), 0) << error;
@@ -833,17 +844,20 @@ TEST(LuaPersist, RefusalsSayWhereTheValueWasFound)
     };
     const std::vector<Case> cases = {
         {"local handle = newproxy()\nroot = {units = {{update = function() return handle end}}}",
-         "persist: a userdata that is not permanent at root -> [\"units\"] -> [1] -> [\"update\"] -> upvalue \"handle\" "
+         "persist: a userdata that is not permanent at root -> [\"units\"] -> [1] -> [\"update\"] -> upvalue "
+         "\"handle\" "
          "of function at [string \"local handle = newproxy()...\"]:2"},
         {"root = {co = coroutine.create(function()\nlocal handle = newproxy()\ncoroutine.yield()\nend)}\n"
          "coroutine.resume(root.co)",
          "persist: a userdata that is not permanent at root -> [\"co\"] -> local \"handle\" of function at "
          "[string \"root = {co = coroutine.create(function()...\"]:1 in a coroutine"},
-        {"root = {[newproxy()] = true}", "persist: a userdata that is not permanent at root -> key [a userdata key]"},
+        {"root = {[newproxy()] = true}",
+         "persist: a userdata that is not permanent at root -> key [a userdata key]"},
         {"root = setmetatable({}, {__index = os_exit})\nos_exit = nil",
          "persist: a C function that is not permanent at root -> metatable -> [\"__index\"]"},
     };
-    state.Run("os_exit = function() end; os_exit = setmetatable({}, {__call = os_exit}) os_exit = coroutine.running");
+    state.Run("os_exit = function() end; os_exit = setmetatable({}, {__call = os_exit}) os_exit = "
+              "coroutine.running");
     state.Run("perms[coroutine.running] = nil");
     for (const Case& item : cases)
     {

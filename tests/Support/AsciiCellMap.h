@@ -57,7 +57,8 @@ inline bool AsciiCellOf(char c, SAsciiCell& cell)
 // Reads the text form; false with a reason for ragged rows, unknown characters or no cells.
 inline bool ReadAsciiCellMap(const std::string& text, SAsciiCellMap& map, std::string* error = nullptr)
 {
-    auto fail = [error](const std::string& reason) {
+    auto fail = [error](const std::string& reason)
+    {
         if (error)
             *error = reason;
         return false;
@@ -84,7 +85,8 @@ inline bool ReadAsciiCellMap(const std::string& text, SAsciiCellMap& map, std::s
     for (size_t y = 0; y < rows.size(); ++y)
     {
         if (int32_t(rows[y].size()) != map.m_iWidth)
-            return fail("row " + std::to_string(y) + " is not " + std::to_string(map.m_iWidth) + " cells long");
+            return fail("row " + std::to_string(y) + " is not " + std::to_string(map.m_iWidth) +
+                        " cells long");
         for (const char c : rows[y])
         {
             SAsciiCell cell;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Platform/Window/MessageWindow.h"
 #include "Platform/Window/SdlEventTranslator.h"
+#include "Support/AssertCapture.h"
 #include "ZorInput/ControllerEventArg.h"
 #include "ZorInput/Input.h"
 #include "ZorInput/InputWin32.h"
@@ -95,7 +95,8 @@ protected:
         m_kInput.Update();
     }
 
-    static SDL_Event Key(SDL_Keycode key, bool down, bool repeat = false, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN)
+    static SDL_Event Key(SDL_Keycode key, bool down, bool repeat = false,
+                         SDL_Scancode scan = SDL_SCANCODE_UNKNOWN)
     {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -135,11 +136,21 @@ struct KeyCase
 TEST_F(InputTest, KeysGiveTheirCodes)
 {
     const KeyCase cases[] = {
-        {"A", SDLK_a, 10},           {"F1", SDLK_F1, 36},          {"keypad 0", SDLK_KP_0, 51},
-        {"Return", SDLK_RETURN, 61}, {"keypad Enter", SDLK_KP_ENTER, 61}, {"Escape", SDLK_ESCAPE, 64},
-        {"right Shift", SDLK_RSHIFT, 73}, {"left Control", SDLK_LCTRL, 75}, {"right Alt", SDLK_RALT, 77},
-        {"Left", SDLK_LEFT, 103},    {"Page Up", SDLK_PAGEUP, 133}, {"digit 1", SDLK_1, 1},
-        {"Z", SDLK_z, 35},           {"F15", SDLK_F15, 50},        {"unmapped", SDLK_CALCULATOR, 144},
+        {"A", SDLK_a, 10},
+        {"F1", SDLK_F1, 36},
+        {"keypad 0", SDLK_KP_0, 51},
+        {"Return", SDLK_RETURN, 61},
+        {"keypad Enter", SDLK_KP_ENTER, 61},
+        {"Escape", SDLK_ESCAPE, 64},
+        {"right Shift", SDLK_RSHIFT, 73},
+        {"left Control", SDLK_LCTRL, 75},
+        {"right Alt", SDLK_RALT, 77},
+        {"Left", SDLK_LEFT, 103},
+        {"Page Up", SDLK_PAGEUP, 133},
+        {"digit 1", SDLK_1, 1},
+        {"Z", SDLK_z, 35},
+        {"F15", SDLK_F15, 50},
+        {"unmapped", SDLK_CALCULATOR, 144},
     };
     for (const KeyCase& c : cases)
     {
@@ -210,7 +221,8 @@ TEST_F(InputTest, TheFiftyFirstEventOfAFrameIsDropped)
 TEST_F(InputTest, AKeyPressNeedsRoomForItsCharacter)
 {
     for (int i = 0; i < 49; ++i)
-        m_pController->GetKeyboard()->HandleMessage(Platform::WindowMessage{nullptr, Platform::kWmChar, 'x', 0, {}});
+        m_pController->GetKeyboard()->HandleMessage(
+            Platform::WindowMessage{nullptr, Platform::kWmChar, 'x', 0, {}});
     Feed(Key(SDLK_b, true));
     Deliver();
     ASSERT_EQ(m_kRecorder.heard.size(), 49u);
@@ -219,7 +231,8 @@ TEST_F(InputTest, AKeyPressNeedsRoomForItsCharacter)
 
 TEST_F(InputTest, ButtonsGiveTheirIndices)
 {
-    const uint8_t buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2};
+    const uint8_t buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1,
+                               SDL_BUTTON_X2};
     const int32_t indices[] = {0, 1, 2, 4, 5};
     for (uint8_t button : buttons)
         Feed(Button(button, true));

@@ -19,8 +19,8 @@ namespace
 // Two transports, each sending through a refusing shim and receiving through a loss shim.
 struct Pair
 {
-    Pair(uint32_t lossPercent = 0, uint32_t seed = 1) : lossA(lossPercent, lossPercent, seed * 7 + 1),
-                                                         lossB(lossPercent, lossPercent, seed * 13 + 5)
+    Pair(uint32_t lossPercent = 0, uint32_t seed = 1)
+        : lossA(lossPercent, lossPercent, seed * 7 + 1), lossB(lossPercent, lossPercent, seed * 13 + 5)
     {
         a.transport.SetSendFilter(&refuseA);
         b.transport.SetSendFilter(&refuseB);
@@ -43,7 +43,8 @@ struct Pair
         for (const std::string& text : texts)
         {
             Buffer payload(text.data(), static_cast<uint32_t>(text.size()), true, true);
-            from.transport.Send(to.GetEndpoint(), payload, true, static_cast<uint8_t>(text[0] - '0'), 0.0f, "");
+            from.transport.Send(to.GetEndpoint(), payload, true, static_cast<uint8_t>(text[0] - '0'), 0.0f,
+                                "");
         }
     }
     // Each channel's texts arrived whole, once and in the order sent.
@@ -61,12 +62,13 @@ struct Pair
         {
             const std::vector<std::string>& arrived = got[channel];
             if (arrived.size() != texts.size())
-                return testing::AssertionFailure()
-                       << "channel " << channel << ": " << arrived.size() << " of " << texts.size() << " arrived";
+                return testing::AssertionFailure() << "channel " << channel << ": " << arrived.size()
+                                                   << " of " << texts.size() << " arrived";
             for (size_t i = 0; i < texts.size(); ++i)
             {
                 if (arrived[i] != texts[i])
-                    return testing::AssertionFailure() << "channel " << channel << ": message " << i << " differs";
+                    return testing::AssertionFailure()
+                           << "channel " << channel << ": message " << i << " differs";
             }
         }
         return testing::AssertionSuccess();
@@ -78,7 +80,8 @@ struct Pair
         const std::vector<std::string> toB = Messages(count, 1), toA = Messages(count, 2);
         SendAll(a, b, toB);
         SendAll(b, a, toA);
-        for (int i = 0; i < rounds && (a.ReceivedTexts().size() < toA.size() || b.ReceivedTexts().size() < toB.size());
+        for (int i = 0;
+             i < rounds && (a.ReceivedTexts().size() < toA.size() || b.ReceivedTexts().size() < toB.size());
              ++i)
             RunBoth(a, b, 1, 20);
         refuseA.SetRule(nullptr);
@@ -144,7 +147,8 @@ TEST(BackPressure, BurstsOfRefusalsDuringHandshakeAndFragments)
     const auto never = [](const PacketHeader&) { return false; };
     const std::vector<Case> cases = {
         {"handshake: the request", any, never, 50, 0},
-        {"handshake: the reply", never, [](const PacketHeader& h) { return h.m_type == PacketConnectReply; }, 0, 50},
+        {"handshake: the reply", never, [](const PacketHeader& h) { return h.m_type == PacketConnectReply; },
+         0, 50},
         {"fragments", IsFragment, IsFragment, 50, 50},
     };
     for (const Case& test : cases)
@@ -267,5 +271,6 @@ TEST(BackPressure, ASocketRefusingEverythingLosesTheConnectionOnce)
     ASSERT_EQ(pair.a.Messages<MessageConnectionLost>().size(), 1u);
     EXPECT_EQ(pair.a.Messages<MessageConnectionLost>()[0]->GetNodeId(), 2u);
     EXPECT_EQ(pair.a.transport.GetRemoteNodeCount(), 0u);
-    EXPECT_EQ(sink.CountContaining("Connection lost with Remote peer (Id : 2 Active endpoint : 127.0.0.1:"), 1u);
+    EXPECT_EQ(sink.CountContaining("Connection lost with Remote peer (Id : 2 Active endpoint : 127.0.0.1:"),
+              1u);
 }

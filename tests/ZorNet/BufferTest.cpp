@@ -59,8 +59,9 @@ TEST(Buffer, LittleEndianValuesAndStringsLayout)
     ASSERT_TRUE(buffer.WriteString("abc"));
     ASSERT_TRUE(buffer.WriteString(""));
     ASSERT_TRUE(buffer.WritePadding(2));
-    const std::vector<uint8_t> expected = {0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 8,   7,   6,   5, 4, 3, 2, 1,
-                                           3,    0,    0,    0,    'a',  'b',  'c',  0,   0,   0,   0, 'x', 'x'};
+    const std::vector<uint8_t> expected = {0xAB, 0x34, 0x12, 0xEF, 0xBE, 0xAD, 0xDE, 8,  7, 6,
+                                           5,    4,    3,    2,    1,    3,    0,    0,  0, 'a',
+                                           'b',  'c',  0,    0,    0,    0,    'x',  'x'};
     EXPECT_EQ(Bytes(buffer), expected);
 
     ASSERT_TRUE(buffer.SetPosition(0));
@@ -241,7 +242,8 @@ TEST(Buffer, ReadersSurviveTruncatedAndRandomInput)
     nested.WriteTo(valid);
     valid.WriteU16(7);
 
-    auto readAll = [](const uint8_t* bytes, uint32_t length) {
+    auto readAll = [](const uint8_t* bytes, uint32_t length)
+    {
         for (int start = 0; start < 6; ++start)
         {
             Buffer view(bytes, length, false, false);

@@ -36,7 +36,8 @@ struct Connectivity : testing::Test
         server.Payloads();
     }
     // A target record with the given id and one internal address.
-    static Bytes Target(uint64_t nodeId, int32_t type, const Endpoint& internal, const Endpoint& external = Endpoint())
+    static Bytes Target(uint64_t nodeId, int32_t type, const Endpoint& internal,
+                        const Endpoint& external = Endpoint())
     {
         ConnectivityTarget target;
         target.m_eTargetType = type;
@@ -100,7 +101,8 @@ TEST_F(Connectivity, AnAliasRegisteredBeforeTheServerConnectionWaitsForIt)
     PutString(answer, "host");
     server.SendReliable(node, answer);
     Step(node, 2);
-    const std::vector<MessageAliasRegistrationResult*> results = node.Posted<MessageAliasRegistrationResult>();
+    const std::vector<MessageAliasRegistrationResult*> results =
+        node.Posted<MessageAliasRegistrationResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_result, 0);
     EXPECT_EQ(results[0]->m_alias, "host");
@@ -119,7 +121,8 @@ TEST_F(Connectivity, AnAnswerForAnotherActionIsIgnoredUntilTheTimeOut)
     Step(node, 2);
     EXPECT_TRUE(node.Posted<MessageAliasRegistrationResult>().empty());
     Step(node, 1, 10001);
-    const std::vector<MessageAliasRegistrationResult*> results = node.Posted<MessageAliasRegistrationResult>();
+    const std::vector<MessageAliasRegistrationResult*> results =
+        node.Posted<MessageAliasRegistrationResult>();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->m_result, 4);
     EXPECT_EQ(results[0]->m_alias, "");

@@ -45,8 +45,8 @@ TEST(ConnectivityTarget, FieldTableNamesEveryFieldOnce)
     EXPECT_EQ(names, (std::vector<std::string>{"m_eTargetType", "m_idNode", "m_endpointExternalAddress",
                                                "m_vecFallbackAddresses", "m_vecInternalAddresses",
                                                "m_bConnectThroughRelayOnFailure", "m_fallBackRelay"}));
-    EXPECT_EQ(types, (std::vector<std::string>{"TargetType", "IdNode", "Endpoint", "VecEndpoint", "VecEndpoint",
-                                               "bool", "Endpoint"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"TargetType", "IdNode", "Endpoint", "VecEndpoint",
+                                               "VecEndpoint", "bool", "Endpoint"}));
     EXPECT_EQ(&ConnectivityTarget::GetFields(), &fields) << "built once";
 }
 
@@ -58,13 +58,13 @@ TEST(ConnectivityTarget, ByteLayout)
     zeros[0] = 2;
     EXPECT_EQ(BytesOf(empty), zeros);
     const std::vector<uint8_t> expected = {
-        1, 0, 0, 0,                            // type
-        8, 7, 6, 5, 4, 3, 2, 1,                // node id
-        0x66, 0x42, 127, 0, 0, 1,              // external address
-        1, 0, 0, 0, 0x34, 0x12, 127, 0, 0, 2,  // fallback addresses
-        2, 0, 0, 0, 1, 0, 127, 0, 0, 3, 2, 0, 127, 0, 0, 4, // internal addresses
-        1,                                     // relay on failure
-        0x66, 0x42, 127, 0, 0, 5,              // fallback relay
+        1,    0,    0,   0,                                               // type
+        8,    7,    6,   5, 4,    3,    2,   1,                           // node id
+        0x66, 0x42, 127, 0, 0,    1,                                      // external address
+        1,    0,    0,   0, 0x34, 0x12, 127, 0, 0, 2,                     // fallback addresses
+        2,    0,    0,   0, 1,    0,    127, 0, 0, 3, 2, 0, 127, 0, 0, 4, // internal addresses
+        1,                                                                // relay on failure
+        0x66, 0x42, 127, 0, 0,    5,                                      // fallback relay
     };
     EXPECT_EQ(expected.size(), 33u + 6 * 3);
     EXPECT_EQ(BytesOf(Sample()), expected);
@@ -104,8 +104,10 @@ TEST(ConnectivityTarget, ShortReads)
         target.m_fallBackRelay = Endpoint("127.0.0.9", 9, false);
         Buffer buffer(bytes.data(), static_cast<uint32_t>(test.length), true, true);
         EXPECT_FALSE(target.Read(buffer));
-        EXPECT_EQ(sink.Lines(), std::vector<std::string>{"[Error - Buffer ] Error reading field :" + test.field});
-        EXPECT_EQ(target.m_fallBackRelay, Endpoint("127.0.0.9", 9, false)) << "later fields keep their values";
+        EXPECT_EQ(sink.Lines(),
+                  std::vector<std::string>{"[Error - Buffer ] Error reading field :" + test.field});
+        EXPECT_EQ(target.m_fallBackRelay, Endpoint("127.0.0.9", 9, false))
+            << "later fields keep their values";
     }
 }
 
@@ -121,7 +123,8 @@ TEST(ConnectivityTarget, ACountBeyondTheBytesKeepsTheEndpointsBeforeIt)
     LogSinkCapture sink(LogLevelError);
     Buffer buffer(bytes.data(), static_cast<uint32_t>(bytes.size()), true, true);
     EXPECT_FALSE(target.Read(buffer));
-    EXPECT_EQ(sink.Lines(), std::vector<std::string>{"[Error - Buffer ] Error reading field :m_vecFallbackAddresses"});
+    EXPECT_EQ(sink.Lines(),
+              std::vector<std::string>{"[Error - Buffer ] Error reading field :m_vecFallbackAddresses"});
     EXPECT_EQ(target.m_vecFallbackAddresses,
               (std::vector<Endpoint>{Endpoint("127.0.0.1", 1, false), Endpoint("127.0.0.2", 2, false)}));
 }

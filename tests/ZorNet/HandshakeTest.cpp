@@ -57,11 +57,38 @@ TEST(Handshake, RequestLayoutPaddedTo1200)
     const uint16_t peerPort = peer.socket.GetLocalPort();
     const std::vector<uint8_t> body(request.bytes.begin() + 20, request.bytes.begin() + 52);
     const std::vector<uint8_t> expected = {
-        static_cast<uint8_t>(peerPort), static_cast<uint8_t>(peerPort >> 8), 127, 0, 0, 1, // called endpoint
-        8, 7, 6, 5, 4, 3, 2, 1,                                                             // node id
-        lo, hi,                                                                             // local port
-        2, 0, 0, 0,                                                                         // two addresses
-        lo, hi, 192, 168, 1, 4, lo, hi, 10, 0, 0, 9,                                        // with the local port
+        static_cast<uint8_t>(peerPort),
+        static_cast<uint8_t>(peerPort >> 8),
+        127,
+        0,
+        0,
+        1, // called endpoint
+        8,
+        7,
+        6,
+        5,
+        4,
+        3,
+        2,
+        1, // node id
+        lo,
+        hi, // local port
+        2,
+        0,
+        0,
+        0, // two addresses
+        lo,
+        hi,
+        192,
+        168,
+        1,
+        4,
+        lo,
+        hi,
+        10,
+        0,
+        0,
+        9, // with the local port
     };
     EXPECT_EQ(body, expected);
     for (size_t i = 56; i < 1200; ++i)
@@ -99,7 +126,10 @@ TEST(Handshake, UnansweredProbesStepDownThenFail)
     ASSERT_EQ(a.Messages<MessageConnectionFailed>().size(), 1u);
     EXPECT_EQ(a.Messages<MessageConnectionFailed>()[0]->GetNodeId(), 0u);
     EXPECT_EQ(a.transport.GetRemoteNodeCount(), 0u);
-    EXPECT_EQ(sink.CountContaining("[Debug - Connections ] Connection failed with Remote peer (Id : 0 Active endpoint : 127.0.0.1:"), 1u);
+    EXPECT_EQ(
+        sink.CountContaining(
+            "[Debug - Connections ] Connection failed with Remote peer (Id : 0 Active endpoint : 127.0.0.1:"),
+        1u);
 }
 
 TEST(Handshake, AThousandByteRequestGivesBothSidesMtu1000)
@@ -167,12 +197,14 @@ TEST(Handshake, OnlyProbedSizesBecomeTheMtu)
     a.Update();
     a.Update();
     peer.Receive();
-    for (const uint16_t size : {uint16_t(0), uint16_t(20), uint16_t(21), uint16_t(577), uint16_t(1201), uint16_t(65535)})
+    for (const uint16_t size :
+         {uint16_t(0), uint16_t(20), uint16_t(21), uint16_t(577), uint16_t(1201), uint16_t(65535)})
     {
         peer.SendBytes(a.GetEndpoint(), peer.MakeReply(a.GetEndpoint(), 1, size, 0));
         a.Update();
         EXPECT_TRUE(a.Messages<MessageConnectionAccepted>().empty()) << size;
-        EXPECT_EQ(a.transport.GetRemoteNodeState(peer.GetEndpoint()), RemoteNodeImpl::StateConnecting) << size;
+        EXPECT_EQ(a.transport.GetRemoteNodeState(peer.GetEndpoint()), RemoteNodeImpl::StateConnecting)
+            << size;
     }
     EXPECT_TRUE(sink.Has("[Error - Transport ] Connection Reply of unsupported size 20"));
     peer.SendBytes(a.GetEndpoint(), peer.MakeReply(a.GetEndpoint(), 1, 576, 0));
@@ -193,7 +225,8 @@ TEST(Handshake, RefusedReplyEndsTheAttempt)
     a.Update();
     EXPECT_EQ(a.Messages<MessageConnectionRefused>().size(), 1u);
     EXPECT_EQ(a.transport.GetRemoteNodeCount(), 0u);
-    EXPECT_EQ(sink.CountContaining("Connection refused from remote (Id : 98 Active endpoint : 127.0.0.1:"), 1u);
+    EXPECT_EQ(sink.CountContaining("Connection refused from remote (Id : 98 Active endpoint : 127.0.0.1:"),
+              1u);
 }
 
 TEST(Handshake, SendsWhileConnectingWaitForTheConnection)

@@ -10,7 +10,8 @@
 class LogSinkCapture : public ZorNet::LogSink
 {
 public:
-    explicit LogSinkCapture(int32_t minimumLevel = ZorNet::LogLevelDebug, std::vector<std::string> categories = {})
+    explicit LogSinkCapture(int32_t minimumLevel = ZorNet::LogLevelDebug,
+                            std::vector<std::string> categories = {})
         : ZorNet::LogSink(minimumLevel, std::move(categories))
     {
         ZorNet::Logger::Get().AddSink(this);
@@ -20,7 +21,10 @@ public:
     void Write(const std::string& line) override { m_lines.push_back(line); }
 
     const std::vector<std::string>& Lines() const { return m_lines; }
-    bool Has(const std::string& line) const { return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end(); }
+    bool Has(const std::string& line) const
+    {
+        return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+    }
     size_t Count(const std::string& line) const { return std::count(m_lines.begin(), m_lines.end(), line); }
     // Lines that contain the text.
     size_t CountContaining(const std::string& text) const

@@ -39,8 +39,8 @@ TEST(NetLogger, SinksFilterByMinimumLevelAndCategory)
     Logger::Get().Log("Transport", LogLevelWarning, "warning");
     Logger::Get().Log("Transport", LogLevelError, "error");
     Logger::Get().Log("Sockets", LogLevelDebug, "socket");
-    EXPECT_EQ(warnings.Lines(),
-              (std::vector<std::string>{"[Critical - Transport ] critical", "[Warning - Transport ] warning"}));
+    EXPECT_EQ(warnings.Lines(), (std::vector<std::string>{"[Critical - Transport ] critical",
+                                                          "[Warning - Transport ] warning"}));
     EXPECT_EQ(sockets.Lines(), (std::vector<std::string>{"[Debug - Sockets ] socket"}));
 }
 
@@ -77,7 +77,8 @@ TEST(NetWorkerThread, RunsPassesUntilStoppedOrOnce)
         std::atomic<int> passes{0};
         std::string name;
     };
-    auto work = [](void* raw) {
+    auto work = [](void* raw)
+    {
         auto* context = static_cast<Context*>(raw);
         if (context->passes++ == 0)
         {

@@ -45,12 +45,14 @@ TEST(Message, Dumps)
     const Endpoint peer("10.0.0.5", 16999, false);
     EXPECT_EQ(MessageConnectionLost(peer, 18446744073709551615ull).ToString(),
               "Message Type : ZorNet::MessageConnectionLost ( 18446744073709551615 / 10.0.0.5:16999 ) ");
-    EXPECT_EQ(MessageDataSent(peer, 3, "tok", 2048, 1000, 4).ToString(),
-              "Message Type : ZorNet::MessageDataSent ( 3 / 10.0.0.5:16999 )  User Token : tok Sent Size : 2048"
-              " Time taken (ms):   1000 Throughput (KB/s): 2");
-    EXPECT_EQ(MessageDataSendProgress(peer, 3, "tok", 2000, 500, 1024, 500).ToString(),
-              "Message Type : ZorNet::MessageDataSent ( 3 / 10.0.0.5:16999 )  User Token : tok Sent Size : 500"
-              " Sent % : 25\n Time since last report (ms):   500 Throughput since last report (KB/s): 2");
+    EXPECT_EQ(
+        MessageDataSent(peer, 3, "tok", 2048, 1000, 4).ToString(),
+        "Message Type : ZorNet::MessageDataSent ( 3 / 10.0.0.5:16999 )  User Token : tok Sent Size : 2048"
+        " Time taken (ms):   1000 Throughput (KB/s): 2");
+    EXPECT_EQ(
+        MessageDataSendProgress(peer, 3, "tok", 2000, 500, 1024, 500).ToString(),
+        "Message Type : ZorNet::MessageDataSent ( 3 / 10.0.0.5:16999 )  User Token : tok Sent Size : 500"
+        " Sent % : 25\n Time since last report (ms):   500 Throughput since last report (KB/s): 2");
 }
 
 TEST(Message, PayloadIsOwnedAndRewound)

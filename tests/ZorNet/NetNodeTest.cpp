@@ -27,9 +27,11 @@ TEST(NetNode, ThreadedNodesConnectAndExchangeData)
     ASSERT_TRUE(b.Start());
     const Endpoint toB = b.GetEndpoint(), toA = a.GetEndpoint();
     a.node.GetTransport()->Connect(toB);
-    ASSERT_TRUE(PollUntil(a, b, [&] {
-        return a.Count<MessageConnectionAccepted>() == 1 && b.Count<MessageIncomingConnection>() == 1;
-    }));
+    ASSERT_TRUE(PollUntil(a, b,
+                          [&] {
+                              return a.Count<MessageConnectionAccepted>() == 1 &&
+                                     b.Count<MessageIncomingConnection>() == 1;
+                          }));
     EXPECT_TRUE(a.node.IsConnected(toB));
     EXPECT_TRUE(b.node.IsConnected(toA));
     EXPECT_TRUE(a.node.IsConnectedToNode(b.node.GetNodeId()));
@@ -41,9 +43,9 @@ TEST(NetNode, ThreadedNodesConnectAndExchangeData)
     EXPECT_TRUE(a.node.Send(toB, "reliable", 8));
     EXPECT_TRUE(a.node.Send(toB, big.data(), static_cast<uint32_t>(big.size())));
     EXPECT_TRUE(b.node.SendOutOfBand(toA, "out of band", 11));
-    ASSERT_TRUE(PollUntil(a, b, [&] {
-        return b.Count<MessageIncomingData>() == 2 && a.Count<MessageIncomingOfflineData>() == 1;
-    }));
+    ASSERT_TRUE(PollUntil(
+        a, b,
+        [&] { return b.Count<MessageIncomingData>() == 2 && a.Count<MessageIncomingOfflineData>() == 1; }));
     EXPECT_EQ(b.Texts<MessageIncomingData>(), (std::vector<std::string>{"reliable", big}));
     EXPECT_EQ(a.Texts<MessageIncomingOfflineData>(), std::vector<std::string>{"out of band"});
 
@@ -51,7 +53,8 @@ TEST(NetNode, ThreadedNodesConnectAndExchangeData)
     std::vector<std::string> log;
     RecordingProcessor watcher("watch", log);
     bool connectedWhenSeen = true;
-    watcher.onMessage = [&](Message& message) {
+    watcher.onMessage = [&](Message& message)
+    {
         if (IsA(&message, MessageDisconnection::GetTypeInfo()))
             connectedWhenSeen = b.node.IsConnected(toA);
     };
@@ -157,7 +160,8 @@ TEST_F(Dispatching, PostedOutputGoesToSubscribersFirst)
     first.AddSubscriber(&subscriber);
     first.toPost = {"taken", "left"};
     Feed({"incoming"});
-    EXPECT_EQ(log, (std::vector<std::string>{"first:incoming", "second:incoming", "subscriber:taken", "subscriber:left"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first:incoming", "second:incoming", "subscriber:taken",
+                                             "subscriber:left"}));
     // The application sees the transport's message first, then what the processors posted.
     EXPECT_EQ(test.Texts<MessageIncomingOfflineData>(), (std::vector<std::string>{"incoming", "left"}));
     EXPECT_EQ(first.GetSubscribers().size(), 1u);
@@ -188,7 +192,8 @@ TEST_F(Dispatching, RegistrationIsOnceAndThePingerFollowsAfterARestart)
 TEST_F(Dispatching, TheTableOfPeersIsKeptBeforeAnyProcessorSeesTheMessage)
 {
     bool connectedWhenSeen = false;
-    first.onMessage = [&](Message& message) {
+    first.onMessage = [&](Message& message)
+    {
         if (IsA(&message, MessageIncomingConnection::GetTypeInfo()))
             connectedWhenSeen = test.node.IsConnected(peer.GetEndpoint());
     };

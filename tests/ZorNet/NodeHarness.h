@@ -103,7 +103,9 @@ inline bool PollUntil(TestNode& a, TestNode& b, const std::function<bool()>& don
 class RecordingProcessor : public MessageProcessor
 {
 public:
-    RecordingProcessor(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+    RecordingProcessor(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log)
+    {
+    }
     bool OnMessage(Message& message) override
     {
         m_log.push_back(m_name + ":" + TextOf(message));
@@ -117,7 +119,8 @@ public:
         ++updates;
         for (const std::string& text : toPost)
             PostMessage(std::make_unique<MessageIncomingOfflineData>(
-                Endpoint::Loopback(1), std::make_unique<Buffer>(text.data(), static_cast<uint32_t>(text.size()), true, true)));
+                Endpoint::Loopback(1),
+                std::make_unique<Buffer>(text.data(), static_cast<uint32_t>(text.size()), true, true)));
         toPost.clear();
     }
 

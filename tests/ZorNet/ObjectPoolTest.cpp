@@ -96,7 +96,8 @@ TEST(ObjectPool, CopyingARecordKeepsItsChunk)
 TEST(ObjectPool, SharedBetweenThreads)
 {
     Pool pool;
-    auto churn = [&pool] {
+    auto churn = [&pool]
+    {
         for (int round = 0; round < 200; ++round)
         {
             std::vector<Record*> records = AcquireMany(pool, 50);

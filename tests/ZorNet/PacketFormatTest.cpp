@@ -21,7 +21,8 @@ TEST(PacketHeader, TwentyBytesLittleEndian)
     header.m_ack = 0xA0B0C0D0;
     uint8_t bytes[20];
     header.WriteTo(bytes);
-    const std::vector<uint8_t> expected = {6, 0x0D, 0, 2, 4, 3, 2, 1, 5, 0, 0, 0, 0xD0, 0xC0, 0xB0, 0xA0, 20, 0, 0, 0};
+    const std::vector<uint8_t> expected = {6, 0x0D, 0,    2,    4,    3,    2,  1, 5, 0,
+                                           0, 0,    0xD0, 0xC0, 0xB0, 0xA0, 20, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 20), expected);
 
     PacketHeader parsed;
@@ -52,12 +53,12 @@ TEST(ConnectionInitiationData, WireFormWithTwoAddresses)
     EXPECT_EQ(buffer.GetSize(), 36u);
     EXPECT_EQ(data.GetWireSize(), 36u);
     const std::vector<uint8_t> expected = {
-        0x66, 0x42, 10, 0, 0, 2,                            // address
-        0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,     // node id
-        0x67, 0x42,                                         // local port 16999
-        2, 0, 0, 0,                                         // count
-        0x67, 0x42, 192, 168, 1, 4, 0x67, 0x42, 10, 0, 0, 9, // addresses
-        0xFE, 0xCA, 0, 0,                                   // connection id
+        0x66, 0x42, 10,   0,    0,    2,                             // address
+        0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,              // node id
+        0x67, 0x42,                                                  // local port 16999
+        2,    0,    0,    0,                                         // count
+        0x67, 0x42, 192,  168,  1,    4,    0x67, 0x42, 10, 0, 0, 9, // addresses
+        0xFE, 0xCA, 0,    0,                                         // connection id
     };
     EXPECT_EQ(std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize()), expected);
 
@@ -162,7 +163,8 @@ TEST(CongestionControl, ResendTimeoutFromMeanRoundTrip)
         uint32_t roundTrip;
         uint32_t timeout;
     };
-    const Case cases[] = {{0, 0, 500}, {1, 50, 300}, {1, 100, 400}, {1, 249, 996}, {1, 400, 1000}, {3, 0, 300}};
+    const Case cases[] = {{0, 0, 500},   {1, 50, 300},   {1, 100, 400},
+                          {1, 249, 996}, {1, 400, 1000}, {3, 0, 300}};
     for (const Case& c : cases)
     {
         CongestionControl control;

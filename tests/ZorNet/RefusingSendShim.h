@@ -56,7 +56,8 @@ public:
     static Rule FirstOfEachChannel()
     {
         auto refused = std::make_shared<std::set<uint8_t>>();
-        return [refused](const ZorNet::PacketHeader& header, size_t) {
+        return [refused](const ZorNet::PacketHeader& header, size_t)
+        {
             if (!header.Has(ZorNet::FlagReliable) || refused->count(header.m_channel))
                 return false;
             refused->insert(header.m_channel);
@@ -73,7 +74,8 @@ public:
     {
         auto left = std::make_shared<size_t>(0);
         auto started = std::make_shared<bool>(false);
-        return [trigger, count, left, started](const ZorNet::PacketHeader& header, size_t) {
+        return [trigger, count, left, started](const ZorNet::PacketHeader& header, size_t)
+        {
             if (!*started && trigger(header))
             {
                 *started = true;
@@ -89,7 +91,8 @@ public:
     static Rule Random(uint32_t percent, uint32_t seed)
     {
         auto state = std::make_shared<uint32_t>(seed ? seed : 1u);
-        return [percent, state](const ZorNet::PacketHeader&, size_t) {
+        return [percent, state](const ZorNet::PacketHeader&, size_t)
+        {
             *state ^= *state << 13;
             *state ^= *state >> 17;
             *state ^= *state << 5;
@@ -111,15 +114,17 @@ public:
         for (const auto& [channel, sequences] : accepted)
         {
             if (*sequences.rbegin() + 1 != sequences.size())
-                return testing::AssertionFailure() << "channel " << int(channel) << " sent " << sequences.size()
-                                                   << " numbers up to " << *sequences.rbegin();
+                return testing::AssertionFailure()
+                       << "channel " << int(channel) << " sent " << sequences.size() << " numbers up to "
+                       << *sequences.rbegin();
         }
         for (size_t i = 0; i < m_attempts.size(); ++i)
         {
             const ZorNet::PacketHeader& refused = m_attempts[i].header;
             if (!m_attempts[i].refused || !refused.Has(ZorNet::FlagReliable))
                 continue;
-            const auto same = [&](size_t j) {
+            const auto same = [&](size_t j)
+            {
                 const ZorNet::PacketHeader& other = m_attempts[j].header;
                 return !m_attempts[j].refused && other.Has(ZorNet::FlagReliable) &&
                        other.m_channel == refused.m_channel && other.m_sequence == refused.m_sequence &&
@@ -129,9 +134,9 @@ public:
             for (size_t j = 0; j < m_attempts.size() && !retried; ++j)
                 retried = j != i && same(j);
             if (!retried)
-                return testing::AssertionFailure() << "refused packet of type " << int(refused.m_type) << " seq "
-                                                   << refused.m_sequence << " on channel " << int(refused.m_channel)
-                                                   << " never went out with its number";
+                return testing::AssertionFailure()
+                       << "refused packet of type " << int(refused.m_type) << " seq " << refused.m_sequence
+                       << " on channel " << int(refused.m_channel) << " never went out with its number";
         }
         return testing::AssertionSuccess();
     }

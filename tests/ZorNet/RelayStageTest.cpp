@@ -77,7 +77,8 @@ struct Relaying : testing::Test
 
 TEST_F(Relaying, AnAnnouncedPathIsAConnection)
 {
-    EXPECT_EQ(node.node.GetStageChain().GetStages(), std::vector<StagedMessageProcessor*>{&client.GetStage()});
+    EXPECT_EQ(node.node.GetStageChain().GetStages(),
+              std::vector<StagedMessageProcessor*>{&client.GetStage()});
     Open();
     const std::vector<MessageIncomingConnection*> connections = node.Posted<MessageIncomingConnection>();
     ASSERT_EQ(connections.size(), 1u);

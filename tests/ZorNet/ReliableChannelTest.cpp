@@ -44,9 +44,8 @@ struct Connected
     ReliableChannel& Channel()
     {
         ReliableChannel* channel = nullptr;
-        node.transport.InspectRemoteNode(peer.GetEndpoint(), [&](RemoteNodeImpl& remote) {
-            channel = &remote.GetChannel(0);
-        });
+        node.transport.InspectRemoteNode(peer.GetEndpoint(),
+                                         [&](RemoteNodeImpl& remote) { channel = &remote.GetChannel(0); });
         return *channel;
     }
     Node node{1};
@@ -104,8 +103,9 @@ TEST(ReliableChannel, DuplicatesAreDeliveredOnceAndAcknowledgedAtOnce)
     const std::vector<RawPacket> acks = c.Acks();
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].header.m_ack, 1u);
-    EXPECT_TRUE(sink.Has("[Debug - Transport ] (1234) node :Noooooot Queueing a packet - type(6) - seq (1) - ack(0) - "
-                         "We're waiting seq:2"));
+    EXPECT_TRUE(sink.Has(
+        "[Debug - Transport ] (1234) node :Noooooot Queueing a packet - type(6) - seq (1) - ack(0) - "
+        "We're waiting seq:2"));
     EXPECT_TRUE(sink.Has("[Debug - Transport ] Acking on duplicate :1"));
 }
 
@@ -146,9 +146,10 @@ TEST(ReliableChannel, FragmentsAreReassembledInOrder)
 TEST(ReliableChannel, UnreliableFragmentsAreNeverSpliced)
 {
     Connected c;
-    auto unreliable = [&](const std::string& text, uint8_t flags, uint32_t fragment) {
-        c.peer.SendBytes(c.node.GetEndpoint(),
-                         MakePacket(Header(PacketData, flags, 0, 0, fragment), std::vector<uint8_t>(text.begin(), text.end())));
+    auto unreliable = [&](const std::string& text, uint8_t flags, uint32_t fragment)
+    {
+        c.peer.SendBytes(c.node.GetEndpoint(), MakePacket(Header(PacketData, flags, 0, 0, fragment),
+                                                          std::vector<uint8_t>(text.begin(), text.end())));
     };
     unreliable("A2", FlagFragment, 2);
     unreliable("B1", FlagFragment, 1);
@@ -210,7 +211,8 @@ TEST(ReliableChannel, ReassemblyIsBounded)
     }
     c.Data(sequence++, "after");
     c.node.Update();
-    EXPECT_EQ(c.node.ReceivedTexts(), std::vector<std::string>{"after"}) << "the oversize message is dropped whole";
+    EXPECT_EQ(c.node.ReceivedTexts(), std::vector<std::string>{"after"})
+        << "the oversize message is dropped whole";
     EXPECT_EQ(c.Channel().GetReassemblySize(), 0u);
     EXPECT_EQ(sink.Count("[Error - Transport ] node :Fragmented data above 4194304 bytes dropped"), 1u);
 }
@@ -263,7 +265,8 @@ TEST(ReliableChannel, UnacknowledgedDataIsResentAfterTheTimeout)
     sent = c.peer.Receive();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].header.m_sequence, 1u);
-    EXPECT_TRUE(sink.Has("[Debug - Transport ] (1501) node :Resending a packet - type(6) - seq (1) - ack(0)"));
+    EXPECT_TRUE(
+        sink.Has("[Debug - Transport ] (1501) node :Resending a packet - type(6) - seq (1) - ack(0)"));
     EXPECT_EQ(c.node.transport.GetStatistics().m_resends, 1u);
 
     // Acknowledged, it is not sent again.
@@ -351,17 +354,20 @@ TEST(ReliableChannel, ProbesAreAnsweredAndRepliesSampled)
         std::memcpy(body.data(), &stamp, 4);
         c.peer.SendBytes(c.node.GetEndpoint(), MakePacket(Header(PacketProbeReply, 0), body));
     }
-    c.peer.SendBytes(c.node.GetEndpoint(), MakePacket(Header(PacketBandwidthEnd, 0), std::vector<uint8_t>(30)));
+    c.peer.SendBytes(c.node.GetEndpoint(),
+                     MakePacket(Header(PacketBandwidthEnd, 0), std::vector<uint8_t>(30)));
     c.node.Update();
-    c.node.transport.InspectRemoteNode(c.peer.GetEndpoint(), [](RemoteNodeImpl& remote) {
-        ASSERT_EQ(remote.m_probeSamples.size(), 16u);
-        ASSERT_EQ(remote.m_probeLengths.size(), 16u);
-        EXPECT_GE(remote.m_probeSamples.back(), 5000);
-        EXPECT_LT(remote.m_probeSamples.back(), 5000000);
-        EXPECT_EQ(remote.m_probeLengths.back().second, 32u);
-        EXPECT_EQ(remote.m_bandwidthLength, 50u);
-        EXPECT_GT(remote.m_bandwidthEnd, 0u);
-    });
+    c.node.transport.InspectRemoteNode(c.peer.GetEndpoint(),
+                                       [](RemoteNodeImpl& remote)
+                                       {
+                                           ASSERT_EQ(remote.m_probeSamples.size(), 16u);
+                                           ASSERT_EQ(remote.m_probeLengths.size(), 16u);
+                                           EXPECT_GE(remote.m_probeSamples.back(), 5000);
+                                           EXPECT_LT(remote.m_probeSamples.back(), 5000000);
+                                           EXPECT_EQ(remote.m_probeLengths.back().second, 32u);
+                                           EXPECT_EQ(remote.m_bandwidthLength, 50u);
+                                           EXPECT_GT(remote.m_bandwidthEnd, 0u);
+                                       });
 }
 
 TEST(TransportStatistics, RatesRollEverySecond)

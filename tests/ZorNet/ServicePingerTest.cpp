@@ -73,7 +73,8 @@ TEST_F(Pinging, APingOverAConnectionIsNotAnswered)
     peer.SendBytes(test.GetEndpoint(), peer.MakeData(1, std::string("\x04\x00\x01\x02\x03\x04", 6)));
     test.Poll();
     EXPECT_TRUE(Answers().empty());
-    EXPECT_EQ(test.Texts<MessageIncomingData>(), std::vector<std::string>{std::string("\x04\x00\x01\x02\x03\x04", 6)});
+    EXPECT_EQ(test.Texts<MessageIncomingData>(),
+              std::vector<std::string>{std::string("\x04\x00\x01\x02\x03\x04", 6)});
 }
 
 TEST_F(Pinging, RandomAndTruncatedPayloadsStayWithinBounds)
@@ -97,8 +98,9 @@ TEST_F(Pinging, RandomAndTruncatedPayloadsStayWithinBounds)
         }
         // Through the wire and straight to the pinger, as data over a connection and out of band.
         peer.SendBytes(test.GetEndpoint(), MakePacket(Header(PacketData, FlagOutOfBand), payload));
-        MessageIncomingData data(peer.GetEndpoint(), 0,
-                                 std::make_unique<Buffer>(payload.data(), static_cast<uint32_t>(payload.size()), true, true));
+        MessageIncomingData data(
+            peer.GetEndpoint(), 0,
+            std::make_unique<Buffer>(payload.data(), static_cast<uint32_t>(payload.size()), true, true));
         EXPECT_FALSE(test.node.GetPinger().OnMessage(data));
         Buffer* body = nullptr;
         uint8_t code = 0;

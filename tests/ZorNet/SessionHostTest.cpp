@@ -32,12 +32,14 @@ struct Hosting : testing::Test
             ASSERT_TRUE(peer->Start());
             peer->node.GetTransport()->Connect(host.GetEndpoint());
         }
-        ASSERT_TRUE(Run([this] {
-            for (auto& peer : peers)
-                if (!host.node.IsConnected(peer->GetEndpoint()))
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(Run(
+            [this]
+            {
+                for (auto& peer : peers)
+                    if (!host.node.IsConnected(peer->GetEndpoint()))
+                        return false;
+                return true;
+            }));
     }
     void TearDown() override { host.node.UnregisterAllServices(); }
     bool Run(const std::function<bool()>& done, int rounds = 100)
@@ -54,8 +56,14 @@ struct Hosting : testing::Test
         }
         return done();
     }
-    void Settle() { Run([] { return false; }, 30); }
-    void Send(TestNode& from, Bytes bytes) { from.node.Send(host.GetEndpoint(), bytes.data(), static_cast<uint32_t>(bytes.size())); }
+    void Settle()
+    {
+        Run([] { return false; }, 30);
+    }
+    void Send(TestNode& from, Bytes bytes)
+    {
+        from.node.Send(host.GetEndpoint(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
     void Join(TestNode& peer, const std::string& name)
     {
         SessionMember self;
@@ -190,7 +198,8 @@ TEST_F(Hosting, LostMemberIsRemovedAtTheNextTickAndItsIdReused)
     ASSERT_TRUE(Run([this] { return host.Count<MessageDestroyMember>() == 1; }, 200));
     EXPECT_EQ(host.Posted<MessageDestroyMember>()[0]->m_member.m_memberId, 2u);
     EXPECT_EQ(MemberIds(), (std::vector<uint32_t>{1, 3, 4}));
-    EXPECT_EQ(Received(*peers[1], P2PSessionManager::CodeDestroyMember), std::vector<Bytes>{(Bytes{3, 7, 2, 0, 0, 0})});
+    EXPECT_EQ(Received(*peers[1], P2PSessionManager::CodeDestroyMember),
+              std::vector<Bytes>{(Bytes{3, 7, 2, 0, 0, 0})});
     Join(*peers[3], "D");
     EXPECT_EQ(MemberIds(), (std::vector<uint32_t>{1, 2, 3, 4}));
 }

@@ -40,16 +40,22 @@ struct Session : testing::Test
             ASSERT_TRUE(node->Start());
         a.node.GetTransport()->Connect(host.GetEndpoint());
         b.node.GetTransport()->Connect(host.GetEndpoint());
-        ASSERT_TRUE(Run([this] { return a.node.IsConnected(host.GetEndpoint()) && b.node.IsConnected(host.GetEndpoint()) &&
-                                        host.node.IsConnected(a.GetEndpoint()) && host.node.IsConnected(b.GetEndpoint()); }));
+        ASSERT_TRUE(Run(
+            [this]
+            {
+                return a.node.IsConnected(host.GetEndpoint()) && b.node.IsConnected(host.GetEndpoint()) &&
+                       host.node.IsConnected(a.GetEndpoint()) && host.node.IsConnected(b.GetEndpoint());
+            }));
         TestNode* nodes[] = {&host, &a, &b};
         P2PSessionManager* managers[] = {&hostManager, &aManager, &bManager};
         for (int i = 0; i < 3; ++i)
         {
             nodes[i]->node.RegisterService(managers[i]);
-            managers[i]->SetState(i == 0 ? P2PSessionManager::StateHosting : P2PSessionManager::StateInSession);
+            managers[i]->SetState(i == 0 ? P2PSessionManager::StateHosting
+                                         : P2PSessionManager::StateInSession);
             for (int j = 0; j < 3; ++j)
-                managers[i]->AddMember(Member(j + 1, nodes[j]->node.GetNodeId(), nodes[j]->GetEndpoint(), j == 0));
+                managers[i]->AddMember(
+                    Member(j + 1, nodes[j]->node.GetNodeId(), nodes[j]->GetEndpoint(), j == 0));
         }
         Run([] { return false; }, 3);
         for (TestNode* node : nodes)
@@ -72,14 +78,18 @@ struct Session : testing::Test
         }
         return done();
     }
-    void Settle() { Run([] { return false; }, 20); }
+    void Settle()
+    {
+        Run([] { return false; }, 20);
+    }
     // "source:text" of every session data message the node received.
     static std::vector<std::string> Data(TestNode& node)
     {
         std::vector<std::string> data;
         for (MessageSessionData* message : node.Posted<MessageSessionData>())
             data.push_back(std::to_string(message->m_source) + ":" +
-                           std::string(reinterpret_cast<const char*>(message->m_data.GetData()), message->m_data.GetSize()));
+                           std::string(reinterpret_cast<const char*>(message->m_data.GetData()),
+                                       message->m_data.GetSize()));
         return data;
     }
     // Sends a raw session payload from one node to another.
@@ -102,7 +112,8 @@ TEST(SessionManagerIds, NextFreeMemberIdIsTheLowestFree)
         std::vector<uint32_t> ids;
         uint32_t next;
     };
-    for (const Case& test : std::vector<Case>{{{1, 2, 4}, 3}, {{1, 2, 3}, 4}, {{}, 1}, {{4, 2}, 1}, {{3, 1}, 2}})
+    for (const Case& test :
+         std::vector<Case>{{{1, 2, 4}, 3}, {{1, 2, 3}, 4}, {{}, 1}, {{4, 2}, 1}, {{3, 1}, 2}})
     {
         P2PSessionManager manager;
         for (uint32_t id : test.ids)
@@ -114,7 +125,8 @@ TEST(SessionManagerIds, NextFreeMemberIdIsTheLowestFree)
 TEST(SessionManagerIds, DumpNamesStatesAndModes)
 {
     P2PSessionManager manager;
-    EXPECT_EQ(manager.Dump(), "State :Offline\nConnectivity Mode :AllToHost\nSession Members :\nConnected Endpoints :\n");
+    EXPECT_EQ(manager.Dump(),
+              "State :Offline\nConnectivity Mode :AllToHost\nSession Members :\nConnected Endpoints :\n");
     manager.SetState(7);
     manager.SetMode(P2PSessionManager::ModeUnset);
     EXPECT_EQ(manager.Dump().rfind("State :UNMATCHED ENUM VALUE\nConnectivity Mode :Unset\n", 0), 0u);

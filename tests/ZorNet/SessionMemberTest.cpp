@@ -48,15 +48,15 @@ TEST(SessionMember, EmptyRecordIsThirtyBytesWithFieldsAtTheirOffsets)
     const std::vector<uint8_t> bytes = Bytes(full);
     ASSERT_EQ(bytes.size(), 30u + 5 + 3);
     const std::vector<uint8_t> expected = {
-        0x01, 0x02, 0x03, 0x04,                         // 0: member id
-        1,                                              // 4: host
-        0,                                              // 5: local
-        1,                                              // 6: connected
-        0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11, // 7: node id
-        0x67, 0x42, 127, 0, 0, 1,                       // 15: endpoint, port 16999 then the octets
-        2,                                              // 21: state
-        5, 0, 0, 0, 'G', 'r', 'i', 'm', 'm',            // 22: name
-        3, 0, 0, 0, 'x', 'y', 'z'};                     // 26 + 5: user data
+        0x01, 0x02, 0x03, 0x04,                              // 0: member id
+        1,                                                   // 4: host
+        0,                                                   // 5: local
+        1,                                                   // 6: connected
+        0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11,      // 7: node id
+        0x67, 0x42, 127,  0,    0,    1,                     // 15: endpoint, port 16999 then the octets
+        2,                                                   // 21: state
+        5,    0,    0,    0,    'G',  'r',  'i',  'm',  'm', // 22: name
+        3,    0,    0,    0,    'x',  'y',  'z'};            // 26 + 5: user data
     EXPECT_EQ(bytes, expected);
 }
 
@@ -193,10 +193,12 @@ TEST(SessionMessages, RecordsAndDumps)
     const MessageSessionEnd end(2);
     EXPECT_EQ(end.ToString(), "Message Type : ZorNet::MessageSessionEnd Reason : 2");
     const MessageResponseJoinSession response(42, Endpoint("127.0.0.1", 16999, false), 7);
-    EXPECT_EQ(response.ToString(),
-              "Message Type : ZorNet::MessageResponseJoinSession Result     : 7 Host Infos : 42/127.0.0.1:16999");
+    EXPECT_EQ(
+        response.ToString(),
+        "Message Type : ZorNet::MessageResponseJoinSession Result     : 7 Host Infos : 42/127.0.0.1:16999");
     const MessageCreateMember created(Sample());
-    EXPECT_NE(created.ToString().find(" Member :  Name   : Grimm\n     Id Member : 67305985\n"), std::string::npos);
+    EXPECT_NE(created.ToString().find(" Member :  Name   : Grimm\n     Id Member : 67305985\n"),
+              std::string::npos);
     EXPECT_EQ(created.ToString().rfind("Message Type : ZorNet::MessageCreateMember", 0), 0u);
     EXPECT_EQ(MessageDestroyMember(SessionMember()).ToString(),
               "Message Type : ZorNet::MessageDestroyMember Member : " + SessionMember().Dump());

@@ -15,7 +15,8 @@ namespace
 std::unique_ptr<Message> Text(const std::string& text)
 {
     return std::make_unique<MessageIncomingData>(
-        Endpoint::Loopback(1), 0, std::make_unique<Buffer>(text.data(), static_cast<uint32_t>(text.size()), true, true));
+        Endpoint::Loopback(1), 0,
+        std::make_unique<Buffer>(text.data(), static_cast<uint32_t>(text.size()), true, true));
 }
 
 std::vector<std::string> Texts(MessageQueue& queue)
@@ -73,13 +74,19 @@ TEST(StageChain, OneRunCarriesMessagesThroughTheStages)
     };
     const std::vector<Case> cases = {
         {"no stages", {}, false, {}, {"received"}},
-        {"orders 8 then 3", {8, 3}, false,
+        {"orders 8 then 3",
+         {8, 3},
+         false,
          {"s8 attached", "s3 attached", "s3 up received", "s8 down sent", "s8 up received", "s3 down sent"},
          {"received"}},
-        {"equal orders keep their insertion order", {5, 5}, false,
+        {"equal orders keep their insertion order",
+         {5, 5},
+         false,
          {"s5 attached", "s5 attached", "s5 up received", "s5 down sent", "s5 up received", "s5 down sent"},
          {"received"}},
-        {"a stage that passes two messages up", {3, 8}, true,
+        {"a stage that passes two messages up",
+         {3, 8},
+         true,
          {"s3 attached", "s8 attached", "s3 up received", "s8 down sent", "s8 up received'", "s8 up received",
           "s3 down sent"},
          {"received'", "received"}},

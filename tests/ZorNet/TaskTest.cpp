@@ -36,7 +36,10 @@ struct TestTask : Task
 // Records which handler got each task and the task's state at that moment.
 struct Manager : TaskManager
 {
-    Manager() { SetClock([this] { return now; }); }
+    Manager()
+    {
+        SetClock([this] { return now; });
+    }
     void OnTaskSucceeded(std::unique_ptr<Task> task) override { Record("succeeded", *task); }
     void OnTaskFailed(std::unique_ptr<Task> task) override { Record("failed", *task); }
     void OnTaskTimedOut(std::unique_ptr<Task> task) override

@@ -20,7 +20,8 @@ std::vector<std::vector<uint8_t>> ValidPackets(const RawPeer& peer, const Endpoi
         selective,
         MakePacket(Header(PacketProbe, 0), {1, 2, 3, 4, 5, 6, 7, 8}),
         MakePacket(Header(PacketProbeReply, 0), {1, 2, 3, 4, 5, 6, 7, 8, 20, 0, 0, 0}),
-        MakePacket(Header(PacketData, FlagReliable | FlagFragment | FlagAckValid, 2, 0, 1), std::vector<uint8_t>(300, 'd')),
+        MakePacket(Header(PacketData, FlagReliable | FlagFragment | FlagAckValid, 2, 0, 1),
+                   std::vector<uint8_t>(300, 'd')),
         MakePacket(Header(PacketData, FlagOutOfBand), {'o', 'o', 'b'}),
         MakePacket(Header(PacketBandwidthEnd, 0), {1, 2}),
     };
@@ -35,18 +36,22 @@ TEST(TransportFuzz, RandomAndTruncatedPacketsStayWithinBounds)
     std::mt19937 random(77);
     const std::vector<std::vector<uint8_t>> valid = ValidPackets(peer, node.GetEndpoint());
 
-    auto checkBounds = [&] {
+    auto checkBounds = [&]
+    {
         ASSERT_LE(node.transport.GetRemoteNodeCount(), 1u);
-        node.transport.InspectRemoteNode(peer.GetEndpoint(), [](RemoteNodeImpl& remote) {
-            for (uint8_t i = 0; i < RemoteNodeImpl::kChannelCount; ++i)
+        node.transport.InspectRemoteNode(
+            peer.GetEndpoint(),
+            [](RemoteNodeImpl& remote)
             {
-                const ReliableChannel& channel = remote.GetChannel(i);
-                EXPECT_LE(channel.GetReceivedLength(), ReliableChannel::kReceiveWindow + 1);
-                EXPECT_LE(channel.GetReassemblySize(), ReliableChannel::kMaxMessageSize);
-                EXPECT_LE(channel.GetQueueLength(), 64u);
-            }
-            EXPECT_LE(remote.m_probeSamples.size(), RemoteNodeImpl::kMaxProbeSamples);
-        });
+                for (uint8_t i = 0; i < RemoteNodeImpl::kChannelCount; ++i)
+                {
+                    const ReliableChannel& channel = remote.GetChannel(i);
+                    EXPECT_LE(channel.GetReceivedLength(), ReliableChannel::kReceiveWindow + 1);
+                    EXPECT_LE(channel.GetReassemblySize(), ReliableChannel::kMaxMessageSize);
+                    EXPECT_LE(channel.GetQueueLength(), 64u);
+                }
+                EXPECT_LE(remote.m_probeSamples.size(), RemoteNodeImpl::kMaxProbeSamples);
+            });
     };
 
     int sent = 0;
@@ -107,7 +112,8 @@ TEST(TransportFuzz, ParsersRejectGarbageQuietly)
             byte = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random());
         PacketHeader header;
         const bool accepted = PacketHeader::Parse(bytes.data(), static_cast<uint32_t>(bytes.size()), header);
-        EXPECT_EQ(accepted, bytes.size() >= 20 && bytes[16] == 20 && bytes[17] == 0 && bytes[18] == 0 && bytes[19] == 0);
+        EXPECT_EQ(accepted, bytes.size() >= 20 && bytes[16] == 20 && bytes[17] == 0 && bytes[18] == 0 &&
+                                bytes[19] == 0);
         Buffer view(bytes.data(), static_cast<uint32_t>(bytes.size()), false, false);
         ConnectionInitiationData data;
         if (data.Read(&view))

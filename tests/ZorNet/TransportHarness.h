@@ -71,8 +71,8 @@ struct Node
         }
         return texts;
     }
-    void Send(const Endpoint& to, const std::string& text, bool reliable = true, const std::string& token = "",
-              float step = 0.0f)
+    void Send(const Endpoint& to, const std::string& text, bool reliable = true,
+              const std::string& token = "", float step = 0.0f)
     {
         Buffer payload(text.data(), static_cast<uint32_t>(text.size()), true, true);
         transport.Send(to, payload, reliable, 0, step, token);
@@ -146,7 +146,8 @@ struct RawPeer
         {
             RawPacket packet;
             packet.bytes.assign(datagram->GetBytes(), datagram->GetBytes() + datagram->GetLength());
-            PacketHeader::Parse(packet.bytes.data(), static_cast<uint32_t>(packet.bytes.size()), packet.header);
+            PacketHeader::Parse(packet.bytes.data(), static_cast<uint32_t>(packet.bytes.size()),
+                                packet.header);
             packets.push_back(std::move(packet));
             Datagram::Pool::Get().Release(datagram);
         }
@@ -164,13 +165,15 @@ struct RawPeer
         data.m_connectionId = connectionId;
         Buffer body;
         data.Write(&body);
-        std::vector<uint8_t> bytes = MakePacket(Header(PacketConnectRequest, FlagReliable),
-                                                std::vector<uint8_t>(body.GetData(), body.GetData() + body.GetSize()));
+        std::vector<uint8_t> bytes =
+            MakePacket(Header(PacketConnectRequest, FlagReliable),
+                       std::vector<uint8_t>(body.GetData(), body.GetData() + body.GetSize()));
         bytes.resize(size, 'x');
         return bytes;
     }
     // A reply to a request of the given size.
-    std::vector<uint8_t> MakeReply(const Endpoint& to, uint8_t result, uint16_t size, uint32_t connectionId) const
+    std::vector<uint8_t> MakeReply(const Endpoint& to, uint8_t result, uint16_t size,
+                                   uint32_t connectionId) const
     {
         ConnectionInitiationData data;
         data.m_address = to;
@@ -195,8 +198,8 @@ struct RawPeer
     std::vector<uint8_t> MakeData(uint32_t sequence, const std::string& text, uint8_t extraFlags = 0,
                                   uint32_t fragment = 0)
     {
-        return MakePacket(Header(PacketData, static_cast<uint8_t>(FlagReliable | FlagAckValid | extraFlags), sequence, 0,
-                                 fragment),
+        return MakePacket(Header(PacketData, static_cast<uint8_t>(FlagReliable | FlagAckValid | extraFlags),
+                                 sequence, 0, fragment),
                           std::vector<uint8_t>(text.begin(), text.end()));
     }
 

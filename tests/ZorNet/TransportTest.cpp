@@ -83,7 +83,8 @@ TEST(Transport, SilencePastTheTimeoutLosesTheConnectionOnce)
     ASSERT_EQ(a.Messages<MessageConnectionLost>().size(), 1u);
     EXPECT_EQ(a.Messages<MessageConnectionLost>()[0]->GetNodeId(), 2u);
     EXPECT_EQ(a.transport.GetRemoteNodeCount(), 0u);
-    EXPECT_EQ(sink.CountContaining("Connection lost with Remote peer (Id : 2 Active endpoint : 127.0.0.1:"), 1u);
+    EXPECT_EQ(sink.CountContaining("Connection lost with Remote peer (Id : 2 Active endpoint : 127.0.0.1:"),
+              1u);
 }
 
 TEST(Transport, QuietConnectionStaysAliveOnKeepAlives)
@@ -141,7 +142,8 @@ TEST(Transport, ThreadedTransportsDeliverUpward)
         for (auto& message : fromB)
         {
             if (auto* data = dynamic_cast<MessageIncomingData*>(message.get()))
-                received.assign(reinterpret_cast<const char*>(data->GetPayload()->GetData()), data->GetPayload()->GetSize());
+                received.assign(reinterpret_cast<const char*>(data->GetPayload()->GetData()),
+                                data->GetPayload()->GetSize());
         }
     }
     EXPECT_EQ(received, Pattern(5000, 9));
@@ -193,7 +195,8 @@ TEST(Transport, InitFailsOnABoundPort)
     EXPECT_FALSE(transport.Init(&owner, holder.GetLocalPort(), true));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(sink.Lines(),
-              std::vector<std::string>{"[Error - Transport ] Transport Failed initialization - Could not open local port"});
+              std::vector<std::string>{
+                  "[Error - Transport ] Transport Failed initialization - Could not open local port"});
     EXPECT_EQ(transport.Update(), 0u);
 }
 
@@ -210,14 +213,17 @@ TEST(Transport, ChannelsOneAndTwoStartAtSequenceZero)
         }
     }
     RunBoth(a, b, 10, 10);
-    EXPECT_EQ(b.ReceivedTexts(), (std::vector<std::string>{"first", "second", "third", "first", "second", "third"}));
-    b.transport.InspectRemoteNode(a.GetEndpoint(), [](RemoteNodeImpl& remote) {
-        EXPECT_EQ(remote.GetChannel(1).GetInOrder(), 2u);
-        EXPECT_EQ(remote.GetChannel(2).GetInOrder(), 2u);
-    });
-    a.transport.InspectRemoteNode(b.GetEndpoint(), [](RemoteNodeImpl& remote) {
-        EXPECT_EQ(remote.GetChannel(1).GetQueueLength(), 0u) << "everything was acknowledged";
-    });
+    EXPECT_EQ(b.ReceivedTexts(),
+              (std::vector<std::string>{"first", "second", "third", "first", "second", "third"}));
+    b.transport.InspectRemoteNode(a.GetEndpoint(),
+                                  [](RemoteNodeImpl& remote)
+                                  {
+                                      EXPECT_EQ(remote.GetChannel(1).GetInOrder(), 2u);
+                                      EXPECT_EQ(remote.GetChannel(2).GetInOrder(), 2u);
+                                  });
+    a.transport.InspectRemoteNode(
+        b.GetEndpoint(), [](RemoteNodeImpl& remote)
+        { EXPECT_EQ(remote.GetChannel(1).GetQueueLength(), 0u) << "everything was acknowledged"; });
 }
 
 TEST(Transport, SendsOfAViewKeepTheirBytes)

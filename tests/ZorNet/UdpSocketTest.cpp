@@ -53,8 +53,8 @@ TEST(UdpSocket, OpensOnAChosenPortAndRefusesABoundOne)
     EXPECT_FALSE(second.IsOpen());
     EXPECT_EQ(out, "Socket error :" + std::to_string(EADDRINUSE) + "\n");
     ASSERT_EQ(sink.Lines().size(), 1u);
-    EXPECT_EQ(sink.Lines()[0].rfind("[Error - Sockets ] Udp - bind - Socket error :" + std::to_string(EADDRINUSE) +
-                                        " - Descriptor :",
+    EXPECT_EQ(sink.Lines()[0].rfind("[Error - Sockets ] Udp - bind - Socket error :" +
+                                        std::to_string(EADDRINUSE) + " - Descriptor :",
                                     0),
               0u)
         << sink.Lines()[0];

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/InputLayout.h"
@@ -43,7 +43,8 @@ protected:
     {
         const InputElementDesc element = InputElementDesc::Make("V", format);
         void* block = std::aligned_alloc(16, InputLayout::GetAllocationSize(1));
-        m_layouts.emplace_back(InputLayout::Construct(block, &element, 1, InputLayout::kStrideUnknown, nullptr));
+        m_layouts.emplace_back(
+            InputLayout::Construct(block, &element, 1, InputLayout::kStrideUnknown, nullptr));
         return m_layouts.back().get();
     }
     // A reference the test owns, counted once.
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(BufferReferenceTest, StrideAndElementCountComeFromTheLayout)
 {
-    BufferReference* reference = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 120, Layout(FORMAT_FLOAT3));
+    BufferReference* reference =
+        Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 120, Layout(FORMAT_FLOAT3));
     EXPECT_EQ(reference->GetStride(), 12u);
     EXPECT_EQ(reference->GetElementCount(), 10u);
     EXPECT_EQ(reference->GetStatus(), uint32_t(BUFFER_STATUS_NO_DEVICE_SIDE));
@@ -101,14 +103,18 @@ TEST_F(BufferReferenceTest, KindUsageAndPoolFollowFlagsAndAccess)
         MemoryPool pool;
         bool inDefaultList;
     } cases[] = {
-        {BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, FORMAT_FLOAT3, BufferKind::Vertex, 0, MemoryPool::Managed, false},
+        {BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, FORMAT_FLOAT3, BufferKind::Vertex, 0,
+         MemoryPool::Managed, false},
         {BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC, FORMAT_FLOAT3, BufferKind::Vertex,
          USAGE_DYNAMIC | USAGE_WRITEONLY, MemoryPool::Default, true},
-        {BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY, FORMAT_FLOAT3, BufferKind::Vertex, USAGE_DYNAMIC,
-         MemoryPool::SystemMemory, false},
-        {BBF_RESOURCE_INDEXBUFFER, BUFFER_ACCESS_STATIC, FORMAT_INT32, BufferKind::Index32, 0, MemoryPool::Managed, false},
-        {BBF_RESOURCE_INDEXBUFFER, BUFFER_ACCESS_STATIC, ZorRenderer::FORMAT_L16, BufferKind::Index16, 0, MemoryPool::Managed, false},
-        {BBF_RESOURCE_INDEXBUFFER16, BUFFER_ACCESS_STATIC, FORMAT_INT32, BufferKind::Index16, 0, MemoryPool::Managed, false},
+        {BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC_SYSTEMMEMORY, FORMAT_FLOAT3, BufferKind::Vertex,
+         USAGE_DYNAMIC, MemoryPool::SystemMemory, false},
+        {BBF_RESOURCE_INDEXBUFFER, BUFFER_ACCESS_STATIC, FORMAT_INT32, BufferKind::Index32, 0,
+         MemoryPool::Managed, false},
+        {BBF_RESOURCE_INDEXBUFFER, BUFFER_ACCESS_STATIC, ZorRenderer::FORMAT_L16, BufferKind::Index16, 0,
+         MemoryPool::Managed, false},
+        {BBF_RESOURCE_INDEXBUFFER16, BUFFER_ACCESS_STATIC, FORMAT_INT32, BufferKind::Index16, 0,
+         MemoryPool::Managed, false},
     };
     for (const auto& c : cases)
     {
@@ -131,8 +137,10 @@ TEST_F(BufferReferenceTest, KindUsageAndPoolFollowFlagsAndAccess)
 
 TEST_F(BufferReferenceTest, DeviceResetFreesTheDefaultPoolOnly)
 {
-    BufferReference* dynamic = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC, 48, Layout(FORMAT_FLOAT3));
-    BufferReference* managed = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 48, Layout(FORMAT_FLOAT3));
+    BufferReference* dynamic =
+        Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC, 48, Layout(FORMAT_FLOAT3));
+    BufferReference* managed =
+        Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 48, Layout(FORMAT_FLOAT3));
     ASSERT_TRUE(m_renderer.CreateDeviceBuffer(dynamic));
     ASSERT_TRUE(m_renderer.CreateDeviceBuffer(managed));
     dynamic->MarkValid();
@@ -152,29 +160,33 @@ TEST_F(BufferReferenceTest, DeviceResetFreesTheDefaultPoolOnly)
 
 TEST_F(BufferReferenceTest, LockedBytesReachTheDeviceBuffer)
 {
-    BufferReference* reference = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC, 24, Layout(FORMAT_FLOAT3));
+    BufferReference* reference =
+        Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC, 24, Layout(FORMAT_FLOAT3));
     ASSERT_TRUE(m_renderer.CreateDeviceBuffer(reference));
     auto* bytes = static_cast<uint8_t*>(m_renderer.LockBuffer(reference, 8, 4, false, false));
     ASSERT_NE(bytes, nullptr);
     std::memcpy(bytes, "\x01\x02\x03\x04", 4);
     m_renderer.UnlockBuffer(reference);
-    EXPECT_TRUE(m_settings->Traced("LockBuffer " + std::to_string(reference->m_deviceBuffer) + " offset=8 size=4 flags=0x2000"));
+    EXPECT_TRUE(m_settings->Traced("LockBuffer " + std::to_string(reference->m_deviceBuffer) +
+                                   " offset=8 size=4 flags=0x2000"));
     const std::vector<uint8_t>& stored = *Device().GetBufferBytes(reference->m_deviceBuffer);
-    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 8, stored.begin() + 12), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 8, stored.begin() + 12),
+              (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(stored[7], 0);
     // Past the end: nothing is mapped.
     Common::CLogCapture log;
     EXPECT_EQ(m_renderer.LockBuffer(reference, 20, 8, false, false), nullptr);
     EXPECT_EQ(m_renderer.LockBuffer(reference, 25, 0, false, false), nullptr);
     EXPECT_NE(m_renderer.LockBuffer(reference, 0, 0, true, true), nullptr);
-    EXPECT_TRUE(m_settings->Traced("LockBuffer " + std::to_string(reference->m_deviceBuffer) + " offset=0 size=0 flags=0x10"));
+    EXPECT_TRUE(m_settings->Traced("LockBuffer " + std::to_string(reference->m_deviceBuffer) +
+                                   " offset=0 size=0 flags=0x10"));
     m_renderer.UnlockBuffer(reference);
 }
 
 TEST_F(BufferReferenceTest, ConstantBlocksLiveInZeroedSystemMemory)
 {
-    BufferReference* constants =
-        CreateConstantBufferReference(40, BBF_RESOURCE_SYSTEMMEMORY | BBF_RESOURCE_CONSTANTS, Layout(FORMAT_INT32));
+    BufferReference* constants = CreateConstantBufferReference(
+        40, BBF_RESOURCE_SYSTEMMEMORY | BBF_RESOURCE_CONSTANTS, Layout(FORMAT_INT32));
     constants->AddRef();
     m_references.push_back(constants);
     EXPECT_EQ(constants->GetStatus(), uint32_t(BUFFER_STATUS_NO_DEVICE_SIDE));
@@ -190,7 +202,8 @@ TEST_F(BufferReferenceTest, ConstantBlocksLiveInZeroedSystemMemory)
     EXPECT_EQ(m_renderer.LockBuffer(constants, 37, 4, false, false), nullptr);
 
     Common::CLogCapture log;
-    BufferReference* vertices = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 12, Layout(FORMAT_FLOAT3));
+    BufferReference* vertices =
+        Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 12, Layout(FORMAT_FLOAT3));
     EXPECT_EQ(m_renderer.GetSystemMemoryBlock(vertices), nullptr);
     EXPECT_TRUE(log.Contains("Unvalid buffer reference"));
     EXPECT_EQ(m_renderer.GetSystemMemoryBlock(nullptr), nullptr);
@@ -211,7 +224,8 @@ TEST_F(BufferReferenceTest, RefusedCreations)
 
 TEST_F(BufferReferenceTest, CountingDeletesAtZeroAndNeverBelow)
 {
-    BufferReference* reference = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC, 12, Layout(FORMAT_FLOAT3));
+    BufferReference* reference =
+        Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_DYNAMIC, 12, Layout(FORMAT_FLOAT3));
     m_references.pop_back(); // deleted by the renderer below
     EXPECT_EQ(reference->AddRef(), 2);
     ASSERT_TRUE(m_renderer.CreateDeviceBuffer(reference));
@@ -235,7 +249,8 @@ TEST_F(BufferReferenceTest, CountingDeletesAtZeroAndNeverBelow)
 
 TEST_F(BufferReferenceTest, UpdatesUploadAtTheirOffsetAndAreFreed)
 {
-    BufferReference* reference = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 24, Layout(FORMAT_FLOAT3));
+    BufferReference* reference =
+        Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 24, Layout(FORMAT_FLOAT3));
     BufferUpdatePtr whole = AllocateBufferUpdate(reference, 0);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->length, 24u);
@@ -247,7 +262,8 @@ TEST_F(BufferReferenceTest, UpdatesUploadAtTheirOffsetAndAreFreed)
     EXPECT_FALSE(block); // freed
     EXPECT_EQ(reference->GetStatus(), uint32_t(BUFFER_STATUS_CHANGED | BUFFER_STATUS_READY));
     const std::vector<uint8_t>& stored = *Device().GetBufferBytes(reference->m_deviceBuffer);
-    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 11, stored.begin() + 17), (std::vector<uint8_t>{0, 10, 11, 12, 13, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 11, stored.begin() + 17),
+              (std::vector<uint8_t>{0, 10, 11, 12, 13, 0}));
 
     // A block that passes the end changes nothing and is dropped.
     Common::CLogCapture log;
@@ -274,7 +290,8 @@ TEST_F(BufferReferenceTest, UpdatesUploadAtTheirOffsetAndAreFreed)
 
 TEST_F(BufferReferenceTest, RetrievedBytesComeFromTheDeviceOrAreZero)
 {
-    BufferReference* reference = Make(BBF_RESOURCE_INDEXBUFFER, BUFFER_ACCESS_STATIC, 16, Layout(FORMAT_INT32));
+    BufferReference* reference =
+        Make(BBF_RESOURCE_INDEXBUFFER, BUFFER_ACCESS_STATIC, 16, Layout(FORMAT_INT32));
     BufferUpdatePtr read = AllocateBufferUpdate(reference, 4);
     read->offset = 8;
     std::memset(read->data, 0x55, 4);
@@ -287,8 +304,10 @@ TEST_F(BufferReferenceTest, RetrievedBytesComeFromTheDeviceOrAreZero)
         write->data[i] = uint8_t(0x30 + i);
     ASSERT_TRUE(m_renderer.UpdateBuffer(write));
     ASSERT_TRUE(m_renderer.RetrieveDeviceData(*read));
-    EXPECT_EQ(std::vector<unsigned char>(read->data, read->data + 4), (std::vector<unsigned char>{0x38, 0x39, 0x3A, 0x3B}));
-    EXPECT_TRUE(m_settings->Traced("LockBuffer " + std::to_string(reference->m_deviceBuffer) + " offset=0 size=0 flags=0x10"));
+    EXPECT_EQ(std::vector<unsigned char>(read->data, read->data + 4),
+              (std::vector<unsigned char>{0x38, 0x39, 0x3A, 0x3B}));
+    EXPECT_TRUE(m_settings->Traced("LockBuffer " + std::to_string(reference->m_deviceBuffer) +
+                                   " offset=0 size=0 flags=0x10"));
 
     Common::CLogCapture log;
     read->offset = 13;

@@ -78,7 +78,8 @@ TEST(FormatTest, SubstitutesFacesAndMultisampling)
     for (uint32_t face = 0; face < 6; ++face)
         EXPECT_EQ(GetD3DFace(face), face);
     EXPECT_EQ(GetD3DFace(6), 0u);
-    const uint32_t samples[][2] = {{0, 0}, {1, 0}, {2, 2}, {3, 0}, {4, 4}, {8, 8}, {12, 0}, {16, 16}, {32, 0}};
+    const uint32_t samples[][2] = {{0, 0}, {1, 0},  {2, 2},   {3, 0}, {4, 4},
+                                   {8, 8}, {12, 0}, {16, 16}, {32, 0}};
     for (const auto& pair : samples)
         EXPECT_EQ(GetMultisampleType(pair[0]), pair[1]) << pair[0];
 }
@@ -120,18 +121,28 @@ TEST(FormatTest, EffectParametersMapToFormats)
         {C::Struct, T::Other, 64, 1, 1, -1},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(GetFormatFromEffectParameter(row.parameterClass, row.type, row.bytes, row.rows, row.columns), row.format)
+        EXPECT_EQ(
+            GetFormatFromEffectParameter(row.parameterClass, row.type, row.bytes, row.rows, row.columns),
+            row.format)
             << int(row.parameterClass) << " " << row.bytes << " " << row.columns;
 }
 
 TEST(FormatTest, SemanticsMapToUsagesFirstMatchFirst)
 {
     const std::pair<const char*, uint8_t> rows[] = {
-        {"POSITIONT", DECLUSAGE_POSITIONT},   {"POSITION", DECLUSAGE_POSITION},   {"BINORMAL", DECLUSAGE_BINORMAL},
-        {"NORMAL", DECLUSAGE_NORMAL},         {"TANGENT", DECLUSAGE_TANGENT},     {"TEXCOORD", DECLUSAGE_TEXCOORD},
-        {"COLOR", DECLUSAGE_COLOR},           {"BLENDINDICES", DECLUSAGE_BLENDINDICES},
-        {"BLENDWEIGHT", DECLUSAGE_BLENDWEIGHT}, {"INSTANCE_POSITION", DECLUSAGE_POSITION},
-        {"SKINBONEQUAT", DECLUSAGE_TEXCOORD}, {"", DECLUSAGE_TEXCOORD},           {nullptr, DECLUSAGE_TEXCOORD},
+        {"POSITIONT", DECLUSAGE_POSITIONT},
+        {"POSITION", DECLUSAGE_POSITION},
+        {"BINORMAL", DECLUSAGE_BINORMAL},
+        {"NORMAL", DECLUSAGE_NORMAL},
+        {"TANGENT", DECLUSAGE_TANGENT},
+        {"TEXCOORD", DECLUSAGE_TEXCOORD},
+        {"COLOR", DECLUSAGE_COLOR},
+        {"BLENDINDICES", DECLUSAGE_BLENDINDICES},
+        {"BLENDWEIGHT", DECLUSAGE_BLENDWEIGHT},
+        {"INSTANCE_POSITION", DECLUSAGE_POSITION},
+        {"SKINBONEQUAT", DECLUSAGE_TEXCOORD},
+        {"", DECLUSAGE_TEXCOORD},
+        {nullptr, DECLUSAGE_TEXCOORD},
     };
     for (const auto& row : rows)
         EXPECT_EQ(GetDeclUsageFromSemantic(row.first), row.second) << (row.first ? row.first : "null");

@@ -97,8 +97,9 @@ TEST(GlDeviceTest, ClearedFrameReachesTheWindow)
         ASSERT_TRUE(CaptureWindow(window, pixels, 320, 240));
         cleared = CountPixels(pixels, kClearColour & 0xFFFFFFu) == pixels.size();
     }
-    EXPECT_TRUE(cleared) << "pixels of the clear colour: " << CountPixels(pixels, kClearColour & 0xFFFFFFu) << " of "
-                         << pixels.size() << ", first pixel 0x" << std::hex << (pixels.empty() ? 0 : pixels[0]);
+    EXPECT_TRUE(cleared) << "pixels of the clear colour: " << CountPixels(pixels, kClearColour & 0xFFFFFFu)
+                         << " of " << pixels.size() << ", first pixel 0x" << std::hex
+                         << (pixels.empty() ? 0 : pixels[0]);
     // The same channels in another order are not the colour.
     EXPECT_EQ(CountPixels(pixels, 0xA06020u), 0u);
     EXPECT_EQ(CountPixels(pixels, 0x6020A0u), 0u);

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"
+#include "Support/AssertCapture.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/InputLayoutMap.h"
 #include "ZorRenderer/InputLayoutTree.h"
@@ -109,7 +109,8 @@ TEST(InputLayoutTest, EqualElementsShareOneLayout)
     EXPECT_NE(Shared(other), first);
 
     // A private copy is shared back into the one layout.
-    InputLayout* copy = InputLayoutTree::GetInstance().CreateLayout(vertex.data(), 2, InputLayout::kStrideUnknown, true);
+    InputLayout* copy =
+        InputLayoutTree::GetInstance().CreateLayout(vertex.data(), 2, InputLayout::kStrideUnknown, true);
     ASSERT_NE(copy, first);
     EXPECT_EQ(InputLayoutTree::GetInstance().Share(copy), first);
     InputLayout* privateCopy = InputLayoutTree::GetInstance().TakePrivateCopy(
@@ -126,7 +127,8 @@ TEST(InputLayoutTest, SixtyFourElementsAreRefused)
     EXPECT_FALSE(asserts.Contains("Increase array size"));
     EXPECT_EQ(Shared(Floats(64)), nullptr);
     EXPECT_TRUE(asserts.Contains("Increase array size"));
-    EXPECT_EQ(InputLayoutTree::GetInstance().CreateLayout(Floats(64).data(), 64, InputLayout::kStrideUnknown, false),
+    EXPECT_EQ(InputLayoutTree::GetInstance().CreateLayout(Floats(64).data(), 64, InputLayout::kStrideUnknown,
+                                                          false),
               nullptr);
 }
 
@@ -228,9 +230,11 @@ TEST_F(VertexDeclarationTest, MatrixElementsTakeFourRegistersEach)
 
 TEST_F(VertexDeclarationTest, StreamsNumberInOrderAndInstanceUsagesStartAtThree)
 {
-    InputLayout* vertex = Shared({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("NORMAL", 10115)});
+    InputLayout* vertex =
+        Shared({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("NORMAL", 10115)});
     InputLayout* colour = Shared({InputElementDesc::Make("COLOR", 32)});
-    InputLayout* instance = Shared({InputElementDesc::Make("TEXCOORD", 116), InputElementDesc::Make("POSITION", 10115)});
+    InputLayout* instance =
+        Shared({InputElementDesc::Make("TEXCOORD", 116), InputElementDesc::Make("POSITION", 10115)});
     InputLayout* streams[2] = {vertex, colour};
     const DeclarationHandle handle = m_renderer.GetVertexDeclaration(streams, 2, instance);
     const auto& elements = Declaration(handle);
@@ -276,8 +280,9 @@ TEST_F(VertexDeclarationTest, MoreThanTwentyThreeElementsAreRefused)
 TEST_F(VertexDeclarationTest, ElementWithoutAVertexTypeAddsNothing)
 {
     Common::CAssertCapture asserts;
-    InputLayout* layout = Shared({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("DEPTH", 75),
-                                  InputElementDesc::Make("TEXCOORD", 115)});
+    InputLayout* layout =
+        Shared({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("DEPTH", 75),
+                InputElementDesc::Make("TEXCOORD", 115)});
     const auto& elements = Declaration(m_renderer.GetVertexDeclaration(&layout, 1, nullptr));
     EXPECT_TRUE(asserts.Contains("Unsupported type on DX9"));
     ASSERT_EQ(elements.size(), 3u);

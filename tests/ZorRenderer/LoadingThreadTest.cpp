@@ -33,11 +33,13 @@ TEST_F(LoadingThreadTest, RemainingWorkCountsWorksQueuedDuringABatch)
     LoadingThread& loading = m_thread->GetLoadingThread();
     Gate gate;
     std::vector<int> seen;
-    loading.AddWork(MakeThreadWork([&] {
-        gate.Pass();
-        loading.AddWork(MakeThreadWork([&] { seen.push_back(loading.GetRemainingWork()); }));
-        seen.push_back(loading.GetRemainingWork());
-    }));
+    loading.AddWork(MakeThreadWork(
+        [&]
+        {
+            gate.Pass();
+            loading.AddWork(MakeThreadWork([&] { seen.push_back(loading.GetRemainingWork()); }));
+            seen.push_back(loading.GetRemainingWork());
+        }));
     loading.AddWork(MakeThreadWork([&] { seen.push_back(loading.GetRemainingWork()); }));
     loading.AddWork(MakeThreadWork([&] { seen.push_back(loading.GetRemainingWork()); }));
     ASSERT_TRUE(WaitUntil([&] { return gate.entered.load(); }));
@@ -51,25 +53,33 @@ TEST_F(LoadingThreadTest, FenceRunsTheRenderWorkAfterEarlierLoadingAndProcessWor
 {
     std::mutex mutex;
     std::vector<std::string> order;
-    auto note = [&](const char* what) {
+    auto note = [&](const char* what)
+    {
         std::lock_guard lock(mutex);
         order.emplace_back(what);
     };
     Gate loadingGate;
     Gate processGate;
-    m_thread->GetLoadingThread().AddWork(MakeThreadWork([&] {
-        loadingGate.Pass();
-        note("loading");
-    }));
-    m_thread->GetProcessThread().AddWork(MakeThreadWork([&] {
-        processGate.Pass();
-        note("process");
-    }));
+    m_thread->GetLoadingThread().AddWork(MakeThreadWork(
+        [&]
+        {
+            loadingGate.Pass();
+            note("loading");
+        }));
+    m_thread->GetProcessThread().AddWork(MakeThreadWork(
+        [&]
+        {
+            processGate.Pass();
+            note("process");
+        }));
     std::atomic<bool> ran{false};
-    m_thread->DelayRenderWork(MakeRenderWork([&] {
-        note("render");
-        ran = true;
-    }), 2);
+    m_thread->DelayRenderWork(MakeRenderWork(
+                                  [&]
+                                  {
+                                      note("render");
+                                      ran = true;
+                                  }),
+                              2);
     // The fence reaches the loading thread and waits there behind the held work.
     ASSERT_TRUE(WaitUntil([&] { return m_thread->GetLoadingThread().GetRemainingWork() == 2; }));
     EXPECT_FALSE(ran.load());
@@ -98,10 +108,13 @@ TEST_F(LoadingThreadTest, FenceCountSetsTheNumberOfPasses)
         m_thread->DelayRenderWork(MakeRenderWork([&] { ran = true; }), c.count);
         ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
         // Each pass runs one fence work on each thread; the last ones finish as the work runs.
-        EXPECT_TRUE(WaitUntil([&] {
-            return m_thread->GetLoadingThread().GetFinishedWork() - loadingBefore == c.passes &&
-                   m_thread->GetProcessThread().GetFinishedWork() - processBefore == c.passes;
-        })) << c.count;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                return m_thread->GetLoadingThread().GetFinishedWork() - loadingBefore == c.passes &&
+                       m_thread->GetProcessThread().GetFinishedWork() - processBefore == c.passes;
+            }))
+            << c.count;
         EXPECT_EQ(m_thread->GetLoadingThread().GetFinishedWork() - loadingBefore, c.passes) << c.count;
     }
 }
@@ -128,10 +141,13 @@ TEST_F(LoadingThreadTest, WorksBehindAStoppingWorkAreDroppedUnrun)
     spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
     std::atomic<int> destroyed{0};
     std::atomic<bool> ran{false};
-    loading.AddWork(new ThreadWork([&](ThreadWork&, RenderThread&) {
-        ran = true;
-        return true;
-    }, 0, false, 0, &destroyed));
+    loading.AddWork(new ThreadWork(
+        [&](ThreadWork&, RenderThread&)
+        {
+            ran = true;
+            return true;
+        },
+        0, false, 0, &destroyed));
     gate.open = true;
     ASSERT_TRUE(WaitUntil([&] { return !loading.IsRunning(); }));
     EXPECT_FALSE(ran.load());

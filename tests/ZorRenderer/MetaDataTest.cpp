@@ -62,8 +62,8 @@ TEST(MetaDataTest, EntryLookupTable)
         uint32_t size;
         long expected; // offset into the data area, -1 for null
     } cases[] = {
-        {0, 32, 0},  {1, 24, 8},  {1, 25, -1}, {2, 1, -1}, {3, 2, 30}, {3, 3, -1},
-        {4, 1, -1},  {5, 0, -1},  {-1, 0, -1}, {0, 0, 0},
+        {0, 32, 0}, {1, 24, 8}, {1, 25, -1}, {2, 1, -1},  {3, 2, 30},
+        {3, 3, -1}, {4, 1, -1}, {5, 0, -1},  {-1, 0, -1}, {0, 0, 0},
     };
     for (const bool big : {false, true})
     {
@@ -91,7 +91,8 @@ TEST(MetaDataTest, NoEntriesWithLastIndexMinusOne)
 
 TEST(MetaDataTest, UnsoundBlocksYieldNothingAndStayUntouched)
 {
-    const auto withField = [](size_t at, uint32_t value) {
+    const auto withField = [](size_t at, uint32_t value)
+    {
         std::vector<unsigned char> block = Block({0}, 8, true);
         Put(block, at, value, true);
         return block;
@@ -99,11 +100,11 @@ TEST(MetaDataTest, UnsoundBlocksYieldNothingAndStayUntouched)
     std::vector<unsigned char> cut = Block({0}, 8, true);
     cut.resize(15); // shorter than the header
     const std::vector<std::vector<unsigned char>> blocks = {
-        withField(4, 0x4154454D),  // magic in the wrong order
-        withField(8, 1),           // a table longer than the block
+        withField(4, 0x4154454D), // magic in the wrong order
+        withField(8, 1),          // a table longer than the block
         withField(8, uint32_t(-2)),
         withField(8, 0x7FFFFFFF),
-        withField(12, 9),          // a data area longer than the block
+        withField(12, 9), // a data area longer than the block
         withField(12, 0xFFFFFFFF),
         cut,
     };

@@ -2,9 +2,9 @@
 // registration rules and the pool.
 #include <gtest/gtest.h>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "RenderTestSupport.h"
+#include "Support/AssertCapture.h"
 
 using namespace ZorRenderer;
 using namespace RenderTest;
@@ -22,7 +22,8 @@ TEST_F(QueryTest, StatusFollowsTheWorkFromCreatedToDone)
     EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_CREATED);
 
     std::atomic<int> seenWhileRunning{-1};
-    m_thread->AddWork(MakeRenderWork([&] { seenWhileRunning = query->GetStatus(); }, RenderWorkerBase::QUEUE_RENDER));
+    m_thread->AddWork(
+        MakeRenderWork([&] { seenWhileRunning = query->GetStatus(); }, RenderWorkerBase::QUEUE_RENDER));
     EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_QUEUED);
     Flush();
     EXPECT_EQ(seenWhileRunning.load(), QueryBase::STATUS_RUNNING);
@@ -35,22 +36,28 @@ TEST_F(QueryTest, CancelledWorkEndsCancelled)
     std::atomic<bool> gate{false};
     std::atomic<bool> cancelling{false};
     // The canceller runs in frame 0 and waits until the work is queued in frame 1.
-    m_thread->AddWork(MakeRenderWork([&] {
-        cancelling = true;
-        while (!gate.load())
-            std::this_thread::yield();
-        m_thread->CancelWorkByOwner(kOwner);
-    }, RenderWorkerBase::QUEUE_RENDER));
+    m_thread->AddWork(MakeRenderWork(
+        [&]
+        {
+            cancelling = true;
+            while (!gate.load())
+                std::this_thread::yield();
+            m_thread->CancelWorkByOwner(kOwner);
+        },
+        RenderWorkerBase::QUEUE_RENDER));
     EndFrame(*m_thread);
     ASSERT_TRUE(WaitUntil([&] { return cancelling.load(); }));
 
     spQuery query = m_thread->CreateQuery(__FILE__, __LINE__);
     std::atomic<int> destroyed{0};
     std::atomic<bool> ran{false};
-    m_thread->AddWork(new RenderWork([&](RenderWork&, Renderer&) {
-        ran = true;
-        return true;
-    }, RenderWorkerBase::QUEUE_RENDER, false, kOwner, &destroyed));
+    m_thread->AddWork(new RenderWork(
+        [&](RenderWork&, Renderer&)
+        {
+            ran = true;
+            return true;
+        },
+        RenderWorkerBase::QUEUE_RENDER, false, kOwner, &destroyed));
     gate = true;
     Flush();
     EXPECT_FALSE(ran.load());
@@ -77,14 +84,18 @@ TEST_F(QueryTest, ARegistrationIsCarriedByExactlyOneWork)
     spQuery query = m_thread->CreateQuery(__FILE__, __LINE__);
     std::atomic<bool> firstHad{false};
     std::atomic<bool> secondHad{true};
-    m_thread->AddWork(new RenderWork([&](RenderWork& self, Renderer&) {
-        firstHad = self.GetQuery() == query;
-        return true;
-    }));
-    m_thread->AddWork(new RenderWork([&](RenderWork& self, Renderer&) {
-        secondHad = static_cast<bool>(self.GetQuery());
-        return true;
-    }));
+    m_thread->AddWork(new RenderWork(
+        [&](RenderWork& self, Renderer&)
+        {
+            firstHad = self.GetQuery() == query;
+            return true;
+        }));
+    m_thread->AddWork(new RenderWork(
+        [&](RenderWork& self, Renderer&)
+        {
+            secondHad = static_cast<bool>(self.GetQuery());
+            return true;
+        }));
     Flush();
     EXPECT_TRUE(firstHad.load());
     EXPECT_FALSE(secondHad.load());
@@ -104,18 +115,22 @@ TEST_F(QueryTest, QueryHandedFromLoadingToProcessingIsDoneOnlyAfterTheProcessing
     std::atomic<bool> gate{false};
     std::atomic<bool> processing{false};
     spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
-    loading.AddWork(new ThreadWork([&](ThreadWork& self, RenderThread& owner) {
-        owner.GetProcessThread().SetQuery(self.GetQuery());
-        owner.GetProcessThread().AddWork(MakeThreadWork([&] {
-            processing = true;
-            while (!gate.load())
+    loading.AddWork(new ThreadWork(
+        [&](ThreadWork& self, RenderThread& owner)
+        {
+            owner.GetProcessThread().SetQuery(self.GetQuery());
+            owner.GetProcessThread().AddWork(MakeThreadWork(
+                [&]
+                {
+                    processing = true;
+                    while (!gate.load())
+                        std::this_thread::yield();
+                }));
+            // The processing work is already running when the loader ends.
+            while (!processing.load())
                 std::this_thread::yield();
+            return true;
         }));
-        // The processing work is already running when the loader ends.
-        while (!processing.load())
-            std::this_thread::yield();
-        return true;
-    }));
     ASSERT_TRUE(WaitUntil([&] { return loading.GetFinishedWork() == loadingFinished + 1; }));
     EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_RUNNING);
     gate = true;
@@ -128,10 +143,12 @@ TEST_F(QueryTest, QueryThroughAddProcessWorkIsDoneAfterTheWrappedWork)
     const int loadingFinished = loading.GetFinishedWork();
     std::atomic<bool> gate{false};
     spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
-    loading.AddProcessWork(MakeThreadWork([&] {
-        while (!gate.load())
-            std::this_thread::yield();
-    }));
+    loading.AddProcessWork(MakeThreadWork(
+        [&]
+        {
+            while (!gate.load())
+                std::this_thread::yield();
+        }));
     ASSERT_TRUE(WaitUntil([&] { return loading.GetFinishedWork() == loadingFinished + 1; }));
     EXPECT_NE(query->GetStatus(), QueryBase::STATUS_DONE);
     gate = true;
@@ -145,10 +162,12 @@ TEST_F(QueryTest, NullRegistrationOnTheLoadingThreadClearsTheCarry)
     m_thread->GetLoadingThread().SetQuery(spQuery());
     EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_CANCELLED);
     std::atomic<int> carried{-1};
-    m_thread->GetLoadingThread().AddWork(new ThreadWork([&](ThreadWork& self, RenderThread&) {
-        carried = self.GetQuery() ? 1 : 0;
-        return true;
-    }));
+    m_thread->GetLoadingThread().AddWork(new ThreadWork(
+        [&](ThreadWork& self, RenderThread&)
+        {
+            carried = self.GetQuery() ? 1 : 0;
+            return true;
+        }));
     ASSERT_TRUE(WaitUntil([&] { return carried.load() >= 0; }));
     EXPECT_EQ(carried.load(), 0);
 }
@@ -161,8 +180,9 @@ TEST(QueryPoolTest, OnlyFinishedQueriesReturnToThePool)
         bool returned;
     };
     const Case cases[] = {
-        {QueryBase::STATUS_CREATED, false}, {QueryBase::STATUS_QUEUED, false}, {QueryBase::STATUS_RUNNING, false},
-        {QueryBase::STATUS_DONE, true},     {QueryBase::STATUS_CANCELLED, true},
+        {QueryBase::STATUS_CREATED, false},  {QueryBase::STATUS_QUEUED, false},
+        {QueryBase::STATUS_RUNNING, false},  {QueryBase::STATUS_DONE, true},
+        {QueryBase::STATUS_CANCELLED, true},
     };
     for (const Case& c : cases)
     {

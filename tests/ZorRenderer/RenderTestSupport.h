@@ -39,7 +39,8 @@ public:
 
     LambdaWork(Body body, int queue = 0, bool counted = false, uint64_t ownerKey = 0,
                std::atomic<int>* destroyed = nullptr)
-        : m_body(std::move(body)), m_queue(queue), m_counted(counted), m_ownerKey(ownerKey), m_pDestroyed(destroyed)
+        : m_body(std::move(body)), m_queue(queue), m_counted(counted), m_ownerKey(ownerKey),
+          m_pDestroyed(destroyed)
     {
     }
     ~LambdaWork() override
@@ -68,20 +69,26 @@ using ThreadWork = LambdaWork<ZorRenderer::RenderThread>;
 
 inline RenderWork* MakeRenderWork(std::function<void()> body, int queue = 0, bool counted = false)
 {
-    return new RenderWork([body](RenderWork&, ZorRenderer::Renderer&) {
-        if (body)
-            body();
-        return true;
-    }, queue, counted);
+    return new RenderWork(
+        [body](RenderWork&, ZorRenderer::Renderer&)
+        {
+            if (body)
+                body();
+            return true;
+        },
+        queue, counted);
 }
 
 inline ThreadWork* MakeThreadWork(std::function<void()> body, bool counted = false)
 {
-    return new ThreadWork([body](ThreadWork&, ZorRenderer::RenderThread&) {
-        if (body)
-            body();
-        return true;
-    }, 0, counted);
+    return new ThreadWork(
+        [body](ThreadWork&, ZorRenderer::RenderThread&)
+        {
+            if (body)
+                body();
+            return true;
+        },
+        0, counted);
 }
 
 // Ends the producer's frame (a frame-ending work in the render queue).

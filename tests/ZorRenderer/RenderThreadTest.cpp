@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "RenderTestSupport.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/Bucket.h"
 
 using namespace ZorRenderer;
@@ -89,21 +89,25 @@ TEST_F(RenderThreadTest, ProducerWaitsWhileMoreThanTwoFramesArePending)
 {
     std::atomic<bool> hold{true};
     std::atomic<bool> holding{false};
-    m_thread->AddWork(MakeRenderWork([&] {
-        holding = true;
-        while (hold.load())
-            std::this_thread::yield();
-    }));
+    m_thread->AddWork(MakeRenderWork(
+        [&]
+        {
+            holding = true;
+            while (hold.load())
+                std::this_thread::yield();
+        }));
     ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
 
     std::atomic<int> framesEnded{0};
-    std::thread producer([&] {
-        for (int frame = 0; frame < 3; ++frame)
+    std::thread producer(
+        [&]
         {
-            EndFrame(*m_thread);
-            framesEnded.fetch_add(1);
-        }
-    });
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                EndFrame(*m_thread);
+                framesEnded.fetch_add(1);
+            }
+        });
     ASSERT_TRUE(WaitUntil([&] { return m_thread->GetPendingFrames() == 3; }));
     // The render thread is held: the third frame end cannot return while three are pending.
     EXPECT_EQ(framesEnded.load(), 2);
@@ -118,11 +122,13 @@ TEST_F(RenderThreadTest, QueueingFromTheRenderThreadNeverWaits)
 {
     std::atomic<bool> queued{false};
     std::atomic<int> ran{0};
-    m_thread->AddWork(MakeRenderWork([&] {
-        for (int frame = 0; frame < 8; ++frame)
-            EndFrame(*m_thread, [&] { ran.fetch_add(1); });
-        queued = true;
-    }));
+    m_thread->AddWork(MakeRenderWork(
+        [&]
+        {
+            for (int frame = 0; frame < 8; ++frame)
+                EndFrame(*m_thread, [&] { ran.fetch_add(1); });
+            queued = true;
+        }));
     ASSERT_TRUE(WaitUntil([&] { return queued.load(); }));
     ASSERT_TRUE(WaitUntil([&] { return ran.load() == 8; }));
     EXPECT_EQ(m_thread->GetPendingFrames(), 0);
@@ -134,11 +140,14 @@ TEST_F(RenderThreadTest, DelayedWorkRunsOncePerFrameInTheNextSlot)
     std::vector<uint32_t> frames;
     std::atomic<int> runs{0};
     std::atomic<int> destroyed{0};
-    auto* work = new RenderWork([&](RenderWork& self, Renderer&) {
-        frames.push_back(m_thread->GetConsumerFrame());
-        self.SetDelay(runs.fetch_add(1) + 1 < 4 ? 1.0f : 0.0f);
-        return true;
-    }, RenderWorkerBase::QUEUE_UPDATE, false, 0, &destroyed);
+    auto* work = new RenderWork(
+        [&](RenderWork& self, Renderer&)
+        {
+            frames.push_back(m_thread->GetConsumerFrame());
+            self.SetDelay(runs.fetch_add(1) + 1 < 4 ? 1.0f : 0.0f);
+            return true;
+        },
+        RenderWorkerBase::QUEUE_UPDATE, false, 0, &destroyed);
     m_thread->AddWork(work);
     for (int frame = 0; frame < 10 && destroyed.load() == 0; ++frame)
         Flush();
@@ -155,27 +164,36 @@ TEST_F(RenderThreadTest, DelayedWorkCancelledByItsOwnerIsDeletedUnrun)
     std::atomic<int> runs{0};
     std::atomic<int> destroyed{0};
     std::vector<float> updates;
-    m_thread->AddWork(new RenderWork([&](RenderWork& self, Renderer&) {
-        runs.fetch_add(1);
-        self.SetDelay(1.0f);
-        updates = self.m_updates;
-        return true;
-    }, RenderWorkerBase::QUEUE_UPDATE, false, kOwner, &destroyed));
+    m_thread->AddWork(new RenderWork(
+        [&](RenderWork& self, Renderer&)
+        {
+            runs.fetch_add(1);
+            self.SetDelay(1.0f);
+            updates = self.m_updates;
+            return true;
+        },
+        RenderWorkerBase::QUEUE_UPDATE, false, kOwner, &destroyed));
     std::atomic<int> otherDestroyed{0};
     // Another owner's delayed work in the same slot is left alone.
-    m_thread->AddWork(new RenderWork([](RenderWork& self, Renderer&) {
-        self.SetDelay(1.0f);
-        return true;
-    }, RenderWorkerBase::QUEUE_UPDATE, false, kOwner + 1, &otherDestroyed));
+    m_thread->AddWork(new RenderWork(
+        [](RenderWork& self, Renderer&)
+        {
+            self.SetDelay(1.0f);
+            return true;
+        },
+        RenderWorkerBase::QUEUE_UPDATE, false, kOwner + 1, &otherDestroyed));
     Flush();
     Flush();
     ASSERT_GE(runs.load(), 2);
 
     int runsAtCancel = 0;
-    m_thread->AddWork(MakeRenderWork([&] {
-        runsAtCancel = runs.load();
-        m_thread->CancelWorkByOwner(kOwner);
-    }, RenderWorkerBase::QUEUE_RENDER));
+    m_thread->AddWork(MakeRenderWork(
+        [&]
+        {
+            runsAtCancel = runs.load();
+            m_thread->CancelWorkByOwner(kOwner);
+        },
+        RenderWorkerBase::QUEUE_RENDER));
     Flush();
     Flush();
     EXPECT_EQ(destroyed.load(), 1);
@@ -204,16 +222,19 @@ TEST_F(RenderThreadTest, TwoProducersEndingFramesRunEachWorkOnceInProducerOrder)
     constexpr int kWorks = 400;
     std::vector<int> fromMain;
     std::vector<int> fromProcess;
-    auto queueWorks = [this](std::vector<int>& into) {
+    auto queueWorks = [this](std::vector<int>& into)
+    {
         for (int i = 0; i < kWorks; ++i)
-            m_thread->AddWork(MakeRenderWork([&into, i] { into.push_back(i); }, RenderWorkerBase::QUEUE_RENDER,
-                                             i % 3 == 2));
+            m_thread->AddWork(MakeRenderWork([&into, i] { into.push_back(i); },
+                                             RenderWorkerBase::QUEUE_RENDER, i % 3 == 2));
     };
     std::atomic<bool> processDone{false};
-    m_thread->GetProcessThread().AddWork(MakeThreadWork([&] {
-        queueWorks(fromProcess);
-        processDone = true;
-    }));
+    m_thread->GetProcessThread().AddWork(MakeThreadWork(
+        [&]
+        {
+            queueWorks(fromProcess);
+            processDone = true;
+        }));
     queueWorks(fromMain);
     ASSERT_TRUE(WaitUntil([&] { return processDone.load(); }));
     Flush();
@@ -245,10 +266,13 @@ TEST_F(RenderThreadTest, LastBucketReleaseCancelsItsWorksAndFreesIt)
 
     // A delayed work of the bucket keeps waiting until the bucket goes.
     std::atomic<int> destroyed{0};
-    m_thread->AddWork(new RenderWork([](RenderWork& self, Renderer&) {
-        self.SetDelay(1.0f);
-        return true;
-    }, RenderWorkerBase::QUEUE_UPDATE, false, bucket->GetOwnerKey(), &destroyed));
+    m_thread->AddWork(new RenderWork(
+        [](RenderWork& self, Renderer&)
+        {
+            self.SetDelay(1.0f);
+            return true;
+        },
+        RenderWorkerBase::QUEUE_UPDATE, false, bucket->GetOwnerKey(), &destroyed));
 
     m_thread->DeleteBucket(bucket);
     EXPECT_EQ(m_thread->GetBucketSlot(1), nullptr);

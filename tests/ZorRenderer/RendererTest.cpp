@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/ShaderDefines.h"
 
@@ -87,9 +87,9 @@ TEST(RendererTest, PresentParametersFollowTheStartDescription)
         uint32_t multisampleType;
     };
     const Case cases[] = {
-        {1, 1, 2, PresentInterval::One, 2},       {0, 1, 4, PresentInterval::Immediate, 4},
-        {1, 1, 8, PresentInterval::One, 8},       {1, 1, 16, PresentInterval::One, 16},
-        {1, 1, 6, PresentInterval::One, 0},       {1, 0, 4, PresentInterval::One, 0},
+        {1, 1, 2, PresentInterval::One, 2}, {0, 1, 4, PresentInterval::Immediate, 4},
+        {1, 1, 8, PresentInterval::One, 8}, {1, 1, 16, PresentInterval::One, 16},
+        {1, 1, 6, PresentInterval::One, 0}, {1, 0, 4, PresentInterval::One, 0},
     };
     for (const Case& c : cases)
     {
@@ -125,7 +125,7 @@ TEST(RendererTest, ModeListKeepsLargeModesAndTheBestRateUpToSixty)
 {
     Renderer renderer;
     auto settings = UseNullSystem(renderer);
-    settings->modes = {{800, 600, 60}, {1024, 768, 50}, {1024, 768, 60}, {1024, 768, 75},
+    settings->modes = {{800, 600, 60},  {1024, 768, 50}, {1024, 768, 60},  {1024, 768, 75},
                        {1280, 600, 60}, {1280, 720, 75}, {1920, 1080, 50}, {1920, 1080, 30}};
     RendererInitDesc desc = WindowedDesc();
     desc.fullScreen = 1;
@@ -256,7 +256,7 @@ TEST(RendererTest, ClearWritesTheViewportCutByTheScissor)
     ASSERT_TRUE(renderer.Init(WindowedDesc(8, 4)));
     renderer.Clear(0x11223344u, 1.0f, true, false);
     renderer.SetViewport(0.0f, 0.5f, 1.0f, 1.0f); // the right half
-    renderer.SetScissorTest(4, 0, 8, 2);         // its upper half
+    renderer.SetScissorTest(4, 0, 8, 2);          // its upper half
     renderer.Clear(0xAABBCCDDu, 0.25f, true, true);
     std::vector<uint32_t> pixels;
     uint32_t width = 0;
@@ -270,9 +270,11 @@ TEST(RendererTest, ClearWritesTheViewportCutByTheScissor)
     EXPECT_FLOAT_EQ(NullDevice(renderer).GetDepth(5, 1), 0.25f);
     EXPECT_FLOAT_EQ(NullDevice(renderer).GetDepth(1, 1), 1.0f);
     // Neither flag: nothing.
-    const size_t clears = static_cast<NullGpuSystem*>(renderer.GetGpuSystem())->GetSettings().CountTraced("Clear");
+    const size_t clears =
+        static_cast<NullGpuSystem*>(renderer.GetGpuSystem())->GetSettings().CountTraced("Clear");
     renderer.Clear(0, 1.0f, false, false);
-    EXPECT_EQ(static_cast<NullGpuSystem*>(renderer.GetGpuSystem())->GetSettings().CountTraced("Clear"), clears);
+    EXPECT_EQ(static_cast<NullGpuSystem*>(renderer.GetGpuSystem())->GetSettings().CountTraced("Clear"),
+              clears);
 }
 
 TEST(RendererTest, VisibleCursorIsDrawnAsTwoTrianglesAtTheEndOfTheScene)
@@ -291,8 +293,9 @@ TEST(RendererTest, VisibleCursorIsDrawnAsTwoTrianglesAtTheEndOfTheScene)
     EXPECT_TRUE(settings->Traced("SetRenderState ZENABLE 0"));
     EXPECT_TRUE(settings->Traced("SetRenderState CULLMODE 1"));
     // No window: the cursor sits at 0, 0 less the hot spot and half a pixel.
-    EXPECT_TRUE(settings->Traced("DrawPrimitiveUP TRIANGLELIST 2 (-2.5 -3.5 0.25 0) (13.5 -3.5 0.75 0) (-2.5 4.5 0.25 1) "
-                                 "(13.5 -3.5 0.75 0) (13.5 4.5 0.75 1) (-2.5 4.5 0.25 1)"));
+    EXPECT_TRUE(settings->Traced(
+        "DrawPrimitiveUP TRIANGLELIST 2 (-2.5 -3.5 0.25 0) (13.5 -3.5 0.75 0) (-2.5 4.5 0.25 1) "
+        "(13.5 -3.5 0.75 0) (13.5 4.5 0.75 1) (-2.5 4.5 0.25 1)"));
     renderer.SetCursor(nullptr, 2, 3, false, 0.0f, 1.0f, 0.25f, 0.75f, 16.0f, 8.0f);
     settings->ClearTrace();
     renderer.PresentAndBeginScene(0.016f, 0.0f);
@@ -360,11 +363,13 @@ protected:
     void SetUp() override
     {
         m_settings = UseNullSystem(m_renderer);
-        m_renderer.SetSleep([this](uint32_t ms) {
-            m_sleeps.push_back(ms);
-            if (m_onSleep)
-                m_onSleep(m_sleeps.size());
-        });
+        m_renderer.SetSleep(
+            [this](uint32_t ms)
+            {
+                m_sleeps.push_back(ms);
+                if (m_onSleep)
+                    m_onSleep(m_sleeps.size());
+            });
         m_thread = std::make_unique<RenderThread>();
         m_thread->SetRenderer(&m_renderer);
         m_thread->SetInitDesc(WindowedDesc());
@@ -412,7 +417,8 @@ TEST_F(DeviceWorkTest, ResettableLossResetsTheDeviceAndPresentsAgain)
     m_settings->ClearTrace();
     Frame();
     EXPECT_EQ(m_sleeps, (std::vector<uint32_t>{100}));
-    EXPECT_EQ(m_log.Entries(), (std::vector<std::string>{"lost Default", "lost Level", "reset Default", "reset Level"}));
+    EXPECT_EQ(m_log.Entries(),
+              (std::vector<std::string>{"lost Default", "lost Level", "reset Default", "reset Level"}));
     EXPECT_TRUE(m_settings->Traced("Reset 320x240 windowed=1 interval=immediate"));
     EXPECT_EQ(m_settings->CountTraced("Present"), 2u);
     EXPECT_EQ(m_thread->GetDeviceResetCount(), 1u);
@@ -442,7 +448,8 @@ TEST_F(DeviceWorkTest, LossThatCannotBeResetSkipsFramesAndTheThreadRunsOn)
 TEST_F(DeviceWorkTest, UpdateDeviceWaitsUntilTheDeviceCanBeReset)
 {
     m_settings->LoseDevice();
-    m_onSleep = [this](size_t sleeps) {
+    m_onSleep = [this](size_t sleeps)
+    {
         if (sleeps == 3)
             m_settings->MakeResettable();
     };
@@ -452,7 +459,8 @@ TEST_F(DeviceWorkTest, UpdateDeviceWaitsUntilTheDeviceCanBeReset)
     EXPECT_TRUE(m_settings->Traced("Reset 640x480 windowed=1 interval=one"));
     EXPECT_EQ(m_thread->GetDeviceResetCount(), 1u);
     EXPECT_EQ(m_renderer.GetPresentParameters().width, 640u);
-    EXPECT_EQ(m_log.Entries(), (std::vector<std::string>{"lost Default", "lost Level", "reset Default", "reset Level"}));
+    EXPECT_EQ(m_log.Entries(),
+              (std::vector<std::string>{"lost Default", "lost Level", "reset Default", "reset Level"}));
 }
 
 TEST_F(DeviceWorkTest, ViewportScissorAndCursorWorksReachTheRenderer)

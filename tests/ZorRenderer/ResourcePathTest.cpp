@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/System/FileSystem/DataKind.h"
+#include "Support/AssertCapture.h"
 #include "ZorRenderer/RendererDataProvider.h"
 
 using namespace ZorRenderer;
@@ -18,7 +18,8 @@ namespace
 std::string DecimalCrc(const char* text)
 {
     // Register from 0, inverted at the end: zlib's crc32 started from all ones.
-    const uLong crc = crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(text), static_cast<uInt>(std::strlen(text)));
+    const uLong crc =
+        crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(text), static_cast<uInt>(std::strlen(text)));
     return std::to_string(static_cast<uint32_t>(crc));
 }
 } // namespace

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Common/Assert.h"
-#include "Support/AssertCapture.h"
 #include "Common/Crc32.h"
-#include "Support/LogCapture.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/ZefHeader.h"
 
 namespace ZorRenderer
@@ -70,8 +70,17 @@ TEST(ZefHeaderTest, WritesElevenBytesMagicVersionFlagThenLittleEndianClassId)
     header.classId = kLinkId;
     const std::vector<unsigned char> bytes = Written(header);
     ASSERT_EQ(bytes.size(), 11u);
-    const std::vector<unsigned char> expected = {'Z', 'E', 'F', 1, 1, 12, 0xE3, uint8_t(kLinkId), uint8_t(kLinkId >> 8),
-                                                 uint8_t(kLinkId >> 16), uint8_t(kLinkId >> 24)};
+    const std::vector<unsigned char> expected = {'Z',
+                                                 'E',
+                                                 'F',
+                                                 1,
+                                                 1,
+                                                 12,
+                                                 0xE3,
+                                                 uint8_t(kLinkId),
+                                                 uint8_t(kLinkId >> 8),
+                                                 uint8_t(kLinkId >> 16),
+                                                 uint8_t(kLinkId >> 24)};
     EXPECT_EQ(bytes, expected);
 }
 
@@ -141,7 +150,8 @@ TEST(ZefHeaderTest, ShortFilesAreNotValid)
     for (const size_t length : {size_t(0), size_t(3), size_t(7), size_t(10)})
     {
         Common::CLogCapture log;
-        const ReadResult result = Read(std::vector<unsigned char>(whole.begin(), whole.begin() + long(length)));
+        const ReadResult result =
+            Read(std::vector<unsigned char>(whole.begin(), whole.begin() + long(length)));
         EXPECT_EQ(result.header.valid, 0) << length;
         EXPECT_EQ(result.asserts, std::vector<std::string>{"Not a valid Zorvane Engine File!"}) << length;
     }

@@ -43,7 +43,8 @@ bool ConnectivityServer::OnMessage(Message& message)
         OnConnected(transport);
         return false;
     }
-    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) || IsA(&message, MessageDisconnection::GetTypeInfo()))
+    if (IsA(&message, MessageConnectionLost::GetTypeInfo()) ||
+        IsA(&message, MessageDisconnection::GetTypeInfo()))
     {
         OnGone(transport);
         return false;
@@ -91,7 +92,8 @@ void ConnectivityServer::OnConnected(const TransportMessage& message)
         node.second.Write(&list);
     }
     LogInfo(kCategory, "node %llu connected from %s - out 7 (%u nodes)",
-            static_cast<unsigned long long>(message.GetNodeId()), message.GetEndpoint().ToString().c_str(), count);
+            static_cast<unsigned long long>(message.GetNodeId()), message.GetEndpoint().ToString().c_str(),
+            count);
     Send(message.GetEndpoint(), list);
 }
 
@@ -116,7 +118,8 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
     LogInfo(kCategory, "in 2/%u from %s", code, from.ToString().c_str());
     switch (code)
     {
-    case ClientConnectivity::CodeConnectToNode: {
+    case ClientConnectivity::CodeConnectToNode:
+    {
         uint64_t nodeId = 0;
         uint8_t flag = 0;
         if (!body.ReadU64(nodeId) || !body.ReadU8(flag))
@@ -125,7 +128,8 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
         ConnectPair(message, ConnectivityTarget::TargetByNodeId, nodeId, EndpointOfNode(nodeId, endpoint));
         return;
     }
-    case ClientConnectivity::CodeConnectToEndpoint: {
+    case ClientConnectivity::CodeConnectToEndpoint:
+    {
         Endpoint endpoint;
         uint8_t flag = 0;
         if (!endpoint.Read(&body) || !body.ReadU8(flag))
@@ -137,7 +141,8 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
             Buffer refused = Payload(ServiceIdConnectivity, ClientConnectivity::CodeEndpointStatus);
             endpoint.Write(&refused);
             refused.WriteU8(0);
-            LogInfo(kCategory, "out 2/5 to %s: %s unknown", from.ToString().c_str(), endpoint.ToString().c_str());
+            LogInfo(kCategory, "out 2/5 to %s: %s unknown", from.ToString().c_str(),
+                    endpoint.ToString().c_str());
             Send(from, refused);
             return;
         }
@@ -149,7 +154,8 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
         ConnectPair(message, ConnectivityTarget::TargetByEndpoint, node.m_nodeId, true);
         return;
     }
-    case ClientConnectivity::CodeAliasRequest: {
+    case ClientConnectivity::CodeAliasRequest:
+    {
         uint8_t action = 0;
         std::string alias;
         if (!body.ReadU8(action) || action != 0 || !body.ReadString(alias))
@@ -163,11 +169,13 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
         answer.WriteU8(action);
         answer.WriteU8(result);
         answer.WriteString(alias);
-        LogInfo(kCategory, "out 2/12 to %s: alias \"%s\" result %u", from.ToString().c_str(), alias.c_str(), result);
+        LogInfo(kCategory, "out 2/12 to %s: alias \"%s\" result %u", from.ToString().c_str(), alias.c_str(),
+                result);
         Send(from, answer);
         return;
     }
-    case ClientConnectivity::CodeResolveAlias: {
+    case ClientConnectivity::CodeResolveAlias:
+    {
         std::string alias;
         if (!body.ReadString(alias))
             break;
@@ -182,7 +190,8 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
         Send(from, answer);
         return;
     }
-    case ClientConnectivity::CodeCallback: {
+    case ClientConnectivity::CodeCallback:
+    {
         uint64_t nodeId = 0;
         uint16_t port = 0;
         if (!body.ReadU64(nodeId) || !body.ReadU16(port))
@@ -190,14 +199,16 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
         Endpoint target;
         if (!EndpointOfNode(nodeId, target))
         {
-            LogInfo(kCategory, "callback to unknown node %llu dropped", static_cast<unsigned long long>(nodeId));
+            LogInfo(kCategory, "callback to unknown node %llu dropped",
+                    static_cast<unsigned long long>(nodeId));
             return;
         }
         Endpoint back = from;
         back.SetPort(port);
         Buffer order = Payload(ServiceIdConnectivity, ClientConnectivity::CodeConnectTo);
         back.Write(&order);
-        LogInfo(kCategory, "out 2/16 to %s: connect to %s", target.ToString().c_str(), back.ToString().c_str());
+        LogInfo(kCategory, "out 2/16 to %s: connect to %s", target.ToString().c_str(),
+                back.ToString().c_str());
         Send(target, order);
         return;
     }
@@ -208,7 +219,8 @@ void ConnectivityServer::OnConnectivity(const TransportMessage& message, uint8_t
     LogError(kCategory, "short payload 2/%u from %s dropped", code, from.ToString().c_str());
 }
 
-void ConnectivityServer::ConnectPair(const TransportMessage& asker, int32_t type, uint64_t targetId, bool known)
+void ConnectivityServer::ConnectPair(const TransportMessage& asker, int32_t type, uint64_t targetId,
+                                     bool known)
 {
     const Endpoint& from = asker.GetEndpoint();
     if (type == ConnectivityTarget::TargetByNodeId)
@@ -332,7 +344,8 @@ void ConnectivityServer::SendOpened(const Endpoint& to, uint64_t peerId)
     opened.WriteU64(peerId);
     opened.WriteU8(0);
     RelayedEndpointOf(peerId).Write(&opened);
-    LogInfo(kCategory, "out 6/1 to %s: node %llu relayed", to.ToString().c_str(), static_cast<unsigned long long>(peerId));
+    LogInfo(kCategory, "out 6/1 to %s: node %llu relayed", to.ToString().c_str(),
+            static_cast<unsigned long long>(peerId));
     Send(to, opened);
 }
 
@@ -346,7 +359,8 @@ void ConnectivityServer::CloseRelay(uint64_t fromId, uint64_t peerId)
     Buffer closed = Payload(ServiceIdRelay, RelayCodeClosed);
     closed.WriteU64(fromId);
     RelayedEndpointOf(fromId).Write(&closed);
-    LogInfo(kCategory, "out 6/4 to %s: node %llu gone", peer.ToString().c_str(), static_cast<unsigned long long>(fromId));
+    LogInfo(kCategory, "out 6/4 to %s: node %llu gone", peer.ToString().c_str(),
+            static_cast<unsigned long long>(fromId));
     Send(peer, closed);
 }
 

@@ -27,10 +27,7 @@ void OnSignal(int)
 class StandardErrorSink : public ZorNet::LogSink
 {
 public:
-    void Write(const std::string& line) override
-    {
-        std::cerr << line << '\n' << std::flush;
-    }
+    void Write(const std::string& line) override { std::cerr << line << '\n' << std::flush; }
 };
 
 int Usage()
@@ -79,8 +76,8 @@ int main(int argc, char** argv)
         ZorNet::Logger::Get().RemoveSink(&sink);
         return 1;
     }
-    std::cerr << "vorlund_connectivity: listening on " << self.ToString() << (relay ? ", relay on" : ", relay off")
-              << std::endl;
+    std::cerr << "vorlund_connectivity: listening on " << self.ToString()
+              << (relay ? ", relay on" : ", relay off") << std::endl;
     while (!g_stop)
     {
         while (auto message = node.NextMessage())

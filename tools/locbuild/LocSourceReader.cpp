@@ -36,10 +36,17 @@ bool Unescape(const std::string& raw, std::string& text)
             return false;
         switch (raw[i])
         {
-        case 'n': text += '\n'; break;
-        case 't': text += '\t'; break;
-        case '\\': text += '\\'; break;
-        default: return false;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case '\\':
+            text += '\\';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -52,7 +59,8 @@ bool CLocSourceReader::Fail(int line, const std::string& message)
     return false;
 }
 
-bool CLocSourceReader::SetField(LocSource& source, int line, const std::string& name, const std::string& value)
+bool CLocSourceReader::SetField(LocSource& source, int line, const std::string& name,
+                                const std::string& value)
 {
     CLocalizationFile::Entry& entry = source.entries.back();
     if (name == "text")

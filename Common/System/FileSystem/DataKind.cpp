@@ -7,8 +7,8 @@ namespace Common
 {
 std::string GetDataKindExtension(int kind, const char* name)
 {
-    static const char* const s_extensions[] = {".luac", ".xml", ".dds", ".fxo", ".zef",
-                                               ".zef",  ".db",  ".loc"};
+    static const char* const s_extensions[] = {".luac", ".xml", ".dds", ".fxo",
+                                               ".zef",  ".zef", ".db",  ".loc"};
     if (kind >= DATA_KIND_LUA && kind < DATA_KIND_ANY)
         return s_extensions[kind];
     if (kind == DATA_KIND_ANY)

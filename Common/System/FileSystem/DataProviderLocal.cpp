@@ -28,7 +28,8 @@ std::string NameStem(const std::string& name)
 } // namespace
 
 DataProviderLocal::DataProviderLocal()
-    : m_folders{PathRecord("./"), PathRecord("data"), PathRecord("./../Converters"), PathRecord("./../Assets")}
+    : m_folders{PathRecord("./"), PathRecord("data"), PathRecord("./../Converters"),
+                PathRecord("./../Assets")}
 {
 }
 
@@ -80,7 +81,8 @@ bool DataProviderLocal::ResolvePath(std::string& out, const char* extension, con
     const size_t length = std::strlen(logicalPath);
     if (length >= kLogicalPathLimit)
     {
-        LogFormat("Resource path of %zu characters refused: longer than %zu\n", length, kLogicalPathLimit - 1);
+        LogFormat("Resource path of %zu characters refused: longer than %zu\n", length,
+                  kLogicalPathLimit - 1);
         return false;
     }
     std::string buffer(GetDataFolder().size() + length + (extension ? std::strlen(extension) : 0) + 16, '\0');
@@ -110,7 +112,8 @@ void DataProviderLocal::SetDataFolder(const char* folder)
 DataProviderLocal& GetDataProvider()
 {
     static DataProviderLocal s_provider;
-    static const bool s_ready = [] {
+    static const bool s_ready = []
+    {
         if (s_provider.Init())
             return true;
         ShowAssert("Cannot find DataProviderLocal !!!");

@@ -29,7 +29,8 @@ std::unique_ptr<DirectoryListing> OpenDirectoryListing(const char* folder)
     ConvertPathSlashes(path);
     std::unique_ptr<DirectoryListing> listing(new DirectoryListing());
     const size_t length = std::strlen(path);
-    const bool separated = length > 0 && (folder[length - 1] == '\\' || folder[length - 1] == '/' || folder[length - 1] == ':');
+    const bool separated =
+        length > 0 && (folder[length - 1] == '\\' || folder[length - 1] == '/' || folder[length - 1] == ':');
     std::snprintf(listing->m_pattern, sizeof(listing->m_pattern), "%s%s*", folder, separated ? "" : "\\");
     listing->m_pSearch = ::opendir(length == 0 ? "." : path);
     if (!listing->m_pSearch)

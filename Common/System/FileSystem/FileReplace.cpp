@@ -80,9 +80,11 @@ bool WriteFilesReplacing(const std::vector<std::pair<std::string, std::string>>&
 {
     size_t staged = 0;
     for (; staged < files.size(); ++staged)
-        if (files[staged].first.empty() || !WriteFresh(files[staged].first + kFreshSuffix, files[staged].second))
+        if (files[staged].first.empty() ||
+            !WriteFresh(files[staged].first + kFreshSuffix, files[staged].second))
             break;
-    const auto dropStaged = [&files](size_t from, size_t to) {
+    const auto dropStaged = [&files](size_t from, size_t to)
+    {
         for (size_t i = from; i < to; ++i)
             std::remove((files[i].first + kFreshSuffix).c_str());
     };

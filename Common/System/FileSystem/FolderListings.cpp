@@ -67,8 +67,9 @@ CFolderListings::Match CFolderListings::Find(const std::string& folder, const st
 {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_folders.find(folder);
-    const bool current = found != m_folders.end() && found->second.trusted && found->second.device == folderInfo.st_dev &&
-                         found->second.inode == folderInfo.st_ino && found->second.changedNs == ChangedNs(folderInfo);
+    const bool current =
+        found != m_folders.end() && found->second.trusted && found->second.device == folderInfo.st_dev &&
+        found->second.inode == folderInfo.st_ino && found->second.changedNs == ChangedNs(folderInfo);
     if (!current)
     {
         if (found == m_folders.end() && m_folders.size() >= kMaxFolders)
@@ -109,8 +110,8 @@ bool CFolderListings::FindResolved(const std::string& path, std::string& resolve
     for (const FolderStamp& stamp : found->second.folders)
     {
         struct stat info;
-        if (::stat(stamp.folder.c_str(), &info) != 0 || info.st_dev != stamp.device || info.st_ino != stamp.inode ||
-            ChangedNs(info) != stamp.changedNs)
+        if (::stat(stamp.folder.c_str(), &info) != 0 || info.st_dev != stamp.device ||
+            info.st_ino != stamp.inode || ChangedNs(info) != stamp.changedNs)
         {
             m_paths.erase(found);
             return false;
@@ -120,7 +121,8 @@ bool CFolderListings::FindResolved(const std::string& path, std::string& resolve
     return true;
 }
 
-void CFolderListings::KeepResolved(const std::string& path, const std::string& resolved, std::vector<FolderStamp> folders)
+void CFolderListings::KeepResolved(const std::string& path, const std::string& resolved,
+                                   std::vector<FolderStamp> folders)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_paths.size() >= kMaxPaths)

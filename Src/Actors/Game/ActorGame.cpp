@@ -47,7 +47,8 @@ bool CActorGame::LoadProfileFromCloud(CProfile& profile, CSteamAPI& steam)
 
 bool CActorGame::SaveProfileToCloud()
 {
-    return m_pProfile && SaveProfileToCloud(*m_pProfile, CConfig::GetInstance().m_szUserFolder, CSteamAPI::GetInstance());
+    return m_pProfile &&
+           SaveProfileToCloud(*m_pProfile, CConfig::GetInstance().m_szUserFolder, CSteamAPI::GetInstance());
 }
 
 bool CActorGame::SaveProfileToCloud(const CProfile& profile, const std::string& userFolder, CSteamAPI& steam)

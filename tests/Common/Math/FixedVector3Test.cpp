@@ -16,17 +16,17 @@ TEST(FixedVector3, FromVector3RoundsByHalfThenTruncatesTowardZero)
         int64_t fixed;
     };
     const Case cases[] = {
-        {100.0f, 67108863},    // 67108862.5 + 0.5 is exactly 67108863
-        {-1.3f, -872414},      // -872414.68 truncates toward zero, not down
-        {0.0000001f, 0},       // 0.067 + 0.5 stays below 1
+        {100.0f, 67108863}, // 67108862.5 + 0.5 is exactly 67108863
+        {-1.3f, -872414},   // -872414.68 truncates toward zero, not down
+        {0.0000001f, 0},    // 0.067 + 0.5 stays below 1
         {0.0f, 0},
-        {1.0f, 671089},        // 671089.125
-        {-100.0f, -67108862},  // -67108862.5 + 0.5
-        {50.0f, 33554431},     // 33554431.75
-        {-0.0000001f, 0},      // -0.067 + 0.5 = 0.43
-        {-0.000001f, 0},       // -0.67 + 0.5 = -0.17 truncates to 0
-        {-0.000002f, 0},       // -1.34 + 0.5 = -0.84 truncates to 0
-        {-0.000003f, -1},      // -2.01 + 0.5 = -1.51
+        {1.0f, 671089},       // 671089.125
+        {-100.0f, -67108862}, // -67108862.5 + 0.5
+        {50.0f, 33554431},    // 33554431.75
+        {-0.0000001f, 0},     // -0.067 + 0.5 = 0.43
+        {-0.000001f, 0},      // -0.67 + 0.5 = -0.17 truncates to 0
+        {-0.000002f, 0},      // -1.34 + 0.5 = -0.84 truncates to 0
+        {-0.000003f, -1},     // -2.01 + 0.5 = -1.51
         {1000000.0f, 671088625000},
     };
     for (const Case& c : cases)
@@ -59,10 +59,7 @@ TEST(FixedVector3, ToVector3DividesAndRoundsToFloat)
     };
     const Case cases[] = {
         {int64_t(1) << 26, 100.0f}, // 100.0000023 rounds to the float 100
-        {int64_t(1) << 25, 50.0f},
-        {-872414, -1.29999816f},
-        {0, 0.0f},
-        {671089, 1.0000006f},
+        {int64_t(1) << 25, 50.0f},  {-872414, -1.29999816f}, {0, 0.0f}, {671089, 1.0000006f},
     };
     for (const Case& c : cases)
     {
@@ -78,7 +75,8 @@ TEST(FixedVector3, ArithmeticIsComponentWiseAndWraps)
     EXPECT_EQ(a.Add(b), FixedVector3(11, -18, 27));
     EXPECT_EQ(a.Subtract(b), FixedVector3(9, -22, 33));
     EXPECT_EQ(AddOffsetToPosition(a, Vector3(1.0f, -1.3f, 100.0f)), FixedVector3(671099, -872434, 67108893));
-    EXPECT_EQ(a.SubtractVector3(Vector3(1.0f, -1.3f, 100.0f)), FixedVector3(10 - 671089, -20 + 872414, 30 - 67108863));
+    EXPECT_EQ(a.SubtractVector3(Vector3(1.0f, -1.3f, 100.0f)),
+              FixedVector3(10 - 671089, -20 + 872414, 30 - 67108863));
     const int64_t maximum = std::numeric_limits<int64_t>::max();
     EXPECT_EQ(FixedVector3(maximum, 0, 0).Add(FixedVector3(1, 0, 0)).x, std::numeric_limits<int64_t>::min());
     FixedVector3 copy;
@@ -102,7 +100,8 @@ TEST(FixedVector3, CellCentreGoesThroughFloatsAndBack)
         {0, 0, Vector3(1000, 0, -7), FixedVector3(704643056, 33554431, -4697619)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CellCentreToPosition(c.x, c.y, Quaternion::Identity(), c.origin), c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(CellCentreToPosition(c.x, c.y, Quaternion::Identity(), c.origin), c.expected)
+            << c.x << "," << c.y;
 
     // A grid turned half a turn about z puts cell (0, 0) at (-50, -50).
     const Quaternion halfTurn(0.0f, 0.0f, 1.0f, 0.0f);

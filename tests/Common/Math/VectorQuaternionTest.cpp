@@ -24,7 +24,8 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance,
 // q and -q are the same rotation.
 void ExpectSameRotation(const Quaternion& actual, const Quaternion& expected, const char* what)
 {
-    const float dot = actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
+    const float dot =
+        actual.x * expected.x + actual.y * expected.y + actual.z * expected.z + actual.w * expected.w;
     EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << what;
 }
 } // namespace
@@ -70,8 +71,7 @@ TEST(Vector3, ArithmeticAndOrder)
         {{1, 9, 9}, {2, 0, 0}, true, false}, // x decides first
         {{2, 0, 9}, {2, 1, 0}, true, false}, // then y
         {{2, 1, 0}, {2, 1, 1}, true, false}, // then z
-        {{2, 1, 1}, {2, 1, 0}, false, true},
-        {{3, 0, 0}, {2, 9, 9}, false, true},
+        {{2, 1, 1}, {2, 1, 0}, false, true},  {{3, 0, 0}, {2, 9, 9}, false, true},
         {{2, 1, 1}, {2, 1, 1}, false, false},
     };
     for (const Case& c : cases)

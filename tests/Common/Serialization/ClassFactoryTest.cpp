@@ -1,9 +1,9 @@
 // Class factories: registration by class id, creation of one object or an array.
 #include <gtest/gtest.h>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Serialization/ClassFactory.h"
+#include "Support/AssertCapture.h"
 
 using namespace ZorRenderer;
 

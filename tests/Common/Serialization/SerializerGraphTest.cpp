@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Common/Serialization/ClassFactory.h"
-#include "Common/Utils/Bag.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
+#include "Common/Utils/Bag.h"
 #include "SerialTestClasses.h"
 #include "SerialTestSupport.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 
 using namespace ZorRenderer;
 using namespace SerialTest;
@@ -320,7 +320,7 @@ TEST_F(SerializerGraph, PinnedLayoutOfPolymorphicPointerArray)
     Put32(expected, Common::MakeClassId("CCircle"));
     Put32(expected, 7);
     Put32(expected, 0x40000000); // 2.0f
-    Put32(expected, 0); // a null element still carries a class id of 0
+    Put32(expected, 0);          // a null element still carries a class id of 0
     EXPECT_EQ(WriteBytes(shapes), expected);
 
     CShapes read;
@@ -596,10 +596,10 @@ const uint32_t kCircleId = Common::MakeClassId("CCircle");
 TEST_F(SerializerGraph, DamagedIdsCountsAndClassIdsAreRefused)
 {
     const DamageCase cases[] = {
-        {"an id naming an object of another type",
-         Stream({{1, 8}, {1, 8}, {0x1234, 2}}), &ReadMixed, "an object id names an object of another type"},
-        {"one buffer id for two arrays",
-         Stream({{1, 4}, {5, 8}, {42, 4}, {1, 4}, {5, 8}, {43, 4}}), &ReadLists, "an array buffer id is used twice"},
+        {"an id naming an object of another type", Stream({{1, 8}, {1, 8}, {0x1234, 2}}), &ReadMixed,
+         "an object id names an object of another type"},
+        {"one buffer id for two arrays", Stream({{1, 4}, {5, 8}, {42, 4}, {1, 4}, {5, 8}, {43, 4}}),
+         &ReadLists, "an array buffer id is used twice"},
         {"a negative count", Stream({{0xFFFFFFFF, 4}, {5, 8}}), &ReadLists, "a negative element count"},
         {"a count beyond the stream", Stream({{1000, 4}, {5, 8}, {1, 4}, {2, 4}}), &ReadLists,
          "an element count larger than the rest of the stream"},
@@ -607,13 +607,13 @@ TEST_F(SerializerGraph, DamagedIdsCountsAndClassIdsAreRefused)
          "an array of elements has no buffer id"},
         {"map keys out of order", Stream({{2, 4}, {1, 8}, {5, 2}, {50, 2}, {1, 2}, {10, 2}}), &ReadSlots,
          "map keys are not in ascending order"},
-        {"an unregistered class id", Stream({{1, 4}, {1, 8}, {2, 8}, {0xDEADBEEF, 4}, {7, 4}, {0, 4}}), &ReadShapes,
-         "unregistered class id"},
+        {"an unregistered class id", Stream({{1, 4}, {1, 8}, {2, 8}, {0xDEADBEEF, 4}, {7, 4}, {0, 4}}),
+         &ReadShapes, "unregistered class id"},
         {"a class id of another family", Stream({{1, 4}, {1, 8}, {2, 8}, {kStrangerId, 4}}), &ReadShapes,
          "a class id names a class of another family"},
         {"a shared object read with another class id",
-         Stream({{2, 4}, {1, 8}, {2, 8}, {2, 8}, {kCircleId, 4}, {7, 4}, {0, 4}, {kStrangerId, 4}}), &ReadShapes,
-         "a shared object is read with another class id"},
+         Stream({{2, 4}, {1, 8}, {2, 8}, {2, 8}, {kCircleId, 4}, {7, 4}, {0, 4}, {kStrangerId, 4}}),
+         &ReadShapes, "a shared object is read with another class id"},
         {"a string longer than the stream", Stream({{64, 4}, {1, 8}, {'a', 1}}), &ReadText,
          "an element count larger than the rest of the stream"},
         {"a string without a buffer id", Stream({{2, 4}, {0, 8}, {'a', 1}, {0, 1}}), &ReadText,
@@ -647,9 +647,10 @@ TEST_F(SerializerGraph, WellFormedStreamsStillRead)
     EXPECT_TRUE(ReadSlots(Stream({{2, 4}, {1, 8}, {1, 2}, {10, 2}, {5, 2}, {50, 2}}), &emptied));
     EXPECT_FALSE(emptied);
     // Ids need not be the ones this writer gives: any nonzero id names its object.
-    EXPECT_TRUE(ReadShapes(Stream({{2, 4}, {77, 8}, {0x7F00AB, 8}, {0x7F00AB, 8}, {kCircleId, 4}, {7, 4},
-                                   {0, 4}, {kCircleId, 4}}),
-                           &emptied));
+    EXPECT_TRUE(ReadShapes(
+        Stream(
+            {{2, 4}, {77, 8}, {0x7F00AB, 8}, {0x7F00AB, 8}, {kCircleId, 4}, {7, 4}, {0, 4}, {kCircleId, 4}}),
+        &emptied));
     EXPECT_FALSE(emptied);
 }
 
@@ -819,8 +820,16 @@ struct CSquadBag
 Bytes BagStream(uint32_t capacity, uint32_t usedCapacity, uint8_t flag2, uint32_t nextFree, uint32_t count)
 {
     Bytes bytes = Stream({{capacity, 4}, {1, 8}, {2, 8}, {0, 8}, {3, 8}, {0, 8}, {7, 2}, {9, 2}});
-    const Bytes rest = Stream({{usedCapacity, 4}, {4, 8}, {1, 1}, {0, 1}, {flag2, 1}, {0, 1}, {nextFree, 4},
-                               {count, 4}, {0, 8}, {5, 4}});
+    const Bytes rest = Stream({{usedCapacity, 4},
+                               {4, 8},
+                               {1, 1},
+                               {0, 1},
+                               {flag2, 1},
+                               {0, 1},
+                               {nextFree, 4},
+                               {count, 4},
+                               {0, 8},
+                               {5, 4}});
     bytes.insert(bytes.end(), rest.begin(), rest.end());
     return bytes;
 }
@@ -886,11 +895,43 @@ struct CNumberBag
 TEST_F(SerializerGraph, ABagReadsOnlyItsOwnEmptyValue)
 {
     // The bag of BagStream, with a leaf 11 behind its empty value or behind free slot 1.
-    const Bytes foreignEmpty = Stream({{4, 4}, {1, 8}, {2, 8}, {0, 8}, {3, 8}, {0, 8}, {7, 2}, {9, 2}, {4, 4},
-                                       {4, 8}, {1, 1}, {0, 1}, {1, 1}, {0, 1}, {1, 4}, {2, 4}, {5, 8}, {11, 2},
+    const Bytes foreignEmpty = Stream({{4, 4},
+                                       {1, 8},
+                                       {2, 8},
+                                       {0, 8},
+                                       {3, 8},
+                                       {0, 8},
+                                       {7, 2},
+                                       {9, 2},
+                                       {4, 4},
+                                       {4, 8},
+                                       {1, 1},
+                                       {0, 1},
+                                       {1, 1},
+                                       {0, 1},
+                                       {1, 4},
+                                       {2, 4},
+                                       {5, 8},
+                                       {11, 2},
                                        {5, 4}});
-    const Bytes foreignFreeSlot = Stream({{4, 4}, {1, 8}, {2, 8}, {5, 8}, {3, 8}, {0, 8}, {7, 2}, {11, 2}, {9, 2},
-                                          {4, 4}, {4, 8}, {1, 1}, {0, 1}, {1, 1}, {0, 1}, {1, 4}, {2, 4}, {0, 8},
+    const Bytes foreignFreeSlot = Stream({{4, 4},
+                                          {1, 8},
+                                          {2, 8},
+                                          {5, 8},
+                                          {3, 8},
+                                          {0, 8},
+                                          {7, 2},
+                                          {11, 2},
+                                          {9, 2},
+                                          {4, 4},
+                                          {4, 8},
+                                          {1, 1},
+                                          {0, 1},
+                                          {1, 1},
+                                          {0, 1},
+                                          {1, 4},
+                                          {2, 4},
+                                          {0, 8},
                                           {5, 4}});
     for (const Bytes* damaged : {&foreignEmpty, &foreignFreeSlot})
     {
@@ -907,8 +948,17 @@ TEST_F(SerializerGraph, ABagReadsOnlyItsOwnEmptyValue)
     numbers.m_bag.Init(2);
     numbers.m_bag.Add(8);
     const Bytes good = WriteBytes(numbers);
-    EXPECT_EQ(good, Stream({{2, 4}, {1, 8}, {8, 4}, {0xFFFFFFFF, 4}, {2, 4}, {2, 8}, {1, 1}, {0, 1}, {1, 4},
-                            {1, 4}, {0xFFFFFFFF, 4}}));
+    EXPECT_EQ(good, Stream({{2, 4},
+                            {1, 8},
+                            {8, 4},
+                            {0xFFFFFFFF, 4},
+                            {2, 4},
+                            {2, 8},
+                            {1, 1},
+                            {0, 1},
+                            {1, 4},
+                            {1, 4},
+                            {0xFFFFFFFF, 4}}));
     CNumberBag read;
     ASSERT_TRUE(ReadBytes(read, good));
     EXPECT_EQ(read.m_bag.Get(0), 8);

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "Support/LogCapture.h"
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
 #include "SerialTestSupport.h"
+#include "Support/LogCapture.h"
 
 using namespace ZorRenderer;
 using namespace SerialTest;
@@ -36,7 +36,8 @@ template <typename T> std::string Text(T value)
 
 const PrimitiveCase kCases[] = {
     {"byte",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          uint8_t v = s.IsReading() ? 0 : 0xAB;
          s.SerializeByte(&v);
          return Text(v);
@@ -44,7 +45,8 @@ const PrimitiveCase kCases[] = {
      {0xAB},
      {0xAB}},
     {"bool",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          bool v = !s.IsReading();
          s.SerializeBool(&v);
          return Text(v);
@@ -52,7 +54,8 @@ const PrimitiveCase kCases[] = {
      {0x01},
      {0x01}},
     {"int16",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          int16_t v = s.IsReading() ? 0 : -2;
          s.SerializeInt16(&v);
          return Text(v);
@@ -60,7 +63,8 @@ const PrimitiveCase kCases[] = {
      {0xFE, 0xFF},
      {0xFF, 0xFE}},
     {"int32 of 1",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          int32_t v = s.IsReading() ? 0 : 1;
          s.SerializeInteger(&v);
          return Text(v);
@@ -68,7 +72,8 @@ const PrimitiveCase kCases[] = {
      {0x01, 0x00, 0x00, 0x00},
      {0x00, 0x00, 0x00, 0x01}},
     {"uint32",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          uint32_t v = s.IsReading() ? 0 : 0xDEADBEEF;
          s.SerializeUInt(&v);
          return Text(v);
@@ -76,7 +81,8 @@ const PrimitiveCase kCases[] = {
      {0xEF, 0xBE, 0xAD, 0xDE},
      {0xDE, 0xAD, 0xBE, 0xEF}},
     {"enumeration",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          EColour v = s.IsReading() ? EColour{} : EColour::Red;
          s.SerializeUInt(&v);
          return Text(uint32_t(v));
@@ -84,7 +90,8 @@ const PrimitiveCase kCases[] = {
      {0x04, 0x03, 0x02, 0x01},
      {0x01, 0x02, 0x03, 0x04}},
     {"float of 1.0",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          float v = s.IsReading() ? 0.0f : 1.0f;
          s.SerializeFloat(&v);
          return Text(v);
@@ -92,7 +99,8 @@ const PrimitiveCase kCases[] = {
      {0x00, 0x00, 0x80, 0x3F},
      {0x3F, 0x80, 0x00, 0x00}},
     {"int64, low word first",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          int64_t v = s.IsReading() ? 0 : 0x0102030405060708;
          s.SerializeInt64(&v);
          return Text(v);
@@ -100,7 +108,8 @@ const PrimitiveCase kCases[] = {
      {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01},
      {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
     {"pair of int and bool as one 8-byte word",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          Common::CPair<int, bool> v{};
          if (!s.IsReading())
              v = {-2, true};
@@ -110,7 +119,8 @@ const PrimitiveCase kCases[] = {
      {0xFE, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00},
      {0x00, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFE}},
     {"pair of unsigned and int",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          Common::CPair<unsigned int, int> v{};
          if (!s.IsReading())
              v = {7, -1};
@@ -120,7 +130,8 @@ const PrimitiveCase kCases[] = {
      {0x07, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
      {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x07}},
     {"vector of three floats",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          float v[3] = {};
          if (!s.IsReading())
              v[0] = 1.0f, v[1] = -2.0f, v[2] = 0.5f;
@@ -130,7 +141,8 @@ const PrimitiveCase kCases[] = {
      {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F},
      {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00}},
     {"rotation, w last",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          Common::Quaternion v(0.0f, 0.0f, 0.0f, 0.0f);
          if (!s.IsReading())
              v = Common::Quaternion::Identity();
@@ -140,7 +152,8 @@ const PrimitiveCase kCases[] = {
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F},
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0x00, 0x00}},
     {"fixed-point position",
-     [](Serializer& s) {
+     [](Serializer& s)
+     {
          Common::FixedVector3 v;
          if (!s.IsReading())
              v = Common::FixedVector3(1, -1, int64_t(1) << 40);
@@ -248,10 +261,12 @@ TEST(SerializerPrimitives, AFullBufferFailsTheWrite)
 {
     Common::CLogCapture log;
     int32_t values[3] = {1, 2, 3};
-    auto root = MakeRoot([&](Serializer& s) {
-        for (int32_t& v : values)
-            s.SerializeInteger(&v);
-    });
+    auto root = MakeRoot(
+        [&](Serializer& s)
+        {
+            for (int32_t& v : values)
+                s.SerializeInteger(&v);
+        });
     unsigned char buffer[10] = {};
     IOSTreamExistingMemory stream(buffer, sizeof(buffer), false, false);
     SerializationManager manager;

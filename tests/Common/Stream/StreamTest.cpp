@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace ZorRenderer;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Common/System/ComputerInfo.h"
+#include "Support/LogCapture.h"
 
 using namespace Common;
 
@@ -22,9 +22,10 @@ TEST(CComputerInfo, RoundProcessorClockToMarketingSteps)
         uint32_t measured;
         uint32_t rounded;
     } cases[] = {
-        {1998, 2000}, {1466, 1466}, {2010, 2020}, {2094, 2090}, {2999, 3000}, {3033, 3033}, {3040, 3033},
-        {3092, 3090}, {3096, 3100}, {3000, 3000}, {3009, 3000}, {3041, 3033}, {3042, 3050}, {3054, 3050}, {3055, 3060},
-        {3063, 3066}, {3073, 3080}, {3085, 3090}, {0, 0},     {95, 100},   {26, 20},    {27, 33},
+        {1998, 2000}, {1466, 1466}, {2010, 2020}, {2094, 2090}, {2999, 3000}, {3033, 3033},
+        {3040, 3033}, {3092, 3090}, {3096, 3100}, {3000, 3000}, {3009, 3000}, {3041, 3033},
+        {3042, 3050}, {3054, 3050}, {3055, 3060}, {3063, 3066}, {3073, 3080}, {3085, 3090},
+        {0, 0},       {95, 100},    {26, 20},     {27, 33},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CComputerInfo::RoundProcessorClock(c.measured), c.rounded) << c.measured;
@@ -33,7 +34,8 @@ TEST(CComputerInfo, RoundProcessorClockToMarketingSteps)
 TEST(CComputerInfo, SignatureAndIntelFamilyTable)
 {
     ProcessorInfo info;
-    CComputerInfo::DecodeSignature(0x0FF936A5u, info); // ext family FF, ext model 9, type 3, family 6, model A
+    CComputerInfo::DecodeSignature(0x0FF936A5u,
+                                   info); // ext family FF, ext model 9, type 3, family 6, model A
     EXPECT_EQ(info.extendedFamily, 0xFFu);
     EXPECT_EQ(info.extendedModel, 9u);
     EXPECT_EQ(info.type, 3u);
@@ -92,7 +94,8 @@ TEST(CComputerInfo, ParsesLinuxProcessorLists)
     for (const auto& c : cases)
         EXPECT_EQ(CComputerInfo::ParseProcessorList(c.text), c.processors) << '"' << c.text << '"';
     EXPECT_EQ(CComputerInfo::ParseProcessorList("0-8191").size(), 8192u);
-    EXPECT_EQ(CComputerInfo::ParseProcessorList("0-8000,8001-8191,5").size(), 0u); // more entries than processors
+    EXPECT_EQ(CComputerInfo::ParseProcessorList("0-8000,8001-8191,5").size(),
+              0u); // more entries than processors
 }
 
 namespace
@@ -121,7 +124,8 @@ public:
     }
     void Cache(int n, int index, const std::string& level, const std::string& type, const std::string& shared)
     {
-        const std::string folder = "cpu/cpu" + std::to_string(n) + "/cache/index" + std::to_string(index) + "/";
+        const std::string folder =
+            "cpu/cpu" + std::to_string(n) + "/cache/index" + std::to_string(index) + "/";
         Write(folder + "level", level + "\n");
         Write(folder + "type", type + "\n");
         Write(folder + "shared_cpu_list", shared + "\n");
@@ -260,8 +264,8 @@ TEST(CComputerInfo, HyperThreadingSurveyLogsAndRestoresAffinity)
         ++affinityLines;
         int apic = -1, physical = -1, logical = -1;
         unsigned long long mask = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "OS Affinity ID: 0x%llx, APIC ID: %d PHY ID: %d, LOG ID: %d", &mask, &apic,
-                              &physical, &logical),
+        ASSERT_EQ(std::sscanf(line.c_str(), "OS Affinity ID: 0x%llx, APIC ID: %d PHY ID: %d, LOG ID: %d",
+                              &mask, &apic, &physical, &logical),
                   4)
             << line;
         EXPECT_EQ(physical, apic >> 1) << line;

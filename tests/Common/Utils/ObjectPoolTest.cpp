@@ -71,13 +71,15 @@ TEST(ObjectPoolTest, SelfLockedPoolServesThreadsWithDistinctObjects)
     std::vector<std::vector<Counted*>> taken(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&pool, &taken, t] {
-            for (int i = 0; i < 200; ++i)
+        threads.emplace_back(
+            [&pool, &taken, t]
             {
-                MT::CScopeLock<decltype(pool)> lock(pool);
-                taken[t].push_back(pool.Get().Allocate(__FILE__, __LINE__, i));
-            }
-        });
+                for (int i = 0; i < 200; ++i)
+                {
+                    MT::CScopeLock<decltype(pool)> lock(pool);
+                    taken[t].push_back(pool.Get().Allocate(__FILE__, __LINE__, i));
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     std::set<Counted*> distinct;

@@ -55,7 +55,8 @@ TEST(StringBuffer, Substrings)
         int first;
         int last;
         const char* part;
-    } cases[] = {{0, 3, "loc"}, {4, -1, "export_en"}, {4, 100, "export_en"}, {5, 5, ""}, {7, 2, ""}, {-3, 3, "loc"}};
+    } cases[] = {{0, 3, "loc"}, {4, -1, "export_en"}, {4, 100, "export_en"},
+                 {5, 5, ""},    {7, 2, ""},           {-3, 3, "loc"}};
     for (const auto& c : cases)
     {
         char out[kStringBufferSize];

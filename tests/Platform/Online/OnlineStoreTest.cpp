@@ -59,8 +59,8 @@ TEST(UserStatsTest, ValuesSurviveAStoreAndDamagedFilesAreRefused)
 
     std::map<std::string, int32_t> values;
     std::map<std::string, bool> achievements;
-    for (const char* damaged : {"stat Kills\n", "stat Kills 99999999999\n", "stat Kills 1 2\n", "points Kills 1\n",
-                                "stat Kills 1x\n", "achievement\n"})
+    for (const char* damaged : {"stat Kills\n", "stat Kills 99999999999\n", "stat Kills 1 2\n",
+                                "points Kills 1\n", "stat Kills 1x\n", "achievement\n"})
     {
         SCOPED_TRACE(damaged);
         EXPECT_FALSE(Platform::CUserStats::Parse(damaged, values, achievements));
@@ -87,8 +87,10 @@ TEST(OnlineClientTest, TheUserIdIsMadeOnceAndKept)
 TEST(OnlineSettingsTest, LocalesGiveLanguageNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"fr_FR.UTF-8", "french"}, {"pt_BR.UTF-8", "brazilian"}, {"pt_PT", "portuguese"}, {"ko_KR", "koreana"},
-        {"zh_TW", "tchinese"},     {"zh_CN", "schinese"},        {"C.UTF-8", "english"},  {"xx", "english"},
+        {"fr_FR.UTF-8", "french"}, {"pt_BR.UTF-8", "brazilian"},
+        {"pt_PT", "portuguese"},   {"ko_KR", "koreana"},
+        {"zh_TW", "tchinese"},     {"zh_CN", "schinese"},
+        {"C.UTF-8", "english"},    {"xx", "english"},
     };
     for (const auto& [locale, language] : cases)
         EXPECT_EQ(Platform::OnlineSettings::LanguageFromLocale(locale), language) << locale;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Src/Config/Config.h"
+#include "Support/AssertCapture.h"
 #include "Support/EnvironmentGuard.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using Gnar::CConfig;
@@ -34,7 +34,9 @@ const std::string kSampleTemplate = ReadFile(VORLUND_SOURCE_DIR "/data/config.xm
 class ConfigTest : public ::testing::Test
 {
 protected:
-    ConfigTest() : m_home(m_tree / "home"), m_user(m_tree / "home/Vorlund"), m_dataHome("XDG_DATA_HOME", m_home.c_str())
+    ConfigTest()
+        : m_home(m_tree / "home"), m_user(m_tree / "home/Vorlund"),
+          m_dataHome("XDG_DATA_HOME", m_home.c_str())
     {
     }
 
@@ -168,7 +170,8 @@ TEST_F(ConfigTest, EveryDefaultOfAnEmptyFile)
     {
         EXPECT_EQ(preset.m_iShadowQuality, 0);
         EXPECT_EQ(preset.m_iTextureQuality, 0);
-        EXPECT_FALSE(preset.m_bGlow || preset.m_bBloom || preset.m_bSSAO || preset.m_bFXAA || preset.m_bOutlineBlur);
+        EXPECT_FALSE(preset.m_bGlow || preset.m_bBloom || preset.m_bSSAO || preset.m_bFXAA ||
+                     preset.m_bOutlineBlur);
         EXPECT_EQ(preset.m_iMaxAnisotropy, 1);
         EXPECT_EQ(preset.m_iGroundQuality, 0);
         EXPECT_EQ(preset.m_iLightQuality, 0);
@@ -199,10 +202,11 @@ TEST_F(ConfigTest, EveryDefaultOfAnEmptyFile)
 
 TEST(ConfigNames, ActionsAndPresets)
 {
-    const char* const actions[] = {"Left",   "Up",        "Right",     "Down",        "RotateLeft", "RotateRight",
-                                   "Squad1", "Squad2",    "Squad3",    "Squad4",      "Squad5",     "Avatar",
-                                   "Chat",   "Objective", "DungeonZone", "WorldMap",  "SkillTree",  "TechTree",
-                                   "Squads", "BuildToggle", "ShowHP",  "SkipText"};
+    const char* const actions[] = {"Left",        "Up",        "Right",    "Down",      "RotateLeft",
+                                   "RotateRight", "Squad1",    "Squad2",   "Squad3",    "Squad4",
+                                   "Squad5",      "Avatar",    "Chat",     "Objective", "DungeonZone",
+                                   "WorldMap",    "SkillTree", "TechTree", "Squads",    "BuildToggle",
+                                   "ShowHP",      "SkipText"};
     for (int i = 0; i < CConfig::kActionCount; ++i)
         EXPECT_STREQ(CConfig::GetActionName(i), actions[i]);
     EXPECT_STREQ(CConfig::GetActionName(22), "");
@@ -238,9 +242,10 @@ TEST_F(ConfigTest, DamagedUserFileGivesTheDefaults)
 TEST_F(ConfigTest, OlderUserFileIsRebuiltFromTheTemplate)
 {
     WriteTemplate(kSampleTemplate);
-    WriteUserFile("<Config revision=\"0\"><Resolution><Height>900</Height><ShadowQuality>1</ShadowQuality>"
-                  "<Gamma>0.75</Gamma><Unknown>7</Unknown><!-- mine --></Resolution><Lang>fr</Lang>"
-                  "<Shortcuts><Left value1=\"1\"/></Shortcuts><Sound><Music value=\"0.1\"/></Sound></Config>");
+    WriteUserFile(
+        "<Config revision=\"0\"><Resolution><Height>900</Height><ShadowQuality>1</ShadowQuality>"
+        "<Gamma>0.75</Gamma><Unknown>7</Unknown><!-- mine --></Resolution><Lang>fr</Lang>"
+        "<Shortcuts><Left value1=\"1\"/></Shortcuts><Sound><Music value=\"0.1\"/></Sound></Config>");
     DisplayInfo display;
     display.screenWidth = 1920;
     display.screenHeight = 1080;
@@ -499,17 +504,39 @@ TEST_F(ConfigTest, SaveWritesTheLayoutInOrder)
     const TiXmlElement* root = user.FirstChildElement("Config");
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->Attribute("revision"), "1");
-    EXPECT_EQ(ChildNames(root),
-              (std::vector<std::string>{"Resolution", "GraphicPresetsList", "Lang", "Shortcuts", "Other", "Sound"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Resolution", "GraphicPresetsList", "Lang",
+                                                          "Shortcuts", "Other", "Sound"}));
     EXPECT_EQ(ChildNames(root->FirstChildElement("Resolution")),
-              (std::vector<std::string>{"Width", "Height", "bpp", "UsePresets", "ShadowQuality", "TextureQuality",
-                                        "OmniShadowFiltering", "OmniShadowMapSize", "OmniShadowNumber",
-                                        "UseOmniHardwareShadow", "DirectionalShadowFiltering",
-                                        "DirectionalShadowMapSize", "UseDirectionalShadowBlur",
-                                        "UseDirectionalHardwareShadow", "Glow", "Bloom", "SSAO", "FXAA", "Gamma",
-                                        "MaxAnisotropy", "MipMapSkip", "GroundQuality", "LightQuality",
-                                        "UseOutlineBlur", "VSync", "Fullscreen", "GraphicPresets",
-                                        "IsResolutionChanged", "ResolutionChangeNeedsConfirmation", "LastWidth",
+              (std::vector<std::string>{"Width",
+                                        "Height",
+                                        "bpp",
+                                        "UsePresets",
+                                        "ShadowQuality",
+                                        "TextureQuality",
+                                        "OmniShadowFiltering",
+                                        "OmniShadowMapSize",
+                                        "OmniShadowNumber",
+                                        "UseOmniHardwareShadow",
+                                        "DirectionalShadowFiltering",
+                                        "DirectionalShadowMapSize",
+                                        "UseDirectionalShadowBlur",
+                                        "UseDirectionalHardwareShadow",
+                                        "Glow",
+                                        "Bloom",
+                                        "SSAO",
+                                        "FXAA",
+                                        "Gamma",
+                                        "MaxAnisotropy",
+                                        "MipMapSkip",
+                                        "GroundQuality",
+                                        "LightQuality",
+                                        "UseOutlineBlur",
+                                        "VSync",
+                                        "Fullscreen",
+                                        "GraphicPresets",
+                                        "IsResolutionChanged",
+                                        "ResolutionChangeNeedsConfirmation",
+                                        "LastWidth",
                                         "LastHeight"}));
     EXPECT_STREQ(Text(root->FirstChildElement("Resolution"), "Gamma"), "0.500000");
     EXPECT_STREQ(Text(root->FirstChildElement("Resolution"), "UsePresets"), "true");
@@ -523,9 +550,10 @@ TEST_F(ConfigTest, SaveWritesTheLayoutInOrder)
     // Actions without any key get no element; a missing key gets no attribute.
     const TiXmlElement* shortcuts = root->FirstChildElement("Shortcuts");
     EXPECT_EQ(ChildNames(shortcuts),
-              (std::vector<std::string>{"Left", "Up", "Right", "Down", "RotateLeft", "Squad1", "Squad2", "Squad3",
-                                        "Squad4", "Squad5", "Avatar", "Objective", "DungeonZone", "WorldMap",
-                                        "SkillTree", "TechTree", "Squads", "BuildToggle", "ShowHP", "SkipText"}));
+              (std::vector<std::string>{"Left",     "Up",        "Right",       "Down",     "RotateLeft",
+                                        "Squad1",   "Squad2",    "Squad3",      "Squad4",   "Squad5",
+                                        "Avatar",   "Objective", "DungeonZone", "WorldMap", "SkillTree",
+                                        "TechTree", "Squads",    "BuildToggle", "ShowHP",   "SkipText"}));
     const TiXmlElement* rotate = shortcuts->FirstChildElement("RotateLeft");
     EXPECT_EQ(rotate->Attribute("value1"), nullptr);
     EXPECT_STREQ(rotate->Attribute("value2"), "20");
@@ -577,9 +605,9 @@ TEST_F(ConfigTest, ShortcutsAndLanguageFromTheFile)
 {
     WriteTemplate(kSampleTemplate);
     WriteUserFile("<Config revision=\"1\"><GraphicPresetsList/><Lang>english</Lang><Shortcuts>"
-                  "<Left value1=\"20\"/>"                     // value2 missing: no key
-                  "<Up value1=\"145\" value2=\"-1\"/>"        // outside 0..144: ignored
-                  "<Right value1=\"abc\" value2=\"144\"/>"    // not a number: ignored; 144 unbinds
+                  "<Left value1=\"20\"/>"                  // value2 missing: no key
+                  "<Up value1=\"145\" value2=\"-1\"/>"     // outside 0..144: ignored
+                  "<Right value1=\"abc\" value2=\"144\"/>" // not a number: ignored; 144 unbinds
                   "<Chat value1=\"0\" value2=\"144\"/>"
                   "</Shortcuts><Other><MouseScroll>False</MouseScroll></Other>"
                   "<Sound><Device value=\"3\"/><Voices value=\"0.5\"/><UI/></Sound></Config>");
@@ -591,8 +619,9 @@ TEST_F(ConfigTest, ShortcutsAndLanguageFromTheFile)
         int32_t primary;
         int32_t secondary;
     } cases[] = {
-        {CConfig::ACTION_LEFT, 20, 144},  {CConfig::ACTION_UP, 105, 32},     {CConfig::ACTION_RIGHT, 104, 144},
-        {CConfig::ACTION_CHAT, 0, 144},   {CConfig::ACTION_DOWN, 106, 28},   {CConfig::ACTION_SKIP_TEXT, 61, 144},
+        {CConfig::ACTION_LEFT, 20, 144},   {CConfig::ACTION_UP, 105, 32},
+        {CConfig::ACTION_RIGHT, 104, 144}, {CConfig::ACTION_CHAT, 0, 144},
+        {CConfig::ACTION_DOWN, 106, 28},   {CConfig::ACTION_SKIP_TEXT, 61, 144},
     };
     for (const auto& c : cases)
     {
@@ -618,12 +647,13 @@ TEST_F(ConfigTest, ResolutionChangeWithoutConfirmationTakesTheLastSize)
     } cases[] = {{"false", 1920, false}, {"true", 1280, true}};
     for (const auto& c : cases)
     {
-        WriteUserFile(std::string("<Config revision=\"1\"><GraphicPresetsList/><Resolution><Width>1280</Width>"
-                                  "<Height>720</Height><IsResolutionChanged>true</IsResolutionChanged>"
-                                  "<ResolutionChangeNeedsConfirmation>") +
-                      c.needsConfirmation +
-                      "</ResolutionChangeNeedsConfirmation><LastWidth>1920</LastWidth><LastHeight>1080</LastHeight>"
-                      "</Resolution></Config>");
+        WriteUserFile(
+            std::string("<Config revision=\"1\"><GraphicPresetsList/><Resolution><Width>1280</Width>"
+                        "<Height>720</Height><IsResolutionChanged>true</IsResolutionChanged>"
+                        "<ResolutionChangeNeedsConfirmation>") +
+            c.needsConfirmation +
+            "</ResolutionChangeNeedsConfirmation><LastWidth>1920</LastWidth><LastHeight>1080</LastHeight>"
+            "</Resolution></Config>");
         const CConfig config{DisplayInfo{}};
         EXPECT_EQ(config.m_iWidth, c.width) << c.needsConfirmation;
         EXPECT_EQ(config.m_iHeight, c.changed ? 720 : 1080) << c.needsConfirmation;
@@ -641,20 +671,17 @@ TEST_F(ConfigTest, OfferedModesAtStartUp)
     display.screenWidth = 2560;
     display.screenHeight = 1080;
     display.modes = {
-        Mode(1920, 1080),        Mode(1280, 720),         Mode(1024, 768),  // too small
-        Mode(2560, 1080),        // the screen size, whatever its ratio
-        Mode(1680, 1050),        Mode(1600, 1200),        Mode(1280, 1024), // 5:4 is not offered
-        Mode(1920, 1080, 16),    Mode(1920, 1080, 32, 75), Mode(1920, 1080, 32, 60, 1),
-        Mode(1280, 720),         // equal sizes are not merged
+        Mode(1920, 1080),     Mode(1280, 720),          Mode(1024, 768), // too small
+        Mode(2560, 1080), // the screen size, whatever its ratio
+        Mode(1680, 1050),     Mode(1600, 1200),         Mode(1280, 1024), // 5:4 is not offered
+        Mode(1920, 1080, 16), Mode(1920, 1080, 32, 75), Mode(1920, 1080, 32, 60, 1),
+        Mode(1280, 720), // equal sizes are not merged
     };
     Common::CLogCapture log;
     const CConfig config{display};
-    EXPECT_EQ(Offered(config), (std::vector<std::pair<int, int>>{{1280, 720},
-                                                                 {1280, 720},
-                                                                 {1600, 1200},
-                                                                 {1680, 1050},
-                                                                 {1920, 1080},
-                                                                 {2560, 1080}}));
+    EXPECT_EQ(Offered(config),
+              (std::vector<std::pair<int, int>>{
+                  {1280, 720}, {1280, 720}, {1600, 1200}, {1680, 1050}, {1920, 1080}, {2560, 1080}}));
     EXPECT_TRUE(log.Contains("rez = 1920x1080x32bpp refresh=60, dmdfo = 0"));
     EXPECT_FALSE(log.Contains("rez = 1280x1024"));
     // The configured 1024 x 768 is not offered: the smallest offered size is taken.
@@ -723,9 +750,9 @@ TEST_F(ConfigTest, ShadowAndTextureQualityTables)
     EXPECT_EQ(config.m_iOmniShadowNumber, 10);
     EXPECT_TRUE(config.m_bDirectionalHardwareShadow);
     EXPECT_EQ(config.m_iMipMapSkip, 0);
-    EXPECT_EQ(asserts.Messages(),
-              (std::vector<std::string>{"Wrong shadow quality parameter", "Wrong texture quality parameter",
-                                        "Wrong shadow quality parameter", "Wrong texture quality parameter"}));
+    EXPECT_EQ(asserts.Messages(), (std::vector<std::string>{
+                                      "Wrong shadow quality parameter", "Wrong texture quality parameter",
+                                      "Wrong shadow quality parameter", "Wrong texture quality parameter"}));
 }
 
 TEST(ConfigUserFolder, DataHomeFromTheEnvironment)

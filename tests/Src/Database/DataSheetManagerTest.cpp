@@ -2,15 +2,15 @@
 // class-id checks of record reading and the typed lookups.
 #include <gtest/gtest.h>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetTestFolder.h"
 #include "Src/Database/Sheets/DataSheet_AvatarLevel.h"
 #include "Src/Database/Sheets/DataSheet_Difficulty.h"
 #include "Src/Database/Sheets/DataSheet_TreasureLevel.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 
 using namespace Gnar;
 using SheetTest::CRecord;

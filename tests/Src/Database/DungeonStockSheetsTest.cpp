@@ -2,7 +2,6 @@
 // written field by field reads back through the manager, and room kinds find their sheets.
 #include <gtest/gtest.h>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_HallLight.h"
@@ -11,6 +10,7 @@
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Database/Sheets/DataSheet_ScenarioCraft.h"
 #include "Src/Database/Sheets/DataSheet_Trap.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 using SheetTest::CRecord;

@@ -2,7 +2,6 @@
 // reads back through the manager, with damage tables, animations, attacks and references.
 #include <gtest/gtest.h>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Animations.h"
@@ -15,6 +14,7 @@
 #include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Database/Sheets/DataSheet_WeaponSounds.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 using SheetTest::CRecord;

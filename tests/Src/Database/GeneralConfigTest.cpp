@@ -2,9 +2,7 @@
 // the manager, the sample data builds and loads, and the record rules of tables hold.
 #include <gtest/gtest.h>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
@@ -18,6 +16,8 @@
 #include "Src/Database/Sheets/DataSheet_MushMatConv.h"
 #include "Src/Database/Sheets/DataSheet_TeamColor.h"
 #include "Src/Database/Sheets/DataSheet_TreasureLevel.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "tools/sheets/SheetDatabases.h"
 
 using namespace Gnar;

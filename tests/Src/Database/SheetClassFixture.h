@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetTestFolder.h"
+#include "Support/LogCapture.h"
 
 namespace SheetTest
 {

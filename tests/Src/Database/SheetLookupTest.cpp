@@ -2,7 +2,6 @@
 // and the flag encoding every record reader shares.
 #include <gtest/gtest.h>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/SheetClassFixture.h"
@@ -12,6 +11,7 @@
 #include "Src/Database/Sheets/DataSheet_RecipeTrap.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
+#include "Support/AssertCapture.h"
 #include "tools/sheets/SheetDatabases.h"
 
 using namespace Gnar;
@@ -160,7 +160,8 @@ TEST_F(SheetLookupTest, ALongChainOfReferencesIsReadWithoutNesting)
     for (int i = 0; i < kPairs; ++i)
     {
         const std::string n = std::to_string(i);
-        source += "sheet \"c" + n + ".character\" Character { Name \"c" + n + "\" Weapons [ \"w" + n + ".weapon\" ] }\n";
+        source += "sheet \"c" + n + ".character\" Character { Name \"c" + n + "\" Weapons [ \"w" + n +
+                  ".weapon\" ] }\n";
         source += "sheet \"w" + n + ".weapon\" Weapon { Name \"w" + n + "\" Characters [ ";
         if (i + 1 < kPairs)
             source += "\"c" + std::to_string(i + 1) + ".character\" ";

@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
@@ -14,6 +13,7 @@
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/Profile.h"
 #include "Src/Game/ProfileTestSupport.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 using TestBytes::CByteWriter;
@@ -34,13 +34,15 @@ std::string Write(CCampaignInfo& record)
 
 bool Read(const std::string& bytes, CCampaignInfo& record)
 {
-    ZorRenderer::IOSTreamExistingMemory stream(const_cast<char*>(bytes.data()), uint32_t(bytes.size()), false, true);
+    ZorRenderer::IOSTreamExistingMemory stream(const_cast<char*>(bytes.data()), uint32_t(bytes.size()), false,
+                                               true);
     ZorRenderer::SerializationManager manager;
     return manager.SerializeRoot(record, &stream);
 }
 
 // The tags of one entry with its values and empty lists.
-CByteWriter& Entry(CByteWriter& bytes, int32_t color, int32_t profileValue, int32_t points, int32_t experience, int32_t level)
+CByteWriter& Entry(CByteWriter& bytes, int32_t color, int32_t profileValue, int32_t points,
+                   int32_t experience, int32_t level)
 {
     bytes.I32(7).I32(0).I32(color).I32(14).I32(profileValue).I32(1).I32(points).I32(2).I32(experience);
     bytes.I32(3).I32(level).I32(4).I32(0).I32(12).I32(0).I32(5).I32(0).I64(0);
@@ -187,7 +189,8 @@ TEST_F(CampaignInfoTest, DamagedRecordsAreRefusedWithoutACrash)
         {"huge quest count", CByteWriter().I32(7).I32(5).I32(0x40000000).I64(1).I32(9)},
         {"huge map count", CByteWriter().I32(8).I32(0x40000000).I64(1).I32(9)},
         {"no end tag", CByteWriter().I32(6).I32(1)},
-        {"quests given twice", CByteWriter().I32(7).I32(5).I32(1).I64(1).I32(1).I32(2).I32(5).I32(1).I64(2).I32(3).I32(4).I32(9)},
+        {"quests given twice",
+         CByteWriter().I32(7).I32(5).I32(1).I64(1).I32(1).I32(2).I32(5).I32(1).I64(2).I32(3).I32(4).I32(9)},
         {"map given twice", CByteWriter().I32(8).I32(0).I64(0).I32(8).I32(0).I64(0).I32(9)},
     };
     for (const auto& [name, damaged] : cases)

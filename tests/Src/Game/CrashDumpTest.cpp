@@ -82,7 +82,8 @@ TEST(CrashDumpTest, AFatalSignalWritesOneDumpAndStillKills)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         EXPECT_EQ(WTERMSIG(status), c.signal);
-        EXPECT_NE(errors.find("Fatal Error: Unhandled exception. A crash dump has been generated."), std::string::npos)
+        EXPECT_NE(errors.find("Fatal Error: Unhandled exception. A crash dump has been generated."),
+                  std::string::npos)
             << errors;
 
         std::vector<std::filesystem::path> dumps;

@@ -126,7 +126,8 @@ TEST_F(KeyTableTest, UnbindingClearsTheKeyAndCodesOutsideTheTableChangeNothing)
 {
     m_controls.RebuildKeyTable(m_primary, m_secondary);
     std::vector<int32_t> table(m_controls.m_aKeyToAction, m_controls.m_aKeyToAction + 145);
-    std::vector<int32_t> primary(m_controls.m_aPrimaryKeys, m_controls.m_aPrimaryKeys + CConfig::kActionCount);
+    std::vector<int32_t> primary(m_controls.m_aPrimaryKeys,
+                                 m_controls.m_aPrimaryKeys + CConfig::kActionCount);
     for (int32_t code : {-1, 145, -1000, 100000})
     {
         SCOPED_TRACE(code);
@@ -135,7 +136,8 @@ TEST_F(KeyTableTest, UnbindingClearsTheKeyAndCodesOutsideTheTableChangeNothing)
             value = code;
         m_controls.RebuildKeyTable(bad, bad);
         EXPECT_EQ(std::vector<int32_t>(m_controls.m_aKeyToAction, m_controls.m_aKeyToAction + 145), table);
-        EXPECT_EQ(std::vector<int32_t>(m_controls.m_aPrimaryKeys, m_controls.m_aPrimaryKeys + CConfig::kActionCount),
+        EXPECT_EQ(std::vector<int32_t>(m_controls.m_aPrimaryKeys,
+                                       m_controls.m_aPrimaryKeys + CConfig::kActionCount),
                   primary);
     }
     const int32_t leftKey = m_controls.m_aPrimaryKeys[CConfig::ACTION_LEFT];

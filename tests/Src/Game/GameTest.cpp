@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Src/Config/Config.h"
 #include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Config/Config.h"
 #include "Src/Game/Game.h"
 #include "Src/Game/GameSound.h"
 #include "Src/Gfx/World.h"
@@ -35,7 +35,9 @@ TEST(GameCommandLineTest, ConnectLobbyTakesTheNextWord)
     const CommandLineCase cases[] = {
         {"keyword last", {"vorlund", "+connect_lobby"}, false, 0},
         {"keyword and id", {"vorlund", "+connect_lobby", "1234"}, true, 1234},
-        {"a second pair wins", {"vorlund", "+connect_lobby", "1", "+connect_lobby", "109775241377701888"}, true,
+        {"a second pair wins",
+         {"vorlund", "+connect_lobby", "1", "+connect_lobby", "109775241377701888"},
+         true,
          109775241377701888ull},
         {"restarted is ignored", {"vorlund", "--restarted"}, false, 0},
         {"restarted then a pair", {"vorlund", "--restarted", "+connect_lobby", "77"}, true, 77},
@@ -147,10 +149,12 @@ TEST(NetManagerStepTest, AStepNeedsMoreThanFiftyMilliseconds)
 {
     Gnar::CNetCommandManager driver;
     int steps = 0;
-    driver.SetStepFunction([&](float ms) {
-        EXPECT_EQ(ms, 50.0f);
-        ++steps;
-    });
+    driver.SetStepFunction(
+        [&](float ms)
+        {
+            EXPECT_EQ(ms, 50.0f);
+            ++steps;
+        });
     driver.Update(50.0f);
     EXPECT_EQ(steps, 0);
     driver.Update(0.01f);
@@ -176,11 +180,12 @@ TEST(GameStartTest, InitAndShutdownRunTheirStepsInOrder)
     game.SetTrace([&](const char* step) { steps.emplace_back(step); });
     ASSERT_TRUE(game.Init(320, 200, nullptr, false, false, nullptr));
     const std::vector<std::string> init = {
-        "Welcome",         "Steam",         "Version",        "Random",       "Lua",          "SaveManager",
-        "ClassFactories",  "CommandLine",   "LanguageContext", "DataSheets",  "Renderer",     "WindowHandle",
-        "Clock",           "InputWindow",   "GameControls",   "CommandManager", "ReplayManager", "GuiSystem",
-        "Sound",           "Localization",  "CursorRequest",  "Actors",       "World",        "NoticeBoard",
-        "IntroScreen",     "JoinLobby",     "Resolutions",    "Initialized"};
+        "Welcome",        "Steam",          "Version",     "Random",          "Lua",
+        "SaveManager",    "ClassFactories", "CommandLine", "LanguageContext", "DataSheets",
+        "Renderer",       "WindowHandle",   "Clock",       "InputWindow",     "GameControls",
+        "CommandManager", "ReplayManager",  "GuiSystem",   "Sound",           "Localization",
+        "CursorRequest",  "Actors",         "World",       "NoticeBoard",     "IntroScreen",
+        "JoinLobby",      "Resolutions",    "Initialized"};
     EXPECT_EQ(steps, init);
     EXPECT_STREQ(game.m_szVersion, "1.0.1.1");
     EXPECT_NE(game.GetInputWindow(), nullptr);
@@ -189,10 +194,9 @@ TEST(GameStartTest, InitAndShutdownRunTheirStepsInOrder)
 
     steps.clear();
     game.Shutdown();
-    const std::vector<std::string> shutdown = {"HavokMemory", "CursorRequest", "PopStates", "Sound",
-                                               "SaveManager", "Actors",        "World",     "GuiSystem",
-                                               "CommandManager", "Renderer",   "DataSheets", "GameControls",
-                                               "Steam",       "Log"};
+    const std::vector<std::string> shutdown = {
+        "HavokMemory", "CursorRequest",  "PopStates", "Sound",      "SaveManager",  "Actors", "World",
+        "GuiSystem",   "CommandManager", "Renderer",  "DataSheets", "GameControls", "Steam",  "Log"};
     EXPECT_EQ(steps, shutdown);
     EXPECT_EQ(game.GetGameControls(), nullptr);
     EXPECT_EQ(game.GetRenderer(), nullptr);

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
-#include "Support/LogCapture.h"
 #include "Src/Game/Localization.h"
 #include "Src/Game/LocalizationFile.h"
 #include "Src/Game/VoiceRegistry.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 #include "ZorGui/StringTable.h"
 

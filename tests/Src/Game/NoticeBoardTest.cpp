@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/NoticeTemplate.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 

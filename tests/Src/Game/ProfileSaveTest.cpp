@@ -6,12 +6,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "Support/LogCapture.h"
 #include "Platform/Online/OnlineSettings.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Game/Profile.h"
 #include "Src/Game/ProfileTestSupport.h"
 #include "Src/SteamAPI/SteamAPI.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace Gnar;

@@ -5,7 +5,6 @@
 
 #include <random>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordColor.h"
@@ -13,10 +12,11 @@
 #include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Database/Sheets/DataSheet_PackageCharacter.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
-#include "Src/Game/CampaignInfo.h"
 #include "Src/Game/ByteWriter.h"
+#include "Src/Game/CampaignInfo.h"
 #include "Src/Game/Profile.h"
 #include "Src/Game/ProfileTestSupport.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 using TestBytes::CByteWriter;
@@ -61,7 +61,8 @@ protected:
     {
         EXPECT_EQ(a.GetTeamColorIndex(), b.GetTeamColorIndex());
         EXPECT_EQ(a.GetLordColorIndex(), b.GetLordColorIndex());
-        const auto same = [](const auto& x, const auto& y) {
+        const auto same = [](const auto& x, const auto& y)
+        {
             ASSERT_EQ(x.Count(), y.Count());
             for (int i = 0; i < x.Count(); ++i)
                 EXPECT_EQ(x[i], y[i]) << i;
@@ -102,7 +103,8 @@ protected:
                 EXPECT_EQ(x.m_aEntries[e].m_iProfileValue, y.m_aEntries[e].m_iProfileValue);
                 EXPECT_EQ(x.m_aEntries[e].m_iExperience, y.m_aEntries[e].m_iExperience);
             }
-            EXPECT_EQ(x.GetInterScenarioData(InterScenario_AdvisorChosen), y.GetInterScenarioData(InterScenario_AdvisorChosen));
+            EXPECT_EQ(x.GetInterScenarioData(InterScenario_AdvisorChosen),
+                      y.GetInterScenarioData(InterScenario_AdvisorChosen));
             EXPECT_EQ(x.m_uCreationStamp, y.m_uCreationStamp);
         }
     }
@@ -115,7 +117,8 @@ protected:
         return bytes;
     }
     // Nine selection names with the given cards in their slots.
-    static CByteWriter& Selection(CByteWriter& bytes, const std::vector<std::pair<int, std::string>>& cards, int count = 9)
+    static CByteWriter& Selection(CByteWriter& bytes, const std::vector<std::pair<int, std::string>>& cards,
+                                  int count = 9)
     {
         bytes.I32(7).I32(count);
         for (int slot = 0; slot < count; ++slot)
@@ -151,15 +154,15 @@ TEST_F(ProfileTest, AFreshProfileIsWrittenTagByTagInTheSavedOrder)
 {
     CProfile profile;
     CByteWriter expected;
-    expected.I32(0).I32(8);                  // version
-    expected.I32(1).I32(0).I64(0);           // no campaign records: count and no buffer
-    expected.I32(2).I32(0).I32(3).I32(0);    // colours
-    expected.I32(4).I32(0);                  // no upgrades
+    expected.I32(0).I32(8);                   // version
+    expected.I32(1).I32(0).I64(0);            // no campaign records: count and no buffer
+    expected.I32(2).I32(0).I32(3).I32(0);     // colours
+    expected.I32(4).I32(0);                   // no upgrades
     expected.I32(11).I32(4).Fill(0, 4 * 256); // four empty package characters
-    expected.I32(5).I32(0).I32(6).I32(0);    // no replacements
-    expected.I32(7).I32(9).Fill(0, 9 * 256); // nine empty slots
-    expected.I32(8).I32(0);                  // nothing unlocked
-    expected.I32(9).I32(0).I64(0);           // no distinct values
+    expected.I32(5).I32(0).I32(6).I32(0);     // no replacements
+    expected.I32(7).I32(9).Fill(0, 9 * 256);  // nine empty slots
+    expected.I32(8).I32(0);                   // nothing unlocked
+    expected.I32(9).I32(0).I64(0);            // no distinct values
     expected.I32(10);
     EXPECT_EQ(profile.WriteToBytes(), expected.Bytes());
 }
@@ -184,7 +187,9 @@ TEST_F(ProfileTest, AWrittenProfileReadsBackWithEveryListEqual)
 TEST_F(ProfileTest, ASelectedCardThatIsNotUnlockedOrOfAnotherTierComesBackEmpty)
 {
     CByteWriter bytes = Head();
-    Selection(bytes, {{3, "TierTwoA.packagecard"}, {4, "TierTwoB.packagecard"}, {0, "TierTwoC.packagecard"},
+    Selection(bytes, {{3, "TierTwoA.packagecard"},
+                      {4, "TierTwoB.packagecard"},
+                      {0, "TierTwoC.packagecard"},
                       {6, "Unknown.packagecard"}});
     bytes.I32(8).I32(2).Name("TierTwoA.packagecard").Name("TierTwoC.packagecard").I32(10);
     CProfile profile;
@@ -220,7 +225,8 @@ TEST_F(ProfileTest, AnOtherVersionReadsOnlyItsVersionField)
 TEST_F(ProfileTest, CardsFillTheFirstFreeSlotsOfTheirTier)
 {
     CProfile profile;
-    for (const char* name : {"TierTwoA.packagecard", "TierTwoB.packagecard", "TierTwoC.packagecard", "TierTwoD.packagecard"})
+    for (const char* name :
+         {"TierTwoA.packagecard", "TierTwoB.packagecard", "TierTwoC.packagecard", "TierTwoD.packagecard"})
         profile.UnlockCard(Card(name)); // no game runs: unlocked, but false
     EXPECT_EQ(profile.GetSelection()[3], Card("TierTwoA.packagecard"));
     EXPECT_EQ(profile.GetSelection()[4], Card("TierTwoB.packagecard"));
@@ -321,7 +327,8 @@ TEST_F(ProfileTest, DamagedProfilesLeaveTheProfileAsItWas)
     std::vector<Case> cases;
     cases.push_back({"huge upgrade count", Head().I32(4).I32(0x7FFFFFFF).Name("x"), false});
     cases.push_back({"negative pair count", Head().I32(5).I32(-1).I32(10), false});
-    cases.push_back({"huge campaign count", CByteWriter().I32(0).I32(8).I32(1).I32(0x10000000).I64(1).I32(10), false});
+    cases.push_back(
+        {"huge campaign count", CByteWriter().I32(0).I32(8).I32(1).I32(0x10000000).I64(1).I32(10), false});
     cases.push_back({"huge distinct count", Head().I32(9).I32(0x7FFFFFF0).I64(1).I32(10), false});
     {
         CByteWriter unterminated = Head();

@@ -37,8 +37,9 @@ bool WaitFor(const std::function<bool()>& done, int seconds)
 
 // Starts a program with extra environment variables (an empty value unsets) and its standard
 // error in a file.
-pid_t Start(const std::vector<std::string>& words, const std::vector<std::pair<std::string, std::string>>& environment,
-            const std::string& errorFile, const std::string& folder)
+pid_t Start(const std::vector<std::string>& words,
+            const std::vector<std::pair<std::string, std::string>>& environment, const std::string& errorFile,
+            const std::string& folder)
 {
     const pid_t child = ::fork();
     if (child != 0)
@@ -122,7 +123,8 @@ TEST_F(ProgramTest, HeadlessItRunsUntilSigtermAndExitsWithOne)
 {
     const pid_t game = StartGame({{"DISPLAY", ""}});
     ASSERT_GT(game, 0);
-    ASSERT_TRUE(WaitFor([&] { return LogText().find("Game successfully initialized") != std::string::npos; }, 60))
+    ASSERT_TRUE(
+        WaitFor([&] { return LogText().find("Game successfully initialized") != std::string::npos; }, 60))
         << LogText();
     // Still running frames a moment later.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -130,8 +132,8 @@ TEST_F(ProgramTest, HeadlessItRunsUntilSigtermAndExitsWithOne)
     ASSERT_EQ(::waitpid(game, &status, WNOHANG), 0);
     ::kill(game, SIGTERM);
     EXPECT_EQ(WaitExit(game, 60), 1);
-    ExpectInOrder(LogText(), {"Welcome to Vorlund!", "Game version is 1.0.1.1", "Game successfully initialized",
-                              "Havok Memory still in use: 0 B"});
+    ExpectInOrder(LogText(), {"Welcome to Vorlund!", "Game version is 1.0.1.1",
+                              "Game successfully initialized", "Havok Memory still in use: 0 B"});
     const std::vector<std::string> names = LogNames();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].size(), std::string("Vorlund_2026_12_15_11_20_00.log").size()) << names[0];
@@ -212,7 +214,8 @@ TEST_F(ProgramTest, UnderXvfbTheWindowOpensAndClosingItExitsWithOne)
     ASSERT_GT(game, 0);
     Window window = 0;
     EXPECT_TRUE(WaitFor([&] { return (window = FindWindow(display, "Vorlund")) != 0; }, 60));
-    EXPECT_TRUE(WaitFor([&] { return LogText().find("Game successfully initialized") != std::string::npos; }, 60));
+    EXPECT_TRUE(
+        WaitFor([&] { return LogText().find("Game successfully initialized") != std::string::npos; }, 60));
     if (window)
         CloseWindow(display, window);
     EXPECT_EQ(WaitExit(game, 60), 1);

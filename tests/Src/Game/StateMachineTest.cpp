@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Game/State.h"
 #include "Src/Game/StateMachine.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 
 using namespace Gnar;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Src/Gfx/NoGround.h"
 #include "Src/Gfx/TexturedGround.h"
 #include "Src/Navigation/NavMap.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace Gnar::Gfx;
@@ -88,7 +88,8 @@ TEST(GroundTest, PayloadIsSizesGridThenSunAndBloom)
     EXPECT_EQ(U32At(bytes, 8), 3u);
     EXPECT_EQ(U32At(bytes, 12), 2u);
     const size_t tail = bytes.size() - kTailSize;
-    const std::vector<float> expected = {1.0f, 0.5f,  0.25f, 2.0f, 0.1f, 0.2f, 0.3f, 0.75f, 0.5f, 0.25f, -1.0f};
+    const std::vector<float> expected = {1.0f, 0.5f,  0.25f, 2.0f,  0.1f, 0.2f,
+                                         0.3f, 0.75f, 0.5f,  0.25f, -1.0f};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(F32At(bytes, tail + 4 * i), expected[i]) << i;
     EXPECT_EQ(U32At(bytes, tail + 44), 1u);
@@ -102,7 +103,7 @@ TEST(GroundTest, GroundWithoutSunWritesTheDefaults)
     ASSERT_TRUE(ground.Build(100, 100, 0));
     const std::string bytes = WriteGround(ground);
     const size_t tail = bytes.size() - kTailSize;
-    const std::vector<float> expected = {0.0f,        0.0f, 0.0f, 0.0f, 0.15294118f, 0.38823530f,
+    const std::vector<float> expected = {0.0f,        0.0f,   0.0f,  0.0f,  0.15294118f, 0.38823530f,
                                          0.92941177f, 0.359f, -1.0f, -0.8f, -1.0f};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(F32At(bytes, tail + 4 * i), expected[i]) << i;
@@ -203,7 +204,8 @@ TEST(GroundTest, ReadRefusesBadSidesAndLeavesNoGrid)
         uint32_t width;
         uint32_t height;
     };
-    for (const SCase c : {SCase{350, 200}, SCase{0, 200}, SCase{300, 102500}, SCase{400, 200}, SCase{300, 100}})
+    for (const SCase c :
+         {SCase{350, 200}, SCase{0, 200}, SCase{300, 102500}, SCase{400, 200}, SCase{300, 100}})
     {
         std::string bytes = U32(c.width) + U32(c.height) + good.substr(8);
         CNoGround copy;

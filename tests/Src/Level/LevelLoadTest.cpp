@@ -19,7 +19,8 @@ using namespace Gnar;
 
 namespace
 {
-std::string Node(int type, const std::string& name, const std::string& children = "", const std::string& more = "")
+std::string Node(int type, const std::string& name, const std::string& children = "",
+                 const std::string& more = "")
 {
     std::string text = "<LevelNode Type=\"" + std::to_string(type) + "\"><Name>" + name + "</Name>" + more;
     if (!children.empty())
@@ -29,7 +30,8 @@ std::string Node(int type, const std::string& name, const std::string& children 
 
 std::string Level(const std::string& objects, const std::string& tileset = "")
 {
-    return "<Level><Props><Tileset>" + tileset + "</Tileset><Objects>" + objects + "</Objects></Props></Level>";
+    return "<Level><Props><Tileset>" + tileset + "</Tileset><Objects>" + objects +
+           "</Objects></Props></Level>";
 }
 
 class LevelLoadTest : public ::testing::Test
@@ -64,7 +66,8 @@ using Names = std::vector<std::string>;
 
 TEST_F(LevelLoadTest, ClanNodesLoadOnlyForTheirClan)
 {
-    const std::string text = Level(Node(2, "clan1", Node(2, "inner")) + Node(2, "clan") + Node(2, "clansman0"));
+    const std::string text =
+        Level(Node(2, "clan1", Node(2, "inner")) + Node(2, "clan") + Node(2, "clansman0"));
     EXPECT_EQ(Load(text, 0), Names{}) << "clan1 and its children are skipped for clan 0";
     EXPECT_EQ(Load(text, 1), (Names{"clan1", "inner"}));
     EXPECT_EQ(Load(text, -1), (Names{"clan1", "inner", "clan", "clansman0"})) << "no clan filters nothing";
@@ -72,12 +75,14 @@ TEST_F(LevelLoadTest, ClanNodesLoadOnlyForTheirClan)
 
 TEST_F(LevelLoadTest, GatewayElementsNeverLoadAndSavesSkipHallProps)
 {
-    const std::string text = Level(Node(31, "left_gateway_02") + Node(31, "Gateway_02") +
-                                   Node(2, "HallProps", Node(2, "row", Node(31, "torch"))) + Node(31, "outside"));
+    const std::string text =
+        Level(Node(31, "left_gateway_02") + Node(31, "Gateway_02") +
+              Node(2, "HallProps", Node(2, "row", Node(31, "torch"))) + Node(31, "outside"));
     EXPECT_EQ(Load(text), (Names{"Gateway_02", "HallProps", "row", "torch", "outside"}));
     CSaveManager saves;
     saves.SetLoading(true);
-    EXPECT_EQ(Load(text), (Names{"Gateway_02", "HallProps", "row", "outside"})) << "hall props come from the save";
+    EXPECT_EQ(Load(text), (Names{"Gateway_02", "HallProps", "row", "outside"}))
+        << "hall props come from the save";
     // A sun light (type 16) with its children is skipped while a save loads.
     const std::string light = Level(Node(16, "sun", Node(2, "under the sun")));
     EXPECT_EQ(Load(light), Names{});
@@ -87,7 +92,8 @@ TEST_F(LevelLoadTest, GatewayElementsNeverLoadAndSavesSkipHallProps)
 
 TEST_F(LevelLoadTest, TheGroupHoldsEveryNodeInCreationOrderWithParentLinks)
 {
-    Load(Level(Node(2, "A", Node(2, "B", Node(2, "C"))) + Node(99, "unknown", Node(2, "orphan")) + Node(36, "target")));
+    Load(Level(Node(2, "A", Node(2, "B", Node(2, "C"))) + Node(99, "unknown", Node(2, "orphan")) +
+               Node(36, "target")));
     const auto& children = m_group->GetChildren();
     ASSERT_EQ(children.Count(), 5);
     EXPECT_STREQ(children[0]->GetName(), "A");
@@ -111,7 +117,10 @@ TEST_F(LevelLoadTest, TooDeepNestingIsRefused)
 TEST_F(LevelLoadTest, PlacementUnderATransformTurnsAndMovesNodes)
 {
     TiXmlDocument document;
-    document.Parse(Level(Node(2, "p", "", "<Position X=\"100\" Y=\"0\" Z=\"0\"/><Orientation X=\"0\" Y=\"0\" Z=\"0\" W=\"1\"/>")).c_str());
+    document.Parse(
+        Level(Node(2, "p", "",
+                   "<Position X=\"100\" Y=\"0\" Z=\"0\"/><Orientation X=\"0\" Y=\"0\" Z=\"0\" W=\"1\"/>"))
+            .c_str());
     CLevelNodeGroup group("g.xml", 32);
     const NodeTransform turn{Common::Quaternion::FromAxisAngle(1.5707964f, {0, 0, 1}), {0.0f, 0.0f, 0.0f}};
     CLevel::LoadLevelNodes(&group, *document.FirstChildElement(), turn, -1, -1);
@@ -136,7 +145,8 @@ TEST_F(LevelLoadTest, TheFirstTileOfAPathFixesItsAnimationsAndLaterOnesItsOption
     const std::string tiles =
         "<Tile><Guid>1</Guid><Path>props/barrel.model</Path><Attachable>true</Attachable><Anims>" + anims +
         "</Anims><RadiusMultiplier>2.5</RadiusMultiplier><Activable>1</Activable></Tile>"
-        "<Tile><Guid>2</Guid><Path>props/barrel.model</Path><Anims><Anim><Path>x</Path><Name>idle</Name></Anim></Anims>"
+        "<Tile><Guid>2</Guid><Path>props/barrel.model</Path><Anims><Anim><Path>x</Path><Name>idle</Name></"
+        "Anim></Anims>"
         "<RadiusMultiplier>0.5</RadiusMultiplier></Tile>"
         "<Tile><Guid></Guid><Path>props/skipped.model</Path></Tile>"
         "<Tile><Guid>3</Guid><Path>props/chair.model</Path><Attachable>1</Attachable></Tile>";

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "Support/LogCapture.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Src/Gfx/NoGround.h"
@@ -13,6 +12,7 @@
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Navigation/NavMap.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace Gnar;
@@ -58,7 +58,8 @@ protected:
     CLevel m_level;
 };
 
-const std::string kTextured = "<Level><Textures/><Ground><Path>levels/west_ground.bin</Path></Ground></Level>";
+const std::string kTextured =
+    "<Level><Textures/><Ground><Path>levels/west_ground.bin</Path></Ground></Level>";
 const std::string kPlain = "<Level><Ground><Path>levels/west_ground.bin</Path></Ground></Level>";
 } // namespace
 
@@ -122,8 +123,8 @@ TEST_F(LevelNodeDungeonTest, ReadRootTwiceKeepsOneGround)
 
 TEST_F(LevelNodeDungeonTest, WithoutGroundPathTheGroundStaysEmpty)
 {
-    for (const std::string& text : {std::string("<Level><Textures/></Level>"),
-                                    std::string("<Level><Textures/><Ground/></Level>")})
+    for (const std::string& text :
+         {std::string("<Level><Textures/></Level>"), std::string("<Level><Textures/><Ground/></Level>")})
     {
         CLevelNodeDungeon node("levels/dungeon_west.xml");
         ReadRoot(node, text, 1);
@@ -152,7 +153,8 @@ TEST_F(LevelNodeDungeonTest, LoadPlacesTheGroundWhereTheNodeStands)
 {
     TestSupport::WriteFile(m_folder / "levels/dungeon_west.xml", kTextured);
     CLevelNodeDungeon node("levels/dungeon_west.xml");
-    const NodeTransform transform = MakeTransform({0.0f, 0.0f, 0.70710677f, 0.70710677f}, {6400.0f, 0.0f, 0.0f});
+    const NodeTransform transform =
+        MakeTransform({0.0f, 0.0f, 0.70710677f, 0.70710677f}, {6400.0f, 0.0f, 0.0f});
     m_level.Load("levels/dungeon_west.xml", true, transform, &node, 1, 0);
     ASSERT_NE(node.GetGround(), nullptr);
     EXPECT_EQ(node.GetGround()->GetTranslation().x, 6400.0f);

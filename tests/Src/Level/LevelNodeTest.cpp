@@ -8,7 +8,6 @@
 #include <numbers>
 #include <string>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDoor.h"
@@ -20,6 +19,7 @@
 #include "Src/Level/LevelNodeTile.h"
 #include "Src/Level/NodeTransform.h"
 #include "Src/Level/TilesetEntry.h"
+#include "Support/AssertCapture.h"
 #include "Support/XmlElement.h"
 
 using namespace Gnar;

@@ -49,8 +49,9 @@ TEST_F(LevelNodeTileObjectTest, InstantiateMakesTheObjectOfTheEntry)
     entry->AddAnim("props/brazier_idle.anim", "idle_a");
     entry->AddAnim("props/brazier_flicker.anim", "flicker");
     entry->AddAnim("props/brazier_idle2.anim", "idle_b");
-    const TiXmlDocument document = Parse("<LevelNode Type=\"4\"><Position X=\"150\" Y=\"250\" Z=\"0\"/><GUID>" +
-                                         Guid("props/brazier.model") + "</GUID><SCALE>1.5</SCALE></LevelNode>");
+    const TiXmlDocument document =
+        Parse("<LevelNode Type=\"4\"><Position X=\"150\" Y=\"250\" Z=\"0\"/><GUID>" +
+              Guid("props/brazier.model") + "</GUID><SCALE>1.5</SCALE></LevelNode>");
     CLevelNodeTile tile(*document.FirstChildElement(), 4);
     EXPECT_EQ(tile.GetObject(), nullptr) << "nothing shown before instantiation";
     tile.Instantiate(3);
@@ -80,7 +81,8 @@ TEST_F(LevelNodeTileObjectTest, InstantiateMakesTheObjectOfTheEntry)
 
 TEST_F(LevelNodeTileObjectTest, TheLinkFollowsTheTile)
 {
-    const TiXmlDocument document = Parse("<LevelNode Type=\"4\"><GUID>" + Guid("props/chest.model") + "</GUID></LevelNode>");
+    const TiXmlDocument document =
+        Parse("<LevelNode Type=\"4\"><GUID>" + Guid("props/chest.model") + "</GUID></LevelNode>");
     CLevelNodeTile tile(*document.FirstChildElement(), 4);
     tile.SetVisible(false);
     EXPECT_FALSE(tile.IsVisible());
@@ -112,8 +114,8 @@ TEST_F(LevelNodeTileObjectTest, TileWithoutEntryShowsNothing)
 
 TEST_F(LevelNodeTileObjectTest, ADoorsModelIsHiddenAndACopyGetsItsOwn)
 {
-    const TiXmlDocument document =
-        Parse("<LevelNode Type=\"25\"><Visible>true</Visible><GUID>" + Guid("props/door.model") + "</GUID></LevelNode>");
+    const TiXmlDocument document = Parse("<LevelNode Type=\"25\"><Visible>true</Visible><GUID>" +
+                                         Guid("props/door.model") + "</GUID></LevelNode>");
     CLevelNodeDoor door(*document.FirstChildElement(), 25);
     door.Instantiate(0);
     ASSERT_NE(door.GetObject(), nullptr);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "Src/Database/SheetClassFixture.h"
-#include "tools/sheets/SheetDatabases.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeGroup.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/SaveManager/SaveManager.h"
+#include "tools/sheets/SheetDatabases.h"
 
 using namespace Gnar;
 
@@ -52,9 +52,11 @@ protected:
 
 TEST_F(LevelRoomTest, LevelFilesLoadFromTheDataFolderUnderTheirParent)
 {
-    TestSupport::WriteFile(m_folder.DataPath("levels/small.xml"),
-                           "<Level><Props><Tileset><Tile><Guid>1</Guid><Path>props/a.model</Path></Tile></Tileset>"
-                           "<Objects>" + RoomNode("cellar", "rooms\\test_room.xml") + "</Objects></Props></Level>");
+    TestSupport::WriteFile(
+        m_folder.DataPath("levels/small.xml"),
+        "<Level><Props><Tileset><Tile><Guid>1</Guid><Path>props/a.model</Path></Tile></Tileset>"
+        "<Objects>" +
+            RoomNode("cellar", "rooms\\test_room.xml") + "</Objects></Props></Level>");
     CLevelNodeGroup dungeon("levels/small.xml", 32);
     m_level.Load("levels/small.xml", true, NodeTransform{}, &dungeon, -1, -1);
     EXPECT_EQ(m_level.GetTilesetCount(), 1);

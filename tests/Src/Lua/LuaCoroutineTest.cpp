@@ -6,14 +6,14 @@
 #include <memory>
 #include <random>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Lua/LuaTestSupport.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 
 using namespace LuaTest;
 using Gnar::CLuaCoroutine;
@@ -37,7 +37,8 @@ template <typename Root> Bytes WriteRoot(Root& root)
 
 template <typename Root> bool ReadRoot(Root& root, Bytes bytes)
 {
-    ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
+    ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false,
+                                               true);
     ZorRenderer::SerializationManager manager;
     return manager.SerializeRoot(root, &stream);
 }
@@ -266,8 +267,9 @@ void PutName(Bytes& bytes, const char* name)
 }
 
 // The fields of one record up to its children, as save games hold them.
-void PutRecordHead(Bytes& bytes, int32_t registryRef, const char* name, uint32_t waitBits, bool resume, int32_t waitCount,
-                   int32_t results, int32_t pending, const int32_t (&values)[5], bool sequential)
+void PutRecordHead(Bytes& bytes, int32_t registryRef, const char* name, uint32_t waitBits, bool resume,
+                   int32_t waitCount, int32_t results, int32_t pending, const int32_t (&values)[5],
+                   bool sequential)
 {
     Put(bytes, uint32_t(registryRef), 4);
     PutName(bytes, name);
@@ -312,12 +314,13 @@ TEST_F(LuaCoroutineTest, TheSavedRecordKeepsItsTwelveFieldsInOrder)
 
     Bytes expected;
     Put(expected, 1, 8); // the root's pointer: object id 1
-    PutRecordHead(expected, root->GetRegistryRef(), "Patrol", 0x40200000, true, 3, 3, 2, {4, -5, 6, 0, 0}, true);
-    Put(expected, 1, 4);  // one child
-    Put(expected, 2, 8);  // its buffer id
-    Put(expected, 3, 8);  // the child's object id; the child follows whole, before the root's last fields
-    PutRecordHead(expected, child->GetRegistryRef(), "Gather", 0xBF800000, false, -2, 1, 0, {0x7FFFFFFF, 0, 0, 0, 0},
-                  false);
+    PutRecordHead(expected, root->GetRegistryRef(), "Patrol", 0x40200000, true, 3, 3, 2, {4, -5, 6, 0, 0},
+                  true);
+    Put(expected, 1, 4); // one child
+    Put(expected, 2, 8); // its buffer id
+    Put(expected, 3, 8); // the child's object id; the child follows whole, before the root's last fields
+    PutRecordHead(expected, child->GetRegistryRef(), "Gather", 0xBF800000, false, -2, 1, 0,
+                  {0x7FFFFFFF, 0, 0, 0, 0}, false);
     Put(expected, 0, 4); // no children: count 0, buffer id 0
     Put(expected, 0, 8);
     Put(expected, 1, 1); // the child's extra flag, then its id
@@ -358,7 +361,8 @@ TEST_F(LuaCoroutineTest, ASavedChildThatIsMissingOrNamedTwiceIsRefused)
     constexpr size_t kFirstChild = 8 + 74 + 4 + 8;
     ASSERT_GT(bytes.size(), kFirstChild + 16);
     Bytes namedTwice = bytes;
-    std::copy(bytes.begin() + kFirstChild, bytes.begin() + kFirstChild + 8, namedTwice.begin() + kFirstChild + 8);
+    std::copy(bytes.begin() + kFirstChild, bytes.begin() + kFirstChild + 8,
+              namedTwice.begin() + kFirstChild + 8);
     Bytes missing = bytes;
     std::fill(missing.begin() + kFirstChild + 8, missing.begin() + kFirstChild + 16, 0);
     const struct
@@ -424,9 +428,9 @@ TEST(LuaSaveGame, RestoredCoroutinesResumeWhereTheyStopped)
         delete state.patrol;
         delete state.boss;
     }
-    EXPECT_EQ(expected, (std::vector<std::string>{"boss 1 3 30 3", "patrol 3 16", "boss 2 after wait",
-                                                  "boss 3 loop 1", "boss 4 loop 2", "patrol 4 20", "boss 5 loop 3",
-                                                  "patrol done 20"}));
+    EXPECT_EQ(expected,
+              (std::vector<std::string>{"boss 1 3 30 3", "patrol 3 16", "boss 2 after wait", "boss 3 loop 1",
+                                        "boss 4 loop 2", "patrol 4 20", "boss 5 loop 3", "patrol done 20"}));
 
     CTestLuaManager restoredHost;
     ASSERT_TRUE(restoredHost.StartLua(folder.UserFolder().c_str()));

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
-#include "Src/Lua/LuaTestSupport.h"
 #include "Src/Lua/LuaParams.h"
+#include "Src/Lua/LuaTestSupport.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 
 using namespace LuaTest;
 using Gnar::CLuaCoroutine;
@@ -315,11 +315,12 @@ TEST_F(LuaManagerTest, ACoroutineWaitingInsideForLoopsSavesAndGoesOnAfterALoad)
 {
     Start();
     const std::string path = m_folder.Path("slot.vsl");
-    luaL_dostring(L(), "Walked = '' "
-                       "Walker = coroutine.create(function() "
-                       "  for k, v in pairs({a = 1, b = 2, c = 3}) do Walked = Walked .. k coroutine.yield() end "
-                       "  for i, v in ipairs({'x', 'y'}) do Walked = Walked .. v coroutine.yield() end end) "
-                       "coroutine.resume(Walker)");
+    luaL_dostring(L(),
+                  "Walked = '' "
+                  "Walker = coroutine.create(function() "
+                  "  for k, v in pairs({a = 1, b = 2, c = 3}) do Walked = Walked .. k coroutine.yield() end "
+                  "  for i, v in ipairs({'x', 'y'}) do Walked = Walked .. v coroutine.yield() end end) "
+                  "coroutine.resume(Walker)");
     const std::string before = Eval(L(), "Walked");
     ASSERT_EQ(before.size(), 1u);
     ASSERT_GT(m_manager.Save(path.c_str()), 0);
@@ -373,7 +374,8 @@ TEST_F(LuaManagerTest, SerializeCountersSetsTheCoroutineTable)
     // A counter out of range is refused and changes nothing.
     std::vector<uint8_t> damaged = bytes;
     damaged[damaged.size() - 1] = 0x80;
-    ZorRenderer::IOSTreamExistingMemory bad(damaged.data(), static_cast<uint32_t>(damaged.size()), false, true);
+    ZorRenderer::IOSTreamExistingMemory bad(damaged.data(), static_cast<uint32_t>(damaged.size()), false,
+                                            true);
     ZorRenderer::SerializationManager refused;
     EXPECT_FALSE(refused.SerializeRoot(target, &bad));
     EXPECT_EQ(fresh.GetNextCoroutineId(), 7);
@@ -393,10 +395,10 @@ TEST_F(LuaManagerTest, PanicLogsTheErrorAndTheStack)
     lua_getglobal(L(), "print");
     lua_pushstring(L(), "boom");
     EXPECT_EQ(CLuaManager::Panic(L()), 0);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"LUA ERROR: boom", "Index [1] Is Bool = true",
-                                                     "Index [2] Is Number = 3.5", "Index [3] Is String = `text'",
-                                                     "Index [5] Is Type = function",
-                                                     "Index [6] Is String = `boom'", "Assert: LUA ERROR"}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "LUA ERROR: boom", "Index [1] Is Bool = true", "Index [2] Is Number = 3.5",
+                               "Index [3] Is String = `text'", "Index [5] Is Type = function",
+                               "Index [6] Is String = `boom'", "Assert: LUA ERROR"}));
     EXPECT_TRUE(asserts.Contains("LUA ERROR"));
     lua_settop(L(), 0);
 }
@@ -436,7 +438,8 @@ TEST(LuaParams, PushesItsValuesInOrder)
         for (int i = 1; i <= lua_gettop(L); ++i)
         {
             const std::string type = luaL_typename(L, i);
-            const std::string value = lua_isboolean(L, i) ? (lua_toboolean(L, i) ? "true" : "false") : lua_tostring(L, i);
+            const std::string value =
+                lua_isboolean(L, i) ? (lua_toboolean(L, i) ? "true" : "false") : lua_tostring(L, i);
             EXPECT_EQ(type + ":" + value, item.pushed[size_t(i - 1)]);
         }
     }

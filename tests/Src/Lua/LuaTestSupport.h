@@ -63,7 +63,8 @@ inline int SetSequential(lua_State* L)
 inline int ReturnToParent(lua_State* L)
 {
     int32_t values[Gnar::CLuaCoroutine::kMaxValues] = {};
-    const int count = lua_gettop(L) < Gnar::CLuaCoroutine::kMaxValues ? lua_gettop(L) : Gnar::CLuaCoroutine::kMaxValues;
+    const int count =
+        lua_gettop(L) < Gnar::CLuaCoroutine::kMaxValues ? lua_gettop(L) : Gnar::CLuaCoroutine::kMaxValues;
     for (int i = 0; i < count; ++i)
         values[i] = static_cast<int32_t>(lua_tointeger(L, i + 1));
     Caller(L)->SetResultsForParent(count, values);

@@ -6,9 +6,9 @@
 
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavTestWorld.h"
 #include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/SerializeCellRef.h"
-#include "Src/Navigation/NavTestWorld.h"
 
 using namespace Gnar;
 using SerialTest::Bytes;
@@ -19,21 +19,22 @@ namespace
 constexpr int32_t kNoNeighbour = 1 << 20;
 
 // Zone 0 lists the given neighbour, or none.
-Bytes TwoCellGridBytes(int32_t width = 2, int32_t height = 1, int16_t secondZone = 0, int32_t neighbour = kNoNeighbour)
+Bytes TwoCellGridBytes(int32_t width = 2, int32_t height = 1, int16_t secondZone = 0,
+                       int32_t neighbour = kNoNeighbour)
 {
     Bytes bytes = SerialTest::Stream({{uint32_t(width), 4}, {uint32_t(height), 4}});
-    SerialTest::Put32(bytes, 1);         // one zone
-    SerialTest::Put64(bytes, 1);         // its buffer id
-    SerialTest::Put64(bytes, 2);         // zone 0's object id
-    SerialTest::Put(bytes, 0, 2);        // index
-    SerialTest::Put32(bytes, 0);         // no characters
+    SerialTest::Put32(bytes, 1);  // one zone
+    SerialTest::Put64(bytes, 1);  // its buffer id
+    SerialTest::Put64(bytes, 2);  // zone 0's object id
+    SerialTest::Put(bytes, 0, 2); // index
+    SerialTest::Put32(bytes, 0);  // no characters
     SerialTest::Put64(bytes, 0);
     const bool listed = neighbour != kNoNeighbour;
     SerialTest::Put32(bytes, listed ? 1 : 0); // neighbours
     SerialTest::Put64(bytes, listed ? 9 : 0);
     if (listed)
         SerialTest::Put(bytes, uint16_t(neighbour), 2);
-    SerialTest::Put32(bytes, 0);         // centre cell
+    SerialTest::Put32(bytes, 0);          // centre cell
     SerialTest::Put(bytes, Navigable, 2); // cell 0
     SerialTest::Put(bytes, 0, 1);
     SerialTest::Put(bytes, 0, 2);
@@ -159,23 +160,28 @@ TEST(NavMapSaveTest, CellReferencesAndListsSaveColumnAndRow)
     Common::TArray<CNavCell*> list;
     list.Add(grid->GetCellAt(1, 0));
     list.Add(grid->GetCellAt(0, 1));
-    auto root = SerialTest::MakeRoot([&](ZorRenderer::Serializer s) {
-        SerializeCellRef(grid.get(), s, none);
-        SerializeCellRef(grid.get(), s, cell);
-        SerializeCellRefArray(grid.get(), s, list);
-    });
+    auto root = SerialTest::MakeRoot(
+        [&](ZorRenderer::Serializer s)
+        {
+            SerializeCellRef(grid.get(), s, none);
+            SerializeCellRef(grid.get(), s, cell);
+            SerializeCellRefArray(grid.get(), s, list);
+        });
     const Bytes bytes = SerialTest::WriteBytes(root);
-    EXPECT_EQ(bytes, SerialTest::Stream({{1, 1}, {0, 1}, {2, 2}, {1, 2}, {2, 4}, {1, 2}, {0, 2}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(bytes,
+              SerialTest::Stream({{1, 1}, {0, 1}, {2, 2}, {1, 2}, {2, 4}, {1, 2}, {0, 2}, {0, 2}, {1, 2}}));
 
     CNavCell* keep = grid->GetCellAt(0, 0);
     CNavCell* readCell = nullptr;
     Common::TArray<CNavCell*> readList;
     readList.Add(grid->GetCellAt(2, 0));
-    auto reader = SerialTest::MakeRoot([&](ZorRenderer::Serializer s) {
-        SerializeCellRef(grid.get(), s, keep);
-        SerializeCellRef(grid.get(), s, readCell);
-        SerializeCellRefArray(grid.get(), s, readList);
-    });
+    auto reader = SerialTest::MakeRoot(
+        [&](ZorRenderer::Serializer s)
+        {
+            SerializeCellRef(grid.get(), s, keep);
+            SerializeCellRef(grid.get(), s, readCell);
+            SerializeCellRefArray(grid.get(), s, readList);
+        });
     ASSERT_TRUE(SerialTest::ReadBytes(reader, bytes));
     EXPECT_EQ(keep, grid->GetCellAt(0, 0)) << "a null flag leaves the reference as it was";
     EXPECT_EQ(readCell, cell);
@@ -199,12 +205,14 @@ TEST(NavMapSaveTest, CellReferencesAndListsSaveColumnAndRow)
         CNavCell* target = nullptr;
         Common::TArray<CNavCell*> targets;
         const bool isList = test.bytes.size() != 5;
-        auto one = SerialTest::MakeRoot([&](ZorRenderer::Serializer s) {
-            if (isList)
-                SerializeCellRefArray(grid.get(), s, targets);
-            else
-                SerializeCellRef(grid.get(), s, target);
-        });
+        auto one = SerialTest::MakeRoot(
+            [&](ZorRenderer::Serializer s)
+            {
+                if (isList)
+                    SerializeCellRefArray(grid.get(), s, targets);
+                else
+                    SerializeCellRef(grid.get(), s, target);
+            });
         EXPECT_FALSE(SerialTest::ReadBytes(one, test.bytes)) << test.name;
         EXPECT_EQ(target, nullptr) << test.name;
     }

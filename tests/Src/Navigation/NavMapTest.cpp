@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Navigation/LockstepStep.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavTestWorld.h"
 #include "Src/Navigation/NavZone.h"
 #include "Src/SaveManager/SaveManager.h"
-#include "Src/Navigation/NavTestWorld.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 
@@ -128,7 +128,8 @@ TEST_F(NavMapTest, PositionsAndCellsMeetThroughTheGridTransform)
     const Common::Vector3 centre = grid.CellToPosition(2, 1).ToVector3();
     EXPECT_FLOAT_EQ(centre.x, 250.0f);
     EXPECT_FLOAT_EQ(centre.y, 150.0f);
-    EXPECT_EQ(grid.PositionToCell(Common::FixedVector3::FromVector3({399.0f, 299.0f, 0.0f})), grid.GetCellAt(3, 2));
+    EXPECT_EQ(grid.PositionToCell(Common::FixedVector3::FromVector3({399.0f, 299.0f, 0.0f})),
+              grid.GetCellAt(3, 2));
     EXPECT_EQ(grid.PositionToCell(Common::FixedVector3::FromVector3({401.0f, 10.0f, 0.0f})), nullptr);
     EXPECT_EQ(grid.PositionToCell(Common::FixedVector3::FromVector3({-1.0f, 10.0f, 0.0f})), nullptr);
 
@@ -138,7 +139,8 @@ TEST_F(NavMapTest, PositionsAndCellsMeetThroughTheGridTransform)
     const Common::Vector3 turned = grid.CellToPosition(0, 0).ToVector3();
     EXPECT_NEAR(turned.x, 950.0f, 0.01f);
     EXPECT_NEAR(turned.y, 50.0f, 0.01f);
-    EXPECT_EQ(grid.PositionToCell(Common::FixedVector3::FromVector3({960.0f, 360.0f, 0.0f})), grid.GetCellAt(3, 0));
+    EXPECT_EQ(grid.PositionToCell(Common::FixedVector3::FromVector3({960.0f, 360.0f, 0.0f})),
+              grid.GetCellAt(3, 0));
     EXPECT_EQ(grid.PositionToCell(Common::FixedVector3::FromVector3({1010.0f, 50.0f, 0.0f})), nullptr);
     for (int32_t i = 0; i < grid.GetCellCount(); ++i)
         EXPECT_EQ(grid.PositionToCell(grid.GetCellPosition(*grid.GetCell(i))), grid.GetCell(i));
@@ -221,7 +223,8 @@ TEST_F(NavMapTest, DugMarksAddUpAndClearOnFrameTime)
     grid.UpdateDiggedMarks(1500.0f);
     ASSERT_EQ(grid.GetDugMarks().Count(), 1);
     EXPECT_EQ(grid.GetDugMarks()[0].m_iCell, 2);
-    EXPECT_EQ(grid.GetCellAt(0, 0)->m_uFlags | grid.GetCellAt(1, 0)->m_uFlags | grid.GetCellAt(3, 0)->m_uFlags, 0);
+    EXPECT_EQ(
+        grid.GetCellAt(0, 0)->m_uFlags | grid.GetCellAt(1, 0)->m_uFlags | grid.GetCellAt(3, 0)->m_uFlags, 0);
 }
 
 TEST_F(NavMapTest, WallDistanceIsOneOnBothSidesOfABorderAndRisesToFive)
@@ -327,7 +330,7 @@ TEST_F(NavMapTest, BuildRestrictionLinesAreThreeCellsWide)
     grid.Create(5, 5);
     g_step = 9;
     CSaveManager saves;
-    saves.SetLoading(true); // the line is not a flag change of the lockstep
+    saves.SetLoading(true);                             // the line is not a flag change of the lockstep
     grid.SetBuildRestrictionLine(0 + 1 * 5, 0 + 3 * 5); // column 0, rows 1..3
     grid.SetBuildRestrictionLine(4 + 4 * 5, 2 + 4 * 5); // row 4 (of a), columns 2..4
     std::string marks;
@@ -362,7 +365,8 @@ TEST_F(NavMapTest, LinesOfAttackProbeEveryHundredUnits)
         {index(4, 0), index(0, 3), false}, // probes cross the rock row
     };
     for (const SCase& test : cases)
-        EXPECT_EQ(CNavMap::HasLineOfAttack(test.a, *grid, test.b), test.expected) << test.a << " -> " << test.b;
+        EXPECT_EQ(CNavMap::HasLineOfAttack(test.a, *grid, test.b), test.expected)
+            << test.a << " -> " << test.b;
     Common::CAssertCapture asserts;
     EXPECT_FALSE(CNavMap::HasLineOfAttack(-1, *grid, 3));
     EXPECT_FALSE(CNavMap::HasLineOfAttack(0, *grid, 20));
@@ -418,7 +422,8 @@ TEST_F(NavMapTest, CharactersAlongASegmentWithinHalfTheWidth)
 
     found.RemoveAll();
     grid.GetCharactersAlongSegment(p0, p1, 200.0f, -1, -1, found);
-    EXPECT_EQ(NavTest::Ids(found), (std::vector<uint16_t>{1, 2, 3, 6})) << "(w / 2)^2 equal to the offset counts";
+    EXPECT_EQ(NavTest::Ids(found), (std::vector<uint16_t>{1, 2, 3, 6}))
+        << "(w / 2)^2 equal to the offset counts";
 
     found.RemoveAll();
     grid.GetCharactersAlongSegment(p0, grid.CellToPosition(9, 2), 300.0f, -1, 3, found);

@@ -117,14 +117,26 @@ public:
         auto it = m_characters.find(id);
         return it == m_characters.end() ? nullptr : reinterpret_cast<Gnar::CActorCharacter*>(&it->second);
     }
-    Gnar::CNavCell* GetCharacterCell(const Gnar::CActorCharacter* character) override { return Of(character).m_pCell; }
-    int32_t GetCharacterZone(const Gnar::CActorCharacter* character) override { return Of(character).m_iZone; }
+    Gnar::CNavCell* GetCharacterCell(const Gnar::CActorCharacter* character) override
+    {
+        return Of(character).m_pCell;
+    }
+    int32_t GetCharacterZone(const Gnar::CActorCharacter* character) override
+    {
+        return Of(character).m_iZone;
+    }
     Common::FixedVector3 GetCharacterPosition(const Gnar::CActorCharacter* character) override
     {
         return Of(character).m_position;
     }
-    int32_t GetCharacterDungeon(const Gnar::CActorCharacter* character) override { return Of(character).m_iDungeon; }
-    int32_t GetCharacterTeam(const Gnar::CActorCharacter* character) override { return Of(character).m_iTeam; }
+    int32_t GetCharacterDungeon(const Gnar::CActorCharacter* character) override
+    {
+        return Of(character).m_iDungeon;
+    }
+    int32_t GetCharacterTeam(const Gnar::CActorCharacter* character) override
+    {
+        return Of(character).m_iTeam;
+    }
     uint32_t GetCharacterStateFlags(const Gnar::CActorCharacter* character) override
     {
         return Of(character).m_uStateFlags;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Src/Navigation/NavMap.h"
-#include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/NavTestWorld.h"
+#include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/ZonePath.h"
 
 using namespace Gnar;
@@ -193,7 +193,8 @@ TEST(NavZoneTest, RangeWalksCollectEachZoneOnceWithinTheRange)
 
     Common::TArray<CActorCharacter*> found;
     grid.GetCharactersInRange(*grid.GetCellAt(0, 0), 1000.0f, found, false);
-    EXPECT_EQ(NavTest::Ids(found), (std::vector<uint16_t>{1, 2, 3, 4, 6})) << "zone 3 is linked twice, walked once";
+    EXPECT_EQ(NavTest::Ids(found), (std::vector<uint16_t>{1, 2, 3, 4, 6}))
+        << "zone 3 is linked twice, walked once";
 
     found.RemoveAll();
     grid.GetCharactersInRange(*grid.GetCellAt(0, 0), 320.0f, found, false);
@@ -202,7 +203,8 @@ TEST(NavZoneTest, RangeWalksCollectEachZoneOnceWithinTheRange)
     found.RemoveAll();
     grid.GetZone(2)->m_bOpen = false;
     grid.GetCharactersInRange(*grid.GetCellAt(0, 0), 1000.0f, found, true);
-    EXPECT_EQ(NavTest::Ids(found), (std::vector<uint16_t>{1, 6, 3, 4})) << "closed zone 2 left out, 3 reached by 4";
+    EXPECT_EQ(NavTest::Ids(found), (std::vector<uint16_t>{1, 6, 3, 4}))
+        << "closed zone 2 left out, 3 reached by 4";
 
     found.RemoveAll();
     grid.GetCharactersInRange(*grid.GetCellAt(0, 0), 100.0f, found, false);

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Navigation/FringeSearch.h"
 #include "Src/Navigation/NavMap.h"
-#include "Src/Navigation/PathFinder.h"
 #include "Src/Navigation/NavTestWorld.h"
+#include "Src/Navigation/PathFinder.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 
@@ -168,7 +168,8 @@ TEST_F(PathFinderTest, NoDiagonalStepPassesBetweenTwoWalls)
     CPathFindRequest* around = AskTracked(2, 0, 0, 1, 1);
     m_finder.Update();
     ASSERT_EQ(around->m_eState, EPathFindState::Success);
-    EXPECT_EQ(Coordinates(around->m_aPath), (Cells{{1, 1}, {0, 1}})) << "one wall beside is enough to forbid it";
+    EXPECT_EQ(Coordinates(around->m_aPath), (Cells{{1, 1}, {0, 1}}))
+        << "one wall beside is enough to forbid it";
 }
 
 TEST_F(PathFinderTest, WallWeightDoublesAStepOntoACellNextToAWall)
@@ -209,8 +210,8 @@ TEST_F(PathFinderTest, ABudgetOfOnePerStepFindsThePathOfALargeBudget)
 TEST_F(PathFinderTest, TheBudgetComesFromTheScriptVariableClampedTo16Bits)
 {
     EXPECT_EQ(CPathFinder::ReadBudget(), 512);
-    const std::pair<float, int> cases[] = {{12.9f, 12}, {32767.0f, 32767}, {40000.0f, 32767}, {-40000.0f, -32768},
-                                           {-3.5f, -3}, {0.0f, 0}};
+    const std::pair<float, int> cases[] = {{12.9f, 12},         {32767.0f, 32767}, {40000.0f, 32767},
+                                           {-40000.0f, -32768}, {-3.5f, -3},       {0.0f, 0}};
     for (const auto& [value, budget] : cases)
     {
         m_lua.SetFloatVar("NbPathFindStep", value);
@@ -353,7 +354,8 @@ TEST_F(PathFinderTest, DamagedPathFinderStreamsFailAndLeaveAnEmptyQueue)
     for (size_t length = 0; length < good.size(); ++length)
     {
         CPathFinder restored;
-        EXPECT_FALSE(SerialTest::ReadBytes(restored, SerialTest::Bytes(good.begin(), good.begin() + long(length))));
+        EXPECT_FALSE(
+            SerialTest::ReadBytes(restored, SerialTest::Bytes(good.begin(), good.begin() + long(length))));
         EXPECT_TRUE(restored.GetQueue().IsEmpty());
         EXPECT_EQ(restored.GetSearcher().GetGoalCell(), nullptr);
     }

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Src/Navigation/FogCircleArray.h"
-#include "Src/Navigation/PlayerFogOfWar.h"
 #include "Src/Navigation/NavTestWorld.h"
+#include "Src/Navigation/PlayerFogOfWar.h"
+#include "Support/AssertCapture.h"
 
 using namespace Gnar;
 
@@ -18,7 +18,10 @@ namespace
 class PlayerFogOfWarTest : public ::testing::Test
 {
 protected:
-    PlayerFogOfWarTest() : m_fog(m_world.AddFog(1, 0.0f, 0.0f, 12800.0f, 12800.0f)) { m_world.m_bFogCreated = true; }
+    PlayerFogOfWarTest() : m_fog(m_world.AddFog(1, 0.0f, 0.0f, 12800.0f, 12800.0f))
+    {
+        m_world.m_bFogCreated = true;
+    }
     uint8_t Explored(int column, int row) const
     {
         return m_fog.GetExploredPlane()[row * CPlayerFogOfWar::kPlaneSide + column];

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
+#include "Support/LogCapture.h"
 
 namespace
 {
@@ -16,9 +16,9 @@ using namespace Gnar;
 
 TEST(NetCommandTest, EveryCodeWritesItsCodeAndExactlyItsRecord)
 {
-    const size_t sizes[CNetCommandBase::kCodeCount] = {20, 52, 14, 8,  2,  8, 16, 12, 4, 8, 20, 16,
-                                                       4,  6,  6,  16, 4,  8, 4,  8,  8, 8, 4,  8,
-                                                       8,  2,  8,  8,  1,  1, 12, 1,  4, 72, 1};
+    const size_t sizes[CNetCommandBase::kCodeCount] = {20, 52, 14, 8,  2, 8, 16, 12, 4, 8,  20, 16,
+                                                       4,  6,  6,  16, 4, 8, 4,  8,  8, 8,  4,  8,
+                                                       8,  2,  8,  8,  1, 1, 12, 1,  4, 72, 1};
     for (int32_t code = 0; code < CNetCommandBase::kCodeCount; ++code)
     {
         SCOPED_TRACE(code);
@@ -36,7 +36,8 @@ TEST(NetCommandTest, EveryCodeWritesItsCodeAndExactlyItsRecord)
 
 TEST(NetCommandTest, WireSizesOfTheNamedCodes)
 {
-    const std::pair<int32_t, size_t> cases[] = {{0, 21}, {1, 53}, {33, 73}, {28, 2}, {29, 2}, {31, 2}, {34, 2}};
+    const std::pair<int32_t, size_t> cases[] = {{0, 21}, {1, 53}, {33, 73}, {28, 2},
+                                                {29, 2}, {31, 2}, {34, 2}};
     for (const auto& [code, size] : cases)
     {
         std::unique_ptr<CNetCommandBase> command(CreateNetCommand(code));
@@ -56,8 +57,8 @@ TEST(NetCommandTest, RecordsAreLaidOutInTheirBytesWithZeroPadding)
     start.m_kData.m_uCampaign = 1;
     std::vector<uint8_t> bytes;
     start.Write(bytes);
-    const std::vector<uint8_t> expected = {0,    0x2F, 0x67, 0x9A, 0x35, 0x04, 0x03, 0x02, 0x01, 1, 0,
-                                           0,    0,    0xFE, 0xFF, 0xFF, 0xFF, 1,    0,    0,    0};
+    const std::vector<uint8_t> expected = {0, 0x2F, 0x67, 0x9A, 0x35, 0x04, 0x03, 0x02, 0x01, 1, 0,
+                                           0, 0,    0xFE, 0xFF, 0xFF, 0xFF, 1,    0,    0,    0};
     EXPECT_EQ(bytes, expected);
 
     CNetCommandClickAction click;
@@ -70,7 +71,8 @@ TEST(NetCommandTest, RecordsAreLaidOutInTheirBytesWithZeroPadding)
     click.m_kData.m_iCellY = -4;
     bytes.clear();
     click.Write(bytes);
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{2, 0x34, 0x12, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 3, 0, 0xFC, 0xFF}));
+    EXPECT_EQ(bytes,
+              (std::vector<uint8_t>{2, 0x34, 0x12, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 3, 0, 0xFC, 0xFF}));
 
     // Reading the bytes back gives the same record.
     CNetCommandClickAction read;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Support/LogCapture.h"
 #include "Src/Net/NetLogBridge.h"
+#include "Support/LogCapture.h"
 #include "ZorNet/Transport.h"
 #include "ZorNet/TransportOwner.h"
 
@@ -44,5 +44,6 @@ TEST(NetLogBridge, OnlyLinesAtTheBridgesLevelWhileItLives)
         ZorNet::Logger::Get().Log(ZorNet::LogCategory::Services, ZorNet::LogLevelCritical, "gone");
     }
     ZorNet::LogError(ZorNet::LogCategory::Transport, "after the bridge");
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"[Info - Sockets ] opened 2", "[Critical - Services ] gone"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"[Info - Sockets ] opened 2", "[Critical - Services ] gone"}));
 }

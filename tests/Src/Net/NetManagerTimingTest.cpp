@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Support/LogCapture.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
+#include "Support/LogCapture.h"
 
 namespace
 {
@@ -17,10 +17,12 @@ class NetManagerTimingTest : public ::testing::Test
 protected:
     NetManagerTimingTest()
     {
-        m_kDriver.SetStepFunction([this](float ms) {
-            EXPECT_EQ(ms, 50.0f);
-            ++m_iSteps;
-        });
+        m_kDriver.SetStepFunction(
+            [this](float ms)
+            {
+                EXPECT_EQ(ms, 50.0f);
+                ++m_iSteps;
+            });
         m_kDriver.SetSpeedFunction([this] { return m_fSpeed; });
     }
 
@@ -41,8 +43,10 @@ struct TimingCase
 TEST_F(NetManagerTimingTest, StepsOutOfTheGatheredTime)
 {
     const TimingCase cases[] = {
-        {"exactly one step's time", 1.0f, 50.0f, 0, 50.0f}, {"a little more", 1.0f, 50.01f, 1, 0.0f},
-        {"120 ms at product 1", 1.0f, 120.0f, 1, 20.0f},    {"120 ms at product 2", 2.0f, 120.0f, 2, 20.0f},
+        {"exactly one step's time", 1.0f, 50.0f, 0, 50.0f},
+        {"a little more", 1.0f, 50.01f, 1, 0.0f},
+        {"120 ms at product 1", 1.0f, 120.0f, 1, 20.0f},
+        {"120 ms at product 2", 2.0f, 120.0f, 2, 20.0f},
         {"product 0", 0.0f, 500.0f, 0, 0.0f},
     };
     for (const TimingCase& c : cases)

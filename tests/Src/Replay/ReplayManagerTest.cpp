@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Src/Game/ByteWriter.h"
 #include "Src/Replay/ReplayManager.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace Gnar;
@@ -134,8 +134,8 @@ TEST_F(ReplayManagerTest, ARecordingIsTheHeaderItsCommandTurnsAndTheEndRecord)
     CReplayHeader header;
     std::vector<CReplayTurn> read;
     std::string error;
-    ASSERT_TRUE(CReplayManager::ReadReplay(reinterpret_cast<const uint8_t*>(recorded.data()), recorded.size(), header,
-                                           read, error))
+    ASSERT_TRUE(CReplayManager::ReadReplay(reinterpret_cast<const uint8_t*>(recorded.data()), recorded.size(),
+                                           header, read, error))
         << error;
     EXPECT_EQ(header.m_uPlayerCount, 2);
     EXPECT_EQ(header.m_aPlayerSetups[207], 207);
@@ -153,10 +153,11 @@ TEST_F(ReplayManagerTest, MisusesAreShownAndChangeNothing)
     EXPECT_FALSE(m_manager.StopPlayback());
     CReplayTurnRecord record;
     m_manager.RecordTurn(&record, 3);
-    EXPECT_EQ(asserts.Messages(), std::vector<std::string>({"Cannot stop replay recording as we are NOT recording",
-                                                            "Cannot stop replay as we are NOT playing one",
-                                                            "Record commands though we are not in a recording state? oO",
-                                                            "Serialization manager is NULL."}));
+    EXPECT_EQ(asserts.Messages(),
+              std::vector<std::string>({"Cannot stop replay recording as we are NOT recording",
+                                        "Cannot stop replay as we are NOT playing one",
+                                        "Record commands though we are not in a recording state? oO",
+                                        "Serialization manager is NULL."}));
     m_manager.SetReplayFolder((m_folder.Path() / "missing").string());
     EXPECT_FALSE(m_manager.StartRecording(0));
     EXPECT_TRUE(asserts.Contains("Error opening replay file for recording."));
@@ -172,8 +173,8 @@ TEST_F(ReplayManagerTest, DamagedReplaysAreRefusedBeforeAnythingStarts)
         std::string bytes;
     };
     std::vector<Case> cases;
-    for (size_t length : {size_t(0), size_t(1), size_t(100), size_t(209), size_t(210), size_t(214), size_t(230),
-                          size_t(255), size_t(258), good.size() - 1})
+    for (size_t length : {size_t(0), size_t(1), size_t(100), size_t(209), size_t(210), size_t(214),
+                          size_t(230), size_t(255), size_t(258), good.size() - 1})
         cases.push_back({"truncated", good.substr(0, length)});
     {
         std::string count = good;
@@ -262,17 +263,18 @@ TEST_F(ReplayManagerTest, TheReadMeHoldsTheRuleWithCrLfAndIsNotRewritten)
     ASSERT_TRUE(m_manager.WriteReadMe());
     const std::string text = ReadFile(m_folder / "ReadMe.txt");
     const std::string rule(80, '-');
-    const std::string expected = rule + "\r\n\r\n" +
-                                 "Upon launch, the game will keep the 10 most recent replay files (and delete the\r\n"
-                                 "other files) whose name matches the following pattern:\r\n"
-                                 "Replay_YYYY_MM_DD_HH_MM_SS.rpy.\r\n\r\n"
-                                 "Note: YYYY_MM_DD_HH_MM_SS is year on 4 digits, then month, day, hour, minutes,\r\n"
-                                 "seconds, each on 2 digits.\r\n\r\n"
-                                 "The \"most recent\" part is determined by the date contained in the file name,\r\n"
-                                 "not the actual creation date or modification date of the file.\r\n\r\n"
-                                 "Files whose name does not match the pattern are not affected by the process\r\n"
-                                 "(so, renamed replay files and files with another extension are not deleted).\r\n\r\n" +
-                                 rule + "\r\n";
+    const std::string expected =
+        rule + "\r\n\r\n" +
+        "Upon launch, the game will keep the 10 most recent replay files (and delete the\r\n"
+        "other files) whose name matches the following pattern:\r\n"
+        "Replay_YYYY_MM_DD_HH_MM_SS.rpy.\r\n\r\n"
+        "Note: YYYY_MM_DD_HH_MM_SS is year on 4 digits, then month, day, hour, minutes,\r\n"
+        "seconds, each on 2 digits.\r\n\r\n"
+        "The \"most recent\" part is determined by the date contained in the file name,\r\n"
+        "not the actual creation date or modification date of the file.\r\n\r\n"
+        "Files whose name does not match the pattern are not affected by the process\r\n"
+        "(so, renamed replay files and files with another extension are not deleted).\r\n\r\n" +
+        rule + "\r\n";
     EXPECT_EQ(text, expected);
     std::ofstream(m_folder / "ReadMe.txt") << "mine";
     EXPECT_TRUE(m_manager.WriteReadMe());

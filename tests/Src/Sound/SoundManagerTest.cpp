@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
-#include "Support/LogCapture.h"
 #include "Src/Sound/SoundManagerFMOD.h"
 #include "Src/Sound/SoundStopListener.h"
+#include "Support/AssertCapture.h"
 #include "Support/AudioTestOutput.h"
+#include "Support/LogCapture.h"
 #include "Support/SoundTestWorld.h"
 #include "Support/TempFolder.h"
 

@@ -139,7 +139,9 @@ TEST_F(LobbyTest, CreateListJoinDataAndChat)
     char text[512] = {};
     uint64_t sender = 0;
     uint8_t type = 0;
-    EXPECT_EQ(m_guest.Lobbies().GetLobbyChatEntry(lobby, static_cast<int>(message.m_iChatID), &sender, text, 511, &type), 8);
+    EXPECT_EQ(m_guest.Lobbies().GetLobbyChatEntry(lobby, static_cast<int>(message.m_iChatID), &sender, text,
+                                                  511, &type),
+              8);
     EXPECT_STREQ(text, "hi there");
     EXPECT_EQ(sender, 2002u);
     EXPECT_EQ(type, 1);
@@ -191,9 +193,12 @@ TEST_F(LobbyTest, MalformedAndForgedDatagramsAreDropped)
     state.state.members = {{9, m_kStranger.GetLocalAddress()}, {2002, m_guest.link->GetLocalAddress()}};
     m_kStranger.Send(m_guest.link->GetLocalAddress(), state.Encode());
 
-    ASSERT_TRUE(PumpUntil([&] {
-        return m_host.Lobbies().GetDroppedCount() >= hostDropped + 3 && m_guest.Lobbies().GetDroppedCount() >= 1;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return m_host.Lobbies().GetDroppedCount() >= hostDropped + 3 &&
+                   m_guest.Lobbies().GetDroppedCount() >= 1;
+        }));
     // All three reached the host and were dropped; the guest dropped the forged state.
     EXPECT_EQ(m_host.Count(507), 0);
     EXPECT_EQ(m_guest.Lobbies().GetLobbyOwner(lobby), 1001u);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/ChatBox.h"
 #include "Src/SteamAPI/SteamAPI.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 namespace
@@ -31,8 +31,8 @@ TEST(SteamChecksumTest, BytesAreSigned)
 TEST(SteamLanguageTest, LanguageNamesMapToCodes)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"koreana", "ko"}, {"brazilian", "pt"}, {"portuguese", "pt"}, {"english", "en"}, {"schinese", "zh"},
-        {"tchinese", "zh"}, {"turkish", "tr"}, {"klingon", "en"},     {"French", "en"},  {"", "en"},
+        {"koreana", "ko"},  {"brazilian", "pt"}, {"portuguese", "pt"}, {"english", "en"}, {"schinese", "zh"},
+        {"tchinese", "zh"}, {"turkish", "tr"},   {"klingon", "en"},    {"French", "en"},  {"", "en"},
     };
     for (const auto& [language, code] : cases)
         EXPECT_STREQ(CSteamAPI::LanguageCodeOf(language), code) << language;
@@ -141,7 +141,8 @@ TEST_F(SteamAPITest, CloudOffForTheAccountOrTheGame)
         settings.accountCloud = account;
         settings.appCloud = false;
         ASSERT_TRUE(api.Startup(settings, m_folder.Path().string()));
-        const char* expected = account ? "Steam Cloud not enabled for App" : "Steam Cloud not enabled for Account";
+        const char* expected =
+            account ? "Steam Cloud not enabled for App" : "Steam Cloud not enabled for Account";
         Common::CAssertCapture asserts;
         const uint8_t byte = 1;
         EXPECT_FALSE(api.WriteCloudProfile(&byte, 1));
@@ -159,9 +160,9 @@ TEST_F(SteamAPITest, ChatLinesOfTheCurrentLobbyReachTheChatBox)
     Start();
     Platform::CMatchmaking& lobbies = m_api.GetClient().GetMatchmaking();
     uint64_t created = 0;
-    m_api.GetClient().GetCallbacks().Register(513, [&](const Platform::OnlineCallback& c) {
-        created = std::get<Platform::LobbyCreated_t>(c).m_ulSteamIDLobby;
-    });
+    m_api.GetClient().GetCallbacks().Register(
+        513, [&](const Platform::OnlineCallback& c)
+        { created = std::get<Platform::LobbyCreated_t>(c).m_ulSteamIDLobby; });
     lobbies.CreateLobby(4);
     m_api.RunCallbacks();
     ASSERT_NE(created, 0u);

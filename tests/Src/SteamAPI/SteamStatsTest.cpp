@@ -4,13 +4,13 @@
 
 #include <fstream>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
-#include "Support/LogCapture.h"
 #include "Platform/Online/OnlineSettings.h"
 #include "Src/Game/Profile.h"
 #include "Src/SteamAPI/SteamAPI.h"
 #include "Src/SteamAPI/SteamStats.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace Gnar;
@@ -34,10 +34,14 @@ protected:
     bool Achieved(int index)
     {
         bool achieved = false;
-        m_steam.GetClient().GetUserStats().GetAchievement(CSteamStats::GetAchievementApiName(index), achieved);
+        m_steam.GetClient().GetUserStats().GetAchievement(CSteamStats::GetAchievementApiName(index),
+                                                          achieved);
         return achieved;
     }
-    size_t PendingStores() const { return const_cast<CSteamAPI&>(m_steam).GetClient().GetCallbacks().GetPendingCount(); }
+    size_t PendingStores() const
+    {
+        return const_cast<CSteamAPI&>(m_steam).GetClient().GetCallbacks().GetPendingCount();
+    }
 
     TestSupport::CTempFolder m_user;
     CSteamAPI m_steam;

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "Support/AssertCapture.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
-#include "Support/LogCapture.h"
 #include "Common/System/FileSystem/DataFiles.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
 using namespace Common;
@@ -70,9 +70,8 @@ TEST_P(DataPathResolve, NameAndKindGiveThePath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DataPathResolve, ::testing::ValuesIn(kResolveCases),
-                         [](const ::testing::TestParamInfo<ResolveCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+                         [](const ::testing::TestParamInfo<ResolveCase>& info)
+                         { return "Case" + std::to_string(info.index); });
 
 TEST(DataKind, ExtensionsOfEveryKind)
 {

@@ -1,8 +1,8 @@
 // Case-insensitive lookups keep each folder's listing and each answer while the folders they
 // read keep their modification time, and read again when a time changes or is too recent to
 // be sure of.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -90,5 +90,6 @@ TEST(FolderListings, FindTellsExactNamesFromOtherSpellings)
     EXPECT_TRUE(link.listed);
     EXPECT_FALSE(link.plain) << "a link may point nowhere";
     EXPECT_EQ(listings.Find(folder, info, "gone").ignoringCase, "");
-    EXPECT_EQ(listings.Find(tree / "Missing", info, "keep.txt").ignoringCase, "") << "a folder that cannot be read";
+    EXPECT_EQ(listings.Find(tree / "Missing", info, "keep.txt").ignoringCase, "")
+        << "a folder that cannot be read";
 }

@@ -31,11 +31,8 @@ TEST(PathHelpers, RecordSplitsTheDirectory)
         const char* converted;
         const char* directory;
     } cases[] = {
-        {"a/b/", "a/b/", "a/b"},
-        {"abc", "abc", ""},
-        {"data\\gui\\Menu.xml", "data/gui/Menu.xml", "data/gui"},
-        {"/top", "/top", ""},
-        {"", "", ""},
+        {"a/b/", "a/b/", "a/b"}, {"abc", "abc", ""}, {"data\\gui\\Menu.xml", "data/gui/Menu.xml", "data/gui"},
+        {"/top", "/top", ""},    {"", "", ""},
     };
     for (const auto& c : cases)
     {
@@ -60,12 +57,8 @@ TEST(PathHelpers, NormalizeToSingleBackslashes)
         size_t capacity;
         const char* normalized;
     } cases[] = {
-        {"a//b/c", 64, "a\\b\\c"},
-        {"a\\/\\b", 64, "a\\b"},
-        {"/lead/", 64, "\\lead\\"},
-        {"abcdef", 4, "abc"},
-        {"ab//cd", 4, "ab\\"},
-        {"", 8, ""},
+        {"a//b/c", 64, "a\\b\\c"}, {"a\\/\\b", 64, "a\\b"}, {"/lead/", 64, "\\lead\\"},
+        {"abcdef", 4, "abc"},      {"ab//cd", 4, "ab\\"},   {"", 8, ""},
     };
     for (const auto& c : cases)
     {
