@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Common/Serialization/Serializer.h"
+#include "Common/Utils/StringBuffer.h"
 #include "Src/Database/GetSheet.h"
 
 namespace Gnar
@@ -19,7 +20,7 @@ void SerializeSheetName(ZorRenderer::Serializer& serializer, DataSheetManager* s
 {
     char name[kSheetNameFieldSize] = {};
     if (!serializer.IsReading() && sheet)
-        std::strncpy(name, sheet->GetName(), kSheetNameMaxLength);
+        Common::CopyBounded(name, kSheetNameMaxLength + 1, sheet->GetName());
     serializer.SerializeChars(name, kSheetNameFieldSize);
     if (!serializer.IsReading())
         return;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Common/Math/FixedVector3.h"
+#include "Common/Utils/StringBuffer.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelXml.h"
@@ -74,10 +75,10 @@ void CLevelNodeTile::Instantiate(int32_t octree)
     if (!m_pEntry || m_pObject)
         return;
     Gfx::CObjectDesc desc;
-    std::strncpy(desc.m_szModelFile, m_pEntry->m_szModelPath, sizeof(desc.m_szModelFile) - 1);
+    Common::CopyBounded(desc.m_szModelFile, m_pEntry->m_szModelPath);
     if (m_pEntry->m_bAnimated)
     {
-        std::strncpy(desc.m_szAnimationFile, m_pEntry->m_aszAnimPaths[0], sizeof(desc.m_szAnimationFile) - 1);
+        Common::CopyBounded(desc.m_szAnimationFile, m_pEntry->m_aszAnimPaths[0]);
         desc.m_bAnimated = true;
     }
     desc.m_position = Common::FixedVector3::FromVector3(GetPosition());
