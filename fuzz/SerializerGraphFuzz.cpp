@@ -19,6 +19,7 @@ using namespace ZorRenderer;
 using SerialTest::CCircle;
 using SerialTest::CLeaf;
 using SerialTest::CNode;
+using SerialTest::CopyText;
 using SerialTest::CShape;
 using SerialTest::CSquare;
 
@@ -106,13 +107,6 @@ struct CGraph
         s.SerializeByte(&m_byte);
     }
 };
-
-char* CopyText(const char* text)
-{
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
 
 void Register()
 {

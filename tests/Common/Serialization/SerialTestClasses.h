@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Common/Serialization/BaseObject.h"
 #include "Common/Serialization/Serializer.h"
@@ -70,4 +71,11 @@ struct CNode
         s.SerializeCharArray48(m_name);
     }
 };
+// A heap copy of text, as the serializer's string fields own them (freed with delete[]).
+inline char* CopyText(const char* text)
+{
+    char* copy = new char[std::strlen(text) + 1];
+    std::strcpy(copy, text);
+    return copy;
+}
 } // namespace SerialTest

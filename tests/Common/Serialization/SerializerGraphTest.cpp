@@ -157,13 +157,6 @@ struct CGraph
     }
 };
 
-char* CopyText(const char* text)
-{
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
-
 // Four nodes in a ring, two sharing a third, one pointing at itself; shapes of two classes
 // with a null between them, one shared with a node; maps, pairs and nested arrays.
 void BuildSample(CGraph& graph)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Common/Crc32.h"
+#include "SerialTestClasses.h"
 #include "SerialTestSupport.h"
 #include "Support/LogCapture.h"
 
@@ -92,13 +93,6 @@ struct CCompany
         s.SerializeInt64(reinterpret_cast<int64_t*>(&m_fPay));
     }
 };
-
-char* CopyText(const char* text)
-{
-    char* copy = new char[std::strlen(text) + 1];
-    std::strcpy(copy, text);
-    return copy;
-}
 
 // Troopers with every kind of field; every fourth one leads the next three, and a null
 // trooper sits in the middle of the list.
