@@ -2,7 +2,9 @@
 #include "Src/Net/NetManager.h"
 
 #include "Common/Assert.h"
+#include "Common/Utils/ByteWriter.h"
 #include "Src/Net/NetCommandBase.h"
+#include "Src/Net/PlayerSetup.h"
 
 namespace Gnar
 {
@@ -114,6 +116,49 @@ void CNetManager::ClearState()
 {
     ResetTurnState();
     m_bSyncFailureReported = false;
+}
+
+int32_t CNetManager::GetLocalMemberId() const
+{
+    return m_pSession && m_pSession->HasActiveManager() ? m_pSession->GetLocalMemberId() : -1;
+}
+
+bool CNetManager::IsHostMode() const
+{
+    return m_pSession && m_pSession->IsHostMode();
+}
+
+bool CNetManager::SendPacket(int32_t target, const std::vector<uint8_t>& packet, bool localCopy)
+{
+    if (!m_pSession || !m_pSession->HasActiveManager())
+        return false;
+    return m_pSession->Send(target, packet.data(), packet.size(), localCopy);
+}
+
+bool CNetManager::SendCampaignInfo(const uint8_t* data, int32_t length, int32_t reserved, int32_t target)
+{
+    if (length < 0 || length > kMaxCampaignInfo || (length > 0 && !data))
+        return false;
+    Common::CByteWriter writer;
+    writer.Write<uint8_t>(PacketCampaignInfo);
+    writer.Write<int32_t>(length);
+    writer.Write<int32_t>(reserved);
+    writer.WriteBytes(data, static_cast<size_t>(length));
+    return SendPacket(target, writer.GetBytes(), true);
+}
+
+bool CNetManager::SendPlayerSetup(const PlayerSetup& setup)
+{
+    std::vector<uint8_t> packet(1 + PlayerSetup::kWireSize);
+    packet[0] = PacketPlayerSetup;
+    setup.Write(packet.data() + 1);
+    return SendPacket(CNetSession::kAllMembers, packet, IsHostMode());
+}
+
+bool CNetManager::SendStopCutScene()
+{
+    const std::vector<uint8_t> packet{PacketStopCutScene};
+    return SendPacket(CNetSession::kAllMembers, packet, IsHostMode());
 }
 
 void CNetManager::AddPendingCommand(CNetCommandBase* command)

@@ -11,18 +11,33 @@
 #include <memory>
 #include <vector>
 
+#include "Src/Net/NetSession.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Net/TurnRecord.h"
 
 namespace Gnar
 {
 class CNetCommandBase;
+struct PlayerSetup;
 
 class CNetManager
 {
 public:
     static constexpr float kStepMs = 50.0f;
     static constexpr float kTurnMs = 150.0f;
+    // The largest serialised campaign record a packet 5 carries.
+    static constexpr int32_t kMaxCampaignInfo = 0x80000;
+    enum EGamePacket : uint8_t
+    {
+        PacketTurn = 1,
+        PacketCommand = 2,
+        PacketSpeedFactor = 3,
+        PacketReady = 4,
+        PacketCampaignInfo = 5,
+        PacketPlayerSetup = 6,
+        PacketUnused = 7,
+        PacketStopCutScene = 8,
+    };
     using StepFunction = std::function<void(float stepMs)>;
     using SpeedFunction = std::function<float()>;
 
@@ -55,6 +70,22 @@ public:
     void AddPendingCommand(CNetCommandBase* command);
     const std::vector<std::unique_ptr<CNetCommandBase>>& GetPendingCommands() const { return m_kPending; }
 
+    // The session every packet goes through; null until one is given (sends are then skipped).
+    void SetSession(std::unique_ptr<CNetSession> session) { m_pSession = std::move(session); }
+    CNetSession* GetSession() const { return m_pSession.get(); }
+    // The local member id; -1 without an active session.
+    int32_t GetLocalMemberId() const;
+    // True while the session runs in host mode.
+    bool IsHostMode() const;
+
+    // Packet 5: the serialised campaign record to one member, with local copy. A length above
+    // kMaxCampaignInfo or past the bytes sends nothing.
+    bool SendCampaignInfo(const uint8_t* data, int32_t length, int32_t reserved, int32_t target);
+    // Packet 6: a player slot to all, with local copy only on the host.
+    bool SendPlayerSetup(const PlayerSetup& setup);
+    // Packet 8: stop the running full cut scene, to all, with local copy only on the host.
+    bool SendStopCutScene();
+
     // What one simulation step does (the application object's step).
     void SetStepFunction(StepFunction step) { m_fnStep = std::move(step); }
     // The speed product read at every test of the update (1 unless the application sets it).
@@ -76,6 +107,10 @@ private:
     void Step();
     void SendCommands();
 
+    // Sends a packet through the active session; false (nothing sent) without one.
+    bool SendPacket(int32_t target, const std::vector<uint8_t>& packet, bool localCopy);
+
+    std::unique_ptr<CNetSession> m_pSession;
     std::vector<std::unique_ptr<CNetCommandBase>> m_kPending;
     NetSyncCrcs m_kCurrentSums;
     NetSyncCrcs m_kPreviousSums;
