@@ -128,6 +128,15 @@ bool CNetManager::IsHostMode() const
     return m_pSession && m_pSession->IsHostMode();
 }
 
+bool CNetManager::FindMemberDungeon(int32_t memberId, uint8_t& dungeonIndex) const
+{
+    const auto found = m_kMemberDungeons.find(memberId);
+    if (found == m_kMemberDungeons.end())
+        return false;
+    dungeonIndex = found->second;
+    return true;
+}
+
 bool CNetManager::SendPacket(int32_t target, const std::vector<uint8_t>& packet, bool localCopy)
 {
     if (!m_pSession || !m_pSession->HasActiveManager())

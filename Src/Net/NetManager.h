@@ -18,6 +18,7 @@
 namespace Gnar
 {
 class CNetCommandBase;
+class INetPlayerTable;
 struct PlayerSetup;
 
 class CNetManager
@@ -78,6 +79,16 @@ public:
     // True while the session runs in host mode.
     bool IsHostMode() const;
 
+    // The player slots the packets and member joins and leaves reach (the game actor's); not
+    // owned, null until given.
+    void SetPlayerTable(INetPlayerTable* table) { m_pPlayerTable = table; }
+    INetPlayerTable* GetPlayerTable() const { return m_pPlayerTable; }
+    // The dungeon a member plays, recorded when the game starts, so that a leaver's units can
+    // be found after its slot has moved.
+    void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) { m_kMemberDungeons[memberId] = dungeonIndex; }
+    bool FindMemberDungeon(int32_t memberId, uint8_t& dungeonIndex) const;
+    void ClearMemberDungeons() { m_kMemberDungeons.clear(); }
+
     // Packet 5: the serialised campaign record to one member, with local copy. A length above
     // kMaxCampaignInfo or past the bytes sends nothing.
     bool SendCampaignInfo(const uint8_t* data, int32_t length, int32_t reserved, int32_t target);
@@ -111,6 +122,8 @@ private:
     bool SendPacket(int32_t target, const std::vector<uint8_t>& packet, bool localCopy);
 
     std::unique_ptr<CNetSession> m_pSession;
+    INetPlayerTable* m_pPlayerTable = nullptr;
+    std::map<int32_t, uint8_t> m_kMemberDungeons;
     std::vector<std::unique_ptr<CNetCommandBase>> m_kPending;
     NetSyncCrcs m_kCurrentSums;
     NetSyncCrcs m_kPreviousSums;

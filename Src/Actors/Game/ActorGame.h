@@ -3,10 +3,12 @@
 // and the game world come with the game actor itself.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "Src/Game/StateMachine.h"
+#include "Src/Net/PlayerSetup.h"
 
 namespace Gnar
 {
@@ -28,6 +30,9 @@ public:
     CActorController* GetController() const { return m_pController; }
     // The game world of the running game; null while no game runs.
     CActorSession* GetSession() const { return m_pSession; }
+    // The four player slots of the current match.
+    std::array<PlayerSetup, 4>& GetPlayerSetups() { return m_kPlayerSetups; }
+    const std::array<PlayerSetup, 4>& GetPlayerSetups() const { return m_kPlayerSetups; }
     // The player's profile; null until one is given.
     CProfile* GetProfile() const { return m_pProfile.get(); }
     void SetProfile(std::unique_ptr<CProfile> profile);
@@ -45,5 +50,6 @@ private:
     CActorController* m_pController = nullptr;
     CActorSession* m_pSession = nullptr;
     std::unique_ptr<CProfile> m_pProfile;
+    std::array<PlayerSetup, 4> m_kPlayerSetups{};
 };
 } // namespace Gnar
