@@ -29,7 +29,7 @@ public:
     static constexpr uint32_t kSessionConnectionTimeoutMs = 60000;
 
     P2PSessionManagerFacade();
-    ~P2PSessionManagerFacade();
+    virtual ~P2PSessionManagerFacade();
     P2PSessionManagerFacade(const P2PSessionManagerFacade&) = delete;
     P2PSessionManagerFacade& operator=(const P2PSessionManagerFacade&) = delete;
 

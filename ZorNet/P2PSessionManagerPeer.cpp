@@ -99,8 +99,24 @@ bool P2PSessionManagerPeer::OnConnectionGone(uint64_t nodeId)
     return false;
 }
 
+bool P2PSessionManagerPeer::IsDataFromAnotherPeer(Message& message)
+{
+    Buffer* payload = nullptr;
+    uint8_t id = 0;
+    uint8_t code = 0;
+    if (m_mode != ModeAllToHost || !ReadHeader(message, payload, id, code))
+        return false;
+    payload->SetPosition(0);
+    // Strangers are left to the shared delivery, which logs and drops them.
+    return code == CodeSessionData && IsA(&message, MessageIncomingData::GetTypeInfo()) && !IsFromHost(message) &&
+           FindSender(static_cast<const TransportMessage&>(message));
+}
+
 bool P2PSessionManagerPeer::OnMessage(Message& message)
 {
+    // In "AllToHost" every packet comes through the host; a peer's own connection carries none.
+    if (IsDataFromAnotherPeer(message))
+        return true;
     if (P2PSessionManager::OnMessage(message))
         return true;
     if (m_state == StateInSession)

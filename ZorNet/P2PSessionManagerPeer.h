@@ -42,6 +42,8 @@ private:
     bool HasPendingJoin() const;
     // False for anything but data over the host's connection (its node id and endpoint).
     bool IsFromHost(const Message& message) const;
+    // Session data from a member other than the host, in "AllToHost".
+    bool IsDataFromAnotherPeer(Message& message);
     bool OnConnectionGone(uint64_t nodeId);
     void CreateMember(Buffer& payload);
     void DestroyMember(Buffer& payload);
