@@ -1,8 +1,11 @@
-// Texture: an engine texture as the cursor request sees it: ready once its device object is filled.
+// Texture: an engine texture as the cursor request and the buffer operations see it: its buffer
+// reference, ready once its device object is filled.
 #pragma once
 
 namespace ZorRenderer
 {
+class BufferReference;
+
 class Texture
 {
 public:
@@ -10,6 +13,9 @@ public:
     // True when the device object is created and filled.
     bool IsReady() const { return m_bReady; }
     void SetReady(bool ready) { m_bReady = ready; }
+
+    // The reference that holds the texels; the texture holds one count of it.
+    BufferReference* m_pRef = nullptr;
 
 private:
     bool m_bReady = false;

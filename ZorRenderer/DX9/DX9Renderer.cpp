@@ -756,24 +756,29 @@ bool Renderer::CreateDeviceBuffer(BufferReference* reference)
         desc.kind = reference->GetStride() == 4 ? BufferKind::Index32 : BufferKind::Index16;
     else if (flags & BBF_RESOURCE_INDEXBUFFER16)
         desc.kind = BufferKind::Index16;
-    else if (flags & BBF_RESOURCE_TEXTURE)
-    {
-        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
-        return false;
-    }
-    else
+    else if (!(flags & BBF_RESOURCE_TEXTURE))
     {
         LogMessage(LOG_POS, "Unvalid Resource flags");
         return false;
     }
     if (!m_pDevice)
         return false;
-    reference->m_deviceBuffer = m_pDevice->CreateBuffer(desc);
-    if (reference->m_deviceBuffer == 0)
+    if (flags & BBF_RESOURCE_TEXTURE)
     {
-        LogMessage(LOG_POS, "CreateBuffer(%u bytes) failed", desc.size);
-        return false;
+        if (!CreateDeviceTexture(*reference, desc.usage, desc.pool))
+            return false;
     }
+    else
+    {
+        reference->m_deviceBuffer = m_pDevice->CreateBuffer(desc);
+        if (reference->m_deviceBuffer == 0)
+        {
+            LogMessage(LOG_POS, "CreateBuffer(%u bytes) failed", desc.size);
+            return false;
+        }
+    }
+    if (reference->m_access == BUFFER_ACCESS_RENDERTARGET)
+        reference->SetStatus(BUFFER_STATUS_READY);
     if (desc.pool == MemoryPool::Default)
         m_defaultPool.push_back(reference);
     return true;
@@ -784,9 +789,18 @@ bool Renderer::ReleaseDeviceBuffer(BufferReference* reference)
     if (!reference || !reference->HasDeviceSide())
         return true;
     ResetStates(true, true);
-    if (reference->m_deviceBuffer != 0 && m_pDevice)
-        m_pDevice->ReleaseBuffer(reference->m_deviceBuffer);
+    if (m_pDevice)
+    {
+        if (reference->m_deviceBuffer != 0)
+            m_pDevice->ReleaseBuffer(reference->m_deviceBuffer);
+        if (reference->m_deviceTexture != 0)
+            m_pDevice->ReleaseTexture(reference->m_deviceTexture);
+        if (reference->m_deviceSurface != 0)
+            m_pDevice->ReleaseSurface(reference->m_deviceSurface);
+    }
     reference->m_deviceBuffer = 0;
+    reference->m_deviceTexture = 0;
+    reference->m_deviceSurface = 0;
     reference->m_systemBlock.reset();
     if (reference->m_access != BUFFER_ACCESS_RENDERTARGET)
         reference->SetStatus(BUFFER_STATUS_NO_DEVICE_SIDE | BUFFER_STATUS_LOST);
@@ -880,8 +894,9 @@ bool Renderer::UpdateBuffer(BufferUpdatePtr& block)
         return false;
     if (reference->m_flags & BBF_RESOURCE_TEXTURE)
     {
-        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
-        return false;
+        const bool done = UpdateTexture(*block);
+        block.reset();
+        return done;
     }
     // Sizes come from files: a block past the buffer's end is refused whole.
     if (uint64_t(block->offset) + block->length > reference->m_size)
@@ -913,11 +928,10 @@ bool Renderer::RetrieveDeviceData(BufferUpdate& block)
     std::memset(block.data, 0, block.length);
     if (!reference->HasDeviceSide())
         return false;
+    if (reference->m_access == BUFFER_ACCESS_RENDERTARGET)
+        return RetrieveRenderTargetData(block);
     if (reference->m_flags & BBF_RESOURCE_TEXTURE)
-    {
-        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
-        return false;
-    }
+        return RetrieveTextureData(block);
     if (uint64_t(block.offset) + block.length > reference->m_size)
     {
         LogMessage(LOG_POS, "Buffer read of %u bytes at %u passes the end of a %u-byte buffer", block.length,

@@ -15,6 +15,7 @@
 namespace ZorRenderer
 {
 class BufferReference;
+struct BufferRegion;
 struct BufferUpdate;
 struct FreeBufferUpdate;
 class InputLayout;
@@ -137,6 +138,18 @@ public:
     // Copies the target's bytes [offset, offset + length) into the block's data. Without a
     // device side, or for a range past the buffer's end, the data is zero-filled and false returned.
     bool RetrieveDeviceData(BufferUpdate& block);
+    // Textures (DX9RendererTextures.cpp). Locks a level (and cube face) of a texture or resolve
+    // surface, the region's first texel when the region has a width and height; volumes lock
+    // their whole level and step to the region by the format's blocks. False (reported) when
+    // the reference has no texture side or the region passes the level.
+    bool LockBuffer(BufferReference* reference, uint32_t level, uint32_t face, const BufferRegion* region,
+                    bool readOnly, Platform::Gpu::LockedRegion& locked);
+    void UnlockBuffer(BufferReference* reference, uint32_t level, uint32_t face);
+    // Width and height of a texture whose reference has no device side yet ("can't resize
+    // allocated texture" otherwise, and the sizes are set all the same).
+    void ResizeTexture(Texture* texture, uint32_t width, uint32_t height);
+    // Releases the texture's reference and clears its pointer.
+    void DeleteTexture(Texture* texture);
     // The data of a system-memory reference; null (reported) for any other.
     unsigned char* GetSystemMemoryBlock(BufferReference* reference);
     // References whose device side lives in the default pool, freed at every reset.
@@ -185,6 +198,11 @@ private:
     void UpdateFrameRate();
     void ReleaseDeclarations();
     void ReleaseDefaultPool();
+    // The texture or resolve surface of a reference (DX9RendererTextures.cpp).
+    bool CreateDeviceTexture(BufferReference& reference, uint32_t usage, Platform::Gpu::MemoryPool& pool);
+    bool UpdateTexture(BufferUpdate& block);
+    bool RetrieveTextureData(BufferUpdate& block);
+    bool RetrieveRenderTargetData(BufferUpdate& block);
 
     bool m_sceneOpen = false;
     std::vector<BufferReference*> m_defaultPool;
