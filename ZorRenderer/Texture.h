@@ -2,6 +2,9 @@
 // reference, ready once its device object is filled.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace ZorRenderer
 {
 class BufferReference;
@@ -16,6 +19,9 @@ public:
 
     // The reference that holds the texels; the texture holds one count of it.
     BufferReference* m_pRef = nullptr;
+    // The name and slot value of its descriptor; render targets are keyed by them.
+    std::string m_name;
+    uint16_t m_slotValue = 0;
 
 private:
     bool m_bReady = false;

@@ -113,6 +113,8 @@ public:
     {
         return false;
     }
+    // Binds a texture to a sampler stage for the fixed-function draws (the overlay's).
+    virtual void SetTexture(uint32_t /*stage*/, TextureHandle) {}
     // Copies a render target into a system-memory surface of its size and format.
     virtual bool GetRenderTargetData(SurfaceHandle, SurfaceHandle) { return false; }
     virtual bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;

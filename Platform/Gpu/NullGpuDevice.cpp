@@ -160,7 +160,10 @@ SurfaceHandle NullGpuDevice::GetDepthStencilSurface()
 void NullGpuDevice::ReleaseSurface(SurfaceHandle surface)
 {
     Trace(Printf("ReleaseSurface %u", surface));
-    m_surfaces.erase(surface);
+    // A texture's level surfaces live as long as the texture.
+    const auto found = m_surfaces.find(surface);
+    if (found != m_surfaces.end() && found->second.texture == 0)
+        m_surfaces.erase(found);
 }
 
 bool NullGpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil)

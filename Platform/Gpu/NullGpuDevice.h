@@ -75,6 +75,7 @@ public:
     bool StretchRect(SurfaceHandle source, const Rect* sourceRect, SurfaceHandle destination,
                      const Rect* destinationRect, uint32_t filter) override;
     bool GetRenderTargetData(SurfaceHandle renderTarget, SurfaceHandle systemSurface) override;
+    void SetTexture(uint32_t stage, TextureHandle texture) override;
 
     // For tests: a live texture's description, the surface bound to a slot and the depth
     // surface bound, and the number of live textures and surfaces.
@@ -82,7 +83,8 @@ public:
     SurfaceHandle GetBoundTarget(uint32_t slot) const { return slot < 4 ? m_targets[slot] : 0; }
     SurfaceHandle GetBoundDepthSurface() const { return m_boundDepth; }
     size_t GetTextureCount() const { return m_textures.size(); }
-    size_t GetSurfaceCount() const { return m_surfaces.size(); }
+    // Surfaces of their own (texture levels excluded), which their maker must release.
+    size_t GetSurfaceCount() const;
 
     // The elements of a declaration with its end marker, for tests.
     const std::vector<VertexElement>* GetDeclaration(DeclarationHandle declaration) const;

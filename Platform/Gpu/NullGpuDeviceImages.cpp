@@ -137,6 +137,10 @@ SurfaceHandle NullGpuDevice::GetTextureSurface(TextureHandle texture, uint32_t l
     if (!image || m_textures[texture].desc.kind == TextureKind::Volume)
         return 0;
     const TextureDesc& desc = m_textures[texture].desc;
+    // One surface per level and face, as the device keeps them: it lives with the texture.
+    for (const auto& [handle, view] : m_surfaces)
+        if (view.texture == texture && view.image == face * desc.levels + level)
+            return handle;
     SurfaceData surface;
     surface.desc = SurfaceDesc{image->width, image->height, image->format, desc.usage, desc.pool, 0};
     surface.texture = texture;
@@ -307,6 +311,17 @@ bool NullGpuDevice::GetRenderTargetData(SurfaceHandle renderTarget, SurfaceHandl
         std::memcpy(to.data + size_t(y) * to.rowPitch, from.data + size_t(y) * from.rowPitch,
                     std::min(from.rowPitch, to.rowPitch));
     return true;
+}
+
+void NullGpuDevice::SetTexture(uint32_t stage, TextureHandle texture)
+{
+    Trace(Printf("SetTexture %u %u", stage, texture));
+}
+
+size_t NullGpuDevice::GetSurfaceCount() const
+{
+    return size_t(std::count_if(m_surfaces.begin(), m_surfaces.end(),
+                                [](const auto& entry) { return entry.second.texture == 0; }));
 }
 
 const TextureDesc* NullGpuDevice::GetTextureDesc(TextureHandle texture) const

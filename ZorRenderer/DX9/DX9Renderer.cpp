@@ -267,6 +267,7 @@ void Renderer::ReleaseSurfaces()
 {
     if (!m_pDevice)
         return;
+    ReleaseRenderTargetSurfaces();
     if (m_backBuffer)
         m_pDevice->ReleaseSurface(m_backBuffer);
     if (m_pDefaultStencilSurface)
@@ -400,6 +401,7 @@ void Renderer::EndScene()
     const uint64_t spinStart = m_clock();
     while (busy > uint32_t(m_framesInFlight) && m_clock() - spinStart < kQuerySpinLimitMs)
         busy = CountBusyQueries();
+    DrawRenderTargetOverlay();
     if (m_cursorVisible)
         DrawCursor();
     for (uint32_t stage = 0; stage < 8; ++stage)
@@ -511,6 +513,10 @@ void Renderer::Release()
     ResetStates(true, true);
     ReleaseDefaultPool();
     ReleaseSurfaces();
+    m_renderTargets.clear();
+    m_renderTargetKeys.Clear();
+    m_currentTarget = 0;
+    m_viewportSaved = false;
     ReleaseQueries();
     m_pDevice.reset();
     if (m_ownsWindow)
@@ -538,13 +544,10 @@ void Renderer::SetViewport(float top, float left, float bottom, float right)
     m_viewport[3] = right;
     if (!m_pDevice)
         return;
-    const float width = float(m_presentParameters.width);
-    const float height = float(m_presentParameters.height);
-    const uint32_t x = uint32_t(left * width);
-    const uint32_t y = uint32_t(top * height);
-    const uint32_t w = uint32_t(right * width) - x;
-    const uint32_t h = uint32_t(bottom * height) - y;
-    m_pDevice->SetViewport(Viewport{x, y, w, h, 0.0f, 1.0f});
+    // In pixels of the current target.
+    int32_t y = 0, x = 0, yEnd = 0, xEnd = 0;
+    GetViewportPixels(m_currentTarget, m_viewport, y, x, yEnd, xEnd);
+    m_pDevice->SetViewport(Viewport{uint32_t(x), uint32_t(y), uint32_t(xEnd - x), uint32_t(yEnd - y), 0.0f, 1.0f});
 }
 
 void Renderer::GetViewport(float& top, float& left, float& bottom, float& right) const

@@ -29,11 +29,14 @@ protected:
     void SetUp() override
     {
         m_settings = UseNullSystem(m_renderer);
+        Configure(*m_settings);
         RendererInitDesc desc;
         desc.width = 64;
         desc.height = 64;
         ASSERT_TRUE(m_renderer.Init(desc));
     }
+    // What the null system accepts, set before the device is made.
+    virtual void Configure(NullGpuSettings&) {}
     NullGpuDevice& Device() { return *static_cast<NullGpuDevice*>(m_renderer.GetDevice()); }
     InputLayout* Layout(int32_t format)
     {
