@@ -110,6 +110,8 @@ public:
     void TickCountdowns();
     Common::TArray<SCountdown>& GetCountdowns() { return m_aCountdowns; }
 
+    // The script state as the ".vsl" bytes; false (and no bytes) when it cannot be saved.
+    bool SaveToBytes(std::string& bytes);
     // Writes the script state to path; the bytes written, 0 when nothing was saved.
     int32_t Save(const char* path);
     // Restores the script state from a whole ".vsl" buffer; false when it is refused.

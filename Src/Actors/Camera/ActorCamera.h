@@ -1,5 +1,6 @@
-// CActorCamera: the camera actor, a state machine of the camera modes. This small form keeps
-// the movement bounds the game world gives it; the camera modes come with the in-game interface.
+// CActorCamera: the camera actor the game actor owns, a state machine of the camera modes. This
+// small form runs whatever camera state it is given and keeps the movement bounds the game world
+// gives it; the modes come with the in-game interface.
 #pragma once
 
 #include "Src/Game/StateMachine.h"
