@@ -303,7 +303,8 @@ TEST_F(SessionObjectsTest, MegaCutSceneStartsAtTheEndOfTheNextStep)
     EXPECT_EQ(m_host.m_kScripts.back(), "Script:CryptScene()");
     EXPECT_TRUE(m_log.Contains("Starting Mega CutScene"));
     EXPECT_TRUE(m_log.Contains("All Text removed"));
-    EXPECT_EQ(m_host.Names("Sound::"), (std::vector<std::string>{"Sound::StopCategory", "Sound::StopCategory"}));
+    EXPECT_EQ(m_host.Names("Sound::"),
+              (std::vector<std::string>{"Sound::StopCategory", "Sound::StopCategory"}));
 
     World().RequestMegaCutScene("Crypt.dungeon", "CryptScene");
     EXPECT_TRUE(m_asserts.Contains("Mega cut scene already playing"));
