@@ -19,6 +19,7 @@ void CWorld::Init()
 
 void CWorld::Release()
 {
+    m_aOctrees.Clear();
     m_lights.Clear();
     m_pFxManager.reset();
     m_displayedSets.Clear();
@@ -28,6 +29,17 @@ void CWorld::PostUpdate(float)
 {
     if (m_pFxManager)
         m_pFxManager->RemoveFinishedFx();
+}
+
+int32_t CWorld::CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre)
+{
+    m_aOctrees.Add(SOctree{size, depth, centre});
+    return m_aOctrees.Count();
+}
+
+const CWorld::SOctree* CWorld::GetOctree(int32_t index) const
+{
+    return index >= 1 && index <= m_aOctrees.Count() ? &m_aOctrees[index - 1] : nullptr;
 }
 
 bool CWorld::IsOctreeDisplayed(int32_t octree) const

@@ -1,11 +1,12 @@
 // CWorld: the graphics world as the game keeps it without a device: the game time handed to
-// the shaders, the stack of displayed octree sets (only the top set is displayed), the list of
-// shadow-casting point lights and the fx manager of the running scene.
+// the shaders, the octrees the game creates, the stack of displayed octree sets (only the top
+// set is displayed), the list of shadow-casting point lights and the fx manager of the scene.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "Common/Math/FixedVector3.h"
 #include "Common/Utils/Array.h"
 
 namespace Gnar::Gfx
@@ -18,6 +19,14 @@ class CWorld
 public:
     static constexpr int kFxCapacity = 2048;
 
+    // An octree as it was asked for: its cube's side, its depth and its centre.
+    struct SOctree
+    {
+        float m_fSize = 0.0f;
+        int32_t m_iDepth = 0;
+        Common::FixedVector3 m_centre;
+    };
+
     CWorld();
     ~CWorld();
     CWorld(const CWorld&) = delete;
@@ -26,7 +35,7 @@ public:
     // Starts a scene: the displayed set holding the base octree 0 and a fresh fx manager
     // whose ids start at 1.
     void Init();
-    // Ends the scene: no lights, no fx manager, no displayed set.
+    // Ends the scene: no created octree, no lights, no fx manager, no displayed set.
     void Release();
     // Sets the shader global of time (seconds).
     void SetTime(float seconds) { m_fTime = seconds; }
@@ -34,6 +43,11 @@ public:
     void Update(float) {}
     // Per simulation step: the fx manager drops its finished fx.
     void PostUpdate(float);
+
+    // A new octree; its index (the base octree is 0, created ones count from 1).
+    int32_t CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre);
+    // The octree of an index CreateOctree gave; null for any other.
+    const SOctree* GetOctree(int32_t index) const;
 
     // Whether the octree is in the top displayed set (false without one).
     bool IsOctreeDisplayed(int32_t octree) const;
@@ -59,6 +73,7 @@ public:
 
 private:
     float m_fTime = 0.0f;
+    Common::TArray<SOctree> m_aOctrees;
     Common::TArray<Common::TArray<int32_t>> m_displayedSets;
     uint32_t m_uSetChanges = 0;
     Common::TArray<CLight*> m_lights;
