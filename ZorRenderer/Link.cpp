@@ -1,14 +1,33 @@
-// Link: the user-data chain and the link payload.
+// Link: copies that are filed nowhere, leaving the octree at the end, the user-data chain and
+// the link payload.
 #include "ZorRenderer/Link.h"
 
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
+#include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/UserData.h"
 
 namespace ZorRenderer
 {
+Link::Link(const Link& other)
+    : m_position(other.m_position), m_rotation(other.m_rotation), m_fScale(other.m_fScale),
+      m_bHidden(other.m_bHidden)
+{
+}
+
+Link& Link::operator=(const Link& other)
+{
+    m_position = other.m_position;
+    m_rotation = other.m_rotation;
+    m_fScale = other.m_fScale;
+    m_bHidden = other.m_bHidden;
+    return *this;
+}
+
 Link::~Link()
 {
+    if (m_pOctree)
+        m_pOctree->RemoveLink(*this, nullptr);
     UserData* record = m_pUserData;
     while (record)
     {

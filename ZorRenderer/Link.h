@@ -1,7 +1,7 @@
 // Link: a render object's place in the scene (fixed-point position, rotation, uniform scale)
-// and its hidden flag, as the game sets them, and the link payload of engine files: the
-// persistent flag and the user-data chain (nodes come with the scene). This build keeps the
-// values; no octree files it.
+// and its hidden flag, as the game sets them, the octree it is filed in, and the link payload
+// of engine files: the persistent flag and the user-data chain (nodes come with the scene).
+// This build keeps the values; the octree records where each link was last filed.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 namespace ZorRenderer
 {
+class LOctreeRoot;
 struct UserData;
 
 class Link
@@ -30,9 +31,10 @@ public:
     };
 
     Link() = default;
-    Link(const Link&) = delete;
-    Link& operator=(const Link&) = delete;
-    // Frees the user-data chain the link read.
+    // A copy has the placement and the hidden flag, but no user data and no octree.
+    Link(const Link& other);
+    Link& operator=(const Link& other);
+    // Leaves its octree when still filed and frees the user-data chain the link read.
     ~Link();
 
     float GetScale() const { return m_fScale; }
@@ -47,6 +49,8 @@ public:
     bool IsHidden() const { return m_bHidden; }
     const Common::FixedVector3& GetPosition() const { return m_position; }
     const Common::Quaternion& GetRotation() const { return m_rotation; }
+    // The octree the link is filed in, or null.
+    LOctreeRoot* GetOctree() const { return m_pOctree; }
 
     uint32_t GetFlags() const { return m_flags; }
     void SetNotReady() { m_flags |= LINK_NOT_READY; }
@@ -61,10 +65,13 @@ public:
     void Serialize(Serializer serializer);
 
 private:
+    friend class LOctreeRoot;
+
     Common::FixedVector3 m_position;
     Common::Quaternion m_rotation;
     float m_fScale = 1.0f;
     bool m_bHidden = false;
+    LOctreeRoot* m_pOctree = nullptr; // not owning; kept by the octree
     uint32_t m_flags = LINK_PERSISTENT | LINK_RADIUS_DIRTY;
     UserData* m_pUserData = nullptr;
 };

@@ -140,6 +140,11 @@ void CGame::SetCommandManager(std::unique_ptr<CNetCommandManager> manager)
         return;
     m_pCommandManager->SetStepFunction([this](float stepMs) { Step(stepMs); });
     m_pCommandManager->SetSpeedFunction([this] { return GetSpeedFactor(); });
+    m_pCommandManager->GetHooks().m_fnDeliverNotice = [this](int notice, const NoticeParams& params)
+    {
+        if (m_pNoticeBoard)
+            m_pNoticeBoard->Deliver(notice, &params);
+    };
 }
 
 void CGame::SetWorld(std::unique_ptr<Gfx::CWorld> world)
@@ -265,6 +270,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
 
     TraceStep("Actors");
     m_pGameActor = std::make_unique<CActorGame>();
+    m_pGameActor->SetNetManager(m_pCommandManager.get());
     m_pGameActor->Init();
     m_pGuiActor = std::make_unique<CActorGui>();
     m_pGuiActor->Init();
