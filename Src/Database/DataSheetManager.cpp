@@ -7,7 +7,9 @@
 #include "Src/Database/DataSheetReadSerializer.h"
 #include "Src/Database/SheetClassRegistry.h"
 #include "Src/Database/SheetRecordReader.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Database/Sheets/DataSheet_Trap.h"
 
 namespace Gnar
 {
@@ -365,6 +367,27 @@ void DataSheetManager::CollectSheetsOfKind(const char* kind, int32_t classId,
         if (CDataSheet* sheet = GetSheetOfClass(name.c_str(), classId))
             sheets.push_back(sheet);
     }
+}
+
+template <typename T> void DataSheetManager::CollectSheetsNamed(const char* kind, Common::TArray<T*>& sheets)
+{
+    for (const auto& [name, id] : m_sheetIds)
+    {
+        const size_t dot = name.find('.');
+        const std::string part = dot == std::string::npos ? name : name.substr(dot + 1);
+        if (part == kind)
+            sheets.Add(static_cast<T*>(GetSheetOfClass(name.c_str(), T::kSheetClassId)));
+    }
+}
+
+void DataSheetManager::CollectRoomSheets(Common::TArray<CDataSheet_Room*>& rooms)
+{
+    CollectSheetsNamed("room", rooms);
+}
+
+void DataSheetManager::CollectTrapSheets(Common::TArray<CDataSheet_Trap*>& traps)
+{
+    CollectSheetsNamed("trap", traps);
 }
 
 void DataSheetManager::CollectScenarioSheets(Common::TArray<CDataSheet_Scenario*>& scenarios)

@@ -75,6 +75,11 @@ public:
     // Appends every sheet of a kind (the part of its name after the first ".") and class that
     // can be read, in name order.
     void CollectSheetsOfKind(const char* kind, int32_t classId, std::vector<CDataSheet*>& sheets);
+    // Append, in name order, the room (trap) sheet of every name whose part after its first
+    // "." (the whole name without a dot) is exactly "room" ("trap"), null for a name whose
+    // sheet cannot be read as one.
+    void CollectRoomSheets(Common::TArray<CDataSheet_Room*>& rooms);
+    void CollectTrapSheets(Common::TArray<CDataSheet_Trap*>& traps);
     // Appends every ".scenario" sheet, in name order.
     void CollectScenarioSheets(Common::TArray<CDataSheet_Scenario*>& scenarios);
 
@@ -91,6 +96,7 @@ public:
     static DataSheetManager* GetActive();
 
 private:
+    template <typename T> void CollectSheetsNamed(const char* kind, Common::TArray<T*>& sheets);
     bool CheckTablesOfContents();
     void LogMismatch(const std::string& reference) const;
     void CheckDependencies() const;

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Common/System/FileSystem/DataFiles.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeFactory.h"
 #include "Src/Level/LevelNodeGroup.h"
@@ -241,6 +243,102 @@ CLevelNode* CLevel::CreateRoom(const TiXmlElement& element, const NodeTransform&
     if (level)
         level->m_bPlacingRoom = false;
     return room;
+}
+
+void CLevel::RegisterAll()
+{
+    RegisterRooms();
+    RegisterElements();
+}
+
+template <typename T> int32_t CLevel::FindPrefab(const Common::TSlotList<T*>& prefabs, const char* name)
+{
+    for (int i = 0; i < prefabs.Count(); ++i)
+    {
+        const T* prefab = prefabs.GetAt(i);
+        if (prefab && std::strcmp(prefab->GetRegistrationName(), name ? name : "") == 0)
+            return i;
+    }
+    return -1;
+}
+
+int32_t CLevel::FindRoomIndex(const char* name) const
+{
+    return FindPrefab(m_roomPrefabs, name);
+}
+
+CLevelNodeElement* CLevel::FindElementPrefab(const char* name) const
+{
+    const int32_t index = FindPrefab(m_elementPrefabs, name);
+    return index < 0 ? nullptr : m_elementPrefabs.GetAt(index);
+}
+
+template <typename T> T* CLevel::LoadPrefab(const char* fileName, const char* sheetName)
+{
+    auto* prefab = new T(fileName, T::kType);
+    prefab->LoadContent(NodeTransform{{0.0f, 0.0f, 0.0f, 1.0f}, {}}, -1);
+    prefab->SetRegistrationName(sheetName);
+    return prefab;
+}
+
+void CLevel::RegisterRoomOfSheet(const CDataSheet_Room& sheet)
+{
+    CLevelNodeRoom* room =
+        LoadPrefab<CLevelNodeRoom>(sheet.PrefabFile.IsNull() ? "" : sheet.PrefabFile.Get(), sheet.GetName());
+    room->SetRoomType(sheet.RoomType);
+    if (m_roomPrefabs.Append(room) < 0)
+        delete room; // the list is full
+}
+
+void CLevel::RegisterRooms()
+{
+    // The list owns what it holds: prefabs of an earlier registration are not left behind.
+    DeletePrefabs(m_roomPrefabs);
+    DataSheetManager* sheets = DataSheetManager::GetActive();
+    if (!sheets)
+        return;
+    Common::TArray<CDataSheet_Room*> rooms;
+    sheets->CollectRoomSheets(rooms);
+    for (const CDataSheet_Room* sheet : rooms)
+        if (sheet && !sheet->PrefabFile.IsNull() && *sheet->PrefabFile.Get())
+            RegisterRoomOfSheet(*sheet);
+}
+
+void CLevel::RegisterElements()
+{
+    DeletePrefabs(m_elementPrefabs);
+    DataSheetManager* sheets = DataSheetManager::GetActive();
+    if (!sheets)
+        return;
+    Common::TArray<CDataSheet_Trap*> traps;
+    sheets->CollectTrapSheets(traps);
+    for (const CDataSheet_Trap* sheet : traps)
+    {
+        if (!sheet || sheet->ModelFile.IsNull() || !*sheet->ModelFile.Get())
+            continue;
+        CLevelNodeElement* element = LoadPrefab<CLevelNodeElement>(sheet->ModelFile.Get(), sheet->GetName());
+        if (m_elementPrefabs.Append(element) < 0)
+            delete element; // the list is full
+    }
+}
+
+void CLevel::RegisterRoom(const char* name)
+{
+    // Prefabs keep 31 characters of their name: a longer name is found by those.
+    char registration[CLevelNodeGroup::kRegistrationNameSize];
+    std::snprintf(registration, sizeof(registration), "%s", name ? name : "");
+    if (FindRoomIndex(registration) >= 0)
+        return;
+    DataSheetManager* sheets = DataSheetManager::GetActive();
+    const CDataSheet_Room* sheet = sheets && name ? GetSheet<CDataSheet_Room>(sheets, name) : nullptr;
+    if (!sheet)
+    {
+        Common::ShowAssert("Room not referenced in DataSheet");
+        return;
+    }
+    RegisterRoomOfSheet(*sheet);
+    if (std::strlen(name) >= sizeof(registration))
+        Common::ShowAssert("RegisterRoom name too long to be added to LevelNoveRoom");
 }
 
 CLevelNodeRoom* CLevel::FindRoomPrefabByFile(const char* fileName) const

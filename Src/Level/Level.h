@@ -14,6 +14,7 @@ class TiXmlElement;
 
 namespace Gnar
 {
+class CDataSheet_Room;
 class CLevelNode;
 class CLevelNodeElement;
 class CLevelNodeGroup;
@@ -37,6 +38,8 @@ public:
     static CLevel* GetCurrent();
     static void SetCurrent(CLevel* level);
 
+    // RegisterRooms, then RegisterElements.
+    virtual void RegisterAll();
     // Deletes the prefabs (the last first) and every tileset entry.
     virtual void Clear();
     // Loads one file: the parent (when given) takes the transform and reads the root, the
@@ -44,6 +47,16 @@ public:
     // "Missing xml file <name>" and loads nothing.
     virtual void Load(const char* fileName, bool withTileset, const NodeTransform& transform,
                       CLevelNodeGroup* parent, int32_t octree, int32_t clan);
+
+    // Registers one room prefab for every room sheet with a prefab file, in the order of the
+    // sheets' names; prefabs registered before are deleted first.
+    virtual void RegisterRooms();
+    // The same for element prefabs and the trap sheets' model files.
+    virtual void RegisterElements();
+    // Registers the room prefab of one room sheet unless one of that name exists; "Room not
+    // referenced in DataSheet" for a name of no room sheet, and "RegisterRoom name too long to
+    // be added to LevelNoveRoom" for one of 32 characters or more (kept to 31).
+    virtual void RegisterRoom(const char* name);
 
     // Makes the top-level nodes of a file's root under parent.
     static void LoadLevelNodes(CLevelNodeGroup* parent, const TiXmlElement& root,
@@ -73,6 +86,10 @@ public:
     Common::TSlotList<CLevelNodeElement*>& GetElementPrefabs() { return m_elementPrefabs; }
     // The first room prefab whose file name is fileName, or null.
     CLevelNodeRoom* FindRoomPrefabByFile(const char* fileName) const;
+    // The position of the first room prefab registered under name, or -1.
+    int32_t FindRoomIndex(const char* name) const;
+    // The first element prefab registered under name, or null.
+    CLevelNodeElement* FindElementPrefab(const char* name) const;
 
 private:
     static CLevelNode* CreateNode(const TiXmlElement& element, const NodeTransform& transform,
@@ -81,6 +98,10 @@ private:
     static CLevelNode* CreateRoom(const TiXmlElement& element, const NodeTransform& transform,
                                   int32_t octree);
     template <typename T> static void DeletePrefabs(Common::TSlotList<T*>& prefabs);
+    template <typename T> static int32_t FindPrefab(const Common::TSlotList<T*>& prefabs, const char* name);
+    // Makes a prefab of a file loaded into no octree, registered under the sheet's name.
+    template <typename T> static T* LoadPrefab(const char* fileName, const char* sheetName);
+    void RegisterRoomOfSheet(const CDataSheet_Room& sheet);
 
     Common::TMap<uint32_t, TilesetEntry*> m_tileset; // owned
     bool m_bPlacingRoom = false;
