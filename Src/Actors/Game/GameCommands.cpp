@@ -1,6 +1,6 @@
 // The commands that start and end a game on every peer: the scenario start (code 0) and the
 // quit (code 28). They reach the game actor through the player table of the driver that runs
-// them, else the application's.
+// them (the application's game actor for a command without a driver).
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Src/Actors/Game/ActorGame.h"
@@ -19,11 +19,11 @@ namespace Gnar
 {
 namespace
 {
+// The game actor registers itself as its driver's player table; a driver without one has no game.
 CActorGame* GameActorOf(const CNetCommandManager* manager)
 {
     if (manager)
-        if (auto* game = dynamic_cast<CActorGame*>(manager->GetPlayerTable()))
-            return game;
+        return dynamic_cast<CActorGame*>(manager->GetPlayerTable());
     return CGame::GetInstance().GetGameActor();
 }
 } // namespace
