@@ -59,10 +59,7 @@ struct CNetCommandClickActionData
         visit(10, m_iCellX);
         visit(12, m_iCellY);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Character(m_uCharacterId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Character(m_uCharacterId); }
 };
 
 // Code 3.
@@ -76,10 +73,7 @@ struct CNetCommandButtonActionData
         visit(0, m_uCharacterId);
         visit(4, m_iCommand);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Character(m_uCharacterId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Character(m_uCharacterId); }
 };
 
 // Code 4.
@@ -88,10 +82,7 @@ struct CNetCommandCancelActionData
     static constexpr size_t kSize = 2;
     uint16_t m_uCharacterId = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uCharacterId); }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Character(m_uCharacterId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Character(m_uCharacterId); }
 };
 
 // Code 5.
@@ -105,10 +96,7 @@ struct CNetCommandMarkActionData
         visit(0, m_uCharacterId);
         visit(4, m_iMarkBits);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Character(m_uCharacterId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Character(m_uCharacterId); }
 };
 
 // Code 6.
@@ -148,10 +136,7 @@ struct CNetCommandEquipActionData
         visit(4, m_iLevel);
         visit(8, m_uWeapon);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Character(m_uCharacterId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Character(m_uCharacterId); }
 };
 
 // Code 8.
@@ -165,10 +150,7 @@ struct CNetCommandSquadActionData
         visit(0, m_iSquadId);
         visit(2, m_uRoomType);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Squad(m_iSquadId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Squad(m_iSquadId); }
 };
 
 // Code 9.
@@ -182,10 +164,7 @@ struct CNetCommandUsePotionData
         visit(0, m_uDungeon);
         visit(4, m_iPotionSlot);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 10.
@@ -205,10 +184,7 @@ struct CNetCommandHallBuildRequestData
         visit(12, m_iDirectionX);
         visit(16, m_iDirectionY);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 11.
@@ -226,10 +202,7 @@ struct CNetCommandRoomBuildRequestData
         visit(8, m_iAngle);
         visit(12, m_iRoomIndex);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 12.
@@ -243,10 +216,7 @@ struct CNetCommandRepairRoomData
         visit(0, m_uDungeon);
         visit(2, m_iRoomId);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 13.
@@ -282,10 +252,7 @@ struct CNetCommandWorkRoomData
         visit(2, m_iRoomId);
         visit(4, m_uStart);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 15.
@@ -305,10 +272,7 @@ struct CNetCommandRoomActionData
         visit(8, m_iFirstArgument);
         visit(12, m_iSecondArgument);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 16.
@@ -322,10 +286,7 @@ struct CNetCommandCancelCraftData
         visit(0, m_uDungeon);
         visit(2, m_uCraftId);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 17.
@@ -377,10 +338,7 @@ struct CNetCommandSendRaidSquadData
         visit(0, m_iSquadId);
         visit(4, m_iPointIndex);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Squad(m_iSquadId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Squad(m_iSquadId); }
 };
 
 // Code 20.
@@ -394,10 +352,7 @@ struct CNetCommandSetSquadSkillData
         visit(0, m_iSquadId);
         visit(4, m_iSkill);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Squad(m_iSquadId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Squad(m_iSquadId); }
 };
 
 // Code 21.
@@ -411,10 +366,7 @@ struct CNetCommandSetSquadBaseMarkData
         visit(0, m_iSquadId);
         visit(4, m_iBaseMark);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Squad(m_iSquadId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Squad(m_iSquadId); }
 };
 
 // Code 22.
@@ -432,10 +384,7 @@ struct CNetCommandUnlockPackageData
         visit(2, m_uKind);
         visit(3, m_uIndex);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 23.
@@ -449,10 +398,7 @@ struct CNetCommandUnlockSquadData
         visit(0, m_uDungeon);
         visit(4, m_iPrice);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 24.
@@ -466,10 +412,7 @@ struct CNetCommandUpgradeDLData
         visit(0, m_uDungeon);
         visit(4, m_iUpgradeSheetId);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 25.
@@ -478,10 +421,7 @@ struct CNetCommandDestroyTrapData
     static constexpr size_t kSize = 2;
     uint16_t m_uTrapId = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uTrapId); }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Trap(m_uTrapId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Trap(m_uTrapId); }
 };
 
 // Code 26.
@@ -495,10 +435,7 @@ struct CNetCommandSetDefaultInterestData
         visit(0, m_uCharacterId);
         visit(4, m_iInterest);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Character(m_uCharacterId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Character(m_uCharacterId); }
 };
 
 // Code 27.
@@ -512,10 +449,7 @@ struct CNetCommandSetDefaultSquadActionData
         visit(0, m_iSquadId);
         visit(4, m_iAction);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Squad(m_iSquadId);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Squad(m_iSquadId); }
 };
 
 // Code 28.
@@ -532,10 +466,7 @@ struct CNetCommandCancelWaitForClickData
     static constexpr size_t kSize = 1;
     uint8_t m_uDungeon = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 30.
@@ -555,10 +486,7 @@ struct CNetCommandSendClickForWaitData
         visit(4, m_iCellIndex);
         visit(8, m_iExtra);
     }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 31.
@@ -567,10 +495,7 @@ struct CNetCommandSkipDialogData
     static constexpr size_t kSize = 1;
     uint8_t m_uDungeon = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
-    template <typename C> void Claim(C& claim) const
-    {
-        claim.Dungeon(m_uDungeon);
-    }
+    template <typename C> void Claim(C& claim) const { claim.Dungeon(m_uDungeon); }
 };
 
 // Code 32.
@@ -609,7 +534,6 @@ struct CNetCommandKillAllFromDungeonData
     public:                                                                                                  \
         using CNetCommand::CNetCommand;                                                                      \
     };
-VORLUND_NET_COMMAND(StartScenario, 0)
 VORLUND_NET_COMMAND(ClickAction, 2)
 VORLUND_NET_COMMAND(ButtonAction, 3)
 VORLUND_NET_COMMAND(CancelAction, 4)
@@ -636,13 +560,29 @@ VORLUND_NET_COMMAND(UpgradeDL, 24)
 VORLUND_NET_COMMAND(DestroyTrap, 25)
 VORLUND_NET_COMMAND(SetDefaultInterest, 26)
 VORLUND_NET_COMMAND(SetDefaultSquadAction, 27)
-VORLUND_NET_COMMAND(QuitGame, 28)
 VORLUND_NET_COMMAND(CancelWaitForClick, 29)
 VORLUND_NET_COMMAND(SendClickForWait, 30)
 VORLUND_NET_COMMAND(SkipDialog, 31)
 VORLUND_NET_COMMAND(ResumeCoroutine, 32)
 VORLUND_NET_COMMAND(KillAllFromDungeon, 34)
 #undef VORLUND_NET_COMMAND
+
+// Code 0: the start of a scenario on every peer, with the seed of the game generator. False
+// (nothing changed) when no scenario sheet has the checksum.
+class CNetCommandStartScenario : public CNetCommand<CNetCommandStartScenarioData, 0>
+{
+public:
+    using CNetCommand::CNetCommand;
+    bool Execute() override;
+};
+
+// Code 28: the end of the game being played: the scenario-end screen.
+class CNetCommandQuitGame : public CNetCommand<CNetCommandQuitGameData, 28>
+{
+public:
+    using CNetCommand::CNetCommand;
+    bool Execute() override;
+};
 
 // Code 1: a player slot set by the host; the game actor takes it into its table.
 class CNetCommandUpdatePlayerSetup : public CNetCommand<CNetCommandUpdatePlayerSetupData, 1>

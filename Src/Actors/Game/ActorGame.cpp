@@ -16,6 +16,8 @@
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/GameSessionHost.h"
 #include "Src/Config/Config.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
@@ -58,6 +60,7 @@ void CActorGame::Shutdown()
         m_pCamera->Shutdown();
     m_pCamera.reset();
     ResetPlayerSetups();
+    ReleaseSession();
     ReleaseLevel();
     m_pProfile.reset();
     if (CNetManager* net = GetNetManager(); net && net->GetPlayerTable() == this)
@@ -72,7 +75,7 @@ void CActorGame::Step(float fStepMs)
         LogMessage(LOG_POS, "Quit Game request detected: Executing");
         CActorGui* gui = GetGuiActor();
         if (gui && dynamic_cast<CStateGamePlay*>(GetCurrentState()))
-            gui->ChangeState(new CStateGuiScenarioEnd());
+            gui->ChangeState(new CStateGuiScenarioEnd(this));
         m_bQuitRequest = false;
     }
     if (m_pCamera)
@@ -111,6 +114,33 @@ void CActorGame::PostNotice(int notice, int32_t value, int16_t id) const
     params.m_iValue = value;
     params.m_iId = id;
     DeliverNotice(notice, *board, &params);
+}
+
+CActorSession* CActorGame::CreateSession()
+{
+    if (m_pSession)
+    {
+        Common::ShowAssert("Session already created");
+        ReleaseSession();
+    }
+    ISessionHost* host = m_pSessionHost;
+    if (!host)
+    {
+        auto own = std::make_unique<CGameSessionHost>(CGame::GetInstance(), *this);
+        own->SetCamera(m_pCamera.get());
+        m_pOwnSessionHost = std::move(own);
+        host = m_pOwnSessionHost.get();
+    }
+    m_pSession = std::make_unique<CActorSession>(*host);
+    return m_pSession.get();
+}
+
+void CActorGame::ReleaseSession()
+{
+    if (!m_pSession)
+        return;
+    m_pSession->Shutdown();
+    m_pSession.reset();
 }
 
 CLevel* CActorGame::CreateLevel()

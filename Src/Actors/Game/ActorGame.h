@@ -29,6 +29,7 @@ class CNetManager;
 class CNoticeBoard;
 class CProfile;
 class CSteamAPI;
+class ISessionHost;
 
 class CActorGame : public CStateMachine, public INetPlayerTable
 {
@@ -59,6 +60,8 @@ public:
     CNoticeBoard* GetNoticeBoard() const;
     void SetGuiActor(CActorGui* gui) { m_pGui = gui; }
     CActorGui* GetGuiActor() const;
+    // What a new game world reaches of the program (the application object's unless given).
+    void SetSessionHost(ISessionHost* host) { m_pSessionHost = host; }
     // The millisecond clock that seeds a scenario start (the program's clock unless set).
     void SetClock(Clock clock) { m_fnClock = std::move(clock); }
 
@@ -76,7 +79,12 @@ public:
     // The player controller of the running game; null while no game runs.
     CActorController* GetController() const { return m_pController; }
     // The game world of the running game; null while no game runs.
-    CActorSession* GetSession() const { return m_pSession; }
+    CActorSession* GetSession() const { return m_pSession.get(); }
+    // A new game world for the next game ("Session already created" when one is there, which is
+    // shut down and deleted first).
+    CActorSession* CreateSession();
+    // Shuts the game world down and deletes it.
+    void ReleaseSession();
     // The level of the running game; null when none.
     CLevel* GetLevel() const { return m_pLevel; }
     bool OwnsLevel() const { return m_bLevelOwned; }
@@ -150,7 +158,10 @@ private:
 
     std::unique_ptr<CActorCamera> m_pCamera;
     CActorController* m_pController = nullptr;
-    CActorSession* m_pSession = nullptr;
+    // Declared before the world, which calls it until deleted.
+    std::unique_ptr<ISessionHost> m_pOwnSessionHost;
+    std::unique_ptr<CActorSession> m_pSession;
+    ISessionHost* m_pSessionHost = nullptr;
     CLevel* m_pLevel = nullptr;
     bool m_bLevelOwned = false;
     bool m_bWaiting = false;

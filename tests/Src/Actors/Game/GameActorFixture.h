@@ -32,7 +32,14 @@ struct SentPacket
 class CRecordingSession : public Gnar::CNetSession
 {
 public:
-    bool Poll(Gnar::NetSessionMessage&) override { return false; }
+    bool Poll(Gnar::NetSessionMessage& message) override
+    {
+        if (m_inbox.empty())
+            return false;
+        message = m_inbox.front();
+        m_inbox.erase(m_inbox.begin());
+        return true;
+    }
     bool Send(int32_t target, const uint8_t* data, size_t size, bool localCopy) override
     {
         m_sent.push_back({target, std::vector<uint8_t>(data, data + size), localCopy});
@@ -73,6 +80,8 @@ public:
         return setups;
     }
 
+    // What the driver polls next, in order.
+    std::vector<Gnar::NetSessionMessage> m_inbox;
     std::vector<SentPacket> m_sent;
     int32_t m_iLocalId = 1;
     bool m_bHost = true;

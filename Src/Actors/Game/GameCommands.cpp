@@ -1,0 +1,74 @@
+// The commands that start and end a game on every peer: the scenario start (code 0) and the
+// quit (code 28). They reach the game actor through the player table of the driver that runs
+// them (the application's game actor for a command without a driver).
+#include "Common/Assert.h"
+#include "Common/Logger.h"
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/States/StateGameLoad.h"
+#include "Src/Actors/Game/States/StateGamePlay.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/MsgBoxOk.h"
+#include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Game/Game.h"
+#include "Src/Net/NetCommandManager.h"
+#include "Src/Net/NetCommands.h"
+#include "Src/Replay/ReplayManager.h"
+
+namespace Gnar
+{
+namespace
+{
+// The game actor registers itself as its driver's player table; a driver without one has no game.
+CActorGame* GameActorOf(const CNetCommandManager* manager)
+{
+    if (manager)
+        return dynamic_cast<CActorGame*>(manager->GetPlayerTable());
+    return CGame::GetInstance().GetGameActor();
+}
+} // namespace
+
+bool CNetCommandStartScenario::Execute()
+{
+    LogMessage(LOG_POS, "CNetCommandStartScenario::Execute");
+    CActorGame* game = GameActorOf(GetOwner());
+    // The scenario is looked up before anything changes, so an unknown one leaves the game as
+    // it was.
+    CDataSheet_Scenario* scenario = CActorGame::FindScenarioByCrc(m_kData.m_uScenarioId);
+    if (!scenario || !game)
+    {
+        CMsgBoxOk::Show("Scenario not found");
+        LogMessage(LOG_POS, "Scenario not found");
+        return false;
+    }
+    game->PopState();
+    for (PlayerSetup& setup : game->GetPlayerSetups())
+        setup.m_uReady = 0;
+    CGame& app = CGame::GetInstance();
+    app.GetGameRandom().Seed(m_kData.m_uSeed);
+    LogMessage(LOG_POS, "**** Current Scenario is %s ****", scenario->GetName());
+    const CNetManager* net = game->GetNetManager();
+    LogMessage(LOG_POS, "**** User is %s", net && net->IsHostMode() ? "Host" : "Client");
+    CReplayManager* replay = app.GetReplayManager();
+    if (m_kData.m_uRecordReplay && replay && !replay->IsRecording() && !replay->IsPlaying())
+        replay->StartRecording(m_kData.m_uCampaign);
+    game->CreateSession();
+    game->CreateLevel();
+    game->ChangeState(new CStateGameLoad(scenario, m_kData.m_iDifficulty, m_kData.m_uCampaign != 0));
+    return true;
+}
+
+bool CNetCommandQuitGame::Execute()
+{
+    CActorGame* game = GameActorOf(GetOwner());
+    const bool playing = game && dynamic_cast<CStateGamePlay*>(game->GetCurrentState());
+    if (!playing)
+        Common::ShowAssert("Quit command received outside play");
+    LogMessage(LOG_POS, "Received command to quit the current game");
+    if (!playing)
+        return true;
+    if (CActorGui* gui = game->GetGuiActor())
+        gui->ChangeState(new CStateGuiScenarioEnd(game));
+    return true;
+}
+} // namespace Gnar

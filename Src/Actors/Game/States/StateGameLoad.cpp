@@ -1,0 +1,93 @@
+// The game-load state: the loading screen, the world's start and the ready handshake.
+#include "Src/Actors/Game/States/StateGameLoad.h"
+
+#include "Common/Logger.h"
+#include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/States/StateGamePlay.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/States/StateGuiMenuLoad.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Game/Game.h"
+#include "Src/Net/NetManager.h"
+
+namespace Gnar
+{
+CStateGameLoad::CStateGameLoad(const CDataSheet_Scenario* scenario, int32_t difficulty, bool campaign)
+    : m_pScenario(scenario), m_iDifficulty(difficulty), m_bCampaign(campaign)
+{
+}
+
+CActorGame* CStateGameLoad::Game() const
+{
+    return dynamic_cast<CActorGame*>(GetOwner());
+}
+
+bool CStateGameLoad::Init()
+{
+    m_bReadySent = false;
+    return true;
+}
+
+void CStateGameLoad::Enter(CState* /*pPrevious*/)
+{
+    LogMessage(LOG_POS, "Entering CStateGameLoad");
+    CActorGame* game = Game();
+    if (!game)
+        return;
+    if (CActorCamera* camera = game->GetCamera())
+        camera->ChangeState(new CState());
+    if (CActorGui* gui = game->GetGuiActor())
+        gui->ChangeState(new CStateGuiMenuLoad());
+    game->SetWaiting(true);
+    if (CNetManager* net = game->GetNetManager())
+        net->ClearReadyFlags();
+    CGame& app = CGame::GetInstance();
+    app.m_afSpeedFactors[CGame::SPEED_LOADING] = 0.0f;
+    app.m_afSpeedFactors[CGame::SPEED_PAUSE] = 1.0f;
+}
+
+void CStateGameLoad::Leave(CState* /*pNext*/)
+{
+    LogMessage(LOG_POS, "Exiting CStateGameLoad");
+}
+
+void CStateGameLoad::Step(float /*fStepMs*/)
+{
+    CActorGame* game = Game();
+    CActorGui* gui = game ? game->GetGuiActor() : nullptr;
+    const auto* loading = gui ? dynamic_cast<CStateGuiMenuLoad*>(gui->GetCurrentState()) : nullptr;
+    if (!loading || game->IsWaiting() || !loading->CanClose())
+        return;
+    CGame::GetInstance().m_afSpeedFactors[CGame::SPEED_LOADING] = 1.0f;
+    game->ChangeState(new CStateGamePlay());
+}
+
+int CStateGameLoad::Update(const float* /*pFrameMs*/)
+{
+    CActorGame* game = Game();
+    CNetManager* net = game ? game->GetNetManager() : nullptr;
+    if (!net)
+        return 0;
+    // The loading threads have no work of their own in this build.
+    m_iPendingWork = 0;
+    if (m_bReadySent)
+    {
+        if (net->AreAllPlayersReady())
+            game->SetWaiting(false);
+        return 0;
+    }
+    if (m_iPendingWork != 0)
+        return 0;
+    if (m_bWorldStarted)
+    {
+        m_bReadySent = true;
+        net->SendReady(1.0f);
+        return 0;
+    }
+    if (CActorSession* session = game->GetSession())
+        session->Init(m_pScenario, m_iDifficulty, m_bCampaign);
+    m_bWorldStarted = true;
+    return 0;
+}
+} // namespace Gnar

@@ -1,0 +1,188 @@
+// The game states on one peer: a scenario start, loading and the ready handshake, play, and the
+// quit that ends it; an unknown scenario and quits outside play.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Common/Crc32.h"
+#include "Src/Actors/Game/GameActorFixture.h"
+#include "Src/Actors/Game/States/StateGameLoad.h"
+#include "Src/Actors/Game/States/StateGameMenus.h"
+#include "Src/Actors/Game/States/StateGamePlay.h"
+#include "Src/Actors/Gui/States/StateGuiMenuLoad.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
+#include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
+#include "Src/Game/Game.h"
+#include "Src/Net/NetCommands.h"
+#include "Src/Session/SessionTestHost.h"
+
+using namespace Gnar;
+using namespace GameActorTest;
+
+namespace
+{
+constexpr int32_t kHost = 1;
+constexpr int32_t kPeer = 2;
+
+class GameStatesTest : public CGameActorTest
+{
+protected:
+    void SetUp() override
+    {
+        CGameActorTest::SetUp();
+        m_host.m_pSheets = &m_manager;
+        m_actor.SetSessionHost(&m_host);
+        m_net.SetPlayerTable(&m_actor);
+        m_pSession->m_iLocalId = kHost;
+        for (float& factor : CGame::GetInstance().m_afSpeedFactors)
+            factor = 1.0f;
+    }
+
+    void Join(int32_t member, bool isHost)
+    {
+        NetSessionMessage message;
+        message.m_eType = NetSessionMessage::EType::MemberCreated;
+        message.m_iMemberId = member;
+        message.m_bIsHost = isHost;
+        m_pSession->m_inbox.push_back(message);
+        m_net.Update(0.0f);
+    }
+
+    void ReadyFrom(int32_t member)
+    {
+        NetSessionMessage message;
+        message.m_iMemberId = member;
+        message.m_kData = CNetManager::MakeReadyPacket(1.0f);
+        m_pSession->m_inbox.push_back(message);
+        m_net.Update(0.0f);
+    }
+
+    bool Start(const char* scenario)
+    {
+        CNetCommandStartScenarioData data;
+        data.m_uScenarioId = Common::Crc32String(scenario, 0xFFFFFFFFu);
+        data.m_uSeed = 77;
+        data.m_iDifficulty = 1;
+        CNetCommandStartScenario command(data);
+        command.SetOwner(&m_net);
+        return command.Execute();
+    }
+
+    // One frame of the game actor, its step and the GUI actor.
+    void Frame()
+    {
+        const float frameMs = 16.0f;
+        m_actor.Update(&frameMs);
+        m_actor.Step(50.0f);
+        m_gui.Update(&frameMs);
+    }
+
+    template <typename T> bool GameIn() const
+    {
+        return dynamic_cast<T*>(m_actor.GetCurrentState()) != nullptr;
+    }
+    template <typename T> bool GuiIn() const { return dynamic_cast<T*>(m_gui.GetCurrentState()) != nullptr; }
+
+    SessionTest::CTestHost m_host;
+};
+
+TEST_F(GameStatesTest, AScenarioStartLoadsWaitsForEveryPeerThenPlaysUntilAQuit)
+{
+    Join(kHost, true);
+    Join(kPeer, false);
+    m_actor.ChangeState(new CStateGameMenus());
+    ASSERT_TRUE(Start("SmallDungeon.scenario"));
+    EXPECT_TRUE(m_log.Contains("**** Current Scenario is SmallDungeon.scenario ****"));
+    EXPECT_TRUE(m_log.Contains("**** User is Host"));
+    EXPECT_TRUE(m_log.Contains("Entering CStateGameLoad"));
+    ASSERT_TRUE(GameIn<CStateGameLoad>());
+    EXPECT_TRUE(GuiIn<CStateGuiMenuLoad>());
+    EXPECT_TRUE(m_actor.IsWaiting());
+    EXPECT_NE(m_actor.GetSession(), nullptr);
+    EXPECT_NE(m_actor.GetLevel(), nullptr);
+    EXPECT_FLOAT_EQ(CGame::GetInstance().m_afSpeedFactors[CGame::SPEED_LOADING], 0.0f);
+
+    // The world starts, then this peer says it is ready; the other peer has not.
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    const auto* load = dynamic_cast<CStateGameLoad*>(m_actor.GetCurrentState());
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->IsWorldStarted());
+    EXPECT_TRUE(load->IsReadySent());
+    EXPECT_EQ(m_pSession->OfType(CNetManager::PacketReady).size(), 1u);
+    EXPECT_TRUE(m_actor.IsWaiting());
+    EXPECT_FALSE(m_log.Contains("Entering CStateGamePlay"));
+
+    ReadyFrom(kHost); // the host's own copy
+    Frame();
+    EXPECT_FALSE(m_log.Contains("Entering CStateGamePlay"));
+    ReadyFrom(kPeer);
+    Frame();
+    Frame();
+    EXPECT_TRUE(m_log.Contains("Entering CStateGamePlay"));
+    ASSERT_TRUE(GameIn<CStateGamePlay>());
+    EXPECT_TRUE(GuiIn<CStateGuiPlay>());
+    EXPECT_FLOAT_EQ(CGame::GetInstance().m_afSpeedFactors[CGame::SPEED_LOADING], 1.0f);
+
+    // A quit shows the scenario-end screen, which returns to the menu and so ends play.
+    CGame::GetInstance().m_afSpeedFactors[CGame::SPEED_PAUSE] = 0.5f;
+    m_notices.clear();
+    m_actor.RequestQuit();
+    Frame();
+    Frame();
+    EXPECT_TRUE(m_log.Contains("Exiting StateGamePlay"));
+    EXPECT_TRUE(m_log.Contains("StateGamePlay Exited"));
+    EXPECT_TRUE(GameIn<CStateGameMenus>());
+    EXPECT_EQ(m_actor.GetSession(), nullptr);
+    EXPECT_EQ(m_actor.GetLevel(), nullptr);
+    for (const float factor : CGame::GetInstance().m_afSpeedFactors)
+        EXPECT_FLOAT_EQ(factor, 1.0f);
+    EXPECT_EQ(m_notices, (std::vector<HeardNotice>{{NoticeGameplayLock, 0, 0}}));
+}
+
+TEST_F(GameStatesTest, AnUnknownScenarioChangesNothing)
+{
+    m_actor.ChangeState(new CStateGameMenus());
+    CState* menu = m_actor.GetCurrentState();
+    for (PlayerSetup& setup : m_actor.GetPlayerSetups())
+        setup.m_uReady = 1;
+    Common::CRandom& random = CGame::GetInstance().GetGameRandom();
+    random.Seed(5);
+    Common::CRandom expected;
+    expected.Seed(5);
+
+    EXPECT_FALSE(Start("Missing.scenario"));
+    EXPECT_TRUE(m_log.Contains("Scenario not found"));
+    EXPECT_EQ(m_actor.GetCurrentState(), menu);
+    EXPECT_EQ(m_actor.GetSession(), nullptr);
+    for (const PlayerSetup& setup : m_actor.GetPlayerSetups())
+        EXPECT_EQ(setup.m_uReady, 1);
+    for (int draw = 0; draw < 4; ++draw)
+        EXPECT_EQ(random.Rand32(), expected.Rand32());
+}
+
+TEST_F(GameStatesTest, PlayQuitsAtOnceWhenTheSessionIsNotLive)
+{
+    m_actor.ChangeState(new CStateGamePlay());
+    ASSERT_FALSE(m_net.IsSessionLive());
+    const float frameMs = 16.0f;
+    m_actor.Update(&frameMs);
+    EXPECT_TRUE(m_log.Contains("Received command to quit the current game"));
+    EXPECT_TRUE(GuiIn<CStateGuiScenarioEnd>());
+    m_gui.Update(&frameMs);
+    EXPECT_TRUE(GameIn<CStateGameMenus>());
+    EXPECT_TRUE(m_log.Contains("StateGamePlay Exited"));
+}
+
+TEST_F(GameStatesTest, AQuitCommandOutsidePlayOnlyAsserts)
+{
+    m_actor.ChangeState(new CStateGameMenus());
+    CNetCommandQuitGame quit;
+    quit.SetOwner(&m_net);
+    EXPECT_TRUE(quit.Execute());
+    EXPECT_EQ(m_asserts.Count(), 1u);
+    EXPECT_TRUE(m_log.Contains("Received command to quit the current game"));
+    EXPECT_EQ(m_gui.GetCurrentState(), nullptr);
+    EXPECT_TRUE(GameIn<CStateGameMenus>());
+}
+} // namespace
