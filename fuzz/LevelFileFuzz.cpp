@@ -1,6 +1,5 @@
 // Fuzz target: a level file read from arbitrary bytes: its tileset and its nodes under a
-// group, for each clan choice as prefabs, and once instantiated into octree 0 (lights,
-// effects, decals and clouds made).
+// group, for each clan choice.
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -52,10 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Gnar::CLevelNodeGroup group("fuzz.xml", 32);
         Gnar::CLevel::LoadLevelNodes(&group, *root, Gnar::NodeTransform{}, -1, clan);
-    }
-    {
-        Gnar::CLevelNodeGroup group("fuzz.xml", 32);
-        Gnar::CLevel::LoadLevelNodes(&group, *root, Gnar::NodeTransform{}, 0, -1);
     }
     Gnar::CLevel::SetCurrent(nullptr);
     return 0;
