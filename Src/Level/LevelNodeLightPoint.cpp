@@ -35,8 +35,9 @@ CLevelNodeLightPoint::CLevelNodeLightPoint(const CLevelNodeLightPoint& source, i
 
 CLevelNodeLightPoint::~CLevelNodeLightPoint()
 {
-    Gfx::CWorld* world = CGame::GetInstance().GetWorld();
-    if (world && IsListedShadowLight())
+    if (!IsListedShadowLight())
+        return;
+    if (Gfx::CWorld* world = CGame::GetInstance().GetWorld())
         world->RemoveLight(m_pLight.get());
 }
 

@@ -37,8 +37,9 @@ CLevelNodeParticle::CLevelNodeParticle(const CLevelNodeParticle& source, int32_t
 
 CLevelNodeParticle::~CLevelNodeParticle()
 {
-    Gfx::CFxManager* manager = FxManager();
-    if (manager && m_iFxId >= 0)
+    if (m_iFxId < 0)
+        return;
+    if (Gfx::CFxManager* manager = FxManager())
         manager->RemoveFxById(m_iFxId, kFadeOutTime);
 }
 

@@ -220,3 +220,17 @@ TEST_F(LevelNodeLightTest, TheGlobalLightLightsTheGroundOfItsDungeon)
     EXPECT_EQ(copied.GetLight().m_iLightType, 3);
     EXPECT_EQ(copied.GetBloom().m_afValues[4], 5.0f);
 }
+
+TEST(SampleLevelLightTest, TheWestDungeonsSunLightsItsGround)
+{
+    TestSupport::CDataFolderGuard guard(std::string(VORLUND_BINARY_DIR) + "/data");
+    CLevel level;
+    CLevel::SetCurrent(&level);
+    CLevelNodeDungeon dungeon("levels/dungeon_west.xml");
+    level.Load("levels/dungeon_west.xml", true, NodeTransform{}, &dungeon, 0, 0);
+    CLevel::SetCurrent(nullptr);
+    ASSERT_NE(dungeon.GetGround(), nullptr);
+    EXPECT_EQ(dungeon.GetGround()->GetLightType(), 1);
+    EXPECT_EQ(dungeon.GetGround()->GetSunColour(), Common::Vector4(1.0f, 0.9f, 0.8f, 1.2f));
+    EXPECT_EQ(dungeon.GetGround()->GetBloomValues()[0], 0.08f);
+}
