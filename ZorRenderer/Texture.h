@@ -1,13 +1,17 @@
-// Texture: an engine texture as the cursor request sees it: ready once its device object is
-// filled, with the 2D texels (ARGB, top row first) its device object is made from.
+// Texture: an engine texture as the cursor request and the buffer operations see it: its buffer
+// reference, ready once its device object is filled, and the 2D texels (ARGB, top row first)
+// the cursor is drawn with.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace ZorRenderer
 {
+class BufferReference;
+
 class Texture
 {
 public:
@@ -32,6 +36,12 @@ public:
     const std::vector<uint32_t>& GetTexels() const { return m_texels; }
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
+
+    // The reference that holds the texels; the texture holds one count of it.
+    BufferReference* m_pRef = nullptr;
+    // The name and slot value of its descriptor; render targets are keyed by them.
+    std::string m_name;
+    uint16_t m_slotValue = 0;
 
 private:
     bool m_bReady = false;

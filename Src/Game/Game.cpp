@@ -27,6 +27,7 @@
 #include "Src/Game/GameFactories.h"
 #include "Src/Game/GameMessageQueue.h"
 #include "Src/Game/GameSound.h"
+#include "Src/Game/GameSoundWorld.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Gfx/Camera.h"
 #include "Src/Gfx/Object.h"
@@ -140,11 +141,21 @@ void CGame::SetCommandManager(std::unique_ptr<CNetCommandManager> manager)
         return;
     m_pCommandManager->SetStepFunction([this](float stepMs) { Step(stepMs); });
     m_pCommandManager->SetSpeedFunction([this] { return GetSpeedFactor(); });
+    m_pCommandManager->GetHooks().m_fnDeliverNotice = [this](int notice, const NoticeParams& params)
+    {
+        if (m_pNoticeBoard)
+            m_pNoticeBoard->Deliver(notice, &params);
+    };
 }
 
 void CGame::SetWorld(std::unique_ptr<Gfx::CWorld> world)
 {
     m_pWorld = std::move(world);
+}
+
+void CGame::SetGameActor(std::unique_ptr<CActorGame> actor)
+{
+    m_pGameActor = std::move(actor);
 }
 
 void CGame::Step(float stepMs)
@@ -255,7 +266,8 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     gui->SetDataPath("gui/textures");
     gui->GetScreen().SetSize(width, height);
     TraceStep("Sound");
-    m_pSound = std::make_unique<CGameSound>();
+    m_pSoundWorld = std::make_unique<CGameSoundWorld>(*this);
+    m_pSound = std::make_unique<CGameSound>(Audio::OutputFactory{}, m_pSoundWorld.get());
     m_pSound->Init(config, m_pDataSheets.get());
     TraceStep("Localization");
     LoadLocalization(CSteamAPI::GetInstance().GetLanguageCode(), m_kTexts, gui->GetStringTable(), nullptr);
@@ -265,6 +277,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
 
     TraceStep("Actors");
     m_pGameActor = std::make_unique<CActorGame>();
+    m_pGameActor->SetNetManager(m_pCommandManager.get());
     m_pGameActor->Init();
     m_pGuiActor = std::make_unique<CActorGui>();
     m_pGuiActor->Init();

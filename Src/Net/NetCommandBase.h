@@ -131,6 +131,7 @@ template <typename TData> constexpr bool IsRecordLayoutSound()
 template <typename TData, int32_t Code> class CNetCommand : public CNetCommandBase
 {
 public:
+    using Data = TData;
     static constexpr int32_t kCode = Code;
     static_assert(IsRecordLayoutSound<TData>(), "a record's fields lie in order, aligned, inside its size");
 

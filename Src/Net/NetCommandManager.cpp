@@ -76,7 +76,7 @@ bool CNetCommandManager::RaiseNetSyncFailure(const NetSyncCrcs& received, const 
 
 void CNetCommandManager::OnNetSyncFailure(const NetSyncCrcs& local, const NetSyncCrcs& received)
 {
-    if (m_fnReplayPlaying && m_fnReplayPlaying())
+    if (IsReplayPlaying())
     {
         CNetCommandNetSyncFailure command;
         for (int i = 0; i < NetSyncCrcs::SYNC_COUNT; ++i)

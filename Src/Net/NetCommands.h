@@ -1,5 +1,7 @@
 // The 35 commands of the game and their data records, by type code. Each record lists its
-// fields at the offsets of its 32-bit layout; the bytes between them travel as 0.
+// fields at the offsets of its 32-bit layout; the bytes between them travel as 0. A record that
+// names a dungeon, character, squad or trap which the issuing player must own hands them to a
+// claim (Claim), so that the host can refuse a peer's order for another player's objects.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,10 @@ struct CNetCommandClickActionData
         visit(10, m_iCellX);
         visit(12, m_iCellY);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
+    }
 };
 
 // Code 3.
@@ -70,6 +76,10 @@ struct CNetCommandButtonActionData
         visit(0, m_uCharacterId);
         visit(4, m_iCommand);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
+    }
 };
 
 // Code 4.
@@ -78,6 +88,10 @@ struct CNetCommandCancelActionData
     static constexpr size_t kSize = 2;
     uint16_t m_uCharacterId = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uCharacterId); }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
+    }
 };
 
 // Code 5.
@@ -90,6 +104,10 @@ struct CNetCommandMarkActionData
     {
         visit(0, m_uCharacterId);
         visit(4, m_iMarkBits);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
     }
 };
 
@@ -110,6 +128,11 @@ struct CNetCommandSpellActionData
         visit(8, m_iFirstArgument);
         visit(12, m_iSecondArgument);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+        claim.Character(m_uCharacterId);
+    }
 };
 
 // Code 7.
@@ -125,6 +148,10 @@ struct CNetCommandEquipActionData
         visit(4, m_iLevel);
         visit(8, m_uWeapon);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
+    }
 };
 
 // Code 8.
@@ -138,6 +165,10 @@ struct CNetCommandSquadActionData
         visit(0, m_iSquadId);
         visit(2, m_uRoomType);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Squad(m_iSquadId);
+    }
 };
 
 // Code 9.
@@ -150,6 +181,10 @@ struct CNetCommandUsePotionData
     {
         visit(0, m_uDungeon);
         visit(4, m_iPotionSlot);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
     }
 };
 
@@ -170,6 +205,10 @@ struct CNetCommandHallBuildRequestData
         visit(12, m_iDirectionX);
         visit(16, m_iDirectionY);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 11.
@@ -187,6 +226,10 @@ struct CNetCommandRoomBuildRequestData
         visit(8, m_iAngle);
         visit(12, m_iRoomIndex);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 12.
@@ -199,6 +242,10 @@ struct CNetCommandRepairRoomData
     {
         visit(0, m_uDungeon);
         visit(2, m_iRoomId);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
     }
 };
 
@@ -215,6 +262,11 @@ struct CNetCommandSacrificeData
         visit(2, m_iArgument);
         visit(4, m_uCharacterId);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+        claim.Character(m_uCharacterId);
+    }
 };
 
 // Code 14.
@@ -229,6 +281,10 @@ struct CNetCommandWorkRoomData
         visit(0, m_uDungeon);
         visit(2, m_iRoomId);
         visit(4, m_uStart);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
     }
 };
 
@@ -249,6 +305,10 @@ struct CNetCommandRoomActionData
         visit(8, m_iFirstArgument);
         visit(12, m_iSecondArgument);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 16.
@@ -261,6 +321,10 @@ struct CNetCommandCancelCraftData
     {
         visit(0, m_uDungeon);
         visit(2, m_uCraftId);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
     }
 };
 
@@ -277,6 +341,11 @@ struct CNetCommandAddSquadData
         visit(2, m_iSquadId);
         visit(4, m_iSquadKind);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
+        claim.Squad(m_iSquadId);
+    }
 };
 
 // Code 18.
@@ -289,6 +358,11 @@ struct CNetCommandRemoveFromSquadData
     {
         visit(0, m_uCharacterId);
         visit(2, m_iSquadId);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
+        claim.Squad(m_iSquadId);
     }
 };
 
@@ -303,6 +377,10 @@ struct CNetCommandSendRaidSquadData
         visit(0, m_iSquadId);
         visit(4, m_iPointIndex);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Squad(m_iSquadId);
+    }
 };
 
 // Code 20.
@@ -316,6 +394,10 @@ struct CNetCommandSetSquadSkillData
         visit(0, m_iSquadId);
         visit(4, m_iSkill);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Squad(m_iSquadId);
+    }
 };
 
 // Code 21.
@@ -328,6 +410,10 @@ struct CNetCommandSetSquadBaseMarkData
     {
         visit(0, m_iSquadId);
         visit(4, m_iBaseMark);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Squad(m_iSquadId);
     }
 };
 
@@ -346,6 +432,10 @@ struct CNetCommandUnlockPackageData
         visit(2, m_uKind);
         visit(3, m_uIndex);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 23.
@@ -358,6 +448,10 @@ struct CNetCommandUnlockSquadData
     {
         visit(0, m_uDungeon);
         visit(4, m_iPrice);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
     }
 };
 
@@ -372,6 +466,10 @@ struct CNetCommandUpgradeDLData
         visit(0, m_uDungeon);
         visit(4, m_iUpgradeSheetId);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 25.
@@ -380,6 +478,10 @@ struct CNetCommandDestroyTrapData
     static constexpr size_t kSize = 2;
     uint16_t m_uTrapId = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uTrapId); }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Trap(m_uTrapId);
+    }
 };
 
 // Code 26.
@@ -393,6 +495,10 @@ struct CNetCommandSetDefaultInterestData
         visit(0, m_uCharacterId);
         visit(4, m_iInterest);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Character(m_uCharacterId);
+    }
 };
 
 // Code 27.
@@ -405,6 +511,10 @@ struct CNetCommandSetDefaultSquadActionData
     {
         visit(0, m_iSquadId);
         visit(4, m_iAction);
+    }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Squad(m_iSquadId);
     }
 };
 
@@ -422,6 +532,10 @@ struct CNetCommandCancelWaitForClickData
     static constexpr size_t kSize = 1;
     uint8_t m_uDungeon = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 30.
@@ -441,6 +555,10 @@ struct CNetCommandSendClickForWaitData
         visit(4, m_iCellIndex);
         visit(8, m_iExtra);
     }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 31.
@@ -449,6 +567,10 @@ struct CNetCommandSkipDialogData
     static constexpr size_t kSize = 1;
     uint8_t m_uDungeon = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
+    template <typename C> void Claim(C& claim) const
+    {
+        claim.Dungeon(m_uDungeon);
+    }
 };
 
 // Code 32.
@@ -488,7 +610,6 @@ struct CNetCommandKillAllFromDungeonData
         using CNetCommand::CNetCommand;                                                                      \
     };
 VORLUND_NET_COMMAND(StartScenario, 0)
-VORLUND_NET_COMMAND(UpdatePlayerSetup, 1)
 VORLUND_NET_COMMAND(ClickAction, 2)
 VORLUND_NET_COMMAND(ButtonAction, 3)
 VORLUND_NET_COMMAND(CancelAction, 4)
@@ -523,6 +644,14 @@ VORLUND_NET_COMMAND(ResumeCoroutine, 32)
 VORLUND_NET_COMMAND(KillAllFromDungeon, 34)
 #undef VORLUND_NET_COMMAND
 
+// Code 1: a player slot set by the host; the game actor takes it into its table.
+class CNetCommandUpdatePlayerSetup : public CNetCommand<CNetCommandUpdatePlayerSetupData, 1>
+{
+public:
+    using CNetCommand::CNetCommand;
+    bool Execute() override;
+};
+
 // Code 33: a divergence found by a peer, with the host's sums and its own. Executed once per game
 // on every peer: the message box, the log line and both sums.
 class CNetCommandNetSyncFailure : public CNetCommand<CNetCommandNetSyncFailureData, 33>
@@ -534,4 +663,24 @@ public:
 
 // A new default command of the code (record all zero), or null for a code outside 0..34.
 CNetCommandBase* CreateNetCommand(int32_t code);
+// The record size of the code; 0 for a code outside 0..34.
+size_t GetNetCommandRecordSize(int32_t code);
+
+// Hears the objects a record names that its issuer must own.
+class INetCommandClaim
+{
+public:
+    virtual ~INetCommandClaim() = default;
+    virtual void Dungeon(uint8_t dungeon) = 0;
+    // 0: no character.
+    virtual void Character(uint16_t characterId) = 0;
+    // Below 0: no squad (or, for a squad join, a new one).
+    virtual void Squad(int16_t squadId) = 0;
+    // 0: no trap.
+    virtual void Trap(uint16_t trapId) = 0;
+};
+
+// Reads the record of the code (GetNetCommandRecordSize bytes at record) and hands what it
+// names to the claim; false for a code outside 0..34.
+bool ClaimNetCommand(int32_t code, const uint8_t* record, INetCommandClaim& claim);
 } // namespace Gnar
