@@ -191,13 +191,14 @@ void InputLayout::SerializeData(Serializer serializer, void* data, uint32_t reco
             const uint32_t format = uint32_t(m_pElements[i].format);
             const uint32_t itemBits = GetFormatBitSize(format);
             const uint32_t componentBytes = GetFormatComponentBitSize(format) / 8;
+            if (componentBytes == 0 || itemBits == 0)
+            {
+                // Nothing to transfer: the items are passed over at once.
+                bytes += size_t(m_pElements[i].GetItemCount()) * (itemBits / 8);
+                continue;
+            }
             for (uint32_t item = 0; item < m_pElements[i].GetItemCount(); ++item)
             {
-                if (componentBytes == 0)
-                {
-                    bytes += itemBits / 8;
-                    continue;
-                }
                 for (uint32_t bits = 0; bits + componentBytes * 8 <= itemBits; bits += componentBytes * 8)
                 {
                     TransferComponent(manager, bytes, componentBytes);
