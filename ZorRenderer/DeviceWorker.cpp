@@ -25,7 +25,8 @@ void NotifyReset()
 
 bool InitRendererWorker::DoWork(Renderer& renderer)
 {
-    if (renderer.Init(m_desc) && renderer.GetWindowHandle())
+    // The renderer's own window is pumped by this thread; the game window has its own thread.
+    if (renderer.Init(m_desc) && renderer.OwnsWindow())
         Platform::SetWindowPumpHook(&Platform::Gpu::PumpGpuWindowMessage);
     return true;
 }

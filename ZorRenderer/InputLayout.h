@@ -9,6 +9,7 @@
 namespace ZorRenderer
 {
 class BufferChunk;
+class Serializer;
 
 // 44 bytes: name (zero-filled), value, format code, quantity (0 counts as 1).
 struct InputElementDesc
@@ -23,6 +24,8 @@ struct InputElementDesc
     uint32_t GetItemCount() const { return Quantity == 0 ? 1 : Quantity; }
     // The record's 44 bytes, little-endian, as they are checksummed and stored.
     void ToBytes(uint8_t (&bytes)[44]) const;
+    // The 32 name bytes as they are (zero fill included), value, format, quantity.
+    void Serialize(Serializer serializer);
 };
 static_assert(sizeof(InputElementDesc) == 44, "an element record is 44 bytes");
 
@@ -71,6 +74,20 @@ public:
     bool IsStrideKnown() const { return m_stride != kStrideUnknown; }
 
     void ComputeId();
+
+    // Writing: the element count, then the elements as an array whose records follow when
+    // the call ends (a null layout is written as one of no elements). Reading: the shared
+    // layout of the elements read takes the place of layout (undone when the run fails); a
+    // count above kMaxElements, or an array of another count, fails the run. A counting
+    // stream leaves layout as it is.
+    static void Serialize(Serializer serializer, InputLayout*& layout);
+    // recordCount records of this layout at data, value by value: each item of each element
+    // is split into components of its format's component width, each transferred as a 1, 2,
+    // 4 or 8-byte number (so a swapping run swaps each by its own width). Components of
+    // other widths, and items of formats without components, are passed over.
+    void SerializeData(Serializer serializer, void* data, uint32_t recordCount) const;
+    // The most elements a layout read from a stream may have.
+    static constexpr uint32_t kMaxElements = 63;
 
     // Bits of an element: its items times its format's bits.
     static uint32_t GetElementBits(const InputElementDesc& element);

@@ -36,7 +36,7 @@ class InputLayoutTree
 {
 public:
     // The most elements a layout has.
-    static constexpr uint32_t kMaxElements = 63;
+    static constexpr uint32_t kMaxElements = InputLayout::kMaxElements;
 
     static InputLayoutTree& GetInstance();
 

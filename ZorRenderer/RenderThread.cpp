@@ -50,11 +50,12 @@ RenderThread::RenderThread()
 
 RenderThread::~RenderThread()
 {
-    StopWindow();
+    // The device goes before the window it may draw into.
     if (!m_releaseQueued)
         Release();
     if (m_threadStarted)
         WaitForThreadEnd(*this);
+    StopWindow();
     s_instance.store(nullptr);
     WaitForThreadEnd(*m_pLoadingThread);
     m_pLoadingThread.reset();

@@ -20,9 +20,13 @@ GlGpuSystem::~GlGpuSystem()
     if (!m_ready)
         return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // The last subsystem gone, SDL frees what it keeps for the whole program.
+    // The last subsystem gone, SDL frees what it keeps for the whole program. Otherwise (the
+    // game window still open on its own thread) only what SDL keeps for this thread goes: the
+    // render thread ends after the system.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
         SDL_Quit();
+    else
+        SDL_TLSCleanup();
 }
 
 uint32_t GlGpuSystem::GetAdapterCount() const
@@ -70,6 +74,27 @@ bool GlGpuSystem::CheckDeviceFormat(uint32_t, DeviceType, uint32_t, FormatUsage,
 {
     // OpenGL 3.3 has depth-stencil textures and framebuffers without colour.
     return format != FORMAT_UNKNOWN;
+}
+
+bool GlGpuSystem::ChangeDisplayMode(uint32_t adapter, void* window, const DisplayMode& mode, bool testOnly)
+{
+    if (!m_ready)
+        return false;
+    SDL_DisplayMode wanted{};
+    wanted.w = int(mode.width);
+    wanted.h = int(mode.height);
+    wanted.refresh_rate = int(mode.refreshRate);
+    SDL_DisplayMode closest{};
+    if (!SDL_GetClosestDisplayMode(int(adapter), &wanted, &closest) || closest.w != wanted.w ||
+        closest.h != wanted.h)
+        return false;
+    if (testOnly)
+        return true;
+    auto* sdlWindow = static_cast<SDL_Window*>(window);
+    if (!sdlWindow || SDL_GetWindowDisplayIndex(sdlWindow) != int(adapter))
+        return false;
+    return SDL_SetWindowDisplayMode(sdlWindow, &closest) == 0 &&
+           SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
 std::unique_ptr<IGpuDevice> GlGpuSystem::CreateDevice(uint32_t, DeviceType type, void* window, uint32_t,

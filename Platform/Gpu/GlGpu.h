@@ -22,6 +22,9 @@ public:
     bool HasHardwareTransformAndLight(uint32_t adapter, DeviceType type) const override;
     bool CheckDeviceFormat(uint32_t adapter, DeviceType type, uint32_t displayFormat, FormatUsage usage,
                            uint32_t format) const override;
+    // SDL's closest mode of the display must have the size; the switch sets it as the
+    // window's full-screen mode and takes the window full screen.
+    bool ChangeDisplayMode(uint32_t adapter, void* window, const DisplayMode& mode, bool testOnly) override;
     // Needs a window; a null-reference device is made by the null backend instead.
     std::unique_ptr<IGpuDevice> CreateDevice(uint32_t adapter, DeviceType type, void* window, uint32_t flags,
                                              PresentParameters& parameters) override;

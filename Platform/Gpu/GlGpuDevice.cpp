@@ -5,8 +5,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "Common/Logger.h"
 
@@ -21,8 +24,11 @@ uniform vec2 targetSize;
 out vec2 uv;
 void main()
 {
-    // Pre-transformed pixels, origin at the top left.
-    gl_Position = vec4(position.x / targetSize.x * 2.0 - 1.0, 1.0 - position.y / targetSize.y * 2.0, position.z, 1.0);
+    // Pre-transformed pixels, origin at the top left. Their pixel centres lie on whole
+    // coordinates (the renderer places quads half a pixel up and left for that); OpenGL's lie
+    // half a pixel further, so the half pixel is given back here.
+    vec2 pixel = position.xy + vec2(0.5);
+    gl_Position = vec4(pixel.x / targetSize.x * 2.0 - 1.0, 1.0 - pixel.y / targetSize.y * 2.0, position.z, 1.0);
     uv = texCoord;
 }
 )";
@@ -53,6 +59,16 @@ GLuint CompileShader(GLenum kind, const char* source)
     return 0;
 }
 
+// Keeps the driver that made the context loaded for the rest of the program: unloading it
+// (SDL does when its video stops) strands the records it keeps of the threads that drew with
+// it, with no code left to free them.
+int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
 GLenum BlendFactor(uint32_t value)
 {
     return value == BLEND_SRCALPHA      ? GL_SRC_ALPHA
@@ -72,6 +88,7 @@ GlGpuDevice::GlGpuDevice(void* window, const PresentParameters& parameters)
         return;
     }
     SDL_GL_MakeCurrent(sdlWindow, m_context);
+    dl_iterate_phdr(&KeepDriverLoaded, nullptr);
     ApplySwapInterval();
     m_viewport = Viewport{0, 0, m_parameters.width, m_parameters.height, 0.0f, 1.0f};
     m_scissor = Rect{0, 0, int32_t(m_parameters.width), int32_t(m_parameters.height)};
@@ -95,6 +112,8 @@ GlGpuDevice::~GlGpuDevice()
         glDeleteVertexArrays(1, &m_vertexArray);
     if (m_texture)
         glDeleteTextures(1, &m_texture);
+    // No context stays current on this thread (the window may outlive the device).
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
 }
 

@@ -25,6 +25,11 @@ public:
     virtual bool HasHardwareTransformAndLight(uint32_t adapter, DeviceType type) const = 0;
     virtual bool CheckDeviceFormat(uint32_t adapter, DeviceType type, uint32_t displayFormat,
                                    FormatUsage usage, uint32_t format) const = 0;
+    // The display of the adapter in mode (scaled to the screen when the screen's own mode
+    // differs), for the full-screen window: with testOnly only whether it could, else the
+    // switch itself, the window taken full screen. False when the mode cannot be had.
+    virtual bool ChangeDisplayMode(uint32_t adapter, void* window, const DisplayMode& mode,
+                                   bool testOnly) = 0;
     // Null on failure. The parameters may be adjusted to what was made.
     virtual std::unique_ptr<IGpuDevice> CreateDevice(uint32_t adapter, DeviceType type, void* window,
                                                      uint32_t flags, PresentParameters& parameters) = 0;

@@ -17,6 +17,9 @@ enum WindowStyle : uint32_t
     WINDOW_STYLE_SYSMENU = 0x00080000u,
 };
 
+// Asks SDL for the OpenGL 3.3 core, double-buffered, 24-bit depth and 8-bit stencil
+// surfaces of the windows made from now on (SDL_WINDOW_OPENGL), here and for the game window.
+void PrepareGlWindowAttributes();
 // Opens a window for OpenGL drawing; null (logged) when SDL cannot. An empty title gives
 // "Vorlund". Starts SDL's video when needed.
 void* CreateGpuWindow(const char* title, uint32_t width, uint32_t height, uint32_t style, bool fullScreen);

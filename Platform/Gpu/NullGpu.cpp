@@ -135,6 +135,22 @@ bool NullGpuSystem::CheckDeviceFormat(uint32_t adapter, DeviceType, uint32_t dis
     return true;
 }
 
+bool NullGpuSystem::ChangeDisplayMode(uint32_t adapter, void*, const DisplayMode& mode, bool testOnly)
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "ChangeDisplaySettings %u %ux%u %s", adapter, mode.width, mode.height,
+                  testOnly ? "test" : "fullscreen");
+    m_settings->Trace(line);
+    if (testOnly)
+        return m_settings->acceptModeTest;
+    if (!m_settings->acceptModeSwitch)
+        return false;
+    m_settings->desktop.width = mode.width;
+    m_settings->desktop.height = mode.height;
+    m_settings->desktop.refreshRate = mode.refreshRate;
+    return true;
+}
+
 std::unique_ptr<IGpuDevice> NullGpuSystem::CreateDevice(uint32_t adapter, DeviceType type, void* window,
                                                         uint32_t flags, PresentParameters& parameters)
 {

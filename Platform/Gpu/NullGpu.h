@@ -25,6 +25,10 @@ public:
     bool acceptDepthStencilTexture = true;
     bool acceptNullTarget = true;
     bool failDeviceCreation = false;
+    // Display-mode changes: whether the test and the switch succeed. A switch makes the mode
+    // the adapter's current one.
+    bool acceptModeTest = true;
+    bool acceptModeSwitch = true;
     // Queries signal at once unless held; held queries stay busy until released.
     bool holdQueries = false;
 
@@ -64,6 +68,7 @@ public:
     bool HasHardwareTransformAndLight(uint32_t adapter, DeviceType type) const override;
     bool CheckDeviceFormat(uint32_t adapter, DeviceType type, uint32_t displayFormat, FormatUsage usage,
                            uint32_t format) const override;
+    bool ChangeDisplayMode(uint32_t adapter, void* window, const DisplayMode& mode, bool testOnly) override;
     std::unique_ptr<IGpuDevice> CreateDevice(uint32_t adapter, DeviceType type, void* window, uint32_t flags,
                                              PresentParameters& parameters) override;
 

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include "Common/Logger.h"
+#include "Platform/Gpu/GpuWindow.h"
 #include "Platform/Window/DisplayModes.h"
 #include "Platform/Window/MessageWindow.h"
 #include "Platform/Window/SdlEventTranslator.h"
@@ -93,8 +94,21 @@ bool CRenderWindow::Open(const Settings& settings)
     Uint32 flags = m_bHeadless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (settings.fullScreen && !m_bHeadless)
         flags |= SDL_WINDOW_FULLSCREEN;
+    // With a display the renderer's OpenGL device draws into this window.
+    if (!m_bHeadless)
+    {
+        Gpu::PrepareGlWindowAttributes();
+        flags |= SDL_WINDOW_OPENGL;
+    }
     m_pWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  settings.width, settings.height, flags);
+    if (!m_pWindow && (flags & SDL_WINDOW_OPENGL))
+    {
+        LogMessage(LOG_POS, "The window cannot take OpenGL (%s); it opens without", SDL_GetError());
+        flags &= ~Uint32(SDL_WINDOW_OPENGL);
+        m_pWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     settings.width, settings.height, flags);
+    }
     if (!m_pWindow)
     {
         LogMessage(LOG_POS, "Window creation failed: %s", SDL_GetError());
@@ -113,8 +127,11 @@ void CRenderWindow::Close()
     SDL_StopTextInput();
     SDL_DestroyWindow(m_pWindow);
     m_pWindow = nullptr;
-    // The window thread is SDL's only user while it runs: everything SDL holds goes with it.
-    SDL_Quit();
+    // SDL counts the starts of its video: the render device's graphics system holds one of its
+    // own, so SDL goes only when no part of the program uses it any more.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
     // SDL keeps per-thread records for threads it did not start; this thread ends now.
     SDL_TLSCleanup();
 }

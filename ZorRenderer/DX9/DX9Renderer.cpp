@@ -20,6 +20,7 @@
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/InputLayoutMap.h"
 #include "ZorRenderer/ShaderDefines.h"
+#include "ZorRenderer/Texture.h"
 
 namespace ZorRenderer
 {
@@ -75,6 +76,7 @@ void Renderer::SetMessageQueue(Common::IMessageQueue* queue)
 
 bool Renderer::Init(const RendererInitDesc& desc)
 {
+    m_pDebug = std::make_unique<IDebug>();
     m_desc = desc;
     m_frameCount = 0;
     if (!m_pSystem)
@@ -243,16 +245,17 @@ void Renderer::ChangeDisplayMode(bool aspectCheck, bool force)
         return;
     if (!force && (m_desc.width == m_desktopWidth || m_desc.height == m_desktopHeight))
         return;
-    // The full-screen window takes the mode of its size when it is shown (SDL switches the
-    // display itself); a size the adapter does not list cannot be switched to.
+    // Each adapter's first listed mode of the size is tested, then switched to.
     for (uint32_t adapter = 0; adapter < m_pSystem->GetAdapterCount(); ++adapter)
     {
         const auto modes = m_pSystem->EnumAdapterModes(adapter, FORMAT_X8R8G8B8);
-        const bool listed = std::any_of(modes.begin(), modes.end(),
-                                        [this](const DisplayMode& mode) {
-                                            return mode.width == m_desc.width && mode.height == m_desc.height;
-                                        });
-        if (!listed)
+        const auto mode =
+            std::find_if(modes.begin(), modes.end(),
+                         [this](const DisplayMode& candidate)
+                         { return candidate.width == m_desc.width && candidate.height == m_desc.height; });
+        if (mode == modes.end() || !m_pSystem->ChangeDisplayMode(adapter, m_window, *mode, true))
+            continue;
+        if (!m_pSystem->ChangeDisplayMode(adapter, m_window, *mode, false))
             LogFormat("Could not change display settings\n");
     }
 }
@@ -449,6 +452,10 @@ bool Renderer::SetCursor(Texture* texture, int32_t hotSpotX, int32_t hotSpotY, b
     if (!m_pDevice)
         return false;
     m_cursorVisible = visible;
+    // A 2D texture's device object is made of its texels: texels that do not fill its size
+    // cannot make one, and the rest of the cursor stays as it was.
+    if (texture && texture->HasTexels() && !texture->AreTexelsWhole())
+        return false;
     m_pCursorTexture = texture;
     m_cursorHotSpotX = hotSpotX;
     m_cursorHotSpotY = hotSpotY;
@@ -485,8 +492,12 @@ void Renderer::DrawCursor()
     m_pDevice->SetRenderState(RenderState::DestBlend, BLEND_INVSRCALPHA);
     m_pDevice->SetRenderState(RenderState::ZEnable, 0);
     m_pDevice->SetRenderState(RenderState::CullMode, CULL_NONE);
-    // The cursor texture's texels come with the texture holder; until then it is drawn plain.
-    m_pDevice->DrawScreenTriangles(vertices, 2, nullptr, 0, 0);
+    // Stage 0 takes the cursor texture's texels; without a 2D image the cursor is drawn white.
+    if (m_pCursorTexture && m_pCursorTexture->AreTexelsWhole())
+        m_pDevice->DrawScreenTriangles(vertices, 2, &m_pCursorTexture->GetTexels(),
+                                       m_pCursorTexture->GetWidth(), m_pCursorTexture->GetHeight());
+    else
+        m_pDevice->DrawScreenTriangles(vertices, 2, nullptr, 0, 0);
 }
 
 void Renderer::ResetStates(bool geometry, bool textures)
@@ -524,6 +535,7 @@ void Renderer::Release()
     m_window = nullptr;
     m_ownsWindow = false;
     m_pSystem.reset();
+    m_pDebug.reset();
     if (s_messageQueue.exchange(nullptr))
         UninstallMessageQueue();
     m_presentParameters = PresentParameters();

@@ -11,6 +11,7 @@
 #include "Common/Utils/Map.h"
 #include "Platform/Gpu/GpuSystem.h"
 #include "Platform/Gpu/GpuWindow.h"
+#include "ZorRenderer/DX9/Debug.h"
 
 namespace ZorRenderer
 {
@@ -100,6 +101,8 @@ public:
     Platform::Gpu::IGpuDevice* GetDevice() const { return m_pDevice.get(); }
     Platform::Gpu::IGpuSystem* GetGpuSystem() const { return m_pSystem.get(); }
     void* GetWindowHandle() const { return m_window; }
+    // True when Init opened the window (none was given).
+    bool OwnsWindow() const { return m_ownsWindow; }
 
     // Switches the display for full screen (see the source for the checks).
     void ChangeDisplayMode(bool aspectCheck, bool force);
@@ -231,6 +234,8 @@ public:
     uint32_t GetDesktopWidth() const { return m_desktopWidth; }
     uint32_t GetDesktopHeight() const { return m_desktopHeight; }
     uint32_t GetWindowStyle() const { return m_desc.windowStyle; }
+    // The debug interface, from Init to Release.
+    IDebug* GetDebug() const { return m_pDebug.get(); }
 
 private:
     void CreateOwnWindow();
@@ -293,6 +298,7 @@ private:
     bool m_deviceWasReset = false;
     bool m_lastPresentSucceeded = false;
     RendererInitDesc m_desc;
+    std::unique_ptr<IDebug> m_pDebug;
     uint32_t m_desktopHeight = 0;
     uint32_t m_desktopWidth = 0;
     std::unique_ptr<Platform::Gpu::IGpuSystem> m_pSystem;
