@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Src/Game/GameNotice.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/Net/NetPlayerTable.h"
@@ -152,6 +153,8 @@ public:
                     peer.m_fnOnStep(peer);
             });
         NetManagerHooks& hooks = peer.m_kDriver.GetHooks();
+        const std::string name = "Peer" + std::to_string(m_kPeers.size() - 1);
+        hooks.m_fnPlayerName = [name] { return name; };
         hooks.m_fnSkipLoading = [&peer] { ++peer.m_iSkips; };
         hooks.m_fnStopCutScene = [&peer] { ++peer.m_iCutSceneStops; };
         hooks.m_fnDeliverNotice = [&peer](int notice, const NoticeParams& params)
