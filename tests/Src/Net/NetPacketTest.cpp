@@ -152,6 +152,8 @@ TEST_F(NetForgedPacketTest, EachForgedPacketIsDroppedWithALogLineAndChangesNothi
     const Case cases[] = {
         {"a turn from a peer", 1, kAll, CNetManager::MakeTurnPacket(40, NetSyncCrcs(), nullptr, 0),
          "Turn message from member 2, who is not the host: dropped"},
+        {"a turn from the host that skips ahead", 0, kAll, CNetManager::MakeTurnPacket(50, NetSyncCrcs(), nullptr, 0),
+         "Turn message 50 after turn 1 skips ahead: dropped"},
         {"a start from a peer", 1, kHost, Packet(start), "Command 0 from member 2: only the host issues it"},
         {"a player slot from a peer", 1, kHost, Packet(setup), "Command 1 from member 2: only the host issues it"},
         {"a quit from a peer", 1, kHost, Packet(quit), "Command 28 from member 2: only the host issues it"},
