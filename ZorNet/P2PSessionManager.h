@@ -81,6 +81,8 @@ public:
     // Appended, the list sorted by id; a created member is announced.
     void AddMember(const SessionMember& member);
     bool RemoveMember(uint64_t nodeId);
+    // Forgets every member without a message.
+    void ClearMembers() { m_members.clear(); }
     SessionMember* FindMemberByNode(uint64_t nodeId);
     SessionMember* FindMemberById(uint32_t memberId);
     SessionMember* GetHostMember();

@@ -57,6 +57,9 @@ public:
     // Moves the deadline to now + the time-out (a task that waited for a precondition).
     void RestartDeadline();
 
+protected:
+    void SetDeadline(uint32_t deadline) { m_deadline = deadline; }
+
 private:
     TaskManager& m_owner;
     uint32_t m_startTime = 0;

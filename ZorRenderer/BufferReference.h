@@ -83,7 +83,10 @@ public:
     uint32_t GetStatus() const { return m_status.load(); }
     void SetStatus(uint32_t status) { m_status.store(status); }
 
-    bool HasDeviceSide() const { return m_deviceBuffer != 0 || m_systemBlock; }
+    bool HasDeviceSide() const
+    {
+        return m_deviceBuffer != 0 || m_deviceTexture != 0 || m_deviceSurface != 0 || m_systemBlock;
+    }
     // The data of a system-memory block (null without one).
     unsigned char* GetSystemData() const
     {
@@ -100,6 +103,9 @@ public:
     uint16_t m_level = 0;
     // The device side: a device buffer, or for system memory the zero-filled block.
     Platform::Gpu::BufferHandle m_deviceBuffer = 0;
+    // The device side of a texture (2D, cube or volume), or of a resolve surface.
+    Platform::Gpu::TextureHandle m_deviceTexture = 0;
+    Platform::Gpu::SurfaceHandle m_deviceSurface = 0;
     struct FreeBlock
     {
         void operator()(unsigned char* block) const { std::free(block); }

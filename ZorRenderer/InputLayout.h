@@ -56,6 +56,13 @@ public:
     uint32_t GetStride();
     uint32_t GetSize() { return GetStride() / 8; }
     // Sets the stride in bits when none is known yet.
+    // Changes an element's format in place (a depth target made a colour one where the
+    // device has no depth textures).
+    void SetElementFormat(uint32_t index, int32_t format)
+    {
+        if (index < m_count)
+            m_pElements[index].format = format;
+    }
     void SetStrideIfUnknown(uint32_t bits)
     {
         if (m_stride == kStrideUnknown)

@@ -14,6 +14,7 @@
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
+#include "ZorRenderer/TargetWorker.h"
 #include "ZorRenderer/RenderWorker.h"
 
 namespace ZorRenderer
@@ -538,6 +539,26 @@ void RenderThread::SetScissorTest(int32_t left, int32_t top, int32_t right, int3
 void RenderThread::ResetFlags()
 {
     AddWork(new ResetFlagsWorker());
+}
+
+void RenderThread::SetRenderTarget(const RenderTargetRequest& request)
+{
+    AddWork(new SetRenderTargetWorker(request));
+}
+
+void RenderThread::AddRenderTarget(Texture* texture, bool bindDepth, bool ownDepth, bool showInOverlay)
+{
+    AddWork(new AddRenderTargetWorker(texture, bindDepth, ownDepth, showInOverlay));
+}
+
+void RenderThread::ResizeTexture(Texture* texture, uint32_t width, uint32_t height)
+{
+    AddWork(new ResizeTextureWorker(texture, width, height));
+}
+
+void RenderThread::QueueRetrieveDeviceData(BufferUpdate* block)
+{
+    AddWork(new RetrieveDeviceDataWorker(block));
 }
 
 uint32_t RenderThread::RegisterRenderStep(uint32_t nameCrc)

@@ -23,6 +23,7 @@ namespace ZorRenderer
 {
 class Bucket;
 class Texture;
+struct RenderTargetRequest;
 class LoadingThread;
 class ProcessThread;
 
@@ -84,6 +85,13 @@ public:
     void SetViewport(float left, float top, float right, float bottom, float minZ, float maxZ);
     void SetScissorTest(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void ResetFlags();
+    // Render targets, texture sizes and read-backs (TargetWorker.h). A binding to slot 0 is
+    // followed by the request's clear; the read-back ends the producer's frame and leaves the
+    // block the caller's.
+    void SetRenderTarget(const RenderTargetRequest& request);
+    void AddRenderTarget(Texture* texture, bool bindDepth, bool ownDepth, bool showInOverlay);
+    void ResizeTexture(Texture* texture, uint32_t width, uint32_t height);
+    void QueueRetrieveDeviceData(BufferUpdate* block);
     // The bit of a render step in the renderer's table (render thread or before start).
     uint32_t RegisterRenderStep(uint32_t nameCrc);
     // Tells every bucket, the default first, that the device was lost, or reset.

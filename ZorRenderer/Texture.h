@@ -1,8 +1,14 @@
-// Texture: an engine texture as the cursor request sees it: ready once its device object is filled.
+// Texture: an engine texture as the cursor request and the buffer operations see it: its buffer
+// reference, ready once its device object is filled.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace ZorRenderer
 {
+class BufferReference;
+
 class Texture
 {
 public:
@@ -10,6 +16,12 @@ public:
     // True when the device object is created and filled.
     bool IsReady() const { return m_bReady; }
     void SetReady(bool ready) { m_bReady = ready; }
+
+    // The reference that holds the texels; the texture holds one count of it.
+    BufferReference* m_pRef = nullptr;
+    // The name and slot value of its descriptor; render targets are keyed by them.
+    std::string m_name;
+    uint16_t m_slotValue = 0;
 
 private:
     bool m_bReady = false;

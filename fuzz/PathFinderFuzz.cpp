@@ -2,13 +2,16 @@
 // world of one small dungeon.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavigationWorld.h"
 #include "Src/Navigation/PathFinder.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace
 {
@@ -41,12 +44,46 @@ public:
 private:
     Gnar::CNavMap m_grid;
 };
+
+CFuzzWorld& World()
+{
+    static CFuzzWorld s_world;
+    return s_world;
+}
+
+// An empty searcher, and one with two requests queued across the rock column.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    Gnar::SetNavigationWorld(&World());
+    const Fuzz::CScratchFolder folder("pathfinderseeds");
+    for (const int queued : {0, 2})
+    {
+        Gnar::CPathFinder finder;
+        std::vector<Gnar::CPathFindRequest*> requests;
+        for (int i = 0; i < queued; ++i)
+        {
+            requests.push_back(finder.AllocateRequest());
+            finder.SubmitRequest(uint16_t(i + 1), 1, requests.back(), 1.0f, 8 * i, 1, 7 + 8 * i);
+        }
+        const std::string name = "queue" + std::to_string(queued) + ".bin";
+        const std::string path = folder / name;
+        ZorRenderer::IOSTreamDiskNoPackage out;
+        ZorRenderer::SerializationManager manager;
+        if (!out.OpenWrite(path.c_str()) || !manager.SerializeRoot(finder, &out) || !out.Close())
+            std::abort();
+        seeds.Add(name, Fuzz::ReadFile(path));
+        for (Gnar::CPathFindRequest* request : requests)
+            finder.CancelRequest(request);
+    }
+    Gnar::SetNavigationWorld(nullptr);
+}
+
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CFuzzWorld s_world;
-    Gnar::SetNavigationWorld(&s_world);
+    Gnar::SetNavigationWorld(&World());
     std::vector<uint8_t> bytes(data, data + size);
     ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
     ZorRenderer::SerializationManager manager;

@@ -72,6 +72,51 @@ public:
     }
     virtual bool UnlockBuffer(BufferHandle) { return false; }
     virtual void ReleaseBuffer(BufferHandle) {}
+    // Textures and surfaces. A backend without them refuses them (0, false).
+    // Levels × faces (cube) or levels of depth slices (volume), zero-filled.
+    virtual TextureHandle CreateTexture(const TextureDesc&) { return 0; }
+    virtual void ReleaseTexture(TextureHandle) {}
+    // Locks a level (and cube face) of a texture: the rectangle's first texel (null: the whole
+    // level; volumes always lock their whole box); false when the texture, level or face does
+    // not exist, the rectangle passes the level or the level is already locked.
+    virtual bool LockTexture(TextureHandle, uint32_t /*level*/, uint32_t /*face*/, const Rect*, uint32_t /*flags*/,
+                             LockedRegion&)
+    {
+        return false;
+    }
+    virtual bool UnlockTexture(TextureHandle, uint32_t /*level*/, uint32_t /*face*/) { return false; }
+    // The surface of one level and face of a texture; released with ReleaseSurface.
+    virtual SurfaceHandle GetTextureSurface(TextureHandle, uint32_t /*level*/, uint32_t /*face*/) { return 0; }
+    virtual SurfaceHandle CreateRenderTarget(uint32_t /*width*/, uint32_t /*height*/, uint32_t /*format*/,
+                                             uint32_t /*multisampleType*/)
+    {
+        return 0;
+    }
+    virtual SurfaceHandle CreateDepthStencilSurface(uint32_t /*width*/, uint32_t /*height*/, uint32_t /*format*/,
+                                                    uint32_t /*multisampleType*/, bool /*discard*/)
+    {
+        return 0;
+    }
+    virtual SurfaceHandle CreateOffscreenPlainSurface(uint32_t /*width*/, uint32_t /*height*/, uint32_t /*format*/,
+                                                      MemoryPool)
+    {
+        return 0;
+    }
+    virtual bool GetSurfaceDesc(SurfaceHandle, SurfaceDesc&) { return false; }
+    virtual bool LockSurface(SurfaceHandle, const Rect*, uint32_t /*flags*/, LockedRegion&) { return false; }
+    virtual bool UnlockSurface(SurfaceHandle) { return false; }
+    // Binds a colour surface to a target slot (0 unbinds) and the depth-stencil surface.
+    virtual bool SetRenderTarget(uint32_t /*slot*/, SurfaceHandle) { return false; }
+    virtual bool SetDepthStencilSurface(SurfaceHandle) { return false; }
+    // Copies a rectangle of one surface into one of another (null: the whole surface).
+    virtual bool StretchRect(SurfaceHandle, const Rect*, SurfaceHandle, const Rect*, uint32_t /*filter*/)
+    {
+        return false;
+    }
+    // Binds a texture to a sampler stage for the fixed-function draws (the overlay's).
+    virtual void SetTexture(uint32_t /*stage*/, TextureHandle) {}
+    // Copies a render target into a system-memory surface of its size and format.
+    virtual bool GetRenderTargetData(SurfaceHandle, SurfaceHandle) { return false; }
     virtual bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
 };
 } // namespace Platform::Gpu

@@ -286,4 +286,57 @@ struct BufferDesc
     uint32_t usage = 0;
     MemoryPool pool = MemoryPool::Managed;
 };
+// Textures and surfaces beyond the back buffer.
+using TextureHandle = uint32_t;
+enum class TextureKind : uint8_t
+{
+    Plain,
+    Cube,
+    Volume,
+};
+struct TextureDesc
+{
+    TextureKind kind = TextureKind::Plain;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 1;
+    uint32_t levels = 1;
+    uint32_t format = FORMAT_UNKNOWN;
+    uint32_t usage = 0;
+    MemoryPool pool = MemoryPool::Managed;
+};
+struct SurfaceDesc
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t format = FORMAT_UNKNOWN;
+    uint32_t usage = 0;
+    MemoryPool pool = MemoryPool::Default;
+    uint32_t multisampleType = 0;
+};
+// A locked level: the first byte asked for and the pitches of its rows (of blocks for the
+// block-compressed formats) and, for volumes, of its slices.
+struct LockedRegion
+{
+    uint8_t* data = nullptr;
+    uint32_t rowPitch = 0;
+    uint32_t slicePitch = 0;
+};
+enum TextureFilter : uint32_t
+{
+    TEXF_NONE = 0,
+    TEXF_POINT = 1,
+    TEXF_LINEAR = 2,
+};
+// How a device format lays out its texels: blocks of blockSize × blockSize texels of
+// blockBytes each (1 × 1 for the plain formats); 0 bytes for formats that hold no texels.
+struct FormatBlocks
+{
+    uint32_t blockSize = 1;
+    uint32_t blockBytes = 0;
+};
+FormatBlocks GetFormatBlocks(uint32_t format);
+// Bytes of one row of blocks and of one slice of a width × height image.
+uint32_t GetRowPitch(uint32_t format, uint32_t width);
+uint32_t GetSliceBytes(uint32_t format, uint32_t width, uint32_t height);
 } // namespace Platform::Gpu

@@ -37,8 +37,12 @@ const char* RenderStateName(RenderState state)
     return "?";
 }
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...)
+
+constexpr SurfaceHandle kBackBuffer = 1;
+constexpr SurfaceHandle kDepthSurface = 2;
+} // namespace
+
+std::string NullGpuDevice::Printf(const char* format, ...)
 {
     char line[256];
     va_list args;
@@ -47,10 +51,6 @@ std::string Printf(const char* format, ...)
     va_end(args);
     return line;
 }
-
-constexpr SurfaceHandle kBackBuffer = 1;
-constexpr SurfaceHandle kDepthSurface = 2;
-} // namespace
 
 NullGpuDevice::NullGpuDevice(std::shared_ptr<NullGpuSettings> settings, const PresentParameters& parameters)
     : m_settings(std::move(settings)), m_parameters(parameters)
@@ -124,6 +124,18 @@ bool NullGpuDevice::Reset(const PresentParameters& parameters)
             Trace(Printf("Reset refused: default-pool buffer %u alive", handle));
             return false;
         }
+    for (const auto& [handle, texture] : m_textures)
+        if (texture.desc.pool == MemoryPool::Default)
+        {
+            Trace(Printf("Reset refused: default-pool texture %u alive", handle));
+            return false;
+        }
+    for (const auto& [handle, surface] : m_surfaces)
+        if (surface.texture == 0 && surface.desc.pool == MemoryPool::Default)
+        {
+            Trace(Printf("Reset refused: default-pool surface %u alive", handle));
+            return false;
+        }
     m_settings->ClearLoss();
     m_needsReset = false;
     m_sceneOpen = false;
@@ -148,6 +160,10 @@ SurfaceHandle NullGpuDevice::GetDepthStencilSurface()
 void NullGpuDevice::ReleaseSurface(SurfaceHandle surface)
 {
     Trace(Printf("ReleaseSurface %u", surface));
+    // A texture's level surfaces live as long as the texture.
+    const auto found = m_surfaces.find(surface);
+    if (found != m_surfaces.end() && found->second.texture == 0)
+        m_surfaces.erase(found);
 }
 
 bool NullGpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil)

@@ -54,6 +54,38 @@ public:
     const std::vector<uint8_t>* GetBufferBytes(BufferHandle buffer) const;
     size_t GetBufferCount() const { return m_buffers.size(); }
 
+    // Textures and surfaces in memory (NullGpuDeviceImages.cpp).
+    TextureHandle CreateTexture(const TextureDesc& desc) override;
+    void ReleaseTexture(TextureHandle texture) override;
+    bool LockTexture(TextureHandle texture, uint32_t level, uint32_t face, const Rect* rect, uint32_t flags,
+                     LockedRegion& locked) override;
+    bool UnlockTexture(TextureHandle texture, uint32_t level, uint32_t face) override;
+    SurfaceHandle GetTextureSurface(TextureHandle texture, uint32_t level, uint32_t face) override;
+    SurfaceHandle CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format,
+                                     uint32_t multisampleType) override;
+    SurfaceHandle CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
+                                            uint32_t multisampleType, bool discard) override;
+    SurfaceHandle CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
+                                              MemoryPool pool) override;
+    bool GetSurfaceDesc(SurfaceHandle surface, SurfaceDesc& desc) override;
+    bool LockSurface(SurfaceHandle surface, const Rect* rect, uint32_t flags, LockedRegion& locked) override;
+    bool UnlockSurface(SurfaceHandle surface) override;
+    bool SetRenderTarget(uint32_t slot, SurfaceHandle surface) override;
+    bool SetDepthStencilSurface(SurfaceHandle surface) override;
+    bool StretchRect(SurfaceHandle source, const Rect* sourceRect, SurfaceHandle destination,
+                     const Rect* destinationRect, uint32_t filter) override;
+    bool GetRenderTargetData(SurfaceHandle renderTarget, SurfaceHandle systemSurface) override;
+    void SetTexture(uint32_t stage, TextureHandle texture) override;
+
+    // For tests: a live texture's description, the surface bound to a slot and the depth
+    // surface bound, and the number of live textures and surfaces.
+    const TextureDesc* GetTextureDesc(TextureHandle texture) const;
+    SurfaceHandle GetBoundTarget(uint32_t slot) const { return slot < 4 ? m_targets[slot] : 0; }
+    SurfaceHandle GetBoundDepthSurface() const { return m_boundDepth; }
+    size_t GetTextureCount() const { return m_textures.size(); }
+    // Surfaces of their own (texture levels excluded), which their maker must release.
+    size_t GetSurfaceCount() const;
+
     // The elements of a declaration with its end marker, for tests.
     const std::vector<VertexElement>* GetDeclaration(DeclarationHandle declaration) const;
     // Signals every held query.
@@ -65,6 +97,8 @@ public:
 
 private:
     void Trace(const std::string& line) { m_settings->Trace(line); }
+    // A trace line from a printf format.
+    static std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
     void AllocateSurfaces();
 
     std::shared_ptr<NullGpuSettings> m_settings;
@@ -96,6 +130,53 @@ private:
         std::vector<uint8_t> bytes;
         bool locked = false;
     };
+    // One image in memory: a texture level (and face) or a surface of its own.
+    struct Image
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t depth = 1;
+        uint32_t format = FORMAT_UNKNOWN;
+        uint32_t rowPitch = 0;
+        uint32_t slicePitch = 0;
+        std::vector<uint8_t> bytes;
+        bool locked = false;
+    };
+    struct TextureData
+    {
+        TextureDesc desc;
+        // Face-major: face × levels + level.
+        std::vector<Image> images;
+    };
+    // A surface either owns its image or views one image of a texture.
+    struct SurfaceData
+    {
+        SurfaceDesc desc;
+        Image own;
+        TextureHandle texture = 0;
+        uint32_t image = 0;
+    };
+    static Image MakeImage(uint32_t width, uint32_t height, uint32_t depth, uint32_t format);
+    Image* FindTextureImage(TextureHandle texture, uint32_t level, uint32_t face);
+    // The texels behind a surface (the back buffer's pixels included); data null when none.
+    struct View
+    {
+        uint8_t* data = nullptr;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t format = FORMAT_UNKNOWN;
+        uint32_t rowPitch = 0;
+    };
+    View ViewSurface(SurfaceHandle surface);
+    Image* FindSurfaceImage(SurfaceHandle surface);
+    SurfaceHandle AddSurface(SurfaceData surface, const char* what);
+    std::map<TextureHandle, TextureData> m_textures;
+    std::map<SurfaceHandle, SurfaceData> m_surfaces;
+    TextureHandle m_nextTexture = 1;
+    // Handles 1 and 2 are the back buffer and the depth surface.
+    SurfaceHandle m_nextSurface = 16;
+    SurfaceHandle m_targets[4] = {};
+    SurfaceHandle m_boundDepth = 0;
     std::map<BufferHandle, Buffer> m_buffers;
     BufferHandle m_nextBuffer = 1;
 };

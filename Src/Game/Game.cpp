@@ -270,6 +270,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
 
     TraceStep("Actors");
     m_pGameActor = std::make_unique<CActorGame>();
+    m_pGameActor->SetNetManager(m_pCommandManager.get());
     m_pGameActor->Init();
     m_pGuiActor = std::make_unique<CActorGui>();
     m_pGuiActor->Init();

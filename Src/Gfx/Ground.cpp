@@ -94,6 +94,7 @@ void CGround::Serialize(ZorRenderer::Serializer s)
     if (!reading || s.HasFailed())
         return;
     m_bSun = true;
+    FinishRead();
     m_pGrid->UpdateWallDistance(0, m_pGrid->GetWidth(), 0, m_pGrid->GetHeight());
 }
 

@@ -77,6 +77,8 @@ public:
 protected:
     // Undo of a failed read: drops what the read gave the ground.
     virtual void ForgetRead();
+    // The last step of a read that succeeded: the kind's own tiles and textures.
+    virtual void FinishRead() {}
 
 private:
     static void UndoRead(void* ground);

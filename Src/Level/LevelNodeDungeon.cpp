@@ -3,12 +3,9 @@
 
 #include <tinyxml.h>
 
-#include "Common/Assert.h"
-#include "Common/Serialization/SerializationManager.h"
-#include "Common/Stream/IOSTreamDiskNoPackage.h"
-#include "Common/System/FileSystem/DataFiles.h"
 #include "Src/Gfx/NoGround.h"
 #include "Src/Gfx/TexturedGround.h"
+#include "Src/Level/LevelDataFile.h"
 #include "Src/Level/LevelXml.h"
 
 namespace Gnar
@@ -19,20 +16,8 @@ CLevelNodeDungeon::~CLevelNodeDungeon() = default;
 
 bool CLevelNodeDungeon::ReadGroundFile(const char* name, int32_t octree)
 {
-    char path[Common::kDataPathSize];
-    if (Common::GetDataPath(path, name, Common::DATA_KIND_ANY) == 0)
-        return false;
-    ZorRenderer::IOSTreamDiskNoPackage stream;
-    if (!stream.OpenRead(path))
-    {
-        Common::ShowAssert("Error open file");
-        return false;
-    }
     m_pGround->SetOctreeIndex(octree);
-    ZorRenderer::SerializationManager manager;
-    const bool read = manager.SerializeRoot(*m_pGround, &stream);
-    stream.Close();
-    return read;
+    return ReadLevelDataFile(name, *m_pGround);
 }
 
 void CLevelNodeDungeon::ReadRoot(const TiXmlElement& root, int32_t octree, int32_t clan)

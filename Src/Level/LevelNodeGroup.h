@@ -7,6 +7,7 @@
 
 #include "Common/Utils/Array.h"
 #include "Common/Utils/SlotList.h"
+#include "Src/Level/InterestPointLink.h"
 #include "Src/Level/LevelNode.h"
 
 namespace Gnar
@@ -44,6 +45,9 @@ public:
     // Deletes a child (the last takes its place); false when it is not a child.
     bool RemoveChild(CLevelNode* node);
     const Common::TArray<CLevelNode*>& GetChildren() const { return m_aChildren; }
+    // The interest points of an element placed in a dungeon, tied to its cells (not copied).
+    Common::TArray<InterestPointLink>& GetInterestLinks() { return m_aInterestLinks; }
+    const Common::TArray<InterestPointLink>& GetInterestLinks() const { return m_aInterestLinks; }
 
     // Interest points (type 30), from the last child to the first, or the first to the last.
     void CollectInterestPoints(NodeList& list) const;
@@ -67,6 +71,7 @@ private:
 
     char m_szRegistrationName[kRegistrationNameSize] = {};
     Common::TArray<CLevelNode*> m_aChildren; // owned
+    Common::TArray<InterestPointLink> m_aInterestLinks;
     char m_szFileName[kFileNameSize] = {};
 };
 } // namespace Gnar

@@ -73,12 +73,9 @@ void CopyCut(char* target, size_t size, const char* source)
     std::snprintf(target, size, "%s", source ? source : "");
 }
 
-int FileWriter(lua_State*, const void* data, size_t size, void* userData)
+int BytesWriter(lua_State*, const void* data, size_t size, void* userData)
 {
-    auto* target = static_cast<std::pair<FILE*, int64_t>*>(userData);
-    if (std::fwrite(data, 1, size, target->first) != size)
-        return 1;
-    target->second += static_cast<int64_t>(size);
+    static_cast<std::string*>(userData)->append(static_cast<const char*>(data), size);
     return 0;
 }
 } // namespace
@@ -488,6 +485,24 @@ void CLuaManager::TickCountdowns()
         countdown.m_fSeconds = static_cast<float>(countdown.m_fSeconds - 50.0 * 0.001);
 }
 
+bool CLuaManager::SaveToBytes(std::string& bytes)
+{
+    bytes.clear();
+    lua_settop(m_pState, 0);
+    lua_getglobal(m_pState, "static");
+    // The registry (and with it every coroutine thread) is saved as a global.
+    lua_pushvalue(m_pState, LUA_REGISTRYINDEX);
+    lua_setglobal(m_pState, "_registry");
+    lua_getglobal(m_pState, "_G");
+    const int status = LuaPersist::Persist(m_pState, &BytesWriter, &bytes);
+    if (status != 0)
+        LogMessage(LOG_POS, "error saving the script state: %s\n", TopMessage(m_pState));
+    lua_settop(m_pState, 0);
+    if (status != 0)
+        bytes.clear();
+    return status == 0;
+}
+
 int32_t CLuaManager::Save(const char* path)
 {
     FILE* file = path ? std::fopen(path, "wb") : nullptr;
@@ -496,24 +511,15 @@ int32_t CLuaManager::Save(const char* path)
         Common::ShowAssert("Invalid file");
         return 0;
     }
-    lua_settop(m_pState, 0);
-    lua_getglobal(m_pState, "static");
-    // The registry (and with it every coroutine thread) is saved as a global.
-    lua_pushvalue(m_pState, LUA_REGISTRYINDEX);
-    lua_setglobal(m_pState, "_registry");
-    lua_getglobal(m_pState, "_G");
-    std::pair<FILE*, int64_t> target{file, 0};
-    const int status = LuaPersist::Persist(m_pState, &FileWriter, &target);
-    bool saved = status == 0;
-    if (!saved)
-        LogMessage(LOG_POS, "error saving the script state: %s\n", TopMessage(m_pState));
-    lua_settop(m_pState, 0);
+    std::string bytes;
+    bool saved = SaveToBytes(bytes);
+    saved = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && saved;
     saved = std::fflush(file) == 0 && saved;
     saved = std::fclose(file) == 0 && saved;
     if (!saved)
         return 0; // a failed save is never reported as written
     LogMessage(LOG_POS, "Game Saved");
-    return static_cast<int32_t>(target.second);
+    return static_cast<int32_t>(bytes.size());
 }
 
 bool CLuaManager::Load(int32_t size, const void* buffer)

@@ -84,6 +84,14 @@ public:
     void RegisterCoroutine(lua_State* thread, CLuaCoroutine* record);
     void UnregisterCoroutine(CLuaCoroutine* record);
     CLuaCoroutine* FindCoroutine(lua_State* thread) const;
+    // Whether any thread is still registered as a coroutine.
+    bool HasCoroutines() const { return m_coroutinesByThread.Count() != 0; }
+    // Empties the coroutine table and starts the coroutine ids at 0 again (a new game world).
+    void ResetCoroutines()
+    {
+        m_aCoroutines.RemoveAll();
+        m_iNextCoroutineId = 0;
+    }
     // The thread under reference in the global table _registry, or null.
     lua_State* GetRegistryThread(int32_t reference);
     // Takes a new registry reference for the thread under reference in _registry.
@@ -102,6 +110,8 @@ public:
     void TickCountdowns();
     Common::TArray<SCountdown>& GetCountdowns() { return m_aCountdowns; }
 
+    // The script state as the ".vsl" bytes; false (and no bytes) when it cannot be saved.
+    bool SaveToBytes(std::string& bytes);
     // Writes the script state to path; the bytes written, 0 when nothing was saved.
     int32_t Save(const char* path);
     // Restores the script state from a whole ".vsl" buffer; false when it is refused.

@@ -267,6 +267,7 @@ void Renderer::ReleaseSurfaces()
 {
     if (!m_pDevice)
         return;
+    ReleaseRenderTargetSurfaces();
     if (m_backBuffer)
         m_pDevice->ReleaseSurface(m_backBuffer);
     if (m_pDefaultStencilSurface)
@@ -400,6 +401,7 @@ void Renderer::EndScene()
     const uint64_t spinStart = m_clock();
     while (busy > uint32_t(m_framesInFlight) && m_clock() - spinStart < kQuerySpinLimitMs)
         busy = CountBusyQueries();
+    DrawRenderTargetOverlay();
     if (m_cursorVisible)
         DrawCursor();
     for (uint32_t stage = 0; stage < 8; ++stage)
@@ -511,6 +513,10 @@ void Renderer::Release()
     ResetStates(true, true);
     ReleaseDefaultPool();
     ReleaseSurfaces();
+    m_renderTargets.clear();
+    m_renderTargetKeys.Clear();
+    m_currentTarget = 0;
+    m_viewportSaved = false;
     ReleaseQueries();
     m_pDevice.reset();
     if (m_ownsWindow)
@@ -538,13 +544,10 @@ void Renderer::SetViewport(float top, float left, float bottom, float right)
     m_viewport[3] = right;
     if (!m_pDevice)
         return;
-    const float width = float(m_presentParameters.width);
-    const float height = float(m_presentParameters.height);
-    const uint32_t x = uint32_t(left * width);
-    const uint32_t y = uint32_t(top * height);
-    const uint32_t w = uint32_t(right * width) - x;
-    const uint32_t h = uint32_t(bottom * height) - y;
-    m_pDevice->SetViewport(Viewport{x, y, w, h, 0.0f, 1.0f});
+    // In pixels of the current target.
+    int32_t y = 0, x = 0, yEnd = 0, xEnd = 0;
+    GetViewportPixels(m_currentTarget, m_viewport, y, x, yEnd, xEnd);
+    m_pDevice->SetViewport(Viewport{uint32_t(x), uint32_t(y), uint32_t(xEnd - x), uint32_t(yEnd - y), 0.0f, 1.0f});
 }
 
 void Renderer::GetViewport(float& top, float& left, float& bottom, float& right) const
@@ -756,24 +759,29 @@ bool Renderer::CreateDeviceBuffer(BufferReference* reference)
         desc.kind = reference->GetStride() == 4 ? BufferKind::Index32 : BufferKind::Index16;
     else if (flags & BBF_RESOURCE_INDEXBUFFER16)
         desc.kind = BufferKind::Index16;
-    else if (flags & BBF_RESOURCE_TEXTURE)
-    {
-        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
-        return false;
-    }
-    else
+    else if (!(flags & BBF_RESOURCE_TEXTURE))
     {
         LogMessage(LOG_POS, "Unvalid Resource flags");
         return false;
     }
     if (!m_pDevice)
         return false;
-    reference->m_deviceBuffer = m_pDevice->CreateBuffer(desc);
-    if (reference->m_deviceBuffer == 0)
+    if (flags & BBF_RESOURCE_TEXTURE)
     {
-        LogMessage(LOG_POS, "CreateBuffer(%u bytes) failed", desc.size);
-        return false;
+        if (!CreateDeviceTexture(*reference, desc.usage, desc.pool))
+            return false;
     }
+    else
+    {
+        reference->m_deviceBuffer = m_pDevice->CreateBuffer(desc);
+        if (reference->m_deviceBuffer == 0)
+        {
+            LogMessage(LOG_POS, "CreateBuffer(%u bytes) failed", desc.size);
+            return false;
+        }
+    }
+    if (reference->m_access == BUFFER_ACCESS_RENDERTARGET)
+        reference->SetStatus(BUFFER_STATUS_READY);
     if (desc.pool == MemoryPool::Default)
         m_defaultPool.push_back(reference);
     return true;
@@ -784,9 +792,18 @@ bool Renderer::ReleaseDeviceBuffer(BufferReference* reference)
     if (!reference || !reference->HasDeviceSide())
         return true;
     ResetStates(true, true);
-    if (reference->m_deviceBuffer != 0 && m_pDevice)
-        m_pDevice->ReleaseBuffer(reference->m_deviceBuffer);
+    if (m_pDevice)
+    {
+        if (reference->m_deviceBuffer != 0)
+            m_pDevice->ReleaseBuffer(reference->m_deviceBuffer);
+        if (reference->m_deviceTexture != 0)
+            m_pDevice->ReleaseTexture(reference->m_deviceTexture);
+        if (reference->m_deviceSurface != 0)
+            m_pDevice->ReleaseSurface(reference->m_deviceSurface);
+    }
     reference->m_deviceBuffer = 0;
+    reference->m_deviceTexture = 0;
+    reference->m_deviceSurface = 0;
     reference->m_systemBlock.reset();
     if (reference->m_access != BUFFER_ACCESS_RENDERTARGET)
         reference->SetStatus(BUFFER_STATUS_NO_DEVICE_SIDE | BUFFER_STATUS_LOST);
@@ -880,8 +897,9 @@ bool Renderer::UpdateBuffer(BufferUpdatePtr& block)
         return false;
     if (reference->m_flags & BBF_RESOURCE_TEXTURE)
     {
-        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
-        return false;
+        const bool done = UpdateTexture(*block);
+        block.reset();
+        return done;
     }
     // Sizes come from files: a block past the buffer's end is refused whole.
     if (uint64_t(block->offset) + block->length > reference->m_size)
@@ -913,11 +931,10 @@ bool Renderer::RetrieveDeviceData(BufferUpdate& block)
     std::memset(block.data, 0, block.length);
     if (!reference->HasDeviceSide())
         return false;
+    if (reference->m_access == BUFFER_ACCESS_RENDERTARGET)
+        return RetrieveRenderTargetData(block);
     if (reference->m_flags & BBF_RESOURCE_TEXTURE)
-    {
-        LogMessage(LOG_POS, "Texture resources are not made by this device layer");
-        return false;
-    }
+        return RetrieveTextureData(block);
     if (uint64_t(block.offset) + block.length > reference->m_size)
     {
         LogMessage(LOG_POS, "Buffer read of %u bytes at %u passes the end of a %u-byte buffer", block.length,

@@ -15,6 +15,7 @@
 namespace ZorRenderer
 {
 class BufferReference;
+struct BufferRegion;
 struct BufferUpdate;
 struct FreeBufferUpdate;
 class InputLayout;
@@ -44,6 +45,27 @@ struct RendererInitDesc
     uint8_t useAffinity = 0;
     // UTF-16 units, zero-terminated; empty gives "Vorlund".
     char16_t title[64] = {};
+};
+
+// A clear as render steps describe it: a float colour (r, g, b, a in 0..1), depth, two flags.
+struct RenderTargetClearDesc
+{
+    float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float depth = 1.0f;
+    bool clearColour = false;
+    bool clearDepth = false;
+};
+
+// One registered render target: its texture, its own depth and multisample surfaces, and how
+// it binds.
+struct RenderTargetEntry
+{
+    Texture* texture = nullptr;
+    Platform::Gpu::SurfaceHandle m_pDethSurface = 0;
+    Platform::Gpu::SurfaceHandle m_pMsaaSurface = 0;
+    bool bindDepth = false;
+    bool ownDepth = false;
+    bool showInOverlay = false;
 };
 
 // A display mode of the mode list.
@@ -137,10 +159,49 @@ public:
     // Copies the target's bytes [offset, offset + length) into the block's data. Without a
     // device side, or for a range past the buffer's end, the data is zero-filled and false returned.
     bool RetrieveDeviceData(BufferUpdate& block);
+    // Textures (DX9RendererTextures.cpp). Locks a level (and cube face) of a texture or resolve
+    // surface, the region's first texel when the region has a width and height; volumes lock
+    // their whole level and step to the region by the format's blocks. False (reported) when
+    // the reference has no texture side or the region passes the level.
+    bool LockBuffer(BufferReference* reference, uint32_t level, uint32_t face, const BufferRegion* region,
+                    bool readOnly, Platform::Gpu::LockedRegion& locked);
+    void UnlockBuffer(BufferReference* reference, uint32_t level, uint32_t face);
+    // Width and height of a texture whose reference has no device side yet ("can't resize
+    // allocated texture" otherwise, and the sizes are set all the same).
+    void ResizeTexture(Texture* texture, uint32_t width, uint32_t height);
+    // Releases the texture's reference and clears its pointer.
+    void DeleteTexture(Texture* texture);
     // The data of a system-memory reference; null (reported) for any other.
     unsigned char* GetSystemMemoryBlock(BufferReference* reference);
     // References whose device side lives in the default pool, freed at every reset.
     const std::vector<BufferReference*>& GetDefaultPoolReferences() const { return m_defaultPool; }
+
+    // Render targets (DX9RendererTargets.cpp). The key of a texture: CRC-32 of its name in the
+    // upper 32 bits, its slot value in the lower; 0 is the back buffer.
+    static uint64_t GetRenderTargetKey(const Texture* texture);
+    // Registers the texture under its key and binds it to slot 0 at once.
+    void AddRenderTarget(Texture* texture, bool bindDepth, bool ownDepth, bool showInOverlay);
+    // Binds a target (null or an unknown key: the back buffer) to a slot 0 to 3; false only
+    // when the texture's device side cannot be made.
+    bool SetRenderTarget(Texture* texture, bool fullTarget, uint32_t slot, bool resolveOnLeave);
+    bool SetRenderTargetByKey(uint64_t key, bool fullTarget, uint32_t slot, bool resolveOnLeave);
+    // Copies the current target into the texture (null: the back buffer).
+    bool CopyRenderTarget(Texture* destination, bool linear);
+    // The normalised rectangle in pixels of a target (index 0 the back buffer), truncated.
+    void GetViewportPixels(uint32_t index, const float (&rect)[4], int32_t& top, int32_t& left, int32_t& bottom,
+                           int32_t& right) const;
+    void EnableScissor();
+    void DisableScissor();
+    void ClearFromDesc(const RenderTargetClearDesc& desc);
+    void SetColorWriteEnable(uint32_t mask);
+    void SetDepthBias(float depthBias, float slopeScaledDepthBias);
+    // Puts back the viewport a full-target binding saved.
+    void RestoreSavedViewport();
+    bool IsViewportSaved() const { return m_viewportSaved; }
+    uint32_t GetCurrentRenderTarget() const { return m_currentTarget; }
+    uint32_t GetRenderTargetCount() const { return uint32_t(m_renderTargets.size()); }
+    // The 1-based index of a key, 0 when it is not registered.
+    uint32_t FindRenderTarget(uint64_t key) const;
 
     // The bit of a render step, by the CRC-32 of its name; a new name takes the next bit.
     uint32_t RegisterRenderStep(uint32_t nameCrc);
@@ -185,7 +246,25 @@ private:
     void UpdateFrameRate();
     void ReleaseDeclarations();
     void ReleaseDefaultPool();
+    // The texture or resolve surface of a reference (DX9RendererTextures.cpp).
+    bool CreateDeviceTexture(BufferReference& reference, uint32_t usage, Platform::Gpu::MemoryPool& pool);
+    bool UpdateTexture(BufferUpdate& block);
+    bool RetrieveTextureData(BufferUpdate& block);
+    bool RetrieveRenderTargetData(BufferUpdate& block);
 
+    // The render targets' surfaces go at every reset and release.
+    void ReleaseRenderTargetSurfaces();
+    void DrawRenderTargetOverlay();
+    // The pixel size of a target: the back buffer for index 0, 1 × 1 without texture.
+    void GetTargetSize(uint32_t index, uint32_t& width, uint32_t& height) const;
+    void ApplyViewport(bool fullTarget);
+
+    std::vector<RenderTargetEntry> m_renderTargets;
+    Common::TMap<uint64_t, uint32_t> m_renderTargetKeys;
+    uint32_t m_currentTarget = 0;
+    bool m_resolveOnLeave = false;
+    float m_savedViewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    bool m_viewportSaved = false;
     bool m_sceneOpen = false;
     std::vector<BufferReference*> m_defaultPool;
     // The declaration cache: per first-stream layout, nested per further layout.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Gpu/NullGpuDevice.h"
+#include "BufferTestSupport.h"
 #include "RenderTestSupport.h"
 #include "Support/LogCapture.h"
 #include "ZorRenderer/BufferReference.h"
@@ -20,59 +21,7 @@ using namespace ZorRenderer;
 using namespace Platform::Gpu;
 using namespace RenderTest;
 
-namespace
-{
-struct FreeLayout
-{
-    void operator()(InputLayout* layout) const { std::free(layout); }
-};
-
-class BufferReferenceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_settings = UseNullSystem(m_renderer);
-        RendererInitDesc desc;
-        desc.width = 64;
-        desc.height = 64;
-        ASSERT_TRUE(m_renderer.Init(desc));
-    }
-    NullGpuDevice& Device() { return *static_cast<NullGpuDevice*>(m_renderer.GetDevice()); }
-    InputLayout* Layout(int32_t format)
-    {
-        const InputElementDesc element = InputElementDesc::Make("V", format);
-        void* block = std::aligned_alloc(16, InputLayout::GetAllocationSize(1));
-        m_layouts.emplace_back(
-            InputLayout::Construct(block, &element, 1, InputLayout::kStrideUnknown, nullptr));
-        return m_layouts.back().get();
-    }
-    // A reference the test owns, counted once.
-    BufferReference* Make(uint32_t flags, uint32_t access, uint32_t size, InputLayout* layout)
-    {
-        auto* reference = new BufferReference();
-        reference->m_flags = flags;
-        reference->m_access = access;
-        reference->m_size = size;
-        reference->m_pLayout = layout;
-        reference->AddRef();
-        m_references.push_back(reference);
-        return reference;
-    }
-    void TearDown() override
-    {
-        for (BufferReference* reference : m_references)
-            if (reference->GetReferenceCount() > 0)
-                m_renderer.ReleaseReference(reference);
-        m_renderer.Release();
-    }
-
-    Renderer m_renderer;
-    std::shared_ptr<NullGpuSettings> m_settings;
-    std::vector<std::unique_ptr<InputLayout, FreeLayout>> m_layouts;
-    std::vector<BufferReference*> m_references;
-};
-} // namespace
+using BufferReferenceTest = BufferFixture;
 
 TEST_F(BufferReferenceTest, StrideAndElementCountComeFromTheLayout)
 {

@@ -1,14 +1,35 @@
-// The game actor's profile: its creation and load at start-up, and its saving to the user
-// folder and to cloud storage.
+// The game actor: its life, the quit request, the game world and the level, the scenario start
+// and lookups, the player slots, and the profile's load and saving.
 #include "Src/Actors/Game/ActorGame.h"
 
 #include <cstdint>
 #include <vector>
 
+#include "Common/Assert.h"
+#include "Common/Clock.h"
+#include "Common/Crc32.h"
 #include "Common/Logger.h"
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/System/FileSystem/FileReplace.h"
+#include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Game/States/StateGamePlay.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
 #include "Src/Config/Config.h"
+#include "Src/Database/DataSheetManager.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Game/CampaignInfo.h"
+#include "Src/Game/Game.h"
+#include "Src/Game/GameNotice.h"
+#include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
+#include "Src/Level/Level.h"
+#include "Src/Net/NetCommandManager.h"
+#include "Src/Net/NetCommands.h"
 #include "Src/SteamAPI/SteamAPI.h"
 
 namespace Gnar
@@ -19,10 +40,394 @@ CActorGame::~CActorGame() = default;
 bool CActorGame::Init()
 {
     CStateMachine::Init();
+    m_pCamera = std::make_unique<CActorCamera>();
+    m_pCamera->Init();
+    ResetPlayerSetups();
     m_pProfile = std::make_unique<CProfile>();
     LoadProfileFromCloud(*m_pProfile);
+    if (CNetManager* net = GetNetManager())
+        net->SetPlayerTable(this);
     return true;
 }
+
+void CActorGame::Shutdown()
+{
+    while (GetCurrentState())
+        PopState();
+    if (m_pCamera)
+        m_pCamera->Shutdown();
+    m_pCamera.reset();
+    ResetPlayerSetups();
+    ReleaseLevel();
+    m_pProfile.reset();
+    if (CNetManager* net = GetNetManager(); net && net->GetPlayerTable() == this)
+        net->SetPlayerTable(nullptr);
+    CStateMachine::Shutdown();
+}
+
+void CActorGame::Step(float fStepMs)
+{
+    if (m_bQuitRequest)
+    {
+        LogMessage(LOG_POS, "Quit Game request detected: Executing");
+        CActorGui* gui = GetGuiActor();
+        if (gui && dynamic_cast<CStateGamePlay*>(GetCurrentState()))
+            gui->ChangeState(new CStateGuiScenarioEnd());
+        m_bQuitRequest = false;
+    }
+    if (m_pCamera)
+        m_pCamera->Step(fStepMs);
+    CStateMachine::Step(fStepMs);
+}
+
+int CActorGame::Update(const float* pFrameMs)
+{
+    if (m_pCamera)
+        m_pCamera->Update(pFrameMs);
+    return CStateMachine::Update(pFrameMs);
+}
+
+CNetManager* CActorGame::GetNetManager() const
+{
+    return m_pNet ? m_pNet : CGame::GetInstance().GetCommandManager();
+}
+
+CNoticeBoard* CActorGame::GetNoticeBoard() const
+{
+    return m_pNoticeBoard ? m_pNoticeBoard : CGame::GetInstance().GetNoticeBoard();
+}
+
+CActorGui* CActorGame::GetGuiActor() const
+{
+    return m_pGui ? m_pGui : CGame::GetInstance().GetGuiActor();
+}
+
+void CActorGame::PostNotice(int notice, int32_t value, int16_t id) const
+{
+    CNoticeBoard* board = GetNoticeBoard();
+    if (!board)
+        return;
+    NoticeParams params;
+    params.m_iValue = value;
+    params.m_iId = id;
+    DeliverNotice(notice, *board, &params);
+}
+
+CLevel* CActorGame::CreateLevel()
+{
+    if (m_pLevel)
+    {
+        Common::ShowAssert("Level already created");
+        ReleaseLevel();
+    }
+    m_pLevel = new CLevel();
+    m_bLevelOwned = true;
+    CLevel::SetCurrent(m_pLevel);
+    return m_pLevel;
+}
+
+void CActorGame::ReleaseLevel()
+{
+    if (!m_pLevel)
+        return;
+    m_pLevel->Clear();
+    if (CLevel::GetCurrent() == m_pLevel)
+        CLevel::SetCurrent(nullptr);
+    if (m_bLevelOwned)
+        delete m_pLevel;
+    m_pLevel = nullptr;
+    m_bLevelOwned = false;
+}
+
+void CActorGame::QueueStartScenarioCommand(const CDataSheet_Scenario* scenario, int32_t difficulty,
+                                           uint8_t campaign)
+{
+    CNetManager* net = GetNetManager();
+    if (!scenario || !net)
+        return;
+    CNetCommandStartScenarioData data;
+    data.m_uScenarioId = Common::Crc32String(scenario->GetName(), 0xFFFFFFFFu);
+    data.m_uSeed = static_cast<uint32_t>(m_fnClock ? m_fnClock() : Common::GetTimeMs());
+    data.m_uRecordReplay = 1;
+    data.m_iDifficulty = difficulty;
+    data.m_uCampaign = campaign;
+    net->AddPendingCommand(new CNetCommandStartScenario(data));
+}
+
+CDataSheet_Scenario* CActorGame::FindScenarioByCrc(uint32_t checksum)
+{
+    DataSheetManager* sheets = DataSheetManager::GetActive();
+    if (!sheets)
+        return nullptr;
+    Common::TArray<CDataSheet_Scenario*> scenarios;
+    sheets->CollectScenarioSheets(scenarios);
+    for (int i = 0; i < scenarios.Count(); ++i)
+        if (Common::Crc32String(scenarios[i]->GetName(), 0xFFFFFFFFu) == checksum)
+            return scenarios[i];
+    return nullptr;
+}
+
+CDataSheet_Room* CActorGame::GetRoomSheetByType(int32_t roomType)
+{
+    return Gnar::GetRoomSheetByType(DataSheetManager::GetActive(), roomType);
+}
+
+void CActorGame::BuyLordUpgrade(uint8_t playerIndex, int32_t upgradeSheetId)
+{
+    CDataSheet_DungeonLordUpgrade* upgrade =
+        GetSheetById<CDataSheet_DungeonLordUpgrade>(DataSheetManager::GetActive(), upgradeSheetId);
+    // Player dungeon k keeps its campaign part in entry k - 1.
+    CCampaignInfo* campaign = m_pProfile ? m_pProfile->GetCurrentCampaign() : nullptr;
+    const int entry = static_cast<int>(playerIndex) - 1;
+    if (upgrade && campaign && entry >= 0 && entry < CCampaignInfo::kEntryCount)
+    {
+        CCampaignPlayerEntry& record = campaign->m_aEntries[entry];
+        if (record.m_iUpgradePoints > 0)
+        {
+            --record.m_iUpgradePoints;
+            record.m_kUpgrades.Add(upgrade);
+        }
+    }
+    PostNotice(NoticeLordUpgradeBought, upgradeSheetId, static_cast<int16_t>(playerIndex));
+}
+
+// The player slots.
+
+void CActorGame::ResetPlayerSetups()
+{
+    for (PlayerSetup& setup : m_kPlayerSetups)
+    {
+        setup = PlayerSetup();
+        setup.m_uTeamColour = PlayerSetup::kNoColour;
+    }
+}
+
+const PlayerSetup& CActorGame::GetPlayerSetup(int slot) const
+{
+    if (slot >= 0 && slot < kSlotCount)
+        return m_kPlayerSetups[static_cast<size_t>(slot)];
+    Common::ShowAssert("TArray Index out of range");
+    static PlayerSetup s_none;
+    s_none = PlayerSetup();
+    return s_none;
+}
+
+int CActorGame::FindSlotOfMember(int32_t memberId) const
+{
+    if (memberId == 0)
+        return -1;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (m_kPlayerSetups[static_cast<size_t>(slot)].m_iMemberId == memberId)
+            return slot;
+    return -1;
+}
+
+void CActorGame::StoreSetup(int slot, const PlayerSetup& setup)
+{
+    m_kPlayerSetups[static_cast<size_t>(slot)] = setup;
+    if (CCampaignInfo* campaign = m_pProfile ? m_pProfile->GetCurrentCampaign() : nullptr)
+        campaign->m_aEntries[slot].m_iColorIndex = setup.m_uLordColour;
+    PostNotice(NoticePlayerTableChanged, 0, 0);
+}
+
+bool CActorGame::UpdatePlayer(const PlayerSetup& setup)
+{
+    int slot = FindSlotOfMember(setup.m_iMemberId);
+    if (slot < 0)
+        slot = setup.m_uSlot;
+    if (slot >= kSlotCount)
+    {
+        LogMessage(LOG_POS, "Player setup for slot %d refused: there are %d slots", slot, kSlotCount);
+        return false;
+    }
+    StoreSetup(slot, setup);
+    return true;
+}
+
+bool CActorGame::ReceivePlayerSetup(const PlayerSetup& setup, int32_t senderId, bool senderIsHost)
+{
+    if (senderIsHost)
+        return UpdatePlayer(setup);
+    const int slot = FindSlotOfMember(senderId);
+    if (slot < 0 || setup.m_iMemberId != senderId || setup.m_uSlot >= kSlotCount)
+    {
+        LogMessage(LOG_POS, "Player setup from member %d refused: a member may change only its own slot",
+                   senderId);
+        return false;
+    }
+    StoreSetup(slot, setup);
+    return true;
+}
+
+void CActorGame::TakeFreeSlot(int slot, int32_t memberId)
+{
+    PlayerSetup& setup = m_kPlayerSetups[static_cast<size_t>(slot)];
+    setup.m_iMemberId = memberId;
+    setup.m_uTaken = 0;
+    setup.m_uTeam = static_cast<uint8_t>(slot + 1);
+    setup.m_uReady = 0;
+    setup.m_uSlot = static_cast<uint8_t>(slot);
+
+    // The wanted team colour and the lord colour: the campaign record's entry of the slot, but
+    // the host's own profile for slot 0.
+    bool wanted = false;
+    int32_t teamColour = 0;
+    int32_t lordColour = 0;
+    if (const CCampaignInfo* campaign = m_pProfile ? m_pProfile->GetCurrentCampaign() : nullptr)
+    {
+        const CCampaignPlayerEntry& entry = campaign->m_aEntries[slot];
+        if (entry.m_iProfileValue >= 0)
+        {
+            wanted = true;
+            teamColour = entry.m_iProfileValue;
+        }
+        if (entry.m_iColorIndex >= 0)
+            lordColour = entry.m_iColorIndex;
+    }
+    if (slot == 0 && m_pProfile)
+    {
+        wanted = true;
+        teamColour = m_pProfile->GetTeamColorIndex();
+        lordColour = m_pProfile->GetLordColorIndex();
+    }
+
+    // The team colour stays distinct among the members before it: a wanted colour already held
+    // is dropped for the counter, which steps over the colours held in slot order.
+    uint8_t counter = 0;
+    for (int earlier = 0; earlier < slot; ++earlier)
+    {
+        const PlayerSetup& other = m_kPlayerSetups[static_cast<size_t>(earlier)];
+        if (other.m_iMemberId == 0)
+            continue;
+        if (other.m_uTeamColour == counter)
+            ++counter;
+        if (wanted && other.m_uTeamColour == teamColour)
+            wanted = false;
+    }
+    setup.m_uTeamColour = wanted ? static_cast<uint8_t>(teamColour) : counter;
+    setup.m_uLordColour = static_cast<uint8_t>(lordColour);
+    setup.m_uPlayerCount = m_kPlayerSetups[0].m_uPlayerCount;
+}
+
+void CActorGame::AddPlayer(int32_t memberId)
+{
+    CNetManager* net = GetNetManager();
+    if (!net || !net->IsHostMode())
+        Common::ShowAssert("Only Host can Add player");
+    if (FindSlotOfMember(memberId) < 0)
+    {
+        for (int slot = 0; slot < kSlotCount; ++slot)
+        {
+            if (m_kPlayerSetups[static_cast<size_t>(slot)].IsFree())
+            {
+                TakeFreeSlot(slot, memberId);
+                break;
+            }
+        }
+    }
+    SendPlayerSetups();
+    std::vector<uint8_t> campaign;
+    if (net && WriteCampaignInfo(campaign))
+        net->SendCampaignInfo(campaign.data(), static_cast<int32_t>(campaign.size()), 0, memberId);
+}
+
+void CActorGame::SendPlayerSetups()
+{
+    CNetManager* net = GetNetManager();
+    if (!net)
+        return;
+    for (const PlayerSetup& setup : m_kPlayerSetups)
+        net->SendPlayerSetup(setup);
+}
+
+bool CActorGame::WriteCampaignInfo(std::vector<uint8_t>& bytes) const
+{
+    CCampaignInfo* campaign = m_pProfile ? m_pProfile->GetCurrentCampaign() : nullptr;
+    if (!campaign)
+        return false;
+    std::vector<uint8_t> buffer(kCampaignBufferSize);
+    ZorRenderer::IOSTreamExistingMemory stream(buffer.data(), kCampaignBufferSize, false, false);
+    ZorRenderer::SerializationManager manager;
+    if (!manager.SerializeRoot(*campaign, &stream))
+    {
+        LogMessage(LOG_POS, "Campaign record not sent: it does not fit in %u bytes", kCampaignBufferSize);
+        return false;
+    }
+    buffer.resize(static_cast<size_t>(stream.GetPosition()));
+    bytes = std::move(buffer);
+    return true;
+}
+
+void CActorGame::RemovePlayer(int32_t memberId)
+{
+    const int slot = FindSlotOfMember(memberId);
+    if (slot >= 0)
+    {
+        // The taken slots after it move down one by one; each slot moved from is cleared.
+        PlayerSetup cleared;
+        cleared.m_uTeamColour = PlayerSetup::kNoColour;
+        m_kPlayerSetups[static_cast<size_t>(slot)] = cleared;
+        for (int next = slot + 1; next < kSlotCount; ++next)
+        {
+            if (m_kPlayerSetups[static_cast<size_t>(next)].IsFree())
+                continue;
+            m_kPlayerSetups[static_cast<size_t>(next - 1)] = m_kPlayerSetups[static_cast<size_t>(next)];
+            m_kPlayerSetups[static_cast<size_t>(next)] = cleared;
+        }
+    }
+    PostNotice(NoticePlayerTableChanged, 0, 0);
+}
+
+void CActorGame::SetPlayerCount(uint8_t count)
+{
+    CNetManager* net = GetNetManager();
+    for (PlayerSetup& setup : m_kPlayerSetups)
+    {
+        if (static_cast<int8_t>(setup.m_uTeam) > static_cast<int8_t>(count))
+            setup.m_uTeam = count;
+        setup.m_uPlayerCount = count;
+        if (net)
+            net->SendPlayerSetup(setup);
+    }
+}
+
+void CActorGame::OnReceiveCampaignInfo(const uint8_t* data, int32_t length, int32_t /*value*/)
+{
+    CNetManager* net = GetNetManager();
+    const int slot = net ? FindSlotOfMember(net->GetLocalMemberId()) : -1;
+    uint8_t lordColour = PlayerSetup::kNoColour;
+    uint8_t teamColour = PlayerSetup::kNoColour;
+    if (slot >= 0)
+    {
+        lordColour = m_kPlayerSetups[static_cast<size_t>(slot)].m_uLordColour;
+        teamColour = m_kPlayerSetups[static_cast<size_t>(slot)].m_uTeamColour;
+    }
+    else
+        Common::ShowAssert("OnReceiveCampaignInfo: Player not found");
+    if (!m_pProfile)
+        return;
+    if (length >= 0)
+        m_pProfile->ReceiveCampaignInfo(data, static_cast<uint32_t>(length));
+    if (slot < 0)
+        return;
+
+    // The joining player keeps its own colours: its slot and its entry of the record take them.
+    const int32_t ownLord = m_pProfile->GetLordColorIndex();
+    const int32_t ownTeam = m_pProfile->GetTeamColorIndex();
+    if (lordColour == ownLord && teamColour == ownTeam)
+        return;
+    if (CCampaignInfo* campaign = m_pProfile->GetCurrentCampaign())
+    {
+        campaign->m_aEntries[slot].m_iColorIndex = ownLord;
+        campaign->m_aEntries[slot].m_iProfileValue = ownTeam;
+    }
+    PlayerSetup& setup = m_kPlayerSetups[static_cast<size_t>(slot)];
+    setup.m_uLordColour = static_cast<uint8_t>(ownLord);
+    setup.m_uTeamColour = static_cast<uint8_t>(ownTeam);
+    net->SendPlayerSetup(setup);
+}
+
+// The profile.
 
 void CActorGame::SetProfile(std::unique_ptr<CProfile> profile)
 {

@@ -1,38 +1,131 @@
 // CActorGame: the actor that runs the game side of the program, a state machine of the game
-// states. So far the bare machine with the player's profile and its saving; the player table
-// and the game world come with the game actor itself.
+// states. It owns the camera actor, the player's profile, the four player slots of the current
+// match and, while a game exists, the game world and the level. It carries the quit request of
+// the scripts, keeps the player slots for the lockstep driver, queues the start of a scenario
+// and saves the profile.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Src/Game/StateMachine.h"
+#include "Src/Net/NetPlayerTable.h"
 #include "Src/Net/PlayerSetup.h"
 
 namespace Gnar
 {
+class CActorCamera;
 class CActorController;
+class CActorGui;
 class CActorSession;
+class CDataSheet_Room;
+class CDataSheet_Scenario;
+class CLevel;
+class CNetManager;
+class CNoticeBoard;
 class CProfile;
 class CSteamAPI;
 
-class CActorGame : public CStateMachine
+class CActorGame : public CStateMachine, public INetPlayerTable
 {
 public:
+    // The buffer a campaign record is written into for a joining member.
+    static constexpr uint32_t kCampaignBufferSize = 0x80000;
+    using Clock = std::function<uint64_t()>;
+
     CActorGame();
     ~CActorGame() override;
 
-    // Creates the player's profile and loads it from cloud storage.
+    // Creates the camera actor, clears the player slots, creates the profile and loads it from
+    // cloud storage, and gives the slots to the lockstep driver. Always true.
     bool Init() override;
+    // Pops every state, then releases the camera actor, the game world, the level and the
+    // profile.
+    void Shutdown() override;
+    // Acts on a quit request (the scenario-end screen when play runs), then steps the camera
+    // actor and the current game state.
+    void Step(float fStepMs) override;
+    // Updates the camera actor, then the machine.
+    int Update(const float* pFrameMs) override;
 
+    // The services the actor reaches; each is the application object's unless one is given.
+    void SetNetManager(CNetManager* net) { m_pNet = net; }
+    CNetManager* GetNetManager() const;
+    void SetNoticeBoard(CNoticeBoard* board) { m_pNoticeBoard = board; }
+    CNoticeBoard* GetNoticeBoard() const;
+    void SetGuiActor(CActorGui* gui) { m_pGui = gui; }
+    CActorGui* GetGuiActor() const;
+    // The millisecond clock that seeds a scenario start (the program's clock unless set).
+    void SetClock(Clock clock) { m_fnClock = std::move(clock); }
+
+    // The scripts ask to quit the current game; acted on at the next step.
+    void RequestQuit() { m_bQuitRequest = true; }
+    bool IsQuitRequested() const { return m_bQuitRequest; }
+    // Set while the peers load a game; the 3D sounds stay muted meanwhile.
+    bool IsWaiting() const { return m_bWaiting; }
+    void SetWaiting(bool waiting) { m_bWaiting = waiting; }
+    // Set by the in-game menu together with the gameplay-lock notice.
+    bool IsGameplayLocked() const { return m_bGameplayLock; }
+    void SetGameplayLocked(bool locked) { m_bGameplayLock = locked; }
+
+    CActorCamera* GetCamera() const { return m_pCamera.get(); }
     // The player controller of the running game; null while no game runs.
     CActorController* GetController() const { return m_pController; }
     // The game world of the running game; null while no game runs.
     CActorSession* GetSession() const { return m_pSession; }
+    // The level of the running game; null when none.
+    CLevel* GetLevel() const { return m_pLevel; }
+    bool OwnsLevel() const { return m_bLevelOwned; }
+    // A new level for the next game ("Level already created" when one is there, which is
+    // released first). It becomes the current level.
+    CLevel* CreateLevel();
+    // Unloads the level, deletes it when this actor made it, and forgets it.
+    void ReleaseLevel();
+
     // The four player slots of the current match.
     std::array<PlayerSetup, 4>& GetPlayerSetups() { return m_kPlayerSetups; }
     const std::array<PlayerSetup, 4>& GetPlayerSetups() const { return m_kPlayerSetups; }
+    // The slot of a member id (never of 0); -1 when none.
+    int FindSlotOfMember(int32_t memberId) const;
+    // A setup of the host's own (the player-setup command): it replaces the slot of its member
+    // id, else the slot its slot byte names; a slot byte above 3 stores nothing (false). The
+    // current campaign record's entry for the slot takes the lord colour; notice 24 follows.
+    bool UpdatePlayer(const PlayerSetup& setup);
+    // Lowers every team above the count to it, sets the player count of every slot and sends
+    // each slot.
+    void SetPlayerCount(uint8_t count);
+
+    // INetPlayerTable.
+    void ResetPlayerSetups() override;
+    // The host gives the member the first free slot (a member already there keeps its own),
+    // then sends all four slots and the current campaign record to it.
+    void AddPlayer(int32_t memberId) override;
+    // The slots after the member's own move down by one; the last one moved from is cleared.
+    // Notice 24 also when the member has no slot.
+    void RemovePlayer(int32_t memberId) override;
+    // The host's setups go to UpdatePlayer; another member's only into the slot of its own
+    // member id, and only when the record carries that id and a slot byte 0 to 3.
+    bool ReceivePlayerSetup(const PlayerSetup& setup, int32_t senderId, bool senderIsHost) override;
+    // The host's campaign record becomes the profile's current one; when the local slot's
+    // colours are not the profile's, the slot and its campaign entry take the profile's
+    // colours and the slot is sent.
+    void OnReceiveCampaignInfo(const uint8_t* data, int32_t length, int32_t value) override;
+    const PlayerSetup& GetPlayerSetup(int slot) const override;
+
+    // Queues the start of a scenario for every peer (seeded by the clock, with a replay).
+    void QueueStartScenarioCommand(const CDataSheet_Scenario* scenario, int32_t difficulty, uint8_t campaign);
+    // The first scenario sheet whose name's CRC-32 is the checksum; null when none.
+    static CDataSheet_Scenario* FindScenarioByCrc(uint32_t checksum);
+    // The room sheet of a room type; "Enum not switched" and null for a type without one.
+    static CDataSheet_Room* GetRoomSheetByType(int32_t roomType);
+    // A lord upgrade bought for a player dungeon (1 to 4): a point of the current campaign
+    // record's entry is spent on it; notice 25 follows.
+    void BuyLordUpgrade(uint8_t playerIndex, int32_t upgradeSheetId);
+
     // The player's profile; null until one is given.
     CProfile* GetProfile() const { return m_pProfile.get(); }
     void SetProfile(std::unique_ptr<CProfile> profile);
@@ -47,9 +140,27 @@ public:
     static bool SaveProfileToCloud(const CProfile& profile, const std::string& userFolder, CSteamAPI& steam);
 
 private:
+    // The current campaign record written as a joining member receives it; false (and
+    // nothing written) when there is none or it does not fit the buffer.
+    bool WriteCampaignInfo(std::vector<uint8_t>& bytes) const;
+    void StoreSetup(int slot, const PlayerSetup& setup);
+    void TakeFreeSlot(int slot, int32_t memberId);
+    void SendPlayerSetups();
+    void PostNotice(int notice, int32_t value, int16_t id) const;
+
+    std::unique_ptr<CActorCamera> m_pCamera;
     CActorController* m_pController = nullptr;
     CActorSession* m_pSession = nullptr;
+    CLevel* m_pLevel = nullptr;
+    bool m_bLevelOwned = false;
+    bool m_bWaiting = false;
+    bool m_bGameplayLock = false;
+    bool m_bQuitRequest = false;
     std::unique_ptr<CProfile> m_pProfile;
     std::array<PlayerSetup, 4> m_kPlayerSetups{};
+    CNetManager* m_pNet = nullptr;
+    CNoticeBoard* m_pNoticeBoard = nullptr;
+    CActorGui* m_pGui = nullptr;
+    Clock m_fnClock;
 };
 } // namespace Gnar

@@ -165,8 +165,60 @@ TEST(GroundTest, TexturedPayloadStartsWithItsSets)
     CTexturedGround copy;
     ASSERT_TRUE(ReadGround(copy, bytes));
     ASSERT_EQ(copy.GetTextureSets().Count(), 2);
-    EXPECT_STREQ(copy.GetTextureSets()[1].m_aszPaths[11], "wall_b_norm.tga");
+    // Sets 0 and 1 are built in: what the payload stored in them is replaced.
+    EXPECT_EQ(std::string(copy.GetTextureSets()[1].m_aszPaths[11]), CTexturedGround::GetBuiltInPath(1, 11));
     EXPECT_EQ(copy.GetGrid()->GetWidth(), 3);
+}
+
+TEST(GroundTest, BuiltInSetsAfterAReadAndLaterSetsKept)
+{
+    CTexturedGround ground;
+    FillGround(ground);
+    auto& sets = ground.GetTextureSets();
+    for (int i = 0; i < 3; ++i)
+        sets.Add(CTexturedGround::STextureSet{});
+    std::strcpy(sets[0].m_aszPaths[0], "ground_a_diff.tga");
+    std::strcpy(sets[2].m_aszPaths[4], "own_wall_spec.tga");
+    CTexturedGround copy;
+    ASSERT_TRUE(ReadGround(copy, WriteGround(ground)));
+    const auto& read = copy.GetTextureSets();
+    ASSERT_EQ(read.Count(), 3);
+    const std::string folder = "3d\\environments\\gameplay_area_props\\textures\\export\\";
+    struct SCase
+    {
+        int set;
+        int path;
+        std::string expected;
+    };
+    for (const SCase& c : {SCase{0, 0, folder + "corridor_dirt_test_diff.tga -bc1a"},
+                           SCase{0, 5, folder + "corridor_wall_test_norm.tga -bc3n"},
+                           SCase{0, 7, folder + "ceiling_spec.tga -bc1"},
+                           SCase{1, 2, folder + "corridor_dirt_test_norm.tga -bc3n"},
+                           SCase{1, 3, folder + "corridor_wall_unliving_diff.tga -bc1a"},
+                           SCase{1, 8, folder + "ceiling_norm.tga -bc3n"},
+                           SCase{1, 10, folder + "corridor_ground_unliving_spec.tga -bc1"},
+                           SCase{2, 4, "own_wall_spec.tga"}, SCase{2, 0, ""}})
+        EXPECT_EQ(std::string(read[c.set].m_aszPaths[c.path]), c.expected) << c.set << " " << c.path;
+    // A fresh ground that never read a payload has no sets until they are made.
+    CTexturedGround fresh;
+    EXPECT_EQ(fresh.GetTextureSets().Count(), 0);
+    fresh.SetBuiltInSets();
+    ASSERT_EQ(fresh.GetTextureSets().Count(), 2);
+    EXPECT_EQ(std::string(fresh.GetTextureSets()[1].m_aszPaths[11]),
+              folder + "corridor_ground_unliving_norm.tga -bc3n");
+}
+
+TEST(GroundTest, ReadPlainGroundIsFloorEverywhere)
+{
+    CNoGround ground;
+    FillGround(ground);
+    ground.GetGrid()->GetCellAt(0, 0)->m_uTileType = 25;
+    CNoGround copy;
+    ASSERT_TRUE(ReadGround(copy, WriteGround(ground)));
+    for (int32_t i = 0; i < copy.GetGrid()->GetCellCount(); ++i)
+        EXPECT_EQ(copy.GetGrid()->GetCell(i)->m_uTileType, CNoGround::kFloorTile) << i;
+    // The flags come back as saved.
+    EXPECT_TRUE(copy.GetGrid()->GetCellAt(1, 1)->IsNavigable());
 }
 
 TEST(GroundTest, SetOutsideTheListAppliesSetZero)

@@ -1,0 +1,83 @@
+// The walker unit: its set-up, its step and its sums.
+#include "Src/Actors/Character/ActorCharacter.h"
+
+#include "Common/Random.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Net/NetSyncCrcs.h"
+
+namespace Gnar
+{
+namespace
+{
+// Hundredths of a world unit: a world unit is 2^26 / 100 fixed-point units.
+int32_t ToHundredths(int64_t value)
+{
+    return static_cast<int32_t>(value / (Common::FixedVector3::kCellUnits / 10000));
+}
+
+// A step of -max..max units along one axis from one draw of the shared generator.
+int64_t DrawStep(Common::CRandom& random)
+{
+    const uint32_t draw = random.Rand32Range(2 * CActorCharacter::kMaxStepUnits, 0);
+    return static_cast<int64_t>(draw) - CActorCharacter::kMaxStepUnits;
+}
+} // namespace
+
+CActorCharacter::CActorCharacter(CActorSession& session) : m_session(session) {}
+
+CActorCharacter::~CActorCharacter() = default;
+
+void CActorCharacter::Create(const CDataSheet_Character* sheet, uint16_t id, int8_t dungeon,
+                             const Common::FixedVector3& position, int32_t first, int32_t second, int32_t third)
+{
+    m_uId = id;
+    m_iDungeon = dungeon;
+    m_position = position;
+    m_link.SetPosition(position);
+    m_aiArguments[0] = first;
+    m_aiArguments[1] = second;
+    m_aiArguments[2] = third;
+    m_iKind = sheet ? sheet->CharacterType : 0;
+    m_iHealth = sheet ? sheet->Health : 0;
+}
+
+void CActorCharacter::StartAI()
+{
+    m_bAIStarted = true;
+}
+
+void CActorCharacter::Update(float)
+{
+    m_session.Trace("Character::Update", m_uId);
+    Common::CRandom& random = m_session.GetRandom();
+    const int64_t dx = DrawStep(random);
+    const int64_t dy = DrawStep(random);
+    m_position = m_position.Add({dx, dy, 0});
+    ++m_iSteps;
+    AddSyncValues(m_session.GetSums());
+}
+
+void CActorCharacter::UpdateMovement(float frameMs)
+{
+    m_session.Trace("Character::UpdateMovement", frameMs);
+    m_link.SetPosition(m_position);
+}
+
+void CActorCharacter::Release()
+{
+    m_pRequest = nullptr;
+    m_pCell = nullptr;
+}
+
+void CActorCharacter::AddSyncValues(NetSyncCrcs& sums) const
+{
+    const uint32_t ids = static_cast<uint32_t>(m_uId) + static_cast<uint8_t>(m_iDungeon) + m_uStateFlags +
+                         static_cast<uint32_t>(m_iSteps);
+    sums.Add(NetSyncCrcs::SYNC_CHARACTER, static_cast<int32_t>(ids));
+    sums.Add(NetSyncCrcs::SYNC_CHARACTER_DATA, m_iHealth);
+    const uint32_t position = static_cast<uint32_t>(ToHundredths(m_position.x)) -
+                              static_cast<uint32_t>(ToHundredths(m_position.y));
+    sums.Add(NetSyncCrcs::SYNC_CHARACTER_POSITION, static_cast<int32_t>(position));
+}
+} // namespace Gnar

@@ -1,0 +1,103 @@
+// CActorDungeon: a dungeon or zone of the game world, the base of the central zone, the player
+// dungeons and the raid and cut-scene zones. This is the small form the game world steps: its
+// index and team, its ground with the cell grid, its kind and trap id lists and the sums it adds
+// each step. Rooms, props and the level it loads come with the dungeon itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Common/Math/Quaternion.h"
+#include "Common/Math/Vector3.h"
+#include "Common/Utils/Array.h"
+#include "Common/Utils/Map.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+}
+
+namespace Gnar
+{
+namespace Gfx
+{
+class CGround;
+}
+class CActorRoom;
+class CActorSession;
+class CDataSheet_DungeonInfo;
+class CLevelNode;
+class CNavMap;
+struct NetSyncCrcs;
+
+class CActorDungeon
+{
+public:
+    static constexpr int kKindCount = 8;
+    static constexpr int8_t kNoDungeon = -1;
+    // The ground every dungeon of this build stands on, in world units a side.
+    static constexpr uint32_t kGroundSize = 2000;
+
+    explicit CActorDungeon(CActorSession& session);
+    // The 18 operations, in their slot order.
+    virtual ~CActorDungeon();
+    virtual uint32_t GetClassId() const;
+    // Stores the index and places the ground from the sheet (position, rotation in degrees);
+    // false without a sheet.
+    virtual bool Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t style);
+    virtual void DeleteRooms();
+    virtual void DeleteProps();
+    virtual void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag);
+    // One simulation step: adds the dungeon's sums.
+    virtual void Step(float stepMs);
+    virtual void Update(float frameMs);
+    virtual void AddKindId(int32_t kind, uint16_t id);
+    virtual void RemoveKindId(int32_t kind, uint16_t id);
+    virtual void SetGateway(uint16_t roomId);
+    virtual int32_t GetGatewayCell() const;
+    virtual bool HasGateway(bool flag) const;
+    virtual bool IsPlayerInGame(int32_t argument, int32_t player) const;
+    virtual void Start();
+    // Index byte, room count and the eight kind-list counts to "Dungeon" and to "Crc".
+    virtual void AddSyncValues(NetSyncCrcs& sums) const;
+    virtual void DebugDump() const;
+    // The base body: index and team bytes.
+    virtual void Serialize(ZorRenderer::Serializer s);
+
+    // Every prop of the dungeon starts its sound (when play starts).
+    void StartPropSounds();
+    // The world position (world units) of the middle of the ground.
+    Common::Vector3 GetGroundCentre() const;
+
+    int8_t GetIndex() const { return m_iIndex; }
+    uint8_t GetTeam() const { return m_uTeam; }
+    void SetTeam(uint8_t team) { m_uTeam = team; }
+    const Common::Vector3& GetColour() const { return m_colour; }
+    void SetColour(const Common::Vector3& colour) { m_colour = colour; }
+    int32_t GetRotationDegrees() const { return m_iRotation; }
+    int32_t GetOctreeIndex() const { return m_iOctreeIndex; }
+    Gfx::CGround* GetGround() const { return m_pGround.get(); }
+    CNavMap* GetGrid() const;
+    int32_t GetRoomCount() const { return m_kRooms.Count(); }
+    const Common::TArray<uint16_t>& GetKindIds(int32_t kind) const;
+    Common::TArray<uint16_t>& GetTrapIds() { return m_aTrapIds; }
+    const Common::TArray<uint16_t>& GetTrapIds() const { return m_aTrapIds; }
+
+protected:
+    CActorSession& GetSession() const { return m_session; }
+    void SetIndex(int8_t index) { m_iIndex = index; }
+
+private:
+    CActorSession& m_session;
+    int8_t m_iIndex = kNoDungeon;
+    uint8_t m_uTeam = 0;
+    Common::Vector3 m_colour;
+    std::unique_ptr<Gfx::CGround> m_pGround;
+    int32_t m_iRotation = 0;
+    int32_t m_iOctreeIndex = 0;
+    Common::TMap<uint16_t, CActorRoom*> m_kRooms;
+    Common::TArray<uint16_t> m_aTrapIds;
+    Common::TArray<uint16_t> m_aKindIds[kKindCount];
+    uint16_t m_uGateway = 0;
+};
+} // namespace Gnar

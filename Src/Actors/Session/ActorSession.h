@@ -1,0 +1,275 @@
+// CActorSession: the game world of one running game. It owns every dungeon and zone,
+// character, squad, trap, pet and projectile, the path finder, the world map, the player
+// controller and the script notice registry, and advances them all in a fixed order every
+// simulation step (Step) and every frame (Update). Everything Step touches is lockstep state:
+// it draws only from the host's shared generator and iterates arrays, bags and sorted maps in
+// their order. The program's services are reached through the host the world is made with.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Common/Math/Vector3.h"
+#include "Common/Utils/Array.h"
+#include "Common/Utils/Bag.h"
+#include "Common/Utils/Map.h"
+#include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Game/StateMachine.h"
+#include "Src/Navigation/NavigationWorld.h"
+
+namespace Common
+{
+class CRandom;
+}
+
+namespace Gnar
+{
+namespace Gfx
+{
+class CObject;
+}
+class CActorCentralZone;
+class CActorController;
+class CActorCutSceneZone;
+class CActorDungeon;
+class CActorPlayerDungeon;
+class CActorSquad;
+class CActorTrap;
+class CDataSheet_Config;
+class CDataSheet_Scenario;
+class CDataSheet_SquadPet;
+class CDataSheet_Trap;
+class CInfoIcon;
+class CPathFinder;
+class CProjectile;
+class CSquadPet;
+class CWorldMap;
+class ISessionHost;
+struct NetSyncCrcs;
+struct PlayerSetup;
+
+class CActorSession : public CStateMachine, public INavigationWorld
+{
+public:
+    using TraceFunction = std::function<void(const char* what, float value)>;
+
+    static constexpr uint16_t kMaxGenericId = 65535;
+    static constexpr int kCharacterReserve = 256;
+    static constexpr int kSquadBagSize = 64;
+    static constexpr int kMegaTextSize = 128;
+    static constexpr int kPackageKinds = 4;
+    static constexpr int32_t kCampaignStyleKey = 204;
+    static constexpr float kLinkOctreeSize = 32768.0f;
+    static constexpr int32_t kLinkOctreeDepth = 1;
+    static constexpr float kLinkOctreeHeight = 7700.0f;
+    static constexpr float kLinkObjectHeight = 300.0f;
+    static constexpr int kCutSceneSoundGroup = 0;
+    static constexpr float kCutSceneVolume = 0.5f;
+
+    // The record the dig order fills and builds the ground with.
+    struct SDigQuery
+    {
+        float m_fWallHeight = 300.0f;
+        float m_fDepth = 600.0f;
+        void* m_pGround = nullptr;
+        int32_t m_iValue = 0;
+    };
+
+    // The world is made by the game actor with the program's services (the application
+    // object's, unless a test gives its own).
+    explicit CActorSession(ISessionHost& host);
+    ~CActorSession() override;
+
+    // Set-up from the scenario sheet (null: a world without dungeons) in the game-load state.
+    using CStateMachine::Init;
+    bool Init(const CDataSheet_Scenario* scenario, int32_t difficulty, bool campaign);
+    // Entering the play state: props start their sounds, the controller takes its mode, and a
+    // new game starts its dungeons and world map; notice 9.
+    void StartPlay();
+    // One 50 ms simulation step, in the fixed order of the world.
+    void Step(float stepMs) override;
+    // One frame; world objects get 0 ms while a cut-scene zone is active.
+    int Update(const float* frameMs) override;
+    // Deletes everything the world owns; the world may be set up again.
+    void Clear();
+    void Shutdown() override { Clear(); }
+
+    // World objects. Every creation draws a generic id; none is made when no id is free.
+    CActorCharacter* SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName, int32_t first,
+                                    int32_t second, int32_t third);
+    void MarkCharacterForDeletion(CActorCharacter* character);
+    void DestroyCharacter(CActorCharacter* character);
+    CActorSquad* CreateSquad(int8_t dungeon, int32_t argument);
+    CActorTrap* CreateTrap(int32_t angle, int32_t argument, int8_t dungeon, const CDataSheet_Trap* sheet,
+                           int32_t secondArgument);
+    CActorTrap* GetTrap(int32_t id) const;
+    void DestroyTrap(int32_t id);
+    // Takes ownership of a projectile in flight.
+    void AddProjectile(CProjectile* projectile);
+    // Scenario pets; 0 when none was made.
+    uint16_t CreateScenarioPet(const CDataSheet_SquadPet* sheet, int8_t dungeon, int32_t cell);
+    void AttachPet(uint16_t pet, uint16_t holder);
+    void DetachPet(uint16_t pet);
+    void TeleportPet(uint16_t pet, int8_t dungeon, int32_t cell);
+    CNavCell* GetPetCell(uint16_t pet) const;
+    CSquadPet* GetPet(uint16_t pet) const;
+    // Zones at the next dungeon index; their index, -1 when none was made.
+    int32_t CreateRaidZone(int32_t point, int32_t raidSheetId, int32_t raidDungeonSheetId);
+    int32_t StartCutSceneZone(const char* name, const char* argument);
+    // Stored and started at the end of the next step.
+    void RequestMegaCutScene(const char* zoneName, const char* text);
+
+    // Script notice registry.
+    void RegisterNotice(int32_t notice, int32_t coroutine);
+    void UnregisterNotice(int32_t notice, int32_t coroutine);
+    void GetNoticeSubscribers(int32_t notice, Common::TArray<int32_t>& subscribers) const;
+
+    // Queries.
+    CActorCentralZone* GetCentralZone() const;
+    CActorDungeon* GetDungeon(int32_t index) const;
+    CActorCharacter* GetCharacterById(uint16_t id) const;
+    CActorSquad* GetSquad(int32_t slot) const;
+    // Null, after its message, for an index that is no player dungeon.
+    CActorPlayerDungeon* GetPlayerDungeon(int32_t index) const;
+    int32_t GetLocalTeam() const;
+    CActorCharacter* GetLocalAvatar() const;
+    Common::Vector3 GetPlayerColor(int32_t colourIndex) const;
+    void ApplyCharacterVisibility();
+
+    static float GetAngleBetweenVectors(const Common::Vector3& a, const Common::Vector3& b);
+    static void DeletePathFinder(std::unique_ptr<CPathFinder>& pathFinder);
+
+    // INavigationWorld.
+    CNavMap* GetDungeonGrid(int32_t dungeon) override;
+    int32_t GetDungeonTeam(int32_t dungeon) override;
+    int32_t GetGatewayCell(int32_t dungeon, int32_t target) override;
+    bool IsFogOfWarCreated() override;
+    CPlayerFogOfWar* GetFogOfWar(int32_t player) override;
+    CActorCharacter* FindCharacter(uint16_t id) override;
+    CNavCell* GetCharacterCell(const CActorCharacter* character) override;
+    int32_t GetCharacterZone(const CActorCharacter* character) override;
+    Common::FixedVector3 GetCharacterPosition(const CActorCharacter* character) override;
+    int32_t GetCharacterDungeon(const CActorCharacter* character) override;
+    int32_t GetCharacterTeam(const CActorCharacter* character) override;
+    uint32_t GetCharacterStateFlags(const CActorCharacter* character) override;
+    CPathFindRequest* GetCharacterRequest(const CActorCharacter* character) override;
+    void SetCharacterPathReady(CActorCharacter* character, bool ready) override;
+
+    // What the world's objects reach through it.
+    ISessionHost& GetHost() const { return m_host; }
+    Common::CRandom& GetRandom() const;
+    NetSyncCrcs& GetSums() const;
+    // Told the name (and a value: an id, an index or a time) of each call the world and its
+    // objects make in a step or a frame (diagnosis and tests).
+    void SetTrace(TraceFunction trace) { m_fnTrace = std::move(trace); }
+    void Trace(const char* what, float value = 0.0f) const
+    {
+        if (m_fnTrace)
+            m_fnTrace(what, value);
+    }
+
+    // State.
+    uint16_t GetGenericIdCounter() const { return m_uGenericIdCounter; }
+    // The counter as a save restores it.
+    void SetGenericIdCounter(uint16_t counter) { m_uGenericIdCounter = counter; }
+    int8_t GetLocalDungeonIndex() const { return m_iLocalDungeon; }
+    CActorController* GetController() const { return m_pController.get(); }
+    const Common::TArray<CActorDungeon*>& GetDungeons() const { return m_aDungeons; }
+    const Common::TArray<CActorCharacter*>& GetCharacters() const { return m_aCharacters; }
+    const Common::TArray<CActorTrap*>& GetTraps() const { return m_aTraps; }
+    const Common::TArray<CProjectile*>& GetProjectiles() const { return m_aProjectiles; }
+    const Common::TArray<uint8_t>& GetTeams() const { return m_aTeams; }
+    CActorCutSceneZone* GetActiveCutSceneZone() const { return m_pActiveCutSceneZone; }
+    CPathFinder* GetPathFinder() const { return m_pPathFinder.get(); }
+    CWorldMap* GetWorldMap() const { return m_pWorldMap.get(); }
+    Gfx::CObject* GetLinkObject() const { return m_pLinkObject.get(); }
+    int32_t GetLinkOctree() const { return m_iLinkOctree; }
+    const CDataSheet_Config* GetConfig() const { return m_pConfig; }
+    const CDataSheet_Scenario* GetScenario() const { return m_pScenario; }
+    float GetGameTime() const { return m_fGameTime; }
+    bool IsLoaded() const { return m_bLoaded != 0; }
+    bool IsWorldShown() const { return m_bWorldShown != 0; }
+    void SetWorldShown(bool shown) { m_bWorldShown = shown ? 1 : 0; }
+    const Common::TArray<int32_t>& GetExperienceThresholds() const { return m_aExperienceThresholds; }
+    int32_t GetUnlockPrice(int32_t kind) const;
+    int32_t GetPlayerCount() const { return m_uPlayerCount; }
+    int32_t GetDifficulty() const { return m_iDifficulty; }
+    bool IsCampaign() const { return m_bCampaign != 0; }
+    bool IsMegaCutScenePending() const { return m_bMegaCutScenePending != 0; }
+    SDigQuery& GetDigQuery() { return m_kDigQuery; }
+    // The CRC-32 of the names of the music playing and of the event music.
+    void SetMusic(uint32_t current, uint32_t event)
+    {
+        m_uCurrentMusic = current;
+        m_uEventMusic = event;
+    }
+    uint32_t GetCurrentMusic() const { return m_uCurrentMusic; }
+    uint32_t GetEventMusic() const { return m_uEventMusic; }
+    Common::TMap<int32_t, CInfoIcon*>& GetRestoredInfoIcons() { return m_kRestoredInfoIcons; }
+
+private:
+    using SBounds = CActorCamera::SBounds;
+
+    void CacheConfig();
+    void CreateDungeons(const CDataSheet_Scenario& scenario);
+    int32_t DungeonStyle(const PlayerSetup& setup) const;
+    void CreateLinkObject();
+    void PreloadAnimations();
+    SBounds ComputeBounds() const;
+    void ComputeWorldBounds();
+    void StepProjectiles(float stepMs);
+    void StepSquads(float stepMs);
+    void RemoveZombieTraps();
+    void StartMegaCutScene();
+    void RemoveEndedCutSceneZone();
+    uint16_t IssueGenericId();
+    bool IsGenericIdLive(uint16_t id) const;
+    CNavCell* GetDungeonCell(int8_t dungeon, int32_t cell) const;
+    void MapCharacterSlots(int32_t firstSlot);
+    void DeleteCutSceneZones();
+    void DeleteDungeons();
+
+    ISessionHost& m_host;
+    TraceFunction m_fnTrace;
+
+    // The members of the world, in the order of its saved form.
+    uint16_t m_uGenericIdCounter = 0;
+    int8_t m_iLocalDungeon = -1;
+    std::unique_ptr<CActorController> m_pController;
+    Common::TMap<uint16_t, uint16_t> m_kCharacterSlots;
+    Common::TArray<CActorDungeon*> m_aDungeons;
+    Common::TArray<CActorCharacter*> m_aCharacters;
+    Common::TArray<uint16_t> m_aCharactersToDelete;
+    Common::TMap<uint16_t, CSquadPet*> m_kPets;
+    CActorCutSceneZone* m_pActiveCutSceneZone = nullptr;
+    Common::TMap<uint32_t, CActorCutSceneZone*> m_kCutSceneZones;
+    Common::TArray<uint8_t> m_aTeams;
+    Common::TArray<CActorTrap*> m_aTraps;
+    Common::TArray<int32_t> m_aTrapsToDelete;
+    Common::TBag<CActorSquad*> m_kSquads{nullptr};
+    std::unique_ptr<CPathFinder> m_pPathFinder;
+    const CDataSheet_Config* m_pConfig = nullptr;
+    float m_fGameTime = 0.0f;
+    uint8_t m_bLoaded = 0;
+    uint8_t m_bWorldShown = 1;
+    SDigQuery m_kDigQuery;
+    std::unique_ptr<Gfx::CObject> m_pLinkObject;
+    int32_t m_iLinkOctree = -1;
+    Common::TArray<int32_t> m_aExperienceThresholds;
+    std::unique_ptr<CWorldMap> m_pWorldMap;
+    Common::TMap<int32_t, Common::TArray<int32_t>*> m_kNoticeRegistry;
+    int32_t m_aiUnlockPrices[kPackageKinds] = {};
+    const CDataSheet_Scenario* m_pScenario = nullptr;
+    char m_szMegaZoneName[kMegaTextSize] = {};
+    char m_szMegaText[kMegaTextSize] = {};
+    uint8_t m_bMegaCutScenePending = 0;
+    Common::TArray<CProjectile*> m_aProjectiles;
+    uint8_t m_uPlayerCount = 0;
+    int32_t m_iDifficulty = 0;
+    uint8_t m_bCampaign = 0;
+    uint32_t m_uCurrentMusic = 0;
+    uint32_t m_uEventMusic = 0;
+    Common::TMap<int32_t, CInfoIcon*> m_kRestoredInfoIcons;
+};
+} // namespace Gnar

@@ -1,0 +1,439 @@
+// The game world's objects: generic ids, characters, squads, traps, scenario pets, raid and
+// cut-scene zones, the mega cut scene, the deferred deletions and the script notice registry.
+#include <cstdio>
+#include <cstring>
+
+#include "Common/Assert.h"
+#include "Common/Crc32.h"
+#include "Common/Logger.h"
+#include "Common/Random.h"
+#include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Camera/States/StateCameraFollow.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCutSceneZone.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/ActorRaidZone.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Actors/Squad/SquadPet.h"
+#include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
+#include "Src/Database/Sheets/DataSheet_Raid.h"
+#include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
+#include "Src/Game/Game.h"
+#include "Src/Game/GameNotice.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Projectile/Projectile.h"
+#include "Src/WorldMap/WorldMap.h"
+
+namespace Gnar
+{
+namespace
+{
+constexpr int32_t kFullCircle = 360;
+constexpr uint32_t kMinSpawnOffset = 1;
+constexpr uint32_t kMaxSpawnOffset = 25;
+constexpr int kGameplayStateCutScene = 9;
+constexpr int kDialogueSoundCategory = 3;
+constexpr int kVoiceSoundCategory = 4;
+constexpr int32_t kMaxDungeonIndex = 127;
+
+NoticeParams MakeNotice(int32_t value, int32_t id)
+{
+    NoticeParams params;
+    params.m_iValue = value;
+    params.m_iId = static_cast<int16_t>(id);
+    return params;
+}
+
+// The kinds a dungeon keeps an id list of.
+bool IsKindListed(int32_t kind)
+{
+    return kind >= 0 && kind < CActorDungeon::kKindCount;
+}
+
+bool FitsMegaText(const char* text)
+{
+    return text && std::strlen(text) < CActorSession::kMegaTextSize;
+}
+} // namespace
+
+// Generic ids.
+
+bool CActorSession::IsGenericIdLive(uint16_t id) const
+{
+    if (GetCharacterById(id) || m_kPets.Find(id) || GetTrap(id))
+        return true;
+    for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
+        if (m_kSquads.Get(slot)->GetId() == id)
+            return true;
+    return false;
+}
+
+uint16_t CActorSession::IssueGenericId()
+{
+    if (m_uGenericIdCounter == kMaxGenericId)
+        Common::ShowAssert("GenericId Overflow");
+    // Past the last id the counter starts again at 1 and skips every id still in use, so no
+    // two objects ever share an id and 0 keeps meaning none.
+    uint16_t candidate = m_uGenericIdCounter;
+    for (int32_t tries = 0; tries < kMaxGenericId; ++tries)
+    {
+        candidate = candidate == kMaxGenericId ? 1 : static_cast<uint16_t>(candidate + 1);
+        if (IsGenericIdLive(candidate))
+            continue;
+        m_uGenericIdCounter = candidate;
+        return candidate;
+    }
+    LogMessage(LOG_POS, "No free generic id: the object is not created");
+    return 0;
+}
+
+CNavCell* CActorSession::GetDungeonCell(int8_t dungeon, int32_t cell) const
+{
+    const CActorDungeon* found = GetDungeon(dungeon);
+    const CNavMap* grid = found ? found->GetGrid() : nullptr;
+    if (!grid || cell < 0 || cell >= grid->GetCellCount())
+        return nullptr;
+    return grid->GetCell(cell);
+}
+
+// Characters.
+
+CActorCharacter* CActorSession::SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName, int32_t first,
+                                               int32_t second, int32_t third)
+{
+    const CNavCell* spawnCell = GetDungeonCell(dungeon, cell);
+    if (!spawnCell)
+    {
+        LogMessage(LOG_POS, "Spawn of '%s' refused: cell %d is not in dungeon %d", sheetName ? sheetName : "",
+                   cell, dungeon);
+        return nullptr;
+    }
+    const uint16_t id = IssueGenericId();
+    if (id == 0)
+        return nullptr;
+    CActorCharacter* character = new CActorCharacter(*this);
+    m_aCharacters.Add(character);
+    m_kCharacterSlots.Set(id, static_cast<uint16_t>(m_aCharacters.Count() - 1));
+    Common::FixedVector3 position = GetDungeon(dungeon)->GetGrid()->GetCellPosition(*spawnCell);
+    const uint32_t offset = GetRandom().Rand32Range(kMaxSpawnOffset, kMinSpawnOffset);
+    position.x += Common::FixedVector3::FromWorld(static_cast<float>(offset));
+    const CDataSheet_Character* sheet = GetSheet<CDataSheet_Character>(m_host.GetSheets(), sheetName);
+    character->Create(sheet, id, dungeon, position, first, second, third);
+    CActorDungeon* owner = GetDungeon(dungeon);
+    if (owner && IsKindListed(character->GetKind()))
+        owner->AddKindId(character->GetKind(), id);
+    character->StartAI();
+    if (character->GetKind() == CActorCharacter::kKindMonster && !m_pActiveCutSceneZone)
+        m_host.DeliverNotice(NoticeMonsterAdded, MakeNotice(0, id));
+    return character;
+}
+
+void CActorSession::MarkCharacterForDeletion(CActorCharacter* character)
+{
+    if (!character || m_aCharactersToDelete.Find(character->GetId()) >= 0)
+        return;
+    character->SetStateFlags(character->GetStateFlags() | CActorCharacter::kFlagMarkedForDeletion);
+    character->GetRenderLink().Hide();
+    if (character->GetKind() == CActorCharacter::kKindMonster)
+        m_host.DeliverNotice(NoticeMonsterRemoved, MakeNotice(0, character->GetId()));
+    m_aCharactersToDelete.Add(character->GetId());
+}
+
+void CActorSession::DestroyCharacter(CActorCharacter* character)
+{
+    if (!character)
+        return;
+    const uint16_t id = character->GetId();
+    CActorDungeon* dungeon = GetDungeon(character->GetDungeon());
+    if (dungeon && IsKindListed(character->GetKind()))
+        dungeon->RemoveKindId(character->GetKind(), id);
+    int32_t slot = m_aCharacters.Find(character);
+    if (m_kCharacterSlots.Find(id))
+        m_kCharacterSlots.Remove(id);
+    else
+        Common::ShowAssert("character not found in map");
+    character->Release();
+    delete character;
+    if (slot <= 0)
+        return;
+    m_aCharacters.RemoveAt(slot);
+    MapCharacterSlots(slot);
+}
+
+void CActorSession::MapCharacterSlots(int32_t firstSlot)
+{
+    for (int32_t slot = firstSlot; slot < m_aCharacters.Count(); ++slot)
+        m_kCharacterSlots.Set(m_aCharacters[slot]->GetId(), static_cast<uint16_t>(slot));
+}
+
+// Squads.
+
+CActorSquad* CActorSession::CreateSquad(int8_t dungeon, int32_t argument)
+{
+    CActorSquad* squad = new CActorSquad(*this);
+    const int32_t slot = m_kSquads.Add(squad);
+    const uint16_t id = slot < 0 ? 0 : IssueGenericId();
+    if (id == 0)
+    {
+        if (slot >= 0)
+            m_kSquads.Remove(slot);
+        delete squad;
+        return nullptr;
+    }
+    squad->Init(dungeon, id, slot, argument);
+    return squad;
+}
+
+// Traps.
+
+CActorTrap* CActorSession::CreateTrap(int32_t angle, int32_t argument, int8_t dungeon, const CDataSheet_Trap* sheet,
+                                      int32_t secondArgument)
+{
+    const int32_t facing = angle % kFullCircle; // keeps the sign of the angle
+    const uint16_t id = IssueGenericId();
+    if (id == 0)
+        return nullptr;
+    CActorTrap* trap = new CActorTrap(*this);
+    trap->Create(id, argument, dungeon, sheet, secondArgument, facing);
+    m_aTraps.Add(trap);
+    if (CActorDungeon* owner = GetDungeon(dungeon))
+        owner->GetTrapIds().Add(id);
+    trap->CompletePlacement();
+    return trap;
+}
+
+CActorTrap* CActorSession::GetTrap(int32_t id) const
+{
+    for (CActorTrap* trap : m_aTraps)
+        if (trap->GetId() == id)
+            return trap;
+    return nullptr;
+}
+
+void CActorSession::DestroyTrap(int32_t id)
+{
+    if (const CActorTrap* trap = GetTrap(id))
+    {
+        if (CActorDungeon* dungeon = GetDungeon(trap->GetDungeon()))
+        {
+            Common::TArray<uint16_t>& ids = dungeon->GetTrapIds();
+            const int position = ids.Find(static_cast<uint16_t>(id));
+            if (position >= 0)
+                ids.RemoveSwap(position);
+        }
+    }
+    m_aTrapsToDelete.Add(id);
+}
+
+void CActorSession::RemoveZombieTraps()
+{
+    for (const uint16_t id : m_aCharactersToDelete)
+        if (CActorCharacter* character = GetCharacterById(id))
+            DestroyCharacter(character);
+    m_aCharactersToDelete.RemoveAll();
+    for (const int32_t id : m_aTrapsToDelete)
+    {
+        for (int i = 0; i < m_aTraps.Count(); ++i)
+        {
+            if (m_aTraps[i]->GetId() != id)
+                continue;
+            CActorTrap* trap = m_aTraps[i];
+            m_aTraps.RemoveSwap(i);
+            delete trap;
+            break;
+        }
+        LogMessage(LOG_POS, "removing zombTraps!");
+    }
+    m_aTrapsToDelete.RemoveAll();
+}
+
+void CActorSession::AddProjectile(CProjectile* projectile)
+{
+    if (projectile)
+        m_aProjectiles.Add(projectile);
+}
+
+// Scenario pets.
+
+CSquadPet* CActorSession::GetPet(uint16_t pet) const
+{
+    CSquadPet* const* found = m_kPets.Find(pet);
+    return found ? *found : nullptr;
+}
+
+uint16_t CActorSession::CreateScenarioPet(const CDataSheet_SquadPet* sheet, int8_t dungeon, int32_t cell)
+{
+    CSquadPet* pet = new CSquadPet(*this);
+    pet->Create(sheet, dungeon, GetDungeonCell(dungeon, cell));
+    const uint16_t id = IssueGenericId();
+    if (id == 0)
+    {
+        delete pet;
+        return 0;
+    }
+    pet->SetId(id);
+    m_kPets.Set(id, pet);
+    return id;
+}
+
+void CActorSession::AttachPet(uint16_t pet, uint16_t holder)
+{
+    CSquadPet* found = GetPet(pet);
+    if (!found)
+        return;
+    if (found->GetHolder() != 0)
+        Common::ShowAssert("Pet already has an holder");
+    found->SetHolder(holder);
+}
+
+void CActorSession::DetachPet(uint16_t pet)
+{
+    if (CSquadPet* found = GetPet(pet))
+        found->SetHolder(0);
+}
+
+void CActorSession::TeleportPet(uint16_t pet, int8_t dungeon, int32_t cell)
+{
+    if (CSquadPet* found = GetPet(pet))
+        found->Teleport(dungeon, GetDungeonCell(dungeon, cell));
+}
+
+CNavCell* CActorSession::GetPetCell(uint16_t pet) const
+{
+    const CSquadPet* found = GetPet(pet);
+    return found ? found->GetCell() : nullptr;
+}
+
+// Zones.
+
+int32_t CActorSession::CreateRaidZone(int32_t point, int32_t raidSheetId, int32_t raidDungeonSheetId)
+{
+    const int32_t index = m_aDungeons.Count();
+    if (index > kMaxDungeonIndex)
+    {
+        LogMessage(LOG_POS, "Raid zone refused: no dungeon index left");
+        return -1;
+    }
+    CActorRaidZone* zone = new CActorRaidZone(*this);
+    m_aDungeons.Add(zone);
+    const CDataSheet_Raid* raid = GetSheetById<CDataSheet_Raid>(m_host.GetSheets(), raidSheetId);
+    const CDataSheet_RaidDungeon* raidDungeon =
+        GetSheetById<CDataSheet_RaidDungeon>(m_host.GetSheets(), raidDungeonSheetId);
+    zone->Init(raid, static_cast<int8_t>(index), raidDungeon, point);
+    zone->Start();
+    if (CWorldMap::SPoint* mapPoint = m_pWorldMap ? m_pWorldMap->GetPoint(point) : nullptr)
+        mapPoint->m_iDungeon = index;
+    return index;
+}
+
+int32_t CActorSession::StartCutSceneZone(const char* name, const char* argument)
+{
+    const uint32_t key = Common::Crc32String(name ? name : "", 0xFFFFFFFFu);
+    CActorCutSceneZone* const* kept = m_kCutSceneZones.Find(key);
+    if (kept && m_aDungeons.Find(*kept) >= 0)
+    {
+        // Still playing or not yet left: the zone stays where it is.
+        LogMessage(LOG_POS, "Cut-scene zone %s is already in the world", name ? name : "");
+        return (*kept)->GetIndex();
+    }
+    const int32_t index = m_aDungeons.Count();
+    if (index > kMaxDungeonIndex)
+    {
+        LogMessage(LOG_POS, "Cut-scene zone refused: no dungeon index left");
+        return -1;
+    }
+    CActorCutSceneZone* zone = kept ? *kept : new CActorCutSceneZone(*this);
+    m_pActiveCutSceneZone = zone;
+    m_aDungeons.Add(zone);
+    if (kept)
+    {
+        zone->Restart(static_cast<int8_t>(index), argument);
+    }
+    else
+    {
+        const CDataSheet_DungeonInfo* info = GetSheet<CDataSheet_DungeonInfo>(m_host.GetSheets(), name);
+        zone->Init(static_cast<int8_t>(index), info, argument);
+        m_kCutSceneZones.Set(key, zone);
+    }
+    m_host.SetSoundGroupVolume(kCutSceneSoundGroup, kCutSceneVolume);
+    return index;
+}
+
+void CActorSession::RequestMegaCutScene(const char* zoneName, const char* text)
+{
+    if (m_pActiveCutSceneZone)
+        Common::ShowAssert("Mega cut scene already playing");
+    if (!FitsMegaText(zoneName) || !FitsMegaText(text))
+        return;
+    std::snprintf(m_szMegaZoneName, sizeof(m_szMegaZoneName), "%s", zoneName);
+    std::snprintf(m_szMegaText, sizeof(m_szMegaText), "%s", text);
+    m_bMegaCutScenePending = 1;
+}
+
+void CActorSession::StartMegaCutScene()
+{
+    LogMessage(LOG_POS, "Starting Mega CutScene");
+    m_host.ClearInGameTexts();
+    m_host.StopSoundCategory(kDialogueSoundCategory);
+    m_host.StopSoundCategory(kVoiceSoundCategory);
+    if (CActorPlayerDungeon* local = dynamic_cast<CActorPlayerDungeon*>(GetDungeon(m_iLocalDungeon)))
+        local->EndDialogue();
+    LogMessage(LOG_POS, "All Text removed");
+    m_bMegaCutScenePending = 0;
+    const int32_t index = StartCutSceneZone(m_szMegaZoneName, m_szMegaText);
+    if (index < 0)
+        return;
+    m_host.SetSpeedFactor(CGame::SPEED_CUT_SCENE, 0.0f);
+    m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateCutScene, index));
+    if (CActorCamera* camera = m_host.GetCamera())
+        camera->PushState(new CStateCameraFollow(index));
+    m_aDungeons[index]->Start();
+    m_host.SetCutSceneFlag(true);
+    m_host.DeliverNotice(NoticeGameplayLock, MakeNotice(1, 0));
+    m_host.ClearPanelDisplayFlags();
+}
+
+// Script notice registry.
+
+void CActorSession::RegisterNotice(int32_t notice, int32_t coroutine)
+{
+    Common::TArray<int32_t>** found = m_kNoticeRegistry.Find(notice);
+    if (!found)
+    {
+        Common::TArray<int32_t>* subscribers = new Common::TArray<int32_t>();
+        subscribers->Add(coroutine);
+        m_kNoticeRegistry.Set(notice, subscribers);
+        return;
+    }
+    if ((*found)->Find(coroutine) >= 0)
+    {
+        Common::ShowAssert("Notice already registered");
+        return;
+    }
+    (*found)->Add(coroutine);
+}
+
+void CActorSession::UnregisterNotice(int32_t notice, int32_t coroutine)
+{
+    Common::TArray<int32_t>** found = m_kNoticeRegistry.Find(notice);
+    if (!found)
+        return;
+    const int position = (*found)->Find(coroutine);
+    if (position >= 0)
+        (*found)->RemoveSwap(position);
+}
+
+void CActorSession::GetNoticeSubscribers(int32_t notice, Common::TArray<int32_t>& subscribers) const
+{
+    Common::TArray<int32_t>* const* found = m_kNoticeRegistry.Find(notice);
+    if (!found)
+        return;
+    for (const int32_t coroutine : **found)
+        subscribers.Add(coroutine);
+}
+} // namespace Gnar

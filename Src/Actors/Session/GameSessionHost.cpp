@@ -1,0 +1,156 @@
+// The application object's services for the game world.
+#include "Src/Actors/Session/GameSessionHost.h"
+
+#include "Common/Logger.h"
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Database/DataSheetManager.h"
+#include "Src/Game/CampaignInfo.h"
+#include "Src/Game/Game.h"
+#include "Src/Game/GameSound.h"
+#include "Src/Game/NoticeBoard.h"
+#include "Src/Game/Profile.h"
+#include "Src/Level/Level.h"
+#include "Src/Lua/LuaManager.h"
+#include "Src/Net/NetCommandManager.h"
+#include "Src/Replay/ReplayManager.h"
+#include "Src/SaveManager/SaveManager.h"
+#include "Src/Sound/SoundManagerImpl.h"
+
+namespace Gnar
+{
+CGameSessionHost::CGameSessionHost(CGame& game, CActorGame& gameActor) : m_game(game), m_gameActor(gameActor) {}
+
+Common::CRandom& CGameSessionHost::GetRandom()
+{
+    return m_game.GetGameRandom();
+}
+
+NetSyncCrcs& CGameSessionHost::GetSums()
+{
+    static NetSyncCrcs s_unsent; // no driver: the sums go nowhere
+    CNetCommandManager* manager = m_game.GetCommandManager();
+    return manager ? manager->GetCurrentSums() : s_unsent;
+}
+
+DataSheetManager* CGameSessionHost::GetSheets()
+{
+    return DataSheetManager::GetActive();
+}
+
+CLevel* CGameSessionHost::GetLevel()
+{
+    return CLevel::GetCurrent();
+}
+
+bool CGameSessionHost::IsReplayPlaying()
+{
+    const CReplayManager* replays = m_game.GetReplayManager();
+    return replays && replays->IsPlaying();
+}
+
+int32_t CGameSessionHost::GetReplayPlayerCount()
+{
+    const CReplayManager* replays = m_game.GetReplayManager();
+    return replays ? replays->GetHeader().m_uPlayerCount : 0;
+}
+
+int32_t CGameSessionHost::GetMemberCount()
+{
+    int32_t count = 0;
+    for (const PlayerSetup& setup : m_gameActor.GetPlayerSetups())
+        if (setup.m_iMemberId != 0)
+            ++count;
+    return count;
+}
+
+int32_t CGameSessionHost::GetLocalMemberId()
+{
+    CNetCommandManager* manager = m_game.GetCommandManager();
+    return manager ? manager->GetLocalMemberId() : -1;
+}
+
+void CGameSessionHost::RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex)
+{
+    if (CNetCommandManager* manager = m_game.GetCommandManager())
+        manager->RecordMemberDungeon(memberId, dungeonIndex);
+}
+
+const PlayerSetup& CGameSessionHost::GetPlayerSetup(int slot)
+{
+    static const PlayerSetup s_free;
+    return slot >= 0 && slot < 4 ? m_gameActor.GetPlayerSetups()[static_cast<size_t>(slot)] : s_free;
+}
+
+int32_t CGameSessionHost::GetCampaignValue(int32_t key)
+{
+    const CProfile* profile = m_gameActor.GetProfile();
+    const CCampaignInfo* campaign = profile ? profile->GetCurrentCampaign() : nullptr;
+    return campaign ? campaign->GetInterScenarioData(key) : -1;
+}
+
+bool CGameSessionHost::HasScriptCoroutines()
+{
+    const CLuaManager* lua = CLuaManager::GetInstance();
+    return lua && lua->HasCoroutines();
+}
+
+void CGameSessionHost::ResetScriptCoroutines()
+{
+    if (CLuaManager* lua = CLuaManager::GetInstance())
+        lua->ResetCoroutines();
+}
+
+bool CGameSessionHost::LoadScriptFile(const char* file)
+{
+    CLuaManager* lua = CLuaManager::GetInstance();
+    return lua && lua->LoadFile(file, nullptr, true);
+}
+
+void CGameSessionHost::CallScript(const char* function, CLuaParams* params)
+{
+    if (CLuaManager* lua = CLuaManager::GetInstance())
+        lua->ExecMethod(params, function);
+}
+
+bool CGameSessionHost::IsLoadingSave()
+{
+    return CSaveManager::IsLoadingNow();
+}
+
+bool CGameSessionHost::ReadSave(CActorSession&)
+{
+    LogMessage(LOG_POS, "The game world cannot be read from a save in this build");
+    return false;
+}
+
+Gfx::CWorld* CGameSessionHost::GetGraphicsWorld()
+{
+    return m_game.GetWorld();
+}
+
+void CGameSessionHost::DeliverNotice(int notice, const NoticeParams& params)
+{
+    if (CNoticeBoard* board = m_game.GetNoticeBoard())
+        board->Deliver(notice, &params);
+}
+
+void CGameSessionHost::SetSoundGroupVolume(int group, float volume)
+{
+    CGameSound* sound = m_game.GetSound();
+    if (CSoundManagerImpl* manager = sound ? sound->GetSoundManager() : nullptr)
+        manager->SetGroupVolume(group, volume);
+}
+
+void CGameSessionHost::StopSoundCategory(int category)
+{
+    CGameSound* sound = m_game.GetSound();
+    if (CSoundManagerImpl* manager = sound ? sound->GetSoundManager() : nullptr)
+        manager->StopCategory(category);
+}
+
+void CGameSessionHost::SetSpeedFactor(int factor, float value)
+{
+    if (factor >= 0 && factor < CGame::SPEED_FACTOR_COUNT)
+        m_game.m_afSpeedFactors[factor] = value;
+}
+} // namespace Gnar

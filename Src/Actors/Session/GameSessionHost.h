@@ -1,0 +1,57 @@
+// CGameSessionHost: the services of the application object as the game world reaches them: the
+// game generator, the driver's sums and members, the data sheets, the script host, the game
+// actor's player slots, level and campaign record, sound, speed factors and the camera actor.
+#pragma once
+
+#include "Src/Actors/Session/SessionHost.h"
+
+namespace Gnar
+{
+class CActorGame;
+class CGame;
+
+class CGameSessionHost : public ISessionHost
+{
+public:
+    CGameSessionHost(CGame& game, CActorGame& gameActor);
+
+    // The camera actor the world gives its bounds and follow mode (not owned; may be null).
+    void SetCamera(CActorCamera* camera) { m_pCamera = camera; }
+
+    Common::CRandom& GetRandom() override;
+    NetSyncCrcs& GetSums() override;
+    DataSheetManager* GetSheets() override;
+    CLevel* GetLevel() override;
+    bool IsReplayPlaying() override;
+    int32_t GetReplayPlayerCount() override;
+    // The player slots that hold a session member.
+    int32_t GetMemberCount() override;
+    int32_t GetLocalMemberId() override;
+    void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override;
+    const PlayerSetup& GetPlayerSetup(int slot) override;
+    int32_t GetCampaignValue(int32_t key) override;
+    bool HasScriptCoroutines() override;
+    void ResetScriptCoroutines() override;
+    bool LoadScriptFile(const char* file) override;
+    void CallScript(const char* function, CLuaParams* params) override;
+    bool IsLoadingSave() override;
+    bool ReadSave(CActorSession& session) override;
+    Gfx::CWorld* GetGraphicsWorld() override;
+    CActorCamera* GetCamera() override { return m_pCamera; }
+    void DeliverNotice(int notice, const NoticeParams& params) override;
+    void SetSoundGroupVolume(int group, float volume) override;
+    void StopSoundCategory(int category) override;
+    void SetSpeedFactor(int factor, float value) override;
+    void SetCutSceneFlag(bool running) override { m_bCutScene = running; }
+    bool IsCutSceneRunning() const { return m_bCutScene; }
+    void ClearInGameTexts() override {}
+    void ClearPanelDisplayFlags() override {}
+    void SetAmbientColour(const Common::Vector3&) override {}
+
+private:
+    CGame& m_game;
+    CActorGame& m_gameActor;
+    CActorCamera* m_pCamera = nullptr;
+    bool m_bCutScene = false;
+};
+} // namespace Gnar

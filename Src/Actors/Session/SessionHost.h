@@ -1,0 +1,90 @@
+// ISessionHost: the services of the program that the game world of a running game calls. The
+// application object stands behind it in the game (CGameSessionHost); tests give a world a
+// host of their own, so that several worlds can run side by side in one process.
+#pragma once
+
+#include <cstdint>
+
+#include "Common/Math/Vector3.h"
+
+namespace Common
+{
+class CRandom;
+}
+
+namespace Gnar
+{
+namespace Gfx
+{
+class CWorld;
+}
+class CActorCamera;
+class CActorSession;
+class CLevel;
+class CLuaParams;
+class DataSheetManager;
+struct NetSyncCrcs;
+struct NoticeParams;
+struct PlayerSetup;
+
+class ISessionHost
+{
+public:
+    virtual ~ISessionHost() = default;
+
+    // Lockstep state: everything here is the same on every peer.
+    // The shared generator that the scenario-start command seeded.
+    virtual Common::CRandom& GetRandom() = 0;
+    // The sums of the current simulation step.
+    virtual NetSyncCrcs& GetSums() = 0;
+    // The data sheets of the game; null when none are loaded.
+    virtual DataSheetManager* GetSheets() = 0;
+    // The level loader of the running game; null when there is none.
+    virtual CLevel* GetLevel() = 0;
+
+    // Players of the match.
+    virtual bool IsReplayPlaying() = 0;
+    // The player count of the replay being played back.
+    virtual int32_t GetReplayPlayerCount() = 0;
+    // The members of the network session.
+    virtual int32_t GetMemberCount() = 0;
+    // The local member id; -1 when not connected.
+    virtual int32_t GetLocalMemberId() = 0;
+    // Hands the lockstep driver the dungeon a member plays.
+    virtual void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) = 0;
+    // The game actor's player slot 0 to 3.
+    virtual const PlayerSetup& GetPlayerSetup(int slot) = 0;
+    // The inter-scenario value of the current campaign record under key; -1 without a record.
+    virtual int32_t GetCampaignValue(int32_t key) = 0;
+
+    // Scripts.
+    // Whether the script host still holds coroutines.
+    virtual bool HasScriptCoroutines() = 0;
+    // Empties the script host's coroutine table and sets its next coroutine id to 0.
+    virtual void ResetScriptCoroutines() = 0;
+    // Loads a script file (forced); false when it could not be run.
+    virtual bool LoadScriptFile(const char* file) = 0;
+    // Runs a global script function with the arguments (null for none).
+    virtual void CallScript(const char* function, CLuaParams* params) = 0;
+
+    // Saves.
+    virtual bool IsLoadingSave() = 0;
+    // Lets the save manager read the save into the world; false when it failed.
+    virtual bool ReadSave(CActorSession& session) = 0;
+
+    // Presentation: nothing of this is read back by the rules.
+    virtual Gfx::CWorld* GetGraphicsWorld() = 0;
+    virtual CActorCamera* GetCamera() = 0;
+    virtual void DeliverNotice(int notice, const NoticeParams& params) = 0;
+    virtual void SetSoundGroupVolume(int group, float volume) = 0;
+    virtual void StopSoundCategory(int category) = 0;
+    virtual void SetSpeedFactor(int factor, float value) = 0;
+    virtual void SetCutSceneFlag(bool running) = 0;
+    // Deletes the floating in-game texts of the interface.
+    virtual void ClearInGameTexts() = 0;
+    // Clears the display flag of the GUI actor's current panel and of its two held panels.
+    virtual void ClearPanelDisplayFlags() = 0;
+    // The ambient colour of the deferred lighting.
+    virtual void SetAmbientColour(const Common::Vector3& colour) = 0;
+};
+} // namespace Gnar

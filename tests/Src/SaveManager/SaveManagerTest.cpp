@@ -1,0 +1,200 @@
+// Save slots: the 29-byte header, the three names of a slot, and the check that refuses a slot
+// of another user, campaign or version, a missing file, or changed bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamDiskNoPackage.h"
+#include "Src/Game/CampaignInfo.h"
+#include "Src/SaveManager/SaveHeader.h"
+#include "Src/SaveManager/SaveManager.h"
+#include "Support/LogCapture.h"
+#include "Support/TempFolder.h"
+
+namespace
+{
+using Gnar::CSaveManager;
+using Gnar::SaveHeader;
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool WriteHeader(const std::string& path, SaveHeader header)
+{
+    ZorRenderer::IOSTreamDiskNoPackage out;
+    ZorRenderer::SerializationManager manager;
+    return out.OpenWrite(path.c_str()) && manager.SerializeRoot(header, &out) && out.Close();
+}
+
+int32_t SumOf(const std::string& bytes)
+{
+    uint32_t sum = 0;
+    for (const char c : bytes)
+        sum += static_cast<unsigned char>(c);
+    return static_cast<int32_t>(sum);
+}
+
+TEST(SaveHeaderTest, TwentyNineBytesInFieldOrder)
+{
+    TestSupport::CTempFolder folder;
+    SaveHeader header;
+    header.m_uScenarioKey = 0x04030201u;
+    header.m_uLocalDungeon = 0x05;
+    header.m_iByteSum = -2;
+    header.m_iUserId = 0x0D0C0B0A09080706ll;
+    header.m_iCampaignId = 3;
+    ASSERT_TRUE(WriteHeader(folder / "h.vsc", header));
+    const std::string bytes = ReadBytes(folder / "h.vsc");
+    const std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 0xFE, 0xFF, 0xFF, 0xFF, 6, 7, 8, 9, 10, 11, 12, 13,
+                                           3, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0};
+    ASSERT_EQ(bytes.size(), SaveHeader::kSize);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
+
+    SaveHeader read;
+    read.m_iVersion = 0;
+    ASSERT_TRUE(CSaveManager::ReadHeader(folder / "h.vsc", read));
+    EXPECT_EQ(read.m_uScenarioKey, header.m_uScenarioKey);
+    EXPECT_EQ(read.m_iByteSum, -2);
+    EXPECT_EQ(read.m_iUserId, header.m_iUserId);
+    EXPECT_EQ(read.m_iVersion, 5);
+}
+
+TEST(SaveHeaderTest, ShortHeaderIsNotRead)
+{
+    TestSupport::CTempFolder folder;
+    ASSERT_TRUE(WriteHeader(folder / "h.vsc", SaveHeader{}));
+    WriteBytes(folder / "short.vsc", ReadBytes(folder / "h.vsc").substr(0, 28));
+    SaveHeader read;
+    read.m_uScenarioKey = 77;
+    EXPECT_FALSE(CSaveManager::ReadHeader(folder / "short.vsc", read));
+    EXPECT_EQ(read.m_uScenarioKey, 77u);
+    EXPECT_FALSE(CSaveManager::ReadHeader(folder / "missing.vsc", read));
+}
+
+TEST(SaveSlotTest, NamesComeFromTheLowBitsOfTheCampaignId)
+{
+    Gnar::CCampaignInfo campaign;
+    campaign.m_iCreationTime = (int64_t(7) << 32) | 3;
+    const CSaveManager::SlotNames names = CSaveManager::BuildSlotNames("/saves", campaign);
+    EXPECT_EQ(names.m_sWorld, "/saves/SaveGame3.vsg");
+    EXPECT_EQ(names.m_sScript, "/saves/SaveGame3.vsl");
+    EXPECT_EQ(names.m_sHeader, "/saves/SaveGame3.vsc");
+}
+
+// A slot of campaign 3 for user 1001, its header made for the world and script bytes.
+class SaveCheckTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        m_kCampaign.m_iCreationTime = 3;
+        m_kManager.SetSaveFolder(m_kFolder.Path().string());
+        m_kManager.SetUserIdSource([this] { return m_iUser; });
+        m_kNames = CSaveManager::BuildSlotNames(m_kFolder.Path().string(), m_kCampaign);
+        WriteBytes(m_kNames.m_sWorld, m_sWorld);
+        WriteBytes(m_kNames.m_sScript, m_sScript);
+        m_kHeader.m_iUserId = 1001;
+        m_kHeader.m_iCampaignId = 3;
+        m_kHeader.m_iByteSum = SumOf(m_sScript + m_sWorld);
+        ASSERT_TRUE(WriteHeader(m_kNames.m_sHeader, m_kHeader));
+    }
+
+    bool Check()
+    {
+        CSaveManager::SlotNames names;
+        return m_kManager.Check(&m_kCampaign, &names);
+    }
+
+    TestSupport::CTempFolder m_kFolder;
+    Gnar::CCampaignInfo m_kCampaign;
+    CSaveManager m_kManager;
+    CSaveManager::SlotNames m_kNames;
+    SaveHeader m_kHeader;
+    int64_t m_iUser = 1001;
+    const std::string m_sWorld = std::string("world\x01\xFF\x80 bytes", 14);
+    const std::string m_sScript = "script state";
+};
+
+TEST_F(SaveCheckTest, IntactSlotPasses)
+{
+    Common::CLogCapture log;
+    EXPECT_TRUE(Check());
+    EXPECT_TRUE(log.Lines().empty());
+    // The sum does not see the order of the bytes.
+    WriteBytes(m_kNames.m_sWorld, std::string(m_sWorld.rbegin(), m_sWorld.rend()));
+    EXPECT_TRUE(Check());
+}
+
+TEST_F(SaveCheckTest, RefusesWhatDoesNotBelongOrChanged)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SaveCheckTest&)> change;
+        const char* message;
+    } cases[] = {
+        {"a changed world byte",
+         [](SaveCheckTest& t) {
+             std::string bytes = t.m_sWorld;
+             bytes[0] = 'W';
+             WriteBytes(t.m_kNames.m_sWorld, bytes);
+         },
+         "Check: CRC not ok"},
+        {"a changed script byte",
+         [](SaveCheckTest& t) { WriteBytes(t.m_kNames.m_sScript, "script statf"); }, "Check: CRC not ok"},
+        {"another user", [](SaveCheckTest& t) { t.m_iUser = 1002; },
+         "Check: Save File does not fit with current campaign/user"},
+        {"another campaign",
+         [](SaveCheckTest& t) {
+             SaveHeader header = t.m_kHeader;
+             header.m_iCampaignId = (int64_t(1) << 32) | 3;
+             ASSERT_TRUE(WriteHeader(t.m_kNames.m_sHeader, header));
+         },
+         "Check: Save File does not fit with current campaign/user"},
+        {"version 4",
+         [](SaveCheckTest& t) {
+             SaveHeader header = t.m_kHeader;
+             header.m_iVersion = 4;
+             ASSERT_TRUE(WriteHeader(t.m_kNames.m_sHeader, header));
+         },
+         "Check: Save File does not fit with current campaign/user"},
+        {"no world file", [](SaveCheckTest& t) { std::remove(t.m_kNames.m_sWorld.c_str()); }, nullptr},
+        {"no script file", [](SaveCheckTest& t) { std::remove(t.m_kNames.m_sScript.c_str()); }, nullptr},
+        {"no header file", [](SaveCheckTest& t) { std::remove(t.m_kNames.m_sHeader.c_str()); }, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.change(*this);
+        Common::CLogCapture log;
+        EXPECT_FALSE(Check());
+        if (c.message)
+            EXPECT_TRUE(log.Contains(c.message));
+        else
+            EXPECT_TRUE(log.Lines().empty());
+        m_iUser = 1001;
+    }
+}
+
+TEST_F(SaveCheckTest, NoCampaignOrNamesIsRefused)
+{
+    CSaveManager::SlotNames names;
+    EXPECT_FALSE(m_kManager.Check(nullptr, &names));
+    EXPECT_FALSE(m_kManager.Check(&m_kCampaign, nullptr));
+}
+} // namespace

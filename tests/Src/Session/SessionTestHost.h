@@ -1,0 +1,165 @@
+// A host for game worlds under test: its own shared generator, sums, player slots, graphics
+// world and camera, with every script call, notice, sound and speed change written to one call
+// log beside the world's own trace, so a test reads the order of everything a step or frame did.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Random.h"
+#include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Game/GameNotice.h"
+#include "Src/Gfx/World.h"
+#include "Src/Lua/LuaParams.h"
+#include "Src/Net/NetSyncCrcs.h"
+#include "Src/Net/PlayerSetup.h"
+#include "lauxlib.h"
+#include "lualib.h"
+
+namespace SessionTest
+{
+struct SNotice
+{
+    int m_iNotice;
+    int32_t m_iValue;
+    int16_t m_iId;
+};
+
+class CTestHost : public Gnar::ISessionHost
+{
+public:
+    explicit CTestHost(uint32_t seed = 1234) : m_pLua(luaL_newstate())
+    {
+        m_random.Seed(seed);
+        // Two players: members 11 (local) and 22, teams 1 and 2, team colours 0 and 1.
+        m_kSetups[0].m_iMemberId = 11;
+        m_kSetups[0].m_uTeam = 1;
+        m_kSetups[0].m_uTeamColour = 0;
+        m_kSetups[1].m_iMemberId = 22;
+        m_kSetups[1].m_uTeam = 2;
+        m_kSetups[1].m_uTeamColour = 1;
+    }
+    ~CTestHost() override { lua_close(m_pLua); }
+
+    // The world's trace goes into the same log.
+    void Attach(Gnar::CActorSession& session)
+    {
+        session.SetTrace([this](const char* what, float value) { Log(what, value); });
+    }
+    void Log(const std::string& what, float value = 0.0f)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", value);
+        m_log.push_back(what + "(" + text + ")");
+    }
+    // The names of the log entries, without their values, starting with prefix.
+    std::vector<std::string> Names(const std::string& prefix = "") const
+    {
+        std::vector<std::string> names;
+        for (const std::string& entry : m_log)
+            if (entry.compare(0, prefix.size(), prefix) == 0)
+                names.push_back(entry.substr(0, entry.find('(')));
+        return names;
+    }
+
+    Common::CRandom& GetRandom() override { return m_random; }
+    Gnar::NetSyncCrcs& GetSums() override { return m_sums; }
+    Gnar::DataSheetManager* GetSheets() override { return m_pSheets; }
+    Gnar::CLevel* GetLevel() override { return nullptr; }
+    bool IsReplayPlaying() override { return m_bReplay; }
+    int32_t GetReplayPlayerCount() override { return m_iReplayPlayers; }
+    int32_t GetMemberCount() override { return m_iMembers; }
+    int32_t GetLocalMemberId() override { return m_iLocalMember; }
+    void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override
+    {
+        m_kMemberDungeons.push_back({memberId, dungeonIndex});
+    }
+    const Gnar::PlayerSetup& GetPlayerSetup(int slot) override { return m_kSetups[static_cast<size_t>(slot)]; }
+    int32_t GetCampaignValue(int32_t key) override { return key == 204 ? m_iCampaignStyleValue : -1; }
+    bool HasScriptCoroutines() override { return m_bCoroutines; }
+    void ResetScriptCoroutines() override { Log("Lua::ResetCoroutines"); }
+    bool LoadScriptFile(const char* file) override
+    {
+        m_kScriptFiles.push_back(file);
+        return true;
+    }
+    // Logs "Script:<name>(<arguments joined by ,>)".
+    void CallScript(const char* function, Gnar::CLuaParams* params) override
+    {
+        std::string text = std::string("Script:") + function + "(";
+        if (params)
+        {
+            params->Push(m_pLua);
+            for (int i = 1; i <= params->GetCount(); ++i)
+            {
+                if (i > 1)
+                    text += ",";
+                text += lua_isboolean(m_pLua, i) ? (lua_toboolean(m_pLua, i) ? "true" : "false")
+                                                 : lua_tostring(m_pLua, i);
+            }
+            lua_settop(m_pLua, 0);
+        }
+        m_kScripts.push_back(text + ")");
+        m_log.push_back(m_kScripts.back());
+    }
+    bool IsLoadingSave() override { return m_bLoadingSave; }
+    // Runs the test's stand-in for the saved body, when it gives one.
+    bool ReadSave(Gnar::CActorSession& session) override
+    {
+        Log("Save::Read");
+        if (m_fnReadSave)
+            m_fnReadSave(session);
+        return true;
+    }
+    Gnar::Gfx::CWorld* GetGraphicsWorld() override { return &m_world; }
+    Gnar::CActorCamera* GetCamera() override { return &m_camera; }
+    void DeliverNotice(int notice, const Gnar::NoticeParams& params) override
+    {
+        m_kNotices.push_back({notice, params.m_iValue, params.m_iId});
+        Log("Notice", static_cast<float>(notice));
+    }
+    void SetSoundGroupVolume(int group, float volume) override
+    {
+        m_kVolumes.push_back({group, volume});
+    }
+    void StopSoundCategory(int category) override { Log("Sound::StopCategory", static_cast<float>(category)); }
+    void SetSpeedFactor(int factor, float value) override { m_afSpeed[factor] = value; }
+    void SetCutSceneFlag(bool running) override { m_bCutScene = running; }
+    void ClearInGameTexts() override { Log("Gui::ClearInGameTexts"); }
+    void ClearPanelDisplayFlags() override { Log("Gui::ClearPanelDisplayFlags"); }
+    void SetAmbientColour(const Common::Vector3& colour) override { m_ambient = colour; }
+
+    std::function<void(Gnar::CActorSession&)> m_fnReadSave;
+    Common::CRandom m_random;
+    Gnar::NetSyncCrcs m_sums;
+    Gnar::DataSheetManager* m_pSheets = nullptr;
+    std::array<Gnar::PlayerSetup, 4> m_kSetups{};
+    bool m_bReplay = false;
+    int32_t m_iReplayPlayers = 0;
+    int32_t m_iMembers = 2;
+    int32_t m_iLocalMember = 11;
+    int32_t m_iCampaignStyleValue = -1;
+    bool m_bCoroutines = false;
+    bool m_bLoadingSave = false;
+    bool m_bCutScene = false;
+    float m_afSpeed[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Common::Vector3 m_ambient{-1.0f, -1.0f, -1.0f};
+    Gnar::Gfx::CWorld m_world;
+    Gnar::CActorCamera m_camera;
+    std::vector<std::pair<int32_t, uint8_t>> m_kMemberDungeons;
+    std::vector<std::string> m_kScriptFiles;
+    std::vector<std::string> m_kScripts;
+    std::vector<SNotice> m_kNotices;
+    std::vector<std::pair<int, float>> m_kVolumes;
+    std::vector<std::string> m_log;
+
+private:
+    lua_State* m_pLua;
+};
+} // namespace SessionTest
