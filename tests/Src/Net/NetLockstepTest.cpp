@@ -1,13 +1,18 @@
-// Several lockstep drivers on one in-process session: they step together, a command issued on
+// Several lockstep drivers on one session, in process and over UDP on 127.0.0.1: they step together, a command issued on
 // any peer executes on every peer in the same turn and order, a divergence is reported once on
 // every peer, and a leaver's units are removed in the dungeon it was given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
 #include <string>
 
-#include "Support/LogCapture.h"
 #include "NetTestMesh.h"
+#include "Src/Net/NetSessionZorNet.h"
+#include "Support/LogCapture.h"
+#include "ZorNet/NetNode.h"
+#include "ZorNet/P2PSessionManagerFacade.h"
 
 namespace
 {
@@ -30,13 +35,86 @@ template <typename TCommand> void IssueAtStep(CNetMesh::Peer& peer, int step, TC
     };
 }
 
-class NetLockstepTest : public ::testing::TestWithParam<int>
+// Drivers on the network library's sessions on 127.0.0.1: unthreaded nodes on free ports with
+// one driven clock, 10 ms further each frame.
+class CZorNetMesh : public CNetMesh
 {
+public:
+    explicit CZorNetMesh(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto session = std::make_unique<CNetSessionZorNet>();
+            ZorNet::NetNode& node = session->GetFacade().GetNode();
+            node.SetThreaded(false);
+            node.SetClock([now = m_pNow] { return *now; });
+            node.SetLocalAddresses({"127.0.0.1"});
+            session->SetPlayerName("Peer" + std::to_string(i));
+            session->SetConnectionTimeoutMs(12000);
+            m_kSessions.push_back(session.get());
+            AddPeer(std::move(session));
+        }
+    }
+
+    void Connect() override
+    {
+        ASSERT_TRUE(m_kSessions[0]->Host(0));
+        for (size_t i = 1; i < m_kSessions.size(); ++i)
+        {
+            ASSERT_TRUE(m_kSessions[i]->Join(0, "127.0.0.1", m_kSessions[0]->GetLocalPort()));
+            ASSERT_TRUE(RunUntil([&] { return EveryoneKnows(i + 1); }));
+        }
+    }
+    void Settle() override
+    {
+        for (int i = 0; i < 30; ++i)
+            Frame(0.0f);
+    }
+
+private:
+    void BeforeFrame() override { *m_pNow += 10; }
+    bool EveryoneKnows(size_t members)
+    {
+        for (size_t i = 0; i < members; ++i)
+            if ((*this)[i].m_kDriver.GetPlayers().size() != members)
+                return false;
+        return true;
+    }
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int round = 0; round < 600 && !done(); ++round)
+            Frame(0.0f);
+        return done();
+    }
+
+    // Shared with the nodes, which still read it while the base mesh deletes them.
+    std::shared_ptr<uint32_t> m_pNow = std::make_shared<uint32_t>(1000);
+    std::vector<CNetSessionZorNet*> m_kSessions;
+};
+
+enum class ESession
+{
+    Loopback,
+    ZorNet,
+};
+
+class NetLockstepTest : public ::testing::TestWithParam<std::tuple<ESession, int>>
+{
+protected:
+    NetLockstepTest()
+    {
+        const auto [kind, count] = GetParam();
+        if (kind == ESession::ZorNet)
+            m_pMesh = std::make_unique<CZorNetMesh>(count);
+        else
+            m_pMesh = std::make_unique<CNetMesh>(count);
+    }
+    std::unique_ptr<CNetMesh> m_pMesh;
 };
 
 TEST_P(NetLockstepTest, MembersJoinInOrderAndStepTogether)
 {
-    CNetMesh mesh(GetParam());
+    CNetMesh& mesh = *m_pMesh;
     Common::CLogCapture log;
     mesh.Connect();
     for (size_t i = 0; i < mesh.Size(); ++i)
@@ -61,13 +139,14 @@ TEST_P(NetLockstepTest, MembersJoinInOrderAndStepTogether)
         EXPECT_TRUE(mesh[i].m_kTable.m_kAdded.empty());
 
     mesh.Frames(40);
+    mesh.Settle();
     const int32_t hostTurn = mesh.Host().m_kDriver.GetCurrentTurn();
     EXPECT_GE(hostTurn, 10);
     for (size_t i = 1; i < mesh.Size(); ++i)
     {
-        // A peer hears each turn in the frame the host sends it, so it is never behind.
+        // A peer runs a turn only once the host sent it: at most one turn apart.
         const int32_t turn = mesh[i].m_kDriver.GetCurrentTurn();
-        EXPECT_GE(turn, hostTurn);
+        EXPECT_GE(turn, hostTurn - 1);
         EXPECT_LE(turn, hostTurn + 1);
     }
     EXPECT_FALSE(log.Contains("Net Sync Failure"));
@@ -76,7 +155,7 @@ TEST_P(NetLockstepTest, MembersJoinInOrderAndStepTogether)
 
 TEST_P(NetLockstepTest, ACommandIssuedOnAPeerExecutesEverywhereInTheSameTurn)
 {
-    CNetMesh mesh(GetParam());
+    CNetMesh& mesh = *m_pMesh;
     mesh.Connect();
     CNetCommandRoomAction action;
     action.m_kData.m_uDungeon = 2;
@@ -86,6 +165,7 @@ TEST_P(NetLockstepTest, ACommandIssuedOnAPeerExecutesEverywhereInTheSameTurn)
     CNetMesh::Peer& issuer = mesh[mesh.Size() - 1];
     IssueAtStep(issuer, 8, action);
     mesh.Frames(30);
+    mesh.Settle();
 
     ASSERT_EQ(issuer.m_kExecuted.size(), 1u);
     std::vector<uint8_t> bytes;
@@ -99,7 +179,7 @@ TEST_P(NetLockstepTest, ACommandIssuedOnAPeerExecutesEverywhereInTheSameTurn)
 
 TEST_P(NetLockstepTest, CommandsOfOneTurnRunInIssueOrderEachWithItsOwnRecord)
 {
-    CNetMesh mesh(GetParam());
+    CNetMesh& mesh = *m_pMesh;
     mesh.Connect();
     CNetCommandRoomBuildRequest first;
     first.m_kData.m_uDungeon = 2;
@@ -119,6 +199,7 @@ TEST_P(NetLockstepTest, CommandsOfOneTurnRunInIssueOrderEachWithItsOwnRecord)
         self.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(second));
     };
     mesh.Frames(30);
+    mesh.Settle();
 
     std::vector<uint8_t> a, b, c;
     first.Write(a);
@@ -129,14 +210,17 @@ TEST_P(NetLockstepTest, CommandsOfOneTurnRunInIssueOrderEachWithItsOwnRecord)
     EXPECT_EQ(executed[0].m_kBytes, a);
     EXPECT_EQ(executed[1].m_kBytes, b);
     EXPECT_EQ(executed[2].m_kBytes, c);
-    EXPECT_EQ(executed[0].m_iTurn, executed[2].m_iTurn);
+    // On the hub the three reach the host at once and share a turn; over UDP a turn may close
+    // between their arrivals, and only the order and the turn each has on every peer hold.
+    if (std::get<0>(GetParam()) == ESession::Loopback)
+        EXPECT_EQ(executed[0].m_iTurn, executed[2].m_iTurn);
     for (size_t i = 1; i < mesh.Size(); ++i)
         EXPECT_EQ(mesh[i].m_kExecuted, executed) << i;
 }
 
 TEST_P(NetLockstepTest, ADivergenceIsReportedOnceOnEveryPeer)
 {
-    CNetMesh mesh(GetParam());
+    CNetMesh& mesh = *m_pMesh;
     mesh.Connect();
     // The last peer's sums differ for three steps: exactly one turn's comparison sees it.
     CNetMesh::Peer& odd = mesh[mesh.Size() - 1];
@@ -149,6 +233,7 @@ TEST_P(NetLockstepTest, ADivergenceIsReportedOnceOnEveryPeer)
     };
     Common::CLogCapture log;
     mesh.Frames(40);
+    mesh.Settle();
 
     EXPECT_EQ(CountLines(log, "Step "), 1u);
     EXPECT_TRUE(log.Contains(": Net Sync Failure!"));
@@ -169,11 +254,14 @@ TEST_P(NetLockstepTest, ADivergenceIsReportedOnceOnEveryPeer)
     log.Clear();
     divergeFrom = odd.m_kDriver.GetStepCount() + 2;
     mesh.Frames(30);
+    mesh.Settle();
     EXPECT_FALSE(log.Contains("Net Sync Failure"));
     EXPECT_TRUE(odd.m_kDriver.GetPendingCommands().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoAndFour, NetLockstepTest, ::testing::Values(2, 4));
+INSTANTIATE_TEST_SUITE_P(TwoAndFour, NetLockstepTest,
+                         ::testing::Combine(::testing::Values(ESession::Loopback, ESession::ZorNet),
+                                            ::testing::Values(2, 4)));
 
 TEST(NetLockstepHostTest, TheHostNeverReportsAgainstItself)
 {
