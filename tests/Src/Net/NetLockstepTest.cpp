@@ -213,7 +213,9 @@ TEST_P(NetLockstepTest, CommandsOfOneTurnRunInIssueOrderEachWithItsOwnRecord)
     // On the hub the three reach the host at once and share a turn; over UDP a turn may close
     // between their arrivals, and only the order and the turn each has on every peer hold.
     if (std::get<0>(GetParam()) == ESession::Loopback)
+    {
         EXPECT_EQ(executed[0].m_iTurn, executed[2].m_iTurn);
+    }
     for (size_t i = 1; i < mesh.Size(); ++i)
         EXPECT_EQ(mesh[i].m_kExecuted, executed) << i;
 }
