@@ -1,7 +1,11 @@
-// Link: copies that are filed nowhere, and leaving the octree at the end.
+// Link: copies that are filed nowhere, leaving the octree at the end, the user-data chain and
+// the link payload.
 #include "ZorRenderer/Link.h"
 
+#include "Common/Assert.h"
+#include "Common/Serialization/SerializationManager.h"
 #include "ZorRenderer/OctreeRoot.h"
+#include "ZorRenderer/UserData.h"
 
 namespace ZorRenderer
 {
@@ -24,5 +28,73 @@ Link::~Link()
 {
     if (m_pOctree)
         m_pOctree->RemoveLink(*this, nullptr);
+    UserData* record = m_pUserData;
+    while (record)
+    {
+        UserData* next = record->next;
+        delete record;
+        record = next;
+    }
+}
+
+void Link::AddUserData(UserData* record)
+{
+    if (!record)
+        return;
+    if (record == m_pUserData)
+    {
+        Common::EngineAssert(LOG_POS, "User data error: val same as m_pUserData");
+        return;
+    }
+    if (record->next == record)
+    {
+        Common::EngineAssert(LOG_POS, "Just inserted infinite Loop in AddUserData");
+        return;
+    }
+    if (!m_pUserData)
+    {
+        m_pUserData = record;
+        return;
+    }
+    UserData* last = m_pUserData;
+    while (last->next)
+    {
+        if (last->next == last)
+        {
+            Common::EngineAssert(LOG_POS, "Infinite Loop in AddUserData");
+            return;
+        }
+        last = last->next;
+    }
+    last->next = record;
+}
+
+void Link::Serialize(Serializer serializer)
+{
+    const bool reading = serializer.IsReading();
+    int32_t nodeCount = 0;
+    serializer.SerializeInteger(&nodeCount);
+    if (reading && nodeCount != 0)
+    {
+        serializer.Fail("Link nodes are not read by this build");
+        return;
+    }
+    uint8_t unused = 0;
+    serializer.SerializeByte(&unused);
+    uint8_t persistent = (m_flags & LINK_PERSISTENT) ? 1 : 0;
+    serializer.SerializeByte(&persistent);
+    // A read chain goes behind the records the link has; the field it lands in is owned by
+    // the link, so a failed read clears it.
+    UserData* tail = m_pUserData;
+    while (reading && tail && tail->next)
+        tail = tail->next;
+    UserData** field = reading ? (tail ? &tail->next : &m_pUserData) : &m_pUserData;
+    serializer.SerializeOwnedPointer(field);
+    serializer.GetManager().Flush();
+    if (!reading || serializer.HasFailed() || serializer.IsSkipping())
+        return;
+    m_flags = persistent ? (m_flags | LINK_PERSISTENT) : (m_flags & ~uint32_t(LINK_PERSISTENT));
+    m_flags &= ~uint32_t(LINK_NOT_READY);
+    m_flags |= LINK_RADIUS_DIRTY | LINK_USERDATA_PENDING;
 }
 } // namespace ZorRenderer

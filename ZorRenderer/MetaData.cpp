@@ -3,6 +3,8 @@
 
 #include "Common/Logger.h"
 #include "Common/Utils/ByteOrder.h"
+#include "ZorRenderer/Link.h"
+#include "ZorRenderer/UserData.h"
 
 namespace ZorRenderer
 {
@@ -87,5 +89,21 @@ const unsigned char* GetMetaEntry(unsigned char* block, size_t blockSize, int32_
     if (!block)
         return nullptr;
     return MetaData(block, blockSize).GetEntry(index, size);
+}
+
+const unsigned char* GetMetaEntry(const Link* link, int32_t index, uint32_t size)
+{
+    for (UserData* record = link ? link->GetUserData() : nullptr; record; record = record->next)
+    {
+        // Other records are passed over without a report: only a block with the magic, in
+        // either byte order, is metadata.
+        const unsigned char* bytes = record->data.get();
+        if (!bytes || record->size < MetaData::kHeaderSize ||
+            (Common::LoadLittle<uint32_t>(bytes + 4) != MetaData::kMagic &&
+             Common::LoadBig<uint32_t>(bytes + 4) != MetaData::kMagic))
+            continue;
+        return GetMetaEntry(record->data.get(), record->size, index, size);
+    }
+    return nullptr;
 }
 } // namespace ZorRenderer

@@ -8,6 +8,8 @@
 
 namespace ZorRenderer
 {
+class Link;
+
 class MetaData
 {
 public:
@@ -40,4 +42,6 @@ private:
 
 // The entry of a metadata block (null without a block), as MetaData::GetEntry.
 const unsigned char* GetMetaEntry(unsigned char* block, size_t blockSize, int32_t index, uint32_t size);
+// The entry of the link's metadata block: the first user-data record that holds a META block.
+const unsigned char* GetMetaEntry(const Link* link, int32_t index, uint32_t size);
 } // namespace ZorRenderer

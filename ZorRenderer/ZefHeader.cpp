@@ -5,6 +5,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
+#include "ZorRenderer/Link.h"
 
 namespace ZorRenderer
 {
@@ -90,5 +91,37 @@ void ReadZefHeader(ZefHeader& header, IOSTreamBase* stream, int32_t value)
 {
     SerializationManager manager;
     manager.SerializeRoot(header, stream, value);
+}
+
+bool LoadLinkFile(Bucket* bucket, Link& link, IOSTreamBase* stream)
+{
+    ZefHeader header;
+    header.classId = Link::GetClassId();
+    ReadZefHeader(header, stream, 0);
+    bool loaded = header.valid != 0;
+    if (loaded)
+    {
+        SerializationManager manager;
+        manager.SetBucket(bucket);
+        loaded = manager.SerializeRoot(link, stream, header.flag);
+    }
+    if (stream)
+    {
+        stream->Close();
+        stream->ReleaseCache();
+    }
+    return loaded;
+}
+
+bool WriteLinkFile(Link& link, uint8_t flag, IOSTreamBase* stream)
+{
+    ZefHeader header;
+    header.flag = flag;
+    header.classId = Link::GetClassId();
+    SerializationManager headerRun;
+    if (!headerRun.SerializeRoot(header, stream))
+        return false;
+    SerializationManager payloadRun;
+    return payloadRun.SerializeRoot(link, stream, flag);
 }
 } // namespace ZorRenderer

@@ -9,7 +9,9 @@
 
 namespace ZorRenderer
 {
+class Bucket;
 class IOSTreamBase;
+class Link;
 
 struct ZefHeader
 {
@@ -41,4 +43,12 @@ struct ZefHeader
 // Reads and checks header from stream in a run of its own; value is the run's context word.
 // The stream is left just after the header.
 void ReadZefHeader(ZefHeader& header, IOSTreamBase* stream, int32_t value);
+
+// Reads an engine file holding a link: the header, then the link's payload in a run of the
+// bucket with the header's flag byte as context. The stream is closed and its data released
+// whatever happens. True only when the header is sound and the payload was read whole.
+bool LoadLinkFile(Bucket* bucket, Link& link, IOSTreamBase* stream);
+// Writes an engine file holding the link (header with the flag, then the payload) into a
+// writing stream; false when the stream refused a byte.
+bool WriteLinkFile(Link& link, uint8_t flag, IOSTreamBase* stream);
 } // namespace ZorRenderer

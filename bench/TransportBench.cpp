@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchOwner.h"
+#include "TransportPair.h"
 #include "ZorNet/Buffer.h"
 #include "ZorNet/LossReorderShim.h"
 #include "ZorNet/Transport.h"
@@ -20,59 +20,6 @@ namespace
 constexpr int kMessages = 200;
 constexpr size_t kMessageSize = 1000;
 constexpr size_t kPingSize = 32;
-// Each wait is bounded: a benchmark that stalls stops instead of hanging.
-constexpr int kMaxPumps = 2000000;
-
-// Two connected transports with a loss shim on each receiving side.
-struct ZorNetPair
-{
-    explicit ZorNetPair(uint32_t lossPercent) : shimA(lossPercent, 0, 3), shimB(lossPercent, 0, 5)
-    {
-        a.Init(&ownerA, 0, false);
-        b.Init(&ownerB, 0, false);
-        a.SetReceiveFilter(&shimA);
-        b.SetReceiveFilter(&shimB);
-        toB = ZorNet::Endpoint::Loopback(b.GetLocalPort());
-        toA = ZorNet::Endpoint::Loopback(a.GetLocalPort());
-        a.Connect(toB);
-        for (int i = 0; i < kMaxPumps && !connected; ++i)
-        {
-            Pump();
-            connected = Count(fromA, ZorNet::MessageConnectionAccepted::GetTypeInfo()) > 0;
-        }
-        fromA.clear();
-        fromB.clear();
-    }
-    void Pump()
-    {
-        a.Update();
-        b.Update();
-        a.TakeMessages(fromA);
-        b.TakeMessages(fromB);
-    }
-    static int Count(std::vector<std::unique_ptr<ZorNet::Message>>& messages,
-                     const ZorNet::MessageTypeInfo& type)
-    {
-        int count = 0;
-        for (const auto& message : messages)
-            count += ZorNet::IsA(message.get(), type) ? 1 : 0;
-        return count;
-    }
-    void Send(ZorNet::Transport& from, const ZorNet::Endpoint& to, size_t size)
-    {
-        ZorNet::Buffer payload;
-        const std::vector<uint8_t> bytes(size, 0x5A);
-        payload.Write(static_cast<uint32_t>(size), bytes.data());
-        from.Send(to, payload, true, 0, 0.0f, "");
-    }
-
-    BenchOwner ownerA{1}, ownerB{2};
-    ZorNet::LossReorderShim shimA, shimB;
-    ZorNet::Transport a, b;
-    ZorNet::Endpoint toA, toB;
-    std::vector<std::unique_ptr<ZorNet::Message>> fromA, fromB;
-    bool connected = false;
-};
 
 void ZorNetThroughput(benchmark::State& state)
 {
@@ -111,22 +58,7 @@ void ZorNetRoundTrip(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        pair.Send(pair.a, pair.toB, kPingSize);
-        bool answered = false;
-        bool echoed = false;
-        for (int i = 0; i < kMaxPumps && !answered; ++i)
-        {
-            pair.Pump();
-            if (!echoed && ZorNetPair::Count(pair.fromB, ZorNet::MessageIncomingData::GetTypeInfo()) > 0)
-            {
-                pair.Send(pair.b, pair.toA, kPingSize);
-                echoed = true;
-            }
-            answered = ZorNetPair::Count(pair.fromA, ZorNet::MessageIncomingData::GetTypeInfo()) > 0;
-            pair.fromA.clear();
-            pair.fromB.clear();
-        }
-        if (!answered)
+        if (!pair.RoundTrip(kPingSize))
             state.SkipWithError("no answer");
     }
 }

@@ -24,6 +24,8 @@
 
 namespace ZorRenderer
 {
+class Bucket;
+
 class SerializationManager
 {
 public:
@@ -96,6 +98,9 @@ public:
     // Makes readers that would skip a counting stream read it instead (file headers).
     void SetForceIO(bool force) { m_bForceIO = force; }
     bool IsForceIO() const { return m_bForceIO; }
+    // The bucket whose resources a read run creates (engine files); null for none.
+    void SetBucket(Bucket* bucket) { m_pBucket = bucket; }
+    Bucket* GetBucket() const { return m_pBucket; }
 
     // Whether a transfer may go on: logs "No Stream : can't serialize !" without a stream.
     bool CanTransfer();
@@ -319,6 +324,7 @@ private:
     bool m_bReading = false; // the stream's direction, fixed for the run
     bool m_bFailed = false;
     bool m_bForceIO = false;
+    Bucket* m_pBucket = nullptr;
     int m_iDepth = 0;
     int64_t m_nextId = 1;
     Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> m_objectIds; // writing; looked up only

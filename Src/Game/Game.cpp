@@ -27,6 +27,7 @@
 #include "Src/Game/GameFactories.h"
 #include "Src/Game/GameMessageQueue.h"
 #include "Src/Game/GameSound.h"
+#include "Src/Game/GameSoundWorld.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Gfx/Camera.h"
 #include "Src/Gfx/Object.h"
@@ -152,6 +153,11 @@ void CGame::SetWorld(std::unique_ptr<Gfx::CWorld> world)
     m_pWorld = std::move(world);
 }
 
+void CGame::SetGameActor(std::unique_ptr<CActorGame> actor)
+{
+    m_pGameActor = std::move(actor);
+}
+
 void CGame::Step(float stepMs)
 {
     if (m_pLuaManager)
@@ -260,7 +266,8 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     gui->SetDataPath("gui/textures");
     gui->GetScreen().SetSize(width, height);
     TraceStep("Sound");
-    m_pSound = std::make_unique<CGameSound>();
+    m_pSoundWorld = std::make_unique<CGameSoundWorld>(*this);
+    m_pSound = std::make_unique<CGameSound>(Audio::OutputFactory{}, m_pSoundWorld.get());
     m_pSound->Init(config, m_pDataSheets.get());
     TraceStep("Localization");
     LoadLocalization(CSteamAPI::GetInstance().GetLanguageCode(), m_kTexts, gui->GetStringTable(), nullptr);

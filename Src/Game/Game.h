@@ -44,6 +44,7 @@ class CActorGame;
 class CActorGui;
 class CGameControls;
 class CGameSound;
+class CGameSoundWorld;
 class CLuaManager;
 class CNetCommandManager;
 class CNoticeBoard;
@@ -126,6 +127,7 @@ public:
     void SetSound(std::unique_ptr<CGameSound> sound);
     void SetCommandManager(std::unique_ptr<CNetCommandManager> manager);
     void SetWorld(std::unique_ptr<Gfx::CWorld> world);
+    void SetGameActor(std::unique_ptr<CActorGame> actor);
 
     Common::CRandom& GetInterfaceRandom() { return m_kInterfaceRandom; }
     Common::CRandom& GetGameRandom() { return m_kGameRandom; }
@@ -158,6 +160,8 @@ private:
     std::unique_ptr<CActorGame> m_pGameActor;
     std::unique_ptr<CActorGui> m_pGuiActor;
     CLuaManager* m_pLuaManager = nullptr;
+    // What sound asks of the running game; outlives the sound that reads it.
+    std::unique_ptr<CGameSoundWorld> m_pSoundWorld;
     std::unique_ptr<CGameSound> m_pSound;
     std::unique_ptr<CSaveManager> m_pSaveManager;
     std::unique_ptr<DataSheetManager> m_pDataSheets;

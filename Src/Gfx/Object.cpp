@@ -25,6 +25,46 @@ bool CObject::LoadAnimation(const char* path, const char* name)
     return true;
 }
 
+void CObject::SetMaterialVec3(CObject* object, const Common::Vector3& value, const char* name)
+{
+    if (object)
+        object->SetMaterialParameter(name, {value.x, value.y, value.z, 0.0f}, 3);
+}
+
+void CObject::SetMaterialFloat(CObject* object, float value, const char* name)
+{
+    if (object)
+        object->SetMaterialParameter(name, {value, 0.0f, 0.0f, 0.0f}, 1);
+}
+
+void CObject::SetMaterialVec4(CObject* object, const Common::Vector4& value, const char* name)
+{
+    if (object)
+        object->SetMaterialParameter(name, value, 4);
+}
+
+void CObject::SetMaterialParameter(const char* name, const Common::Vector4& value, int count)
+{
+    const std::string key = name ? name : "";
+    for (SMaterialParameter& parameter : m_materialParameters)
+        if (parameter.m_name == key)
+        {
+            parameter.m_value = value;
+            parameter.m_iCount = count;
+            return;
+        }
+    m_materialParameters.push_back({key, value, count});
+}
+
+const CObject::SMaterialParameter* CObject::FindMaterialParameter(const char* name) const
+{
+    const std::string key = name ? name : "";
+    for (const SMaterialParameter& parameter : m_materialParameters)
+        if (parameter.m_name == key)
+            return &parameter;
+    return nullptr;
+}
+
 // Objects are ready when made in this build, so nothing is ever loading.
 void UpdateLoadingObjects() {}
 } // namespace Gnar::Gfx

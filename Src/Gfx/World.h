@@ -1,18 +1,24 @@
-// CWorld: the graphics world. So far it keeps the game time it is handed each frame for the
-// shaders' time global, and the octrees the game creates with the set of those displayed;
-// buckets and effects come with the game graphics.
+// CWorld: the graphics world as the game keeps it without a device: the game time handed to
+// the shaders, the octrees the game creates, the stack of displayed octree sets (only the top
+// set is displayed), the list of shadow-casting point lights and the fx manager of the scene.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Utils/Array.h"
 
 namespace Gnar::Gfx
 {
+class CFxManager;
+class CLight;
+
 class CWorld
 {
 public:
+    static constexpr int kFxCapacity = 2048;
+
     // An octree as it was asked for: its cube's side, its depth and its centre.
     struct SOctree
     {
@@ -21,41 +27,56 @@ public:
         Common::FixedVector3 m_centre;
     };
 
-    void Init() {}
+    CWorld();
+    ~CWorld();
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    // Starts a scene: the displayed set holding the base octree 0 and a fresh fx manager
+    // whose ids start at 1.
+    void Init();
+    // Ends the scene: no created octree, no lights, no fx manager, no displayed set.
+    void Release();
     // Sets the shader global of time (seconds).
     void SetTime(float seconds) { m_fTime = seconds; }
     float GetTime() const { return m_fTime; }
     void Update(float) {}
-    void PostUpdate(float) {}
-    // Forgets every octree the game created and the displayed set.
-    void Release()
-    {
-        m_aOctrees.Clear();
-        m_aDisplayed.Clear();
-    }
+    // Per simulation step: the fx manager drops its finished fx.
+    void PostUpdate(float);
 
-    // A new octree; its index (the shared octree is 0, created ones count from 1).
-    int32_t CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre)
-    {
-        m_aOctrees.Add(SOctree{size, depth, centre});
-        return m_aOctrees.Count();
-    }
+    // A new octree; its index (the base octree is 0, created ones count from 1).
+    int32_t CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre);
     // The octree of an index CreateOctree gave; null for any other.
-    const SOctree* GetOctree(int32_t index) const
-    {
-        return index >= 1 && index <= m_aOctrees.Count() ? &m_aOctrees[index - 1] : nullptr;
-    }
-    bool IsOctreeDisplayed(int32_t index) const { return m_aDisplayed.Find(index) >= 0; }
-    // Adds the octree to the displayed set (once).
-    void AddOctreeToSet(int32_t index)
-    {
-        if (!IsOctreeDisplayed(index))
-            m_aDisplayed.Add(index);
-    }
+    const SOctree* GetOctree(int32_t index) const;
+
+    // Whether the octree is in the top displayed set (false without one).
+    bool IsOctreeDisplayed(int32_t octree) const;
+    // Displays a new top set holding only the octree, and announces the change.
+    void PushOctreeSet(int32_t octree);
+    // Adds the octree to the top set when it is missing, and then announces the change.
+    void AddOctreeToSet(int32_t octree);
+    // Drops the top set; callers announce the change.
+    void PopOctreeSet();
+    // What hears a change of the displayed set; counted.
+    void OnOctreeSetChanged() { ++m_uSetChanges; }
+    int GetDisplayedSetCount() const { return m_displayedSets.Count(); }
+    uint32_t GetSetChangeCount() const { return m_uSetChanges; }
+
+    // The shadow-casting point lights (not owned); removing puts the last in the gap.
+    void AddLight(CLight* light) { m_lights.Add(light); }
+    void RemoveLight(CLight* light);
+    bool HasLight(const CLight* light) const;
+    int GetLightCount() const { return m_lights.Count(); }
+
+    // The fx of the running scene; null outside Init and Release.
+    CFxManager* GetFxManager() const { return m_pFxManager.get(); }
 
 private:
     float m_fTime = 0.0f;
     Common::TArray<SOctree> m_aOctrees;
-    Common::TArray<int32_t> m_aDisplayed;
+    Common::TArray<Common::TArray<int32_t>> m_displayedSets;
+    uint32_t m_uSetChanges = 0;
+    Common::TArray<CLight*> m_lights;
+    std::unique_ptr<CFxManager> m_pFxManager;
 };
 } // namespace Gnar::Gfx

@@ -1,12 +1,18 @@
 // The level node type table.
 #include "Src/Level/LevelNodeFactory.h"
 
+#include "Src/Level/LevelNodeCloud.h"
+#include "Src/Level/LevelNodeDecal.h"
 #include "Src/Level/LevelNodeDoor.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeEmpty.h"
 #include "Src/Level/LevelNodeFoundation.h"
 #include "Src/Level/LevelNodeInterestPoint.h"
 #include "Src/Level/LevelNodeInterestPointTarget.h"
+#include "Src/Level/LevelNodeLake.h"
+#include "Src/Level/LevelNodeLight.h"
+#include "Src/Level/LevelNodeLightPoint.h"
+#include "Src/Level/LevelNodeParticle.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/LevelNodeSound.h"
 #include "Src/Level/LevelNodeTile.h"
@@ -44,5 +50,13 @@ void CLevelNodeFactory::RegisterLevelTypes()
     Register(CLevelNodeInterestPointTarget::kType, &CreateLevelNodeOf<CLevelNodeInterestPointTarget>,
              &CopyLevelNodeOf<CLevelNodeInterestPointTarget>);
     Register(CLevelNodeSound::kType, &CreateLevelNodeOf<CLevelNodeSound>, &CopyLevelNodeOf<CLevelNodeSound>);
+    Register(CLevelNodeLightPoint::kType, &CreateLevelNodeOf<CLevelNodeLightPoint>,
+             &CopyLevelNodeOf<CLevelNodeLightPoint>);
+    Register(CLevelNodeLight::kType, &CreateLevelNodeOf<CLevelNodeLight>, &CopyLevelNodeOf<CLevelNodeLight>);
+    Register(CLevelNodeDecal::kType, &CreateLevelNodeOf<CLevelNodeDecal>, &CopyLevelNodeOf<CLevelNodeDecal>);
+    Register(CLevelNodeParticle::kType, &CreateLevelNodeOf<CLevelNodeParticle>,
+             &CopyLevelNodeOf<CLevelNodeParticle>);
+    Register(CLevelNodeLake::kType, &CreateLevelNodeOf<CLevelNodeLake>, &CopyLevelNodeOf<CLevelNodeLake>);
+    Register(CLevelNodeCloud::kType, &CreateLevelNodeOf<CLevelNodeCloud>, &CopyLevelNodeOf<CLevelNodeCloud>);
 }
 } // namespace Gnar

@@ -28,8 +28,8 @@ public:
     static void Register(int32_t type, Creator create, Copier copy);
     // The entry of a type, or null for a type no class makes.
     static const SEntry* Find(int32_t type);
-    // The types of this level code (empty, tile, door, foundation, room, element,
-    // interest points, targets, sounds); the others are entered by their own classes.
+    // The types of this level code (empty, tile, door, foundation, room, element, interest
+    // points, targets, sounds, point and global lights, decals, particles, lakes, clouds).
     static void RegisterLevelTypes();
 
 private:

@@ -63,6 +63,12 @@ uint32_t ReadLevelUInt(const TiXmlElement& parent, const char* name)
     return text ? uint32_t(std::strtoul(text, nullptr, 0)) : 0u;
 }
 
+int32_t ReadLevelInt(const TiXmlElement& parent, const char* name)
+{
+    const char* text = LevelChildText(parent, name);
+    return text ? int32_t(std::atoi(text)) : 0;
+}
+
 float ReadLevelFloat(const TiXmlElement& parent, const char* name, float fallback)
 {
     const char* text = LevelChildText(parent, name);
@@ -90,6 +96,12 @@ Common::Quaternion ReadLevelQuaternion(const TiXmlElement& parent, const char* n
     if (!child)
         return fallback;
     return {Attribute(*child, "X"), Attribute(*child, "Y"), Attribute(*child, "Z"), Attribute(*child, "W")};
+}
+
+Common::Vector4 ReadLevelVector4(const TiXmlElement& parent, const char* name, const Common::Vector4& fallback)
+{
+    const Common::Quaternion read = ReadLevelQuaternion(parent, name, {fallback.x, fallback.y, fallback.z, fallback.w});
+    return {read.x, read.y, read.z, read.w};
 }
 
 void AddLevelText(TiXmlElement& parent, const char* name, const char* text)
@@ -128,5 +140,10 @@ void AddLevelQuaternion(TiXmlElement& parent, const char* name, const Common::Qu
 {
     const float values[4] = {value.x, value.y, value.z, value.w};
     AddAxes(parent, name, values, 4);
+}
+
+void AddLevelVector4(TiXmlElement& parent, const char* name, const Common::Vector4& value)
+{
+    AddLevelQuaternion(parent, name, {value.x, value.y, value.z, value.w});
 }
 } // namespace Gnar

@@ -8,6 +8,7 @@
 
 #include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
+#include "Common/Math/Vector4.h"
 
 class TiXmlElement;
 
@@ -20,6 +21,8 @@ const char* LevelChildText(const TiXmlElement& parent, const char* name);
 void ReadLevelText(const TiXmlElement& parent, const char* name, char* buffer, size_t size);
 // strtoul with base 0; 0 when missing.
 uint32_t ReadLevelUInt(const TiXmlElement& parent, const char* name);
+// atoi; 0 when missing.
+int32_t ReadLevelInt(const TiXmlElement& parent, const char* name);
 // atof; fallback when missing.
 float ReadLevelFloat(const TiXmlElement& parent, const char* name, float fallback);
 // Only "true" is true; fallback when missing.
@@ -29,6 +32,7 @@ Common::Vector3 ReadLevelVector(const TiXmlElement& parent, const char* name,
                                 const Common::Vector3& fallback);
 Common::Quaternion ReadLevelQuaternion(const TiXmlElement& parent, const char* name,
                                        const Common::Quaternion& fallback);
+Common::Vector4 ReadLevelVector4(const TiXmlElement& parent, const char* name, const Common::Vector4& fallback);
 
 void AddLevelText(TiXmlElement& parent, const char* name, const char* text);
 void AddLevelUInt(TiXmlElement& parent, const char* name, uint32_t value);
@@ -36,4 +40,5 @@ void AddLevelInt(TiXmlElement& parent, const char* name, int32_t value);
 void AddLevelFloat(TiXmlElement& parent, const char* name, float value);
 void AddLevelVector(TiXmlElement& parent, const char* name, const Common::Vector3& value);
 void AddLevelQuaternion(TiXmlElement& parent, const char* name, const Common::Quaternion& value);
+void AddLevelVector4(TiXmlElement& parent, const char* name, const Common::Vector4& value);
 } // namespace Gnar

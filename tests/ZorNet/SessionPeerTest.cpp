@@ -31,7 +31,10 @@ struct Sessions : testing::Test
         return all;
     }
     bool Run(const std::function<bool()>& done, int rounds = 500) { return StepPlayers(All(), done, rounds); }
-    void Settle() { Run([] { return false; }, 30); }
+    void Settle()
+    {
+        Run([] { return false; }, 30);
+    }
     // A new peer joins the host; waits for its answer.
     Player& Join(const std::string& name)
     {
@@ -57,7 +60,8 @@ void Deliver(ZorNet::P2PSessionManager& manager, const ZorNet::Endpoint& from, u
              const std::vector<uint8_t>& bytes)
 {
     ZorNet::MessageIncomingData message(
-        from, nodeId, std::make_unique<ZorNet::Buffer>(bytes.data(), static_cast<uint32_t>(bytes.size()), true, true));
+        from, nodeId,
+        std::make_unique<ZorNet::Buffer>(bytes.data(), static_cast<uint32_t>(bytes.size()), true, true));
     manager.OnMessage(message);
 }
 
@@ -132,9 +136,11 @@ TEST_F(Sessions, DataIsRoutedThroughTheHostInAllToHost)
     {
         ClearMessages();
         Player* sender = All()[test.sender];
-        ASSERT_TRUE(sender->facade.GetCurrentManager().SendSessionData(test.target, TextBuffer("x"), test.local));
+        ASSERT_TRUE(
+            sender->facade.GetCurrentManager().SendSessionData(test.target, TextBuffer("x"), test.local));
         Settle();
-        const std::string where = "sender " + std::to_string(test.sender) + " target " + std::to_string(test.target);
+        const std::string where =
+            "sender " + std::to_string(test.sender) + " target " + std::to_string(test.target);
         EXPECT_EQ(host.Data(), test.atHost) << where;
         EXPECT_EQ(peers[0]->Data(), test.atA) << where;
         EXPECT_EQ(peers[1]->Data(), test.atB) << where;
@@ -163,7 +169,8 @@ TEST_F(Sessions, LostHostEndsTheSessionAndThePeerMayJoinAgain)
     a.messages.clear();
     // The host goes silent: the peer's connection times out.
     std::vector<Player*> peersOnly{peers[0].get(), peers[1].get()};
-    ASSERT_TRUE(StepPlayers(peersOnly, [&a] { return !a.Posted<ZorNet::MessageSessionEnd>().empty(); }, 1500));
+    ASSERT_TRUE(StepPlayers(
+        peersOnly, [&a] { return !a.Posted<ZorNet::MessageSessionEnd>().empty(); }, 1500));
     EXPECT_EQ(a.Posted<ZorNet::MessageSessionEnd>()[0]->m_reason, ZorNet::P2PSessionManager::LeaveHostLost);
     EXPECT_EQ(a.Destroyed(), (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(a.facade.GetPeerManager().GetState(), ZorNet::P2PSessionManager::StateOffline);
@@ -243,8 +250,8 @@ TEST_F(Sessions, OrdersNotFromTheHostChangeNothing)
         if (std::string(test.what).find("out of band") != std::string::npos)
         {
             ZorNet::MessageIncomingOfflineData offline(
-                test.from, std::make_unique<ZorNet::Buffer>(test.bytes.data(),
-                                                            static_cast<uint32_t>(test.bytes.size()), true, true));
+                test.from, std::make_unique<ZorNet::Buffer>(
+                               test.bytes.data(), static_cast<uint32_t>(test.bytes.size()), true, true));
             manager.OnMessage(offline);
         }
         else
@@ -271,7 +278,8 @@ TEST_F(Sessions, HostRemovingThePeerEndsItsSessionWithReasonOne)
     Deliver(manager, manager.GetHostEndpoint(), manager.GetHostNodeId(), Payload(7, body));
     Settle();
     ASSERT_EQ(a.Posted<ZorNet::MessageSessionEnd>().size(), 1u);
-    EXPECT_EQ(a.Posted<ZorNet::MessageSessionEnd>()[0]->m_reason, ZorNet::P2PSessionManager::LeaveDestroyedByHost);
+    EXPECT_EQ(a.Posted<ZorNet::MessageSessionEnd>()[0]->m_reason,
+              ZorNet::P2PSessionManager::LeaveDestroyedByHost);
     EXPECT_EQ(manager.GetState(), ZorNet::P2PSessionManager::StateOffline);
 }
 
@@ -476,10 +484,49 @@ TEST(Facade, MigrationInTheHostRoleChangesNothingAndHostingTwiceStartsAfresh)
     EXPECT_EQ(host.GetMembers().size(), 1u);
     player.facade.UpgradeToHost();
     EXPECT_EQ(host.GetMembers().size(), 1u);
-    EXPECT_EQ(player.facade.Dump().rfind("****** P2PSessionManagerFacade ******\nHost Flag : 1\nPeerManager :\nState :Offline\n", 0), 0u);
+    EXPECT_EQ(player.facade.Dump().rfind(
+                  "****** P2PSessionManagerFacade ******\nHost Flag : 1\nPeerManager :\nState :Offline\n", 0),
+              0u);
     EXPECT_NE(player.facade.Dump().find("HostManager :\nState :Hosting\n"), std::string::npos);
     EXPECT_EQ(player.facade.GetNode().GetConnectionTimeout(), 12000u);
     player.facade.Stop();
     EXPECT_TRUE(player.facade.GetNode().GetServices().empty());
     EXPECT_EQ(host.GetState(), ZorNet::P2PSessionManager::StateOffline);
+}
+
+TEST_F(Sessions, AllToAllAdmitsAJoinerConnectedToEveryMemberAndTimesOutOneThatIsNot)
+{
+    host.facade.GetHostManager().SetMode(ZorNet::P2PSessionManager::ModeAllToAll);
+    Player& a = Join("A");
+    EXPECT_EQ(a.Responses(), std::vector<uint32_t>{0});
+    EXPECT_EQ(a.facade.GetPeerManager().GetMode(), ZorNet::P2PSessionManager::ModeAllToAll);
+    Player& b = Join("B");
+    EXPECT_EQ(b.Responses(), std::vector<uint32_t>{0}) << "connected to A, then accepted";
+    EXPECT_EQ(b.Created(), (Texts{"1 host", "2", "3"}));
+    ASSERT_TRUE(Run([&a] { return a.Created().size() == 3; }));
+    EXPECT_TRUE(b.facade.GetNode().IsConnectedToNode(a.facade.GetNode().GetNodeId()));
+
+    // A joiner that never reaches the members stays pending and is refused with 4.
+    TestNode stranger;
+    ASSERT_TRUE(stranger.Start());
+    stranger.node.GetTransport()->Connect(host.GetEndpoint());
+    ZorNet::SessionMember self;
+    self.m_nodeId = stranger.node.GetNodeId();
+    ZorNet::Buffer request = ZorNet::SessionPayload(ZorNet::P2PSessionManager::CodeJoinRequest);
+    self.Write(&request);
+    const auto step = [&]
+    {
+        stranger.now += 10;
+        stranger.Poll();
+        return !stranger.Texts<ZorNet::MessageIncomingData>().empty() &&
+               stranger.Texts<ZorNet::MessageIncomingData>().back().rfind(std::string{3, 3}, 0) == 0;
+    };
+    ASSERT_TRUE(Run([&] { return stranger.node.IsConnected(host.GetEndpoint()) || step(); }));
+    stranger.node.Send(host.GetEndpoint(), request);
+    ASSERT_TRUE(Run(step, 1700));
+    EXPECT_EQ(stranger.Texts<ZorNet::MessageIncomingData>().back(), (std::string{3, 3, 4, 1}));
+    std::vector<uint32_t> ids;
+    for (const ZorNet::SessionMember& member : host.facade.GetHostManager().GetMembers())
+        ids.push_back(member.m_memberId);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3}));
 }

@@ -87,7 +87,7 @@ TEST_F(LevelLoadTest, GatewayElementsNeverLoadAndSavesSkipHallProps)
     const std::string light = Level(Node(16, "sun", Node(2, "under the sun")));
     EXPECT_EQ(Load(light), Names{});
     saves.SetLoading(false);
-    EXPECT_EQ(Load(light), (Names{"under the sun"})) << "no class makes 16 here; its children still load";
+    EXPECT_EQ(Load(light), (Names{"sun", "under the sun"})) << "outside a save the sun and its children load";
 }
 
 TEST_F(LevelLoadTest, TheGroupHoldsEveryNodeInCreationOrderWithParentLinks)

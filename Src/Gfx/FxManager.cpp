@@ -1,0 +1,137 @@
+// CFxManager: launching, finding, stopping and removing effects.
+#include "Src/Gfx/FxManager.h"
+
+#include <algorithm>
+
+#include "Common/Assert.h"
+#include "Common/Utils/StringBuffer.h"
+
+namespace Gnar::Gfx
+{
+namespace
+{
+// The rotation an effect keeps for its orientation mode (x, y, z, w).
+Common::Quaternion OrientationRotation(int32_t mode)
+{
+    switch (mode)
+    {
+    case 2:
+        return {0.5f, 0.5f, 0.5f, 0.5f};
+    case 3:
+        return {0.5f, 0.5f, 0.5f, -0.5f};
+    case 4:
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    case 5:
+        return {0.5f, 0.5f, -0.5f, -0.5f};
+    case 6:
+        return {0.5f, -0.5f, 0.5f, 0.5f};
+    case 7:
+        return {1.0f, 0.0f, 0.0f, 0.0f};
+    default:
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
+} // namespace
+
+CFxManager::CFxManager(int capacity)
+{
+    m_fx.reserve(size_t(std::max(capacity, 0)));
+}
+
+CFxManager::~CFxManager() = default;
+
+CFx* CFxManager::GetFx(int32_t id) const
+{
+    for (const std::unique_ptr<CFx>& fx : m_fx)
+        if (fx->m_iId == id)
+            return fx.get();
+    return nullptr;
+}
+
+void CFxManager::RemoveFxById(int32_t id, float fadeTime)
+{
+    if (CFx* fx = GetFx(id))
+        RemoveFx(fx, fadeTime);
+}
+
+void CFxManager::RemoveFx(CFx* fx, float fadeTime)
+{
+    if (!fx)
+        return;
+    fx->m_desc.m_bPersistent = false;
+    if (fx->m_desc.m_fFadeTime != 0.0f)
+        fadeTime = fx->m_desc.m_fFadeTime;
+    if (fx->m_iState != CFx::STATE_PLAYING && fx->m_iState != CFx::STATE_ENDED)
+        return;
+    const bool listed = std::any_of(m_fx.begin(), m_fx.end(), [fx](const auto& held) { return held.get() == fx; });
+    if (!listed)
+    {
+        Common::ShowAssert("FX already removed! (maybe you try to remove a fx you already fade out ?");
+        return;
+    }
+    fx->m_iState = fadeTime > 0.0f && fx->m_pObject ? CFx::STATE_FADING : CFx::STATE_REMOVE;
+}
+
+void CFxManager::RemoveFinishedFx()
+{
+    for (std::unique_ptr<CFx>& fx : m_fx)
+    {
+        if (fx->m_iState == CFx::STATE_FADING)
+            fx->m_iState = CFx::STATE_REMOVE; // no particles to wait for
+        else if (fx->m_iState == CFx::STATE_REMOVE)
+            fx.reset();
+    }
+    // Close the gaps by moving the last effect into each, as the list always has.
+    for (size_t i = 0; i < m_fx.size();)
+    {
+        if (m_fx[i])
+        {
+            ++i;
+            continue;
+        }
+        m_fx[i] = std::move(m_fx.back());
+        m_fx.pop_back();
+    }
+}
+
+void CFxManager::Clear()
+{
+    m_fx.clear();
+}
+
+CFx* CFxManager::Append(std::unique_ptr<CFx> fx)
+{
+    fx->m_iId = m_iNextFxId++;
+    m_fx.push_back(std::move(fx));
+    return m_fx.back().get();
+}
+
+CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CFxDesc& desc)
+{
+    if (!fileName || !*fileName || !manager)
+        return nullptr;
+    Common::Vector3 position = desc.m_offset;
+    if (carrier)
+        position = position.Plus(carrier->GetLink().GetPosition().ToVector3());
+    const int32_t octree = carrier ? carrier->GetDesc().m_iOctree : desc.m_iOctree;
+    if (octree < 0)
+    {
+        Common::ShowAssert("Octree has not been set in AddFx. Unless the parent object is not null, you have to "
+                           "specified an octree index.");
+        return nullptr;
+    }
+    CObjectDesc objectDesc;
+    Common::CopyBounded(objectDesc.m_szModelFile, fileName);
+    objectDesc.m_position = Common::FixedVector3::FromVector3(position);
+    objectDesc.m_iOctree = octree;
+
+    auto fx = std::make_unique<CFx>();
+    fx->m_desc = desc;
+    fx->m_desc.m_iOctree = octree;
+    fx->m_pObject = CObject::Create(objectDesc);
+    fx->m_pObject->GetLink().SetRotation(Common::Quaternion::Identity());
+    fx->m_position = objectDesc.m_position;
+    fx->m_rotation = OrientationRotation(desc.m_iOrientationMode);
+    return manager->Append(std::move(fx));
+}
+} // namespace Gnar::Gfx

@@ -1,0 +1,53 @@
+// CFxManager: the world's list of running effects, found by id. Particles are not simulated
+// in this build, so an effect plays until it is stopped, and a fade ends at the next removal
+// pass. AddFx launches an effect from its file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Src/Gfx/Fx.h"
+
+namespace Gnar::Gfx
+{
+class CObject;
+
+class CFxManager
+{
+public:
+    // Room for capacity effects; ids start at -1 until the world sets the next one.
+    explicit CFxManager(int capacity);
+    ~CFxManager();
+    CFxManager(const CFxManager&) = delete;
+    CFxManager& operator=(const CFxManager&) = delete;
+
+    void SetNextFxId(int32_t id) { m_iNextFxId = id; }
+    int32_t GetNextFxId() const { return m_iNextFxId; }
+
+    // The live effect of an id, or null.
+    CFx* GetFx(int32_t id) const;
+    // Stops the effect of an id (nothing when there is none).
+    void RemoveFxById(int32_t id, float fadeTime);
+    // Stops a playing or ended effect: it fades out over its own fade time when it has one,
+    // else over the given one; a time of 0 or less removes it at the next pass.
+    void RemoveFx(CFx* fx, float fadeTime);
+    // After each step: ended and removed effects are deleted, fading ones marked removed.
+    void RemoveFinishedFx();
+    // Deletes every effect.
+    void Clear();
+    int GetFxCount() const { return int(m_fx.size()); }
+
+    // Appends a new playing effect with the next id (the list owns it).
+    CFx* Append(std::unique_ptr<CFx> fx);
+
+private:
+    std::vector<std::unique_ptr<CFx>> m_fx;
+    int32_t m_iNextFxId = -1;
+};
+
+// Launches the effect file at the description's place, offset from the carrier and in its
+// octree when one is given (bones are not followed in this build): null for an empty name,
+// without a manager, or without an octree.
+CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CFxDesc& desc);
+} // namespace Gnar::Gfx

@@ -1,0 +1,65 @@
+// CLight: construction, moves, direction and the shadow values.
+#include "Src/Gfx/Light.h"
+
+#include <cmath>
+
+#include "Common/Assert.h"
+
+namespace Gnar::Gfx
+{
+CLight::CLight(const Common::Vector3& colour, int32_t kind, const Common::FixedVector3& position, float intensity,
+               float size, int32_t octree)
+    : m_position(position), m_colour(colour.x, colour.y, colour.z, intensity), m_iKind(kind), m_fSize(size),
+      m_iOctree(octree)
+{
+    if (kind != kPoint && kind != kShadowPoint && kind != kCube)
+    {
+        Common::ShowAssert("Unknown Light type");
+        return;
+    }
+    m_bDrawable = true;
+    m_link.Show();
+    m_link.SetScale(size);
+    m_link.SetPosition(position);
+    if (kind == kShadowPoint)
+        UpdateShadowMaterial();
+}
+
+void CLight::SetPosition(const Common::FixedVector3& position)
+{
+    if (!m_bDrawable)
+        Common::ShowAssert("Material not init");
+    m_position = position;
+    m_link.SetPosition(position);
+    if (m_iKind == kShadowPoint)
+        UpdateShadowMaterial();
+}
+
+void CLight::SetDirection(const Common::Vector3& direction)
+{
+    if (m_iKind != kShadowPoint && m_iKind != kCube)
+    {
+        Common::ShowAssert("Can't change the Direction on this light, it have to be a LightPointSM or LightCube");
+        return;
+    }
+    m_direction = direction;
+    Common::Vector3 normalised = direction;
+    normalised.Normalize();
+    const bool nearVertical = std::fabs(normalised.Dot({0.0f, 0.0f, 1.0f})) > 0.9f;
+    m_up = nearVertical ? Common::Vector3(0.0f, 1.0f, 0.0f) : Common::Vector3(0.0f, 0.0f, 1.0f);
+    if (m_iKind == kShadowPoint)
+        UpdateShadowMaterial();
+}
+
+void CLight::UpdateShadowMaterial()
+{
+    if (m_iKind != kShadowPoint)
+    {
+        Common::ShowAssert("This must be a shadow light");
+        return;
+    }
+    const float fade = m_bShadowed ? m_fFade : 1.0f;
+    m_fFadeShadow = m_bHalfShadow ? -fade : fade;
+    ++m_uShadowUpdates;
+}
+} // namespace Gnar::Gfx

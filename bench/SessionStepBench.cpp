@@ -1,0 +1,185 @@
+// The game world's step with 4 dungeons and 500 units, beside stepping the same objects in a
+// plain loop; and finding a unit by id through the world beside a plain scan of the same units
+// and a std::map lookup.
+// links: Src
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
+
+#include "Common/Random.h"
+#include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Game/GameNotice.h"
+#include "Src/Gfx/World.h"
+#include "Src/Net/NetSyncCrcs.h"
+#include "Src/Net/PlayerSetup.h"
+
+namespace
+{
+constexpr int kCharacters = 500;
+constexpr int kPlayers = 3;
+
+// The least host: a generator, sums, three members and a graphics world; nothing else answers.
+class CBenchHost : public Gnar::ISessionHost
+{
+public:
+    CBenchHost()
+    {
+        m_random.Seed(5489);
+        for (int i = 0; i < kPlayers; ++i)
+            m_setups[i].m_iMemberId = i + 1;
+    }
+    Common::CRandom& GetRandom() override { return m_random; }
+    Gnar::NetSyncCrcs& GetSums() override { return m_sums; }
+    Gnar::DataSheetManager* GetSheets() override { return nullptr; }
+    Gnar::CLevel* GetLevel() override { return nullptr; }
+    bool IsReplayPlaying() override { return false; }
+    int32_t GetReplayPlayerCount() override { return 0; }
+    int32_t GetMemberCount() override { return kPlayers; }
+    int32_t GetLocalMemberId() override { return 1; }
+    void RecordMemberDungeon(int32_t, uint8_t) override {}
+    const Gnar::PlayerSetup& GetPlayerSetup(int slot) override { return m_setups[slot]; }
+    int32_t GetCampaignValue(int32_t) override { return -1; }
+    bool HasScriptCoroutines() override { return false; }
+    void ResetScriptCoroutines() override {}
+    bool LoadScriptFile(const char*) override { return true; }
+    void CallScript(const char*, Gnar::CLuaParams*) override {}
+    bool IsLoadingSave() override { return false; }
+    bool ReadSave(Gnar::CActorSession&) override { return false; }
+    Gnar::Gfx::CWorld* GetGraphicsWorld() override { return &m_world; }
+    Gnar::CActorCamera* GetCamera() override { return &m_camera; }
+    void DeliverNotice(int, const Gnar::NoticeParams&) override {}
+    void SetSoundGroupVolume(int, float) override {}
+    void StopSoundCategory(int) override {}
+    void SetSpeedFactor(int, float) override {}
+    void SetCutSceneFlag(bool) override {}
+    void ClearInGameTexts() override {}
+    void ClearPanelDisplayFlags() override {}
+    void SetAmbientColour(const Common::Vector3&) override {}
+
+private:
+    Common::CRandom m_random;
+    Gnar::NetSyncCrcs m_sums;
+    Gnar::PlayerSetup m_setups[4];
+    Gnar::Gfx::CWorld m_world;
+    Gnar::CActorCamera m_camera;
+};
+
+// A world of the central zone, three player dungeons and 500 units spread over them.
+struct SWorld
+{
+    SWorld() : session(host)
+    {
+        for (int i = 0; i < kPlayers; ++i)
+        {
+            auto* info = new Gnar::CDataSheet_DungeonInfo();
+            info->PositionX = 3000 * (i + 1);
+            scenario.Dungeons.Append(info);
+        }
+        session.Init(&scenario, 0, false);
+        for (int i = 0; i < kCharacters; ++i)
+            session.SpawnCharacter(static_cast<int8_t>(1 + i % kPlayers), i % 400, "", 0, 0, 0);
+    }
+    CBenchHost host;
+    Gnar::CDataSheet_Scenario scenario;
+    Gnar::CActorSession session;
+};
+
+void WorldStep(benchmark::State& state)
+{
+    SWorld world;
+    for (auto _ : state)
+        world.session.Step(50.0f);
+    benchmark::DoNotOptimize(world.host.GetSums().m_aiValues[Gnar::NetSyncCrcs::SYNC_CRC]);
+}
+BENCHMARK(WorldStep);
+
+// The same units and dungeons stepped directly: what the world's own bookkeeping adds.
+void PlainObjectLoop(benchmark::State& state)
+{
+    SWorld world;
+    const auto& characters = world.session.GetCharacters();
+    const auto& dungeons = world.session.GetDungeons();
+    for (auto _ : state)
+    {
+        for (int slot = 1; slot < characters.Count(); ++slot)
+            characters[slot]->Update(50.0f);
+        for (int i = 0; i < dungeons.Count(); ++i)
+            dungeons[i]->Step(50.0f);
+    }
+    benchmark::DoNotOptimize(world.host.GetSums().m_aiValues[Gnar::NetSyncCrcs::SYNC_CRC]);
+}
+BENCHMARK(PlainObjectLoop);
+
+// Ids to look up: every unit's id in a shuffled order drawn once.
+std::vector<uint16_t> LookupOrder(const Gnar::CActorSession& session)
+{
+    std::vector<uint16_t> ids;
+    for (int slot = 1; slot < session.GetCharacters().Count(); ++slot)
+        ids.push_back(session.GetCharacters()[slot]->GetId());
+    Common::CRandom random;
+    random.Seed(7);
+    for (size_t i = ids.size() - 1; i > 0; --i)
+        std::swap(ids[i], ids[random.Rand32Range(static_cast<uint32_t>(i), 0)]);
+    return ids;
+}
+
+void LookupThroughWorld(benchmark::State& state)
+{
+    SWorld world;
+    const std::vector<uint16_t> ids = LookupOrder(world.session);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(world.session.GetCharacterById(ids[next]));
+        next = next + 1 == ids.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(LookupThroughWorld);
+
+void LookupByScan(benchmark::State& state)
+{
+    SWorld world;
+    const std::vector<uint16_t> ids = LookupOrder(world.session);
+    const auto& characters = world.session.GetCharacters();
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        Gnar::CActorCharacter* found = nullptr;
+        for (int slot = 1; slot < characters.Count(); ++slot)
+            if (characters[slot]->GetId() == ids[next])
+            {
+                found = characters[slot];
+                break;
+            }
+        benchmark::DoNotOptimize(found);
+        next = next + 1 == ids.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(LookupByScan);
+
+void LookupInStdMap(benchmark::State& state)
+{
+    SWorld world;
+    const std::vector<uint16_t> ids = LookupOrder(world.session);
+    std::map<uint16_t, Gnar::CActorCharacter*> map;
+    for (int slot = 1; slot < world.session.GetCharacters().Count(); ++slot)
+        map[world.session.GetCharacters()[slot]->GetId()] = world.session.GetCharacters()[slot];
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const auto found = map.find(ids[next]);
+        benchmark::DoNotOptimize(found == map.end() ? nullptr : found->second);
+        next = next + 1 == ids.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(LookupInStdMap);
+} // namespace
+
+BENCHMARK_MAIN();

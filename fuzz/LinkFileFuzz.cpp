@@ -1,0 +1,62 @@
+// Fuzz target of the link file reader: any bytes give a loaded link or a clean refusal; a
+// refused file leaves the link without user data, a loaded one has an entry only inside its
+// META block.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "Common/Utils/ByteOrder.h"
+#include "ZorRenderer/Link.h"
+#include "ZorRenderer/MetaData.h"
+#include "ZorRenderer/UserData.h"
+#include "ZorRenderer/ZefHeader.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace
+{
+std::vector<uint8_t> WriteLink(const std::vector<uint8_t>& record)
+{
+    ZorRenderer::Link link;
+    auto* data = new ZorRenderer::UserData();
+    data->size = uint32_t(record.size());
+    data->data.reset(new unsigned char[record.size()]);
+    std::memcpy(data->data.get(), record.data(), record.size());
+    link.AddUserData(data);
+    ZorRenderer::IOSTreamMemory stream;
+    stream.OpenWrite("seed");
+    if (!ZorRenderer::WriteLinkFile(link, 0, &stream))
+        std::abort();
+    stream.SwitchToReading();
+    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
+    stream.ReadExact(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+}
+
+// A link with a META block of one 8-byte entry, and one with a plain record.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    std::vector<uint8_t> meta(28, 0);
+    Common::StoreLittle<uint32_t>(meta.data() + 4, ZorRenderer::MetaData::kMagic);
+    Common::StoreLittle<uint32_t>(meta.data() + 12, 8);
+    seeds.Add("meta.zef", WriteLink(meta));
+    seeds.Add("plain.zef", WriteLink({1, 2, 3}));
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+    ZorRenderer::Link link;
+    const bool loaded = ZorRenderer::LoadLinkFile(nullptr, link, &stream);
+    if (!loaded && link.GetUserData())
+        std::abort();
+    for (int32_t index = -1; index < 3; ++index)
+        ZorRenderer::GetMetaEntry(&link, index, 4);
+    return 0;
+}

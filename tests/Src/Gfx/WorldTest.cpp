@@ -1,0 +1,141 @@
+// The graphics world: the displayed octree sets (only the top one counts), the changes it
+// announces, the shadow-light list and the fx manager of a scene; and lights: their up vector,
+// shadow values and the checks of their kind.
+#include <gtest/gtest.h>
+
+#include "Common/Math/FixedVector3.h"
+#include "Src/Gfx/FxManager.h"
+#include "Src/Gfx/Light.h"
+#include "Src/Gfx/World.h"
+#include "Support/AssertCapture.h"
+
+using namespace Gnar::Gfx;
+
+TEST(WorldTest, OnlyTheTopDisplayedSetIsDisplayed)
+{
+    CWorld world;
+    Common::CAssertCapture asserts;
+    EXPECT_FALSE(world.IsOctreeDisplayed(0)) << "no set before Init";
+    world.Init();
+    EXPECT_TRUE(world.IsOctreeDisplayed(0));
+    EXPECT_EQ(world.GetSetChangeCount(), 0u) << "Init's base set is not announced";
+
+    world.PushOctreeSet(3);
+    EXPECT_TRUE(world.IsOctreeDisplayed(3));
+    EXPECT_FALSE(world.IsOctreeDisplayed(0)) << "a lower set is not displayed";
+    world.AddOctreeToSet(5);
+    world.AddOctreeToSet(5);
+    EXPECT_TRUE(world.IsOctreeDisplayed(5));
+    EXPECT_TRUE(world.IsOctreeDisplayed(3));
+    EXPECT_EQ(world.GetSetChangeCount(), 2u) << "an octree already in the set changes nothing";
+
+    world.PopOctreeSet();
+    EXPECT_TRUE(world.IsOctreeDisplayed(0));
+    EXPECT_FALSE(world.IsOctreeDisplayed(5));
+    EXPECT_EQ(world.GetSetChangeCount(), 2u) << "callers announce a pop";
+    world.PopOctreeSet();
+    EXPECT_EQ(asserts.Count(), 0u);
+    world.PopOctreeSet();
+    world.AddOctreeToSet(2);
+    EXPECT_TRUE(asserts.Contains("Trying to pop back an empty array"));
+    EXPECT_TRUE(asserts.Contains("Trying to access an empty array"));
+    EXPECT_FALSE(world.IsOctreeDisplayed(2));
+}
+
+TEST(WorldTest, AScenePassesItsLightsAndFxAndTheNextStartsAfresh)
+{
+    CWorld world;
+    EXPECT_EQ(world.GetFxManager(), nullptr);
+    world.Init();
+    ASSERT_NE(world.GetFxManager(), nullptr);
+    EXPECT_EQ(world.GetFxManager()->GetNextFxId(), 1);
+    CLight a({1, 1, 1}, CLight::kShadowPoint, {}, 1.0f, 100.0f, 0);
+    CLight b({1, 1, 1}, CLight::kShadowPoint, {}, 1.0f, 100.0f, 0);
+    CLight c({1, 1, 1}, CLight::kShadowPoint, {}, 1.0f, 100.0f, 0);
+    world.AddLight(&a);
+    world.AddLight(&b);
+    world.AddLight(&c);
+    world.RemoveLight(&a);
+    world.RemoveLight(&a);
+    EXPECT_EQ(world.GetLightCount(), 2);
+    EXPECT_FALSE(world.HasLight(&a));
+    EXPECT_TRUE(world.HasLight(&b) && world.HasLight(&c));
+
+    world.PushOctreeSet(4);
+    world.Release();
+    EXPECT_EQ(world.GetLightCount(), 0);
+    EXPECT_EQ(world.GetFxManager(), nullptr);
+    EXPECT_EQ(world.GetDisplayedSetCount(), 0);
+    world.Init();
+    EXPECT_EQ(world.GetDisplayedSetCount(), 1);
+    EXPECT_TRUE(world.IsOctreeDisplayed(0));
+    EXPECT_FALSE(world.IsOctreeDisplayed(4));
+}
+
+TEST(LightTest, TheDirectionChoosesTheUpVector)
+{
+    struct SCase
+    {
+        Common::Vector3 direction;
+        Common::Vector3 up;
+    };
+    const SCase cases[] = {
+        {{0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}},
+        {{1.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}},
+        {{0.0f, 0.1f, 1.0f}, {0.0f, 1.0f, 0.0f}},
+        {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+    };
+    for (const int32_t kind : {CLight::kShadowPoint, CLight::kCube})
+        for (const SCase& c : cases)
+        {
+            CLight light({1, 1, 1}, kind, {}, 1.0f, 10.0f, 0);
+            light.SetDirection(c.direction);
+            EXPECT_EQ(light.GetDirection(), c.direction) << "stored as given";
+            EXPECT_EQ(light.GetUp(), c.up) << kind << " " << c.direction.x << "," << c.direction.z;
+        }
+}
+
+TEST(LightTest, ShadowValuesFollowTheHalfShadowAndShadowedFlags)
+{
+    struct SCase
+    {
+        bool halfShadow;
+        bool shadowed;
+        float fadeShadow;
+    };
+    for (const SCase c : {SCase{false, true, 2.0f}, SCase{false, false, 1.0f}, SCase{true, true, -2.0f},
+                          SCase{true, false, -1.0f}})
+    {
+        CLight light({1, 1, 1}, CLight::kShadowPoint, {}, 1.0f, 10.0f, 0);
+        light.m_bHalfShadow = c.halfShadow;
+        light.m_bShadowed = c.shadowed;
+        light.UpdateShadowMaterial();
+        EXPECT_EQ(light.GetFadeShadow(), c.fadeShadow) << c.halfShadow << c.shadowed;
+    }
+    const Common::FixedVector3 moved = Common::FixedVector3::FromVector3({100.0f, 0.0f, 50.0f});
+    CLight light({0.2f, 0.4f, 0.6f}, CLight::kShadowPoint, {}, 3.0f, 250.0f, 2);
+    EXPECT_EQ(light.GetColour(), Common::Vector4(0.2f, 0.4f, 0.6f, 3.0f));
+    EXPECT_EQ(light.GetLink().GetScale(), 250.0f);
+    const uint32_t updates = light.GetShadowMaterialUpdates();
+    light.SetPosition(moved);
+    EXPECT_EQ(light.GetLink().GetPosition(), moved);
+    EXPECT_EQ(light.GetShadowMaterialUpdates(), updates + 1) << "a shadow light's view follows its moves";
+}
+
+TEST(LightTest, KindsAreChecked)
+{
+    Common::CAssertCapture asserts;
+    CLight point({1, 1, 1}, CLight::kPoint, {}, 1.0f, 10.0f, 0);
+    point.SetDirection({1.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(asserts.Contains(
+        "Can't change the Direction on this light, it have to be a LightPointSM or LightCube"));
+    EXPECT_EQ(point.GetDirection(), Common::Vector3(0.0f, 0.0f, -1.0f));
+    point.UpdateShadowMaterial();
+    EXPECT_TRUE(asserts.Contains("This must be a shadow light"));
+    EXPECT_EQ(point.GetShadowMaterialUpdates(), 0u);
+
+    CLight unknown({1, 1, 1}, 7, {}, 1.0f, 10.0f, 0);
+    EXPECT_TRUE(asserts.Contains("Unknown Light type"));
+    EXPECT_FALSE(unknown.IsDrawable());
+    EXPECT_TRUE(point.IsDrawable());
+}
