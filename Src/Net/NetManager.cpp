@@ -264,6 +264,13 @@ void CNetManager::OnTurnPacket(int32_t sender, const uint8_t* body, size_t size)
     reader.ReadBytes(sums, sizeof(sums));
     NetSyncCrcs crcs;
     crcs.Read(sums);
+    // The host sends every turn in order: a number past the next would make this peer run
+    // through turns that never came (a stale one from before a member joined, or a forged one).
+    if (turn > m_iLastReceivedTurn + 1)
+    {
+        LogMessage(LOG_POS, "Turn message %d after turn %d skips ahead: dropped", turn, m_iLastReceivedTurn);
+        return;
+    }
     ReceiveTurnMessage(turn, crcs, reader.GetCurrent(), reader.GetRemaining());
 }
 

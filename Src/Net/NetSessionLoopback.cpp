@@ -63,12 +63,15 @@ public:
             m_kMembers.clear();
             m_pHost = nullptr;
             m_sAlias.clear();
+            std::vector<int32_t> ids;
+            for (const CNetSessionLoopback* member : members)
+                ids.push_back(member->m_iMemberId);
             for (CNetSessionLoopback* member : members)
             {
                 if (member == &leaver)
                     continue;
-                for (const CNetSessionLoopback* gone : members)
-                    member->Post(Destroyed(gone->m_iMemberId));
+                for (const int32_t id : ids)
+                    member->Post(Destroyed(id));
                 member->m_iMemberId = 0;
             }
             return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Src/Game/GameNotice.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/Net/NetPlayerTable.h"
@@ -112,7 +113,8 @@ private:
     std::vector<Executed>& m_rLog;
 };
 
-// Drivers on one hub: member 0 hosts, the others join in order. Each step adds the step number
+// Drivers on one session: member 0 hosts, the others join in order (on the in-process hub unless
+// a derived mesh brings other sessions). Each step adds the step number
 // to the sums, so peers that step alike agree; a peer's extra step work goes in m_fnOnStep.
 class CNetMesh
 {
@@ -121,7 +123,7 @@ public:
     {
         CNetCommandManager m_kDriver;
         CFakePlayerTable m_kTable;
-        CNetSessionLoopback* m_pSession = nullptr;
+        CNetSession* m_pSession = nullptr;
         std::vector<Executed> m_kExecuted;
         std::function<void(Peer& peer)> m_fnOnStep;
         int m_iSkips = 0;
@@ -129,17 +131,20 @@ public:
         std::vector<std::pair<int, int32_t>> m_kNotices;
     };
 
-    explicit CNetMesh(int count) : m_pHub(CNetSessionLoopback::CreateHub())
+    // Members on the in-process hub.
+    explicit CNetMesh(int count)
     {
         for (int i = 0; i < count; ++i)
-            AddPeer();
+            AddPeer(std::make_unique<CNetSessionLoopback>(m_pHub));
     }
+    virtual ~CNetMesh() = default;
+    CNetMesh(const CNetMesh&) = delete;
+    CNetMesh& operator=(const CNetMesh&) = delete;
 
-    Peer& AddPeer()
+    Peer& AddPeer(std::unique_ptr<CNetSession> session)
     {
         m_kPeers.push_back(std::make_unique<Peer>());
         Peer& peer = *m_kPeers.back();
-        auto session = std::make_unique<CNetSessionLoopback>(m_pHub);
         peer.m_pSession = session.get();
         peer.m_kDriver.SetSession(std::move(session));
         peer.m_kDriver.SetPlayerTable(&peer.m_kTable);
@@ -152,6 +157,8 @@ public:
                     peer.m_fnOnStep(peer);
             });
         NetManagerHooks& hooks = peer.m_kDriver.GetHooks();
+        const std::string name = "Peer" + std::to_string(m_kPeers.size() - 1);
+        hooks.m_fnPlayerName = [name] { return name; };
         hooks.m_fnSkipLoading = [&peer] { ++peer.m_iSkips; };
         hooks.m_fnStopCutScene = [&peer] { ++peer.m_iCutSceneStops; };
         hooks.m_fnDeliverNotice = [&peer](int notice, const NoticeParams& params)
@@ -163,16 +170,19 @@ public:
     }
 
     // Member 0 hosts; every other joins; one frame of no time lets all hear of all.
-    void Connect()
+    virtual void Connect()
     {
         Host().m_kDriver.CreateSession();
         for (size_t i = 1; i < m_kPeers.size(); ++i)
             m_kPeers[i]->m_kDriver.JoinSession("127.0.0.1");
         Frame(0.0f);
     }
+    // Frames of no time until every packet sent has arrived (at once on the hub).
+    virtual void Settle() { Frame(0.0f); }
 
     void Frame(float ms)
     {
+        BeforeFrame();
         for (const std::unique_ptr<Peer>& peer : m_kPeers)
             peer->m_kDriver.Update(ms);
     }
@@ -187,13 +197,18 @@ public:
     size_t Size() const { return m_kPeers.size(); }
     int32_t MemberId(size_t i) const { return m_kPeers.at(i)->m_kDriver.GetLocalMemberId(); }
 
+protected:
+    // Meshes on other sessions add their peers themselves.
+    CNetMesh() = default;
+    virtual void BeforeFrame() {}
+
 private:
     template <typename TCommand> static void Record(Peer& peer)
     {
         peer.m_kDriver.ReplacePrototype(TCommand::kCode, std::make_unique<CRecordingCommand<TCommand>>(peer.m_kExecuted));
     }
 
-    std::shared_ptr<CNetSessionLoopback::Hub> m_pHub;
+    std::shared_ptr<CNetSessionLoopback::Hub> m_pHub = CNetSessionLoopback::CreateHub();
     std::vector<std::unique_ptr<Peer>> m_kPeers;
 };
 } // namespace NetTest
