@@ -35,6 +35,7 @@
 #include "Src/Gfx/World.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Net/NetCommandManager.h"
+#include "Src/Net/NetSessionZorNet.h"
 #include "Src/Replay/ReplayManager.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/SteamAPI/SteamAPI.h"
@@ -256,6 +257,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
         return false;
     TraceStep("CommandManager");
     SetCommandManager(std::make_unique<CNetCommandManager>());
+    m_pCommandManager->SetSession(std::make_unique<CNetSessionZorNet>());
     m_pCommandManager->ResetTurnState();
     TraceStep("ReplayManager");
     m_pReplayManager = std::make_unique<CReplayManager>();
