@@ -15,10 +15,8 @@
 namespace ZorNet
 {
 P2PSessionManagerFacade::P2PSessionManagerFacade()
-    : m_pNode(std::make_unique<NetNode>()),
-      m_pConnectivity(std::make_unique<ClientConnectivity>()),
-      m_pRelay(std::make_unique<RelayClient>()),
-      m_pPeerManager(std::make_unique<P2PSessionManagerPeer>()),
+    : m_pNode(std::make_unique<NetNode>()), m_pConnectivity(std::make_unique<ClientConnectivity>()),
+      m_pRelay(std::make_unique<RelayClient>()), m_pPeerManager(std::make_unique<P2PSessionManagerPeer>()),
       m_pHostManager(std::make_unique<P2PSessionManagerHost>())
 {
 }
@@ -223,8 +221,8 @@ bool P2PSessionManagerFacade::JoinEndpoint(const std::string& name, const Endpoi
     return joining;
 }
 
-bool P2PSessionManagerFacade::JoinAlias(const std::string& name, const std::string& alias, const Endpoint& server,
-                                        uint16_t port)
+bool P2PSessionManagerFacade::JoinAlias(const std::string& name, const std::string& alias,
+                                        const Endpoint& server, uint16_t port)
 {
     if (!Restart(port, name, &server))
         return false;

@@ -108,8 +108,8 @@ bool P2PSessionManagerPeer::IsDataFromAnotherPeer(Message& message)
         return false;
     payload->SetPosition(0);
     // Strangers are left to the shared delivery, which logs and drops them.
-    return code == CodeSessionData && IsA(&message, MessageIncomingData::GetTypeInfo()) && !IsFromHost(message) &&
-           FindSender(static_cast<const TransportMessage&>(message));
+    return code == CodeSessionData && IsA(&message, MessageIncomingData::GetTypeInfo()) &&
+           !IsFromHost(message) && FindSender(static_cast<const TransportMessage&>(message));
 }
 
 bool P2PSessionManagerPeer::OnMessage(Message& message)
@@ -264,7 +264,8 @@ void P2PSessionManagerPeer::OnTaskFailed(std::unique_ptr<Task> task)
     if (!IsA(task.get(), TaskJoinSession::GetTypeInfo()))
         return;
     const auto& join = static_cast<const TaskJoinSession&>(*task);
-    PostMessage(std::make_unique<MessageResponseJoinSession>(join.m_hostNodeId, join.m_hostEndpoint, join.m_result));
+    PostMessage(
+        std::make_unique<MessageResponseJoinSession>(join.m_hostNodeId, join.m_hostEndpoint, join.m_result));
     m_state = StateOffline;
 }
 

@@ -79,7 +79,8 @@ void TaskJoinSession::StartByEndpoint()
     RemoteNode remote;
     if (node->IsConnected(m_hostEndpoint) && node->FindRemoteNode(m_hostEndpoint, remote))
     {
-        LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - Already connected to host - Ask member list");
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::StartJoin - Already connected to host - Ask member list");
         m_hostNodeId = remote.m_nodeId;
         m_hostEndpoint = remote.m_activeEndpoint;
         m_joinState = ConnectedToHost;
@@ -102,7 +103,8 @@ void TaskJoinSession::StartByNodeId()
     RemoteNode remote;
     if (node->IsConnectedToNode(m_hostNodeId) && node->FindRemoteNodeById(m_hostNodeId, remote))
     {
-        LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - Already connected to host - Ask member list");
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::StartJoin - Already connected to host - Ask member list");
         m_hostEndpoint = remote.m_activeEndpoint;
         m_joinState = ConnectedToHost;
         SendJoinRequest();
@@ -180,7 +182,8 @@ bool TaskJoinSession::ConnectingToCoServerOnMessage(Message& message)
 {
     if (!IsA(&message, MessageConnectionAccepted::GetTypeInfo()))
         return false;
-    LogDebug(LogCategory::P2PSession, "TaskJoinSession::ConnectingToCoServerOnMessage - Co server accepted connection");
+    LogDebug(LogCategory::P2PSession,
+             "TaskJoinSession::ConnectingToCoServerOnMessage - Co server accepted connection");
     const ClientConnectivity* client = m_manager.FindConnectivityClient();
     if (client && client->IsConnectedToServer())
     {
@@ -195,7 +198,8 @@ bool TaskJoinSession::ResolvingAliasOnMessage(Message& message)
     if (!IsA(&message, MessageAliasResolutionResult::GetTypeInfo()))
         return false;
     const auto& resolution = static_cast<const MessageAliasResolutionResult&>(message);
-    LogDebug(LogCategory::P2PSession, "TaskJoinSession::ResolvingAliasOnMessage - Got alias resolution response: %d",
+    LogDebug(LogCategory::P2PSession,
+             "TaskJoinSession::ResolvingAliasOnMessage - Got alias resolution response: %d",
              resolution.m_success ? 1 : 0);
     if (!resolution.m_success)
     {
@@ -215,7 +219,8 @@ bool TaskJoinSession::ConnectHostPendingOnMessage(Message& message)
 {
     if (IsA(&message, MessageConnectivityStarted::GetTypeInfo()))
     {
-        LogDebug(LogCategory::P2PSession, "TaskJoinSession::ConnectHostPendingOnMessage - MessageConnectivityStarted");
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::ConnectHostPendingOnMessage - MessageConnectivityStarted");
         const auto& started = static_cast<const MessageConnectivityStarted&>(message);
         if (m_joinType == JoinByEndpoint && started.m_external == m_hostEndpoint)
         {
@@ -258,7 +263,8 @@ bool TaskJoinSession::ConnectedToHostOnMessage(Message& message)
         return false;
     if (code == P2PSessionManager::CodeMembersToConnect)
     {
-        LogDebug(LogCategory::P2PSession, "TaskJoinSession::ConnectedToHostOnMessage - Got Member list to connect to:");
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::ConnectedToHostOnMessage - Got Member list to connect to:");
         if (!ReadConnectList(*payload))
         {
             LogError(LogCategory::P2PSession, "Buffer Read error");
@@ -303,7 +309,8 @@ bool TaskJoinSession::ReadJoinResponse(Buffer& payload)
         return false;
     }
     m_mode = mode;
-    LogDebug(LogCategory::P2PSession, "TaskJoinSession::ConnectedToHostOnMessage - Got Host Join Response : %d", result);
+    LogDebug(LogCategory::P2PSession,
+             "TaskJoinSession::ConnectedToHostOnMessage - Got Host Join Response : %d", result);
     m_answered = true;
     if (result != 0)
     {
@@ -343,7 +350,8 @@ void TaskJoinSession::ConnectAllMembers()
         if (client)
         {
             LogDebug(LogCategory::P2PSession,
-                     "TaskJoinSession::ConnectAllMembers - Connecting to : %llu through connectivity server", Id(nodeId));
+                     "TaskJoinSession::ConnectAllMembers - Connecting to : %llu through connectivity server",
+                     Id(nodeId));
             client->ConnectToNode(nodeId);
             continue;
         }

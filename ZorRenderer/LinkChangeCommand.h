@@ -41,7 +41,8 @@ struct LinkChangeCommand
     }
     LinkChangeCommand(int32_t kind_, Link* link_, Link* other, const Common::FixedVector3& position_,
                       const Common::Quaternion& rotation_, const Common::Vector3& axisScale_)
-        : kind(kind_), link(link_), otherLink(other), position(position_), rotation(rotation_), axisScale(axisScale_)
+        : kind(kind_), link(link_), otherLink(other), position(position_), rotation(rotation_),
+          axisScale(axisScale_)
     {
     }
     LinkChangeCommand(int32_t kind_, Link* link_, Link* other, Bucket* owner_, uint32_t value_,

@@ -14,8 +14,8 @@
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
-#include "ZorRenderer/TargetWorker.h"
 #include "ZorRenderer/RenderWorker.h"
+#include "ZorRenderer/TargetWorker.h"
 
 namespace ZorRenderer
 {

@@ -7,7 +7,8 @@ namespace ZorRenderer
 {
 bool SetRenderTargetWorker::DoWork(Renderer& renderer)
 {
-    renderer.SetRenderTarget(m_request.texture, m_request.fullTarget, m_request.slot, m_request.resolveOnLeave);
+    renderer.SetRenderTarget(m_request.texture, m_request.fullTarget, m_request.slot,
+                             m_request.resolveOnLeave);
     if (m_request.slot == 0)
         renderer.ClearFromDesc(m_request.clear);
     return true;

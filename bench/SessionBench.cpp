@@ -35,7 +35,8 @@ struct SessionPair
         for (int i = 0; i < kMaxPumps && !joined; ++i)
         {
             Drain(host);
-            joined = Drain(peer) == 0 && peer.GetPeerManager().GetState() == ZorNet::P2PSessionManager::StateInSession;
+            joined = Drain(peer) == 0 &&
+                     peer.GetPeerManager().GetState() == ZorNet::P2PSessionManager::StateInSession;
         }
     }
     // Polls every message; the count of session data among them.

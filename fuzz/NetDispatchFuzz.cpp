@@ -2,9 +2,9 @@
 // in-process session; each input piece is a packet that one of them sends to a member or to all,
 // after which both drivers dispatch and step, so turns, commands, setups and campaign records of
 // any shape reach the readers and the turn executor.
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +57,10 @@ public:
         for (int32_t i = 0; i < length; ++i)
             m_uSum += data[i];
     }
-    const PlayerSetup& GetPlayerSetup(int slot) const override { return m_kSetups[static_cast<size_t>(slot) % 4]; }
+    const PlayerSetup& GetPlayerSetup(int slot) const override
+    {
+        return m_kSetups[static_cast<size_t>(slot) % 4];
+    }
 
 private:
     std::array<PlayerSetup, kSlotCount> m_kSetups{};

@@ -62,12 +62,14 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
 
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 
-void Offer(ZorNet::P2PSessionManagerPeer& peer, const ZorNet::Endpoint& from, uint64_t nodeId, const uint8_t* data,
-           uint32_t length)
+void Offer(ZorNet::P2PSessionManagerPeer& peer, const ZorNet::Endpoint& from, uint64_t nodeId,
+           const uint8_t* data, uint32_t length)
 {
-    ZorNet::MessageIncomingData connected(from, nodeId, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+    ZorNet::MessageIncomingData connected(from, nodeId,
+                                          std::make_unique<ZorNet::Buffer>(data, length, true, true));
     peer.OnMessage(connected);
-    ZorNet::MessageIncomingOfflineData offline(from, std::make_unique<ZorNet::Buffer>(data, length, true, true));
+    ZorNet::MessageIncomingOfflineData offline(from,
+                                               std::make_unique<ZorNet::Buffer>(data, length, true, true));
     peer.OnMessage(offline);
 }
 } // namespace

@@ -79,26 +79,30 @@ public:
     // Locks a level (and cube face) of a texture: the rectangle's first texel (null: the whole
     // level; volumes always lock their whole box); false when the texture, level or face does
     // not exist, the rectangle passes the level or the level is already locked.
-    virtual bool LockTexture(TextureHandle, uint32_t /*level*/, uint32_t /*face*/, const Rect*, uint32_t /*flags*/,
-                             LockedRegion&)
+    virtual bool LockTexture(TextureHandle, uint32_t /*level*/, uint32_t /*face*/, const Rect*,
+                             uint32_t /*flags*/, LockedRegion&)
     {
         return false;
     }
     virtual bool UnlockTexture(TextureHandle, uint32_t /*level*/, uint32_t /*face*/) { return false; }
     // The surface of one level and face of a texture; released with ReleaseSurface.
-    virtual SurfaceHandle GetTextureSurface(TextureHandle, uint32_t /*level*/, uint32_t /*face*/) { return 0; }
+    virtual SurfaceHandle GetTextureSurface(TextureHandle, uint32_t /*level*/, uint32_t /*face*/)
+    {
+        return 0;
+    }
     virtual SurfaceHandle CreateRenderTarget(uint32_t /*width*/, uint32_t /*height*/, uint32_t /*format*/,
                                              uint32_t /*multisampleType*/)
     {
         return 0;
     }
-    virtual SurfaceHandle CreateDepthStencilSurface(uint32_t /*width*/, uint32_t /*height*/, uint32_t /*format*/,
-                                                    uint32_t /*multisampleType*/, bool /*discard*/)
+    virtual SurfaceHandle CreateDepthStencilSurface(uint32_t /*width*/, uint32_t /*height*/,
+                                                    uint32_t /*format*/, uint32_t /*multisampleType*/,
+                                                    bool /*discard*/)
     {
         return 0;
     }
-    virtual SurfaceHandle CreateOffscreenPlainSurface(uint32_t /*width*/, uint32_t /*height*/, uint32_t /*format*/,
-                                                      MemoryPool)
+    virtual SurfaceHandle CreateOffscreenPlainSurface(uint32_t /*width*/, uint32_t /*height*/,
+                                                      uint32_t /*format*/, MemoryPool)
     {
         return 0;
     }

@@ -37,7 +37,6 @@ const char* RenderStateName(RenderState state)
     return "?";
 }
 
-
 constexpr SurfaceHandle kBackBuffer = 1;
 constexpr SurfaceHandle kDepthSurface = 2;
 } // namespace

@@ -24,7 +24,8 @@ bool RectInside(const Rect& rect, uint32_t width, uint32_t height)
 }
 } // namespace
 
-NullGpuDevice::Image NullGpuDevice::MakeImage(uint32_t width, uint32_t height, uint32_t depth, uint32_t format)
+NullGpuDevice::Image NullGpuDevice::MakeImage(uint32_t width, uint32_t height, uint32_t depth,
+                                              uint32_t format)
 {
     Image image;
     image.width = width;
@@ -44,8 +45,8 @@ TextureHandle NullGpuDevice::CreateTexture(const TextureDesc& desc)
         GetFormatBlocks(desc.format).blockBytes == 0 || desc.levels > 16 || desc.width > 16384 ||
         desc.height > 16384 || (volume && desc.depth > 2048))
     {
-        Trace(Printf("CreateTexture refused %ux%ux%u levels=%u format=%u", desc.width, desc.height, desc.depth,
-                   desc.levels, desc.format));
+        Trace(Printf("CreateTexture refused %ux%ux%u levels=%u format=%u", desc.width, desc.height,
+                     desc.depth, desc.levels, desc.format));
         return 0;
     }
     if (desc.usage & USAGE_DEPTHSTENCIL && !m_settings->acceptDepthStencilTexture)
@@ -55,13 +56,14 @@ TextureHandle NullGpuDevice::CreateTexture(const TextureDesc& desc)
     const uint32_t faces = desc.kind == TextureKind::Cube ? 6 : 1;
     for (uint32_t face = 0; face < faces; ++face)
         for (uint32_t level = 0; level < desc.levels; ++level)
-            texture.images.push_back(MakeImage(LevelExtent(desc.width, level), LevelExtent(desc.height, level),
+            texture.images.push_back(MakeImage(LevelExtent(desc.width, level),
+                                               LevelExtent(desc.height, level),
                                                volume ? LevelExtent(desc.depth, level) : 1, desc.format));
     const TextureHandle handle = m_nextTexture++;
     m_textures[handle] = std::move(texture);
     Trace(Printf("CreateTexture %u kind=%d %ux%ux%u levels=%u format=%u usage=0x%x pool=%d", handle,
-               int(desc.kind), desc.width, desc.height, desc.depth, desc.levels, desc.format, desc.usage,
-               int(desc.pool)));
+                 int(desc.kind), desc.width, desc.height, desc.depth, desc.levels, desc.format, desc.usage,
+                 int(desc.pool)));
     return handle;
 }
 
@@ -106,10 +108,11 @@ bool NullGpuDevice::LockTexture(TextureHandle texture, uint32_t level, uint32_t 
     locked.rowPitch = image->rowPitch;
     locked.slicePitch = volume ? image->slicePitch : 0;
     if (rect)
-        Trace(Printf("LockRect %u level=%u face=%u (%d %d %d %d) flags=0x%x", texture, level, face, rect->left,
-                   rect->top, rect->right, rect->bottom, flags));
+        Trace(Printf("LockRect %u level=%u face=%u (%d %d %d %d) flags=0x%x", texture, level, face,
+                     rect->left, rect->top, rect->right, rect->bottom, flags));
     else
-        Trace(Printf("Lock%s %u level=%u face=%u flags=0x%x", volume ? "Box" : "Rect", texture, level, face, flags));
+        Trace(Printf("Lock%s %u level=%u face=%u flags=0x%x", volume ? "Box" : "Rect", texture, level, face,
+                     flags));
     return true;
 }
 
@@ -126,7 +129,7 @@ SurfaceHandle NullGpuDevice::AddSurface(SurfaceData surface, const char* what)
 {
     const SurfaceHandle handle = m_nextSurface++;
     Trace(Printf("%s %u %ux%u format=%u ms=%u", what, handle, surface.desc.width, surface.desc.height,
-               surface.desc.format, surface.desc.multisampleType));
+                 surface.desc.format, surface.desc.multisampleType));
     m_surfaces[handle] = std::move(surface);
     return handle;
 }
@@ -156,7 +159,8 @@ SurfaceHandle NullGpuDevice::CreateRenderTarget(uint32_t width, uint32_t height,
     if (format == FORMAT_NULL && !m_settings->acceptNullTarget)
         return 0;
     SurfaceData surface;
-    surface.desc = SurfaceDesc{width, height, format, USAGE_RENDERTARGET, MemoryPool::Default, multisampleType};
+    surface.desc =
+        SurfaceDesc{width, height, format, USAGE_RENDERTARGET, MemoryPool::Default, multisampleType};
     surface.own = MakeImage(width, height, 1, format);
     return AddSurface(std::move(surface), "CreateRenderTarget");
 }
@@ -167,16 +171,18 @@ SurfaceHandle NullGpuDevice::CreateDepthStencilSurface(uint32_t width, uint32_t 
     if (width == 0 || height == 0 || width > 16384 || height > 16384)
         return 0;
     SurfaceData surface;
-    surface.desc = SurfaceDesc{width, height, format, USAGE_DEPTHSTENCIL, MemoryPool::Default, multisampleType};
+    surface.desc =
+        SurfaceDesc{width, height, format, USAGE_DEPTHSTENCIL, MemoryPool::Default, multisampleType};
     surface.own = MakeImage(width, height, 1, format);
-    return AddSurface(std::move(surface), discard ? "CreateDepthStencilSurface discard"
-                                                  : "CreateDepthStencilSurface");
+    return AddSurface(std::move(surface),
+                      discard ? "CreateDepthStencilSurface discard" : "CreateDepthStencilSurface");
 }
 
 SurfaceHandle NullGpuDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
                                                          MemoryPool pool)
 {
-    if (width == 0 || height == 0 || width > 16384 || height > 16384 || GetFormatBlocks(format).blockBytes == 0)
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        GetFormatBlocks(format).blockBytes == 0)
         return 0;
     SurfaceData surface;
     surface.desc = SurfaceDesc{width, height, format, 0, pool, 0};
@@ -211,10 +217,13 @@ bool NullGpuDevice::GetSurfaceDesc(SurfaceHandle surface, SurfaceDesc& desc)
 {
     if (surface == kBackBuffer || surface == kDepthSurface)
     {
-        desc = SurfaceDesc{m_width, m_height,
-                           surface == kBackBuffer ? uint32_t(FORMAT_A8R8G8B8) : uint32_t(FORMAT_D24S8),
-                           surface == kBackBuffer ? uint32_t(USAGE_RENDERTARGET) : uint32_t(USAGE_DEPTHSTENCIL),
-                           MemoryPool::Default, m_parameters.multisampleType};
+        desc =
+            SurfaceDesc{m_width,
+                        m_height,
+                        surface == kBackBuffer ? uint32_t(FORMAT_A8R8G8B8) : uint32_t(FORMAT_D24S8),
+                        surface == kBackBuffer ? uint32_t(USAGE_RENDERTARGET) : uint32_t(USAGE_DEPTHSTENCIL),
+                        MemoryPool::Default,
+                        m_parameters.multisampleType};
         return true;
     }
     const auto found = m_surfaces.find(surface);
@@ -263,7 +272,8 @@ bool NullGpuDevice::SetRenderTarget(uint32_t slot, SurfaceHandle surface)
 
 bool NullGpuDevice::SetDepthStencilSurface(SurfaceHandle surface)
 {
-    Trace(surface ? Printf("SetDepthStencilSurface %u", surface) : std::string("SetDepthStencilSurface null"));
+    Trace(surface ? Printf("SetDepthStencilSurface %u", surface)
+                  : std::string("SetDepthStencilSurface null"));
     if (surface != 0 && surface != kDepthSurface && !m_surfaces.count(surface))
         return false;
     m_boundDepth = surface;
@@ -305,7 +315,8 @@ bool NullGpuDevice::GetRenderTargetData(SurfaceHandle renderTarget, SurfaceHandl
     Trace(Printf("GetRenderTargetData %u %u", renderTarget, systemSurface));
     const View from = ViewSurface(renderTarget);
     const View to = ViewSurface(systemSurface);
-    if (!from.data || !to.data || from.format != to.format || from.width != to.width || from.height != to.height)
+    if (!from.data || !to.data || from.format != to.format || from.width != to.width ||
+        from.height != to.height)
         return false;
     for (uint32_t y = 0; y < from.height; ++y)
         std::memcpy(to.data + size_t(y) * to.rowPitch, from.data + size_t(y) * from.rowPitch,

@@ -10,7 +10,8 @@ namespace
 {
 constexpr const char* kSuffixes[CDecal::kTextureCount] = {"_DFF.tga", "_NMP.tga", "_SFC.tga"};
 constexpr const char* kOptions[CDecal::kTextureCount] = {" -bc1a", " -bc3n", " -bc1"};
-constexpr const char* kBuildOptions[CDecal::kTextureCount] = {" -bc3 -nomips", " -bc3n -nomips", " -bc1 -nomips"};
+constexpr const char* kBuildOptions[CDecal::kTextureCount] = {" -bc3 -nomips", " -bc3n -nomips",
+                                                              " -bc1 -nomips"};
 
 // The name less its last 8 characters.
 std::string BaseName(const char* name)
@@ -27,8 +28,8 @@ CDecal::~CDecal()
         m_pLink->Hide();
 }
 
-void CDecal::Create(bool useTemplate, int32_t octree, const char* textureName, bool buildMode, bool groundOnly,
-                    bool)
+void CDecal::Create(bool useTemplate, int32_t octree, const char* textureName, bool buildMode,
+                    bool groundOnly, bool)
 {
     m_bBuildMode = buildMode;
     m_iOctree = octree;

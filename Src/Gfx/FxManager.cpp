@@ -63,7 +63,8 @@ void CFxManager::RemoveFx(CFx* fx, float fadeTime)
         fadeTime = fx->m_desc.m_fFadeTime;
     if (fx->m_iState != CFx::STATE_PLAYING && fx->m_iState != CFx::STATE_ENDED)
         return;
-    const bool listed = std::any_of(m_fx.begin(), m_fx.end(), [fx](const auto& held) { return held.get() == fx; });
+    const bool listed =
+        std::any_of(m_fx.begin(), m_fx.end(), [fx](const auto& held) { return held.get() == fx; });
     if (!listed)
     {
         Common::ShowAssert("FX already removed! (maybe you try to remove a fx you already fade out ?");
@@ -116,8 +117,9 @@ CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CF
     const int32_t octree = carrier ? carrier->GetDesc().m_iOctree : desc.m_iOctree;
     if (octree < 0)
     {
-        Common::ShowAssert("Octree has not been set in AddFx. Unless the parent object is not null, you have to "
-                           "specified an octree index.");
+        Common::ShowAssert(
+            "Octree has not been set in AddFx. Unless the parent object is not null, you have to "
+            "specified an octree index.");
         return nullptr;
     }
     CObjectDesc objectDesc;

@@ -7,8 +7,8 @@
 
 namespace Gnar::Gfx
 {
-CLight::CLight(const Common::Vector3& colour, int32_t kind, const Common::FixedVector3& position, float intensity,
-               float size, int32_t octree)
+CLight::CLight(const Common::Vector3& colour, int32_t kind, const Common::FixedVector3& position,
+               float intensity, float size, int32_t octree)
     : m_position(position), m_colour(colour.x, colour.y, colour.z, intensity), m_iKind(kind), m_fSize(size),
       m_iOctree(octree)
 {
@@ -39,7 +39,8 @@ void CLight::SetDirection(const Common::Vector3& direction)
 {
     if (m_iKind != kShadowPoint && m_iKind != kCube)
     {
-        Common::ShowAssert("Can't change the Direction on this light, it have to be a LightPointSM or LightCube");
+        Common::ShowAssert(
+            "Can't change the Direction on this light, it have to be a LightPointSM or LightCube");
         return;
     }
     m_direction = direction;

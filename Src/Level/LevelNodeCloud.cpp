@@ -14,14 +14,16 @@ namespace Gnar
 CLevelNodeCloud::CLevelNodeCloud(const TiXmlElement& element, int32_t type)
     : CLevelNode(element, type), m_fTiling(ReadLevelFloat(element, "Tiling", 1.0f)),
       m_fSpeed(ReadLevelFloat(element, "Speed", 0.0f)), m_fAlpha(ReadLevelFloat(element, "Alpha", 0.5f)),
-      m_fDirection(ReadLevelFloat(element, "Direction", 0.0f)), m_iCloudType(ReadLevelInt(element, "CloudType")),
+      m_fDirection(ReadLevelFloat(element, "Direction", 0.0f)),
+      m_iCloudType(ReadLevelInt(element, "CloudType")),
       m_colour(ReadLevelVector(element, "CloudColor", {1.0f, 1.0f, 1.0f}))
 {
 }
 
 CLevelNodeCloud::CLevelNodeCloud(const CLevelNodeCloud& source, int32_t octree, int32_t type)
-    : CLevelNode(source, type), m_fTiling(source.m_fTiling), m_fSpeed(source.m_fSpeed), m_fAlpha(source.m_fAlpha),
-      m_fDirection(source.m_fDirection), m_iCloudType(source.m_iCloudType), m_colour(source.m_colour)
+    : CLevelNode(source, type), m_fTiling(source.m_fTiling), m_fSpeed(source.m_fSpeed),
+      m_fAlpha(source.m_fAlpha), m_fDirection(source.m_fDirection), m_iCloudType(source.m_iCloudType),
+      m_colour(source.m_colour)
 {
     if (octree >= 0)
         Instantiate(octree);
@@ -84,7 +86,8 @@ void CLevelNodeCloud::Instantiate(int32_t octree)
     if (octree < 0 || m_pLayer)
         return;
     const Common::Vector4 mask = ColourMask(m_iCloudType);
-    const Common::Vector4 parameters(m_fAlpha, m_fTiling, m_fSpeed, m_fDirection * std::numbers::pi_v<float> / 180.0f);
+    const Common::Vector4 parameters(m_fAlpha, m_fTiling, m_fSpeed,
+                                     m_fDirection * std::numbers::pi_v<float> / 180.0f);
     m_pLayer = std::make_unique<Gfx::CCloudLayer>();
     Gfx::CreateCloudLayer(kShader, {0.0f, 0.0f, kHeightFactor * GetPosition().z}, *m_pLayer, mask, parameters,
                           m_colour, kLayerScale, octree);

@@ -39,7 +39,8 @@ CLevelNodeDecal::CLevelNodeDecal(const TiXmlElement& element, int32_t type) : CL
           ReadLevelVector(element, "COLOR", {0.5f, 0.5f, 0.5f}), ReadLevelFloat(element, "ZSIZE", 1.0f));
 }
 
-CLevelNodeDecal::CLevelNodeDecal(const CLevelNodeDecal& source, int32_t, int32_t type) : CLevelNode(source, type)
+CLevelNodeDecal::CLevelNodeDecal(const CLevelNodeDecal& source, int32_t, int32_t type)
+    : CLevelNode(source, type)
 {
     Common::CopyBounded(m_szTexture, source.m_szTexture);
     const Common::Vector4& colour = source.ModulateColour();
@@ -47,7 +48,8 @@ CLevelNodeDecal::CLevelNodeDecal(const CLevelNodeDecal& source, int32_t, int32_t
           source.GetProjectionScale());
 }
 
-void CLevelNodeDecal::Build(bool groundOnly, float scale, const Common::Vector3& colour, float projectionScale)
+void CLevelNodeDecal::Build(bool groundOnly, float scale, const Common::Vector3& colour,
+                            float projectionScale)
 {
     Create(false, 0, m_szTexture, false, groundOnly, false);
     if (ZorRenderer::Link* link = GetLink())

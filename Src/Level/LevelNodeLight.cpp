@@ -10,8 +10,8 @@ namespace Gnar
 {
 namespace
 {
-constexpr const char* kBloomNames[Gfx::CGround::kBloomValues] = {"BloomLuminance", "BloomMiddleGray",
-                                                                 "BloomWhiteCuteoff", "BloomRadius", "BloomFalloff"};
+constexpr const char* kBloomNames[Gfx::CGround::kBloomValues] = {
+    "BloomLuminance", "BloomMiddleGray", "BloomWhiteCuteoff", "BloomRadius", "BloomFalloff"};
 
 Common::Vector3 DefaultDirection()
 {
@@ -62,8 +62,9 @@ void CLevelNodeLight::Instantiate(int32_t octree)
     Gfx::CGround* ground = dungeon ? dungeon->GetGround() : nullptr;
     if (!ground)
         return;
-    ground->SetSunLight(m_light.m_iLightType, m_light.m_direction, m_light.m_sunColour, m_light.m_fSunIntensity,
-                        m_light.m_directionalColour, m_light.m_fDirectionalIntensity);
+    ground->SetSunLight(m_light.m_iLightType, m_light.m_direction, m_light.m_sunColour,
+                        m_light.m_fSunIntensity, m_light.m_directionalColour,
+                        m_light.m_fDirectionalIntensity);
     ground->SetBloomValues(m_bloom.m_afValues);
 }
 } // namespace Gnar

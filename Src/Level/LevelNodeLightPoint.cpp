@@ -16,10 +16,13 @@ CLevelNodeLightPoint::CLevelNodeLightPoint(const TiXmlElement& element, int32_t 
     : CLevelNode(element, type),
       m_colour(ReadLevelFloat(element, "RED", 0.0f), ReadLevelFloat(element, "BLUE", 0.0f),
                ReadLevelFloat(element, "GREEN", 0.0f)),
-      m_direction(ReadLevelVector(element, "DIRECTION", {})), m_fIntensity(ReadLevelFloat(element, "INTENSITY", 1.0f)),
-      m_fRadius(ReadLevelFloat(element, "RADIUS", 0.0f)), m_fPriority(ReadLevelFloat(element, "PRIORITY", 0.0f)),
-      m_bHalfShadow(ReadLevelBool(element, "HALFSHADOW", false)), m_uKind(ReadLevelUInt(element, "TYPE_LIGHT")),
-      m_bEnabled(ReadLevelBool(element, "ENABLE", false)), m_bShake(ReadLevelBool(element, "SHAKE", false))
+      m_direction(ReadLevelVector(element, "DIRECTION", {})),
+      m_fIntensity(ReadLevelFloat(element, "INTENSITY", 1.0f)),
+      m_fRadius(ReadLevelFloat(element, "RADIUS", 0.0f)),
+      m_fPriority(ReadLevelFloat(element, "PRIORITY", 0.0f)),
+      m_bHalfShadow(ReadLevelBool(element, "HALFSHADOW", false)),
+      m_uKind(ReadLevelUInt(element, "TYPE_LIGHT")), m_bEnabled(ReadLevelBool(element, "ENABLE", false)),
+      m_bShake(ReadLevelBool(element, "SHAKE", false))
 {
 }
 
@@ -84,8 +87,9 @@ void CLevelNodeLightPoint::Instantiate(int32_t octree)
         return;
     const CLevel* level = CLevel::GetCurrent();
     m_bPlacedWithRoom = level && level->IsPlacingRoom();
-    m_pLight = std::make_unique<Gfx::CLight>(m_colour, int32_t(m_uKind), Common::FixedVector3::FromVector3(GetPosition()),
-                                             m_fIntensity, m_fRadius, octree);
+    m_pLight = std::make_unique<Gfx::CLight>(m_colour, int32_t(m_uKind),
+                                             Common::FixedVector3::FromVector3(GetPosition()), m_fIntensity,
+                                             m_fRadius, octree);
     const bool shadow = m_pLight->GetKind() == Gfx::CLight::kShadowPoint;
     if (shadow)
     {

@@ -81,7 +81,8 @@ bool CLevelNodeParticle::IntersectRay(const Common::Vector3& origin, const Commo
                                       float& distance) const
 {
     const Gfx::CFx* fx = GetFx();
-    const Common::Vector3 centre = fx ? fx->m_pObject->GetLink().GetPosition().ToVector3() : Common::Vector3();
+    const Common::Vector3 centre =
+        fx ? fx->m_pObject->GetLink().GetPosition().ToVector3() : Common::Vector3();
     const Common::HitResult hit = Common::RaySphereIntersect(centre, Common::Ray(origin, direction), 1.0f);
     distance = hit.distance;
     return hit.hit;

@@ -98,9 +98,11 @@ Common::Quaternion ReadLevelQuaternion(const TiXmlElement& parent, const char* n
     return {Attribute(*child, "X"), Attribute(*child, "Y"), Attribute(*child, "Z"), Attribute(*child, "W")};
 }
 
-Common::Vector4 ReadLevelVector4(const TiXmlElement& parent, const char* name, const Common::Vector4& fallback)
+Common::Vector4 ReadLevelVector4(const TiXmlElement& parent, const char* name,
+                                 const Common::Vector4& fallback)
 {
-    const Common::Quaternion read = ReadLevelQuaternion(parent, name, {fallback.x, fallback.y, fallback.z, fallback.w});
+    const Common::Quaternion read =
+        ReadLevelQuaternion(parent, name, {fallback.x, fallback.y, fallback.z, fallback.w});
     return {read.x, read.y, read.z, read.w};
 }
 

@@ -32,7 +32,8 @@ Common::Vector3 ReadLevelVector(const TiXmlElement& parent, const char* name,
                                 const Common::Vector3& fallback);
 Common::Quaternion ReadLevelQuaternion(const TiXmlElement& parent, const char* name,
                                        const Common::Quaternion& fallback);
-Common::Vector4 ReadLevelVector4(const TiXmlElement& parent, const char* name, const Common::Vector4& fallback);
+Common::Vector4 ReadLevelVector4(const TiXmlElement& parent, const char* name,
+                                 const Common::Vector4& fallback);
 
 void AddLevelText(TiXmlElement& parent, const char* name, const char* text);
 void AddLevelUInt(TiXmlElement& parent, const char* name, uint32_t value);

@@ -94,7 +94,8 @@ bool CNetCommandFilter::Accept(const uint8_t* command, size_t size, const Sender
         return true;
     if (IsHostOnly(code))
     {
-        LogMessage(LOG_POS, "Command %d from member %d: only the host issues it, dropped", code, sender.m_iMemberId);
+        LogMessage(LOG_POS, "Command %d from member %d: only the host issues it, dropped", code,
+                   sender.m_iMemberId);
         return false;
     }
     if (!m_pWorld)

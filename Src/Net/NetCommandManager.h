@@ -29,7 +29,10 @@ public:
     // Puts another prototype in a code's place (a recording one in tests); false outside 0..34.
     bool ReplacePrototype(int32_t code, std::unique_ptr<CNetCommandBase> prototype);
     // Whether a replay plays back (the replay manager's answer; false until one is set).
-    void SetReplayPlaying(std::function<bool()> playing) { GetHooks().m_fnReplayPlaying = std::move(playing); }
+    void SetReplayPlaying(std::function<bool()> playing)
+    {
+        GetHooks().m_fnReplayPlaying = std::move(playing);
+    }
 
 private:
     std::unique_ptr<CNetCommandBase> m_apPrototypes[CNetCommandBase::kCodeCount];

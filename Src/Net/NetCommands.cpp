@@ -57,7 +57,8 @@ template <typename... TCommands>
 bool ClaimByCode(NetCommandList<TCommands...>, int32_t code, const uint8_t* record, INetCommandClaim& claim)
 {
     bool known = false;
-    ((code == TCommands::kCode ? (ClaimRecord<typename TCommands::Data>(record, claim), known = true) : false),
+    ((code == TCommands::kCode ? (ClaimRecord<typename TCommands::Data>(record, claim), known = true)
+                               : false),
      ...);
     return known;
 }

@@ -24,8 +24,8 @@ constexpr size_t kCampaignHeaderSize = 1 + 4 + 4;
 
 void LogShort(int type, int32_t sender, size_t size, size_t needed)
 {
-    LogMessage(LOG_POS, "Packet %d from member %d is %zu bytes, fewer than its %zu: dropped", type, sender, size,
-               needed);
+    LogMessage(LOG_POS, "Packet %d from member %d is %zu bytes, fewer than its %zu: dropped", type, sender,
+               size, needed);
 }
 } // namespace
 
@@ -120,7 +120,8 @@ void CNetManager::BuildTurnMessage()
     if (!IsHostMode())
         return;
     // The message is for the turn after the one being entered; the host receives its own.
-    m_kSendBuffer = MakeTurnPacket(m_iCurrentTurn + 1, m_kCurrentSums, m_kCollected.data(), m_kCollected.size());
+    m_kSendBuffer =
+        MakeTurnPacket(m_iCurrentTurn + 1, m_kCurrentSums, m_kCollected.data(), m_kCollected.size());
     m_kCollected.clear();
     SendPacket(CNetSession::kAllMembers, m_kSendBuffer, true);
 }
@@ -404,7 +405,8 @@ void CNetManager::OnMemberDestroyed(int32_t memberId)
                 continue;
             if (!known)
             {
-                LogMessage(LOG_POS, "Member %d left before it was given a dungeon: no units to remove", memberId);
+                LogMessage(LOG_POS, "Member %d left before it was given a dungeon: no units to remove",
+                           memberId);
                 continue;
             }
             auto* kill = new CNetCommandKillAllFromDungeon();
@@ -539,8 +541,8 @@ bool CNetManager::SendPacket(int32_t target, const std::vector<uint8_t>& packet,
     return m_pSession->Send(target, packet.data(), packet.size(), localCopy);
 }
 
-std::vector<uint8_t> CNetManager::MakeTurnPacket(int32_t turn, const NetSyncCrcs& sums, const uint8_t* commands,
-                                                 size_t size)
+std::vector<uint8_t> CNetManager::MakeTurnPacket(int32_t turn, const NetSyncCrcs& sums,
+                                                 const uint8_t* commands, size_t size)
 {
     std::vector<uint8_t> packet(kTurnHeaderSize);
     packet[0] = PacketTurn;
@@ -566,7 +568,8 @@ std::vector<uint8_t> CNetManager::MakeReadyPacket(float value)
     return writer.GetBytes();
 }
 
-std::vector<uint8_t> CNetManager::MakeCampaignInfoPacket(const uint8_t* data, int32_t length, int32_t reserved)
+std::vector<uint8_t> CNetManager::MakeCampaignInfoPacket(const uint8_t* data, int32_t length,
+                                                         int32_t reserved)
 {
     Common::CByteWriter writer;
     writer.Write<uint8_t>(PacketCampaignInfo);

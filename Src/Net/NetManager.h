@@ -141,7 +141,10 @@ public:
     void SetWorldQuery(const INetWorldQuery* world) { m_pWorldQuery = world; }
     // The dungeon a member plays, recorded when the game starts, so that a leaver's units can
     // be found after its slot has moved.
-    void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) { m_kMemberDungeons[memberId] = dungeonIndex; }
+    void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex)
+    {
+        m_kMemberDungeons[memberId] = dungeonIndex;
+    }
     bool FindMemberDungeon(int32_t memberId, uint8_t& dungeonIndex) const;
     void ClearMemberDungeons() { m_kMemberDungeons.clear(); }
 

@@ -67,8 +67,10 @@ public:
     // Joins the host at the address (dotted or a host name) and port from the local port.
     virtual bool Join(uint16_t localPort, const std::string& hostAddress, uint16_t hostPort) = 0;
     // Hosts and registers the alias on the connectivity server.
-    virtual bool HostWithAlias(uint16_t localPort, const std::string& alias, const std::string& server, uint16_t serverPort) = 0;
+    virtual bool HostWithAlias(uint16_t localPort, const std::string& alias, const std::string& server,
+                               uint16_t serverPort) = 0;
     // Joins the host registered under the alias on the connectivity server.
-    virtual bool JoinByAlias(uint16_t localPort, const std::string& alias, const std::string& server, uint16_t serverPort) = 0;
+    virtual bool JoinByAlias(uint16_t localPort, const std::string& alias, const std::string& server,
+                             uint16_t serverPort) = 0;
 };
 } // namespace Gnar

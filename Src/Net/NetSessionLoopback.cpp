@@ -219,7 +219,8 @@ bool CNetSessionLoopback::Join(uint16_t, const std::string&, uint16_t hostPort)
     return m_pHub && m_pHub->JoinByPort(*this, hostPort);
 }
 
-bool CNetSessionLoopback::HostWithAlias(uint16_t localPort, const std::string& alias, const std::string&, uint16_t)
+bool CNetSessionLoopback::HostWithAlias(uint16_t localPort, const std::string& alias, const std::string&,
+                                        uint16_t)
 {
     Stop();
     if (!m_pHub)

@@ -45,7 +45,8 @@ bool Convert(ZorNet::Message& polled, NetSessionMessage& message)
         const SessionMember& member = static_cast<const MemberMessage&>(polled).m_member;
         const bool created = IsA(&polled, MessageCreateMember::GetTypeInfo());
         message = NetSessionMessage();
-        message.m_eType = created ? NetSessionMessage::EType::MemberCreated : NetSessionMessage::EType::MemberDestroyed;
+        message.m_eType =
+            created ? NetSessionMessage::EType::MemberCreated : NetSessionMessage::EType::MemberDestroyed;
         message.m_iMemberId = static_cast<int32_t>(member.m_memberId);
         message.m_bIsHost = member.m_host;
         message.m_sName = member.m_name;
@@ -88,7 +89,8 @@ bool CNetSessionZorNet::Send(int32_t target, const uint8_t* data, size_t size, b
     if (size > ZorNet::Buffer::kMaxCapacity || (!data && size > 0))
         return false;
     const ZorNet::Buffer packet(data, static_cast<uint32_t>(size), true, true);
-    const uint32_t to = target == kAllMembers ? ZorNet::P2PSessionManager::kAllMembers : static_cast<uint32_t>(target);
+    const uint32_t to =
+        target == kAllMembers ? ZorNet::P2PSessionManager::kAllMembers : static_cast<uint32_t>(target);
     return m_pFacade->GetCurrentManager().SendSessionData(to, packet, localCopy);
 }
 
@@ -101,7 +103,8 @@ int32_t CNetSessionZorNet::GetLocalMemberId() const
 {
     if (!HasActiveManager())
         return -1;
-    const ZorNet::SessionMember* self = FindMember(CurrentManager(), &HasNode, m_pFacade->GetNode().GetNodeId());
+    const ZorNet::SessionMember* self =
+        FindMember(CurrentManager(), &HasNode, m_pFacade->GetNode().GetNodeId());
     return self ? static_cast<int32_t>(self->m_memberId) : -1;
 }
 
@@ -114,7 +117,8 @@ std::string CNetSessionZorNet::GetMemberName(int32_t memberId) const
 {
     if (memberId <= 0)
         return "";
-    const ZorNet::SessionMember* member = FindMember(CurrentManager(), &HasId, static_cast<uint64_t>(memberId));
+    const ZorNet::SessionMember* member =
+        FindMember(CurrentManager(), &HasId, static_cast<uint64_t>(memberId));
     return member ? member->m_name : "";
 }
 
@@ -148,7 +152,8 @@ bool CNetSessionZorNet::Join(uint16_t localPort, const std::string& hostAddress,
 bool CNetSessionZorNet::HostWithAlias(uint16_t localPort, const std::string& alias, const std::string& server,
                                       uint16_t serverPort)
 {
-    return m_pFacade->HostWithAlias(m_sPlayerName, alias, ZorNet::Endpoint(server, serverPort, true), localPort);
+    return m_pFacade->HostWithAlias(m_sPlayerName, alias, ZorNet::Endpoint(server, serverPort, true),
+                                    localPort);
 }
 
 bool CNetSessionZorNet::JoinByAlias(uint16_t localPort, const std::string& alias, const std::string& server,

@@ -61,7 +61,8 @@ int64_t CSaveManager::GetCampaignId(const CCampaignInfo& campaign)
     return campaign.m_iCreationTime;
 }
 
-CSaveManager::SlotNames CSaveManager::BuildSlotNames(const std::string& saveFolder, const CCampaignInfo& campaign)
+CSaveManager::SlotNames CSaveManager::BuildSlotNames(const std::string& saveFolder,
+                                                     const CCampaignInfo& campaign)
 {
     const int32_t slot = static_cast<int32_t>(static_cast<uint64_t>(GetCampaignId(campaign)) & 0xFFFFFFFFu);
     SlotNames names;

@@ -559,7 +559,8 @@ void Renderer::SetViewport(float top, float left, float bottom, float right)
     // In pixels of the current target.
     int32_t y = 0, x = 0, yEnd = 0, xEnd = 0;
     GetViewportPixels(m_currentTarget, m_viewport, y, x, yEnd, xEnd);
-    m_pDevice->SetViewport(Viewport{uint32_t(x), uint32_t(y), uint32_t(xEnd - x), uint32_t(yEnd - y), 0.0f, 1.0f});
+    m_pDevice->SetViewport(
+        Viewport{uint32_t(x), uint32_t(y), uint32_t(xEnd - x), uint32_t(yEnd - y), 0.0f, 1.0f});
 }
 
 void Renderer::GetViewport(float& top, float& left, float& bottom, float& right) const

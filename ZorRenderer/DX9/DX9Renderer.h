@@ -191,8 +191,8 @@ public:
     // Copies the current target into the texture (null: the back buffer).
     bool CopyRenderTarget(Texture* destination, bool linear);
     // The normalised rectangle in pixels of a target (index 0 the back buffer), truncated.
-    void GetViewportPixels(uint32_t index, const float (&rect)[4], int32_t& top, int32_t& left, int32_t& bottom,
-                           int32_t& right) const;
+    void GetViewportPixels(uint32_t index, const float (&rect)[4], int32_t& top, int32_t& left,
+                           int32_t& bottom, int32_t& right) const;
     void EnableScissor();
     void DisableScissor();
     void ClearFromDesc(const RenderTargetClearDesc& desc);

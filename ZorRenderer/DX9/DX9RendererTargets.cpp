@@ -98,22 +98,24 @@ bool Renderer::SetRenderTargetByKey(uint64_t key, bool fullTarget, uint32_t slot
             if (!entry.m_pMsaaSurface && (multisampled || depthTexture))
             {
                 entry.m_pMsaaSurface =
-                    depthTexture
-                        ? m_pDevice->CreateRenderTarget(reference->m_width, reference->m_height,
-                                                        m_nullTarget ? uint32_t(FORMAT_NULL) : uint32_t(FORMAT_A8R8G8B8), 0)
-                        : m_pDevice->CreateRenderTarget(reference->m_width, reference->m_height,
-                                                        DeviceFormat(*reference), samples);
+                    depthTexture ? m_pDevice->CreateRenderTarget(
+                                       reference->m_width, reference->m_height,
+                                       m_nullTarget ? uint32_t(FORMAT_NULL) : uint32_t(FORMAT_A8R8G8B8), 0)
+                                 : m_pDevice->CreateRenderTarget(reference->m_width, reference->m_height,
+                                                                 DeviceFormat(*reference), samples);
                 if (!entry.m_pMsaaSurface)
-                    LogMessage(LOG_POS, "m_pD3DDevice->CreateRenderTarget( _pRef->m_width, _pRef->m_height, format, "
-                                        "MultiSampleType, 0, false, &pSurface, NULL )");
+                    LogMessage(LOG_POS,
+                               "m_pD3DDevice->CreateRenderTarget( _pRef->m_width, _pRef->m_height, format, "
+                               "MultiSampleType, 0, false, &pSurface, NULL )");
             }
             if (entry.ownDepth && !entry.m_pDethSurface && !depthTexture)
             {
                 entry.m_pDethSurface = m_pDevice->CreateDepthStencilSurface(
                     reference->m_width, reference->m_height, FORMAT_D24S8, multisampled ? samples : 0, true);
                 if (!entry.m_pDethSurface)
-                    LogMessage(LOG_POS, "m_pD3DDevice->CreateDepthStencilSurface( _pRef->m_width, _pRef->m_height, "
-                                        "D3DFMT_D24S8, MultiSampleType, 0, true, &m_pDethSurface, NULL )");
+                    LogMessage(LOG_POS,
+                               "m_pD3DDevice->CreateDepthStencilSurface( _pRef->m_width, _pRef->m_height, "
+                               "D3DFMT_D24S8, MultiSampleType, 0, true, &m_pDethSurface, NULL )");
             }
             const SurfaceHandle level0 = m_pDevice->GetTextureSurface(reference->m_deviceTexture, 0, 0);
             if (multisampled)
@@ -209,7 +211,9 @@ bool Renderer::CopyRenderTarget(Texture* destination, bool linear)
     BufferReference* target = destination ? destination->m_pRef : nullptr;
     SurfaceHandle copy = m_backBuffer;
     if (destination)
-        copy = target && CreateDeviceBuffer(target) ? m_pDevice->GetTextureSurface(target->m_deviceTexture, 0, 0) : 0;
+        copy = target && CreateDeviceBuffer(target)
+                   ? m_pDevice->GetTextureSurface(target->m_deviceTexture, 0, 0)
+                   : 0;
     bool copied = false;
     if (source && copy && source != copy)
     {
@@ -220,13 +224,15 @@ bool Renderer::CopyRenderTarget(Texture* destination, bool linear)
             copied = m_pDevice->GetRenderTargetData(source, copy);
         else if (!linear)
         {
-            const Rect rect{0, 0, int32_t(std::min(from.width, to.width)), int32_t(std::min(from.height, to.height))};
+            const Rect rect{0, 0, int32_t(std::min(from.width, to.width)),
+                            int32_t(std::min(from.height, to.height))};
             copied = m_pDevice->StretchRect(source, &rect, copy, &rect, TEXF_POINT);
         }
         else
             copied = m_pDevice->StretchRect(source, nullptr, copy, nullptr, TEXF_LINEAR);
         if (!copied)
-            LogMessage(LOG_POS, "m_pD3DDevice->StretchRect( pSrcSurface, NULL, pDstSurface, NULL, filter ) failed");
+            LogMessage(LOG_POS,
+                       "m_pD3DDevice->StretchRect( pSrcSurface, NULL, pDstSurface, NULL, filter ) failed");
     }
     if (releaseSource)
         m_pDevice->ReleaseSurface(source);
@@ -284,7 +290,8 @@ void Renderer::DisableScissor()
 
 void Renderer::ClearFromDesc(const RenderTargetClearDesc& desc)
 {
-    const uint32_t argb = uint32_t(ColourByte(desc.colour[3])) << 24 | uint32_t(ColourByte(desc.colour[0])) << 16 |
+    const uint32_t argb = uint32_t(ColourByte(desc.colour[3])) << 24 |
+                          uint32_t(ColourByte(desc.colour[0])) << 16 |
                           uint32_t(ColourByte(desc.colour[1])) << 8 | ColourByte(desc.colour[2]);
     Clear(argb, desc.depth, desc.clearColour, desc.clearDepth);
 }
@@ -301,7 +308,8 @@ void Renderer::SetDepthBias(float depthBias, float slopeScaledDepthBias)
         return;
     // The device takes the floats' bits as its state values.
     m_pDevice->SetRenderState(RenderState::DepthBias, __builtin_bit_cast(uint32_t, depthBias));
-    m_pDevice->SetRenderState(RenderState::SlopeScaleDepthBias, __builtin_bit_cast(uint32_t, slopeScaledDepthBias));
+    m_pDevice->SetRenderState(RenderState::SlopeScaleDepthBias,
+                              __builtin_bit_cast(uint32_t, slopeScaledDepthBias));
 }
 
 void Renderer::ReleaseRenderTargetSurfaces()
@@ -317,8 +325,9 @@ void Renderer::ReleaseRenderTargetSurfaces()
 
 void Renderer::DrawRenderTargetOverlay()
 {
-    const uint32_t count = uint32_t(std::count_if(m_renderTargets.begin(), m_renderTargets.end(),
-                                                  [](const RenderTargetEntry& entry) { return entry.showInOverlay; }));
+    const uint32_t count =
+        uint32_t(std::count_if(m_renderTargets.begin(), m_renderTargets.end(),
+                               [](const RenderTargetEntry& entry) { return entry.showInOverlay; }));
     if (count == 0 || !m_pDevice)
         return;
     const float side = float(std::min(m_presentParameters.height / count, 512u));
@@ -338,8 +347,8 @@ void Renderer::DrawRenderTargetOverlay()
         const float left = right - side;
         const float bottom = top + side;
         const ScreenVertex vertices[6] = {
-            {left, top, 0.0f, 1.0f, 0.0f, 0.0f},    {right, top, 0.0f, 1.0f, 1.0f, 0.0f},
-            {left, bottom, 0.0f, 1.0f, 0.0f, 1.0f}, {right, top, 0.0f, 1.0f, 1.0f, 0.0f},
+            {left, top, 0.0f, 1.0f, 0.0f, 0.0f},     {right, top, 0.0f, 1.0f, 1.0f, 0.0f},
+            {left, bottom, 0.0f, 1.0f, 0.0f, 1.0f},  {right, top, 0.0f, 1.0f, 1.0f, 0.0f},
             {right, bottom, 0.0f, 1.0f, 1.0f, 1.0f}, {left, bottom, 0.0f, 1.0f, 0.0f, 1.0f},
         };
         m_pDevice->DrawScreenTriangles(vertices, 2, nullptr, 0, 0);

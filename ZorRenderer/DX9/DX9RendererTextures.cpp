@@ -82,7 +82,8 @@ LevelShape ShapeOf(const BufferReference& reference, uint32_t level)
 // A region with a width and height must lie inside the level.
 bool RegionInside(const BufferRegion& region, const LevelShape& shape, bool volume)
 {
-    return uint64_t(region.x) + region.width <= shape.width && uint64_t(region.y) + region.height <= shape.height &&
+    return uint64_t(region.x) + region.width <= shape.width &&
+           uint64_t(region.y) + region.height <= shape.height &&
            (!volume || uint64_t(region.z) + std::max(region.depth, 1u) <= shape.depth);
 }
 } // namespace
@@ -161,15 +162,17 @@ bool Renderer::CreateDeviceTexture(BufferReference& reference, uint32_t usage, M
     if (reference.m_deviceTexture == 0)
     {
         LogMessage(LOG_POS, "m_pD3DDevice->Create%sTexture( %u, %u, %u, %u, usage 0x%x, format %u ) failed",
-                   desc.kind == TextureKind::Cube ? "Cube" : desc.kind == TextureKind::Volume ? "Volume" : "",
+                   desc.kind == TextureKind::Cube     ? "Cube"
+                   : desc.kind == TextureKind::Volume ? "Volume"
+                                                      : "",
                    desc.width, desc.height, desc.depth, desc.levels, desc.usage, desc.format);
         return false;
     }
     return true;
 }
 
-bool Renderer::LockBuffer(BufferReference* reference, uint32_t level, uint32_t face, const BufferRegion* region,
-                          bool readOnly, LockedRegion& locked)
+bool Renderer::LockBuffer(BufferReference* reference, uint32_t level, uint32_t face,
+                          const BufferRegion* region, bool readOnly, LockedRegion& locked)
 {
     locked = LockedRegion{};
     if (!reference)
@@ -194,7 +197,8 @@ bool Renderer::LockBuffer(BufferReference* reference, uint32_t level, uint32_t f
         return false;
     }
     const Rect rect{int32_t(partial ? region->x : 0), int32_t(partial ? region->y : 0),
-                    int32_t(partial ? region->x + region->width : 0), int32_t(partial ? region->y + region->height : 0)};
+                    int32_t(partial ? region->x + region->width : 0),
+                    int32_t(partial ? region->y + region->height : 0)};
     bool done = false;
     if (reference->m_deviceSurface != 0)
         done = m_pDevice->LockSurface(reference->m_deviceSurface, partial ? &rect : nullptr, flags, locked);
@@ -208,8 +212,9 @@ bool Renderer::LockBuffer(BufferReference* reference, uint32_t level, uint32_t f
                            uint64_t(region->y / shape.blockSize) * locked.rowPitch;
     }
     else
-        done = m_pDevice->LockTexture(reference->m_deviceTexture, level, IsCube(*reference) ? GetD3DFace(face) : 0,
-                                      partial ? &rect : nullptr, flags, locked);
+        done = m_pDevice->LockTexture(reference->m_deviceTexture, level,
+                                      IsCube(*reference) ? GetD3DFace(face) : 0, partial ? &rect : nullptr,
+                                      flags, locked);
     if (!done)
     {
         LogMessage(LOG_POS, "LockRect( level %u, face %u ) failed", level, face);
@@ -243,15 +248,16 @@ bool Renderer::UpdateTexture(BufferUpdate& block)
     // Sizes come from files: regions past the level are refused before the lock.
     if (!whole && !RegionInside(block.region, shape, volume))
     {
-        LogMessage(LOG_POS, "Texture update region (%u %u %u, %ux%u) passes level %u of %ux%ux%u", block.region.x,
-                   block.region.y, block.region.z, block.region.width, block.region.height, block.level,
-                   shape.width, shape.height, shape.depth);
+        LogMessage(LOG_POS, "Texture update region (%u %u %u, %ux%u) passes level %u of %ux%ux%u",
+                   block.region.x, block.region.y, block.region.z, block.region.width, block.region.height,
+                   block.level, shape.width, shape.height, shape.depth);
         return false;
     }
     LockedRegion locked;
     if (!LockBuffer(&reference, block.level, block.face, whole ? nullptr : &block.region, false, locked))
         return false;
-    const uint32_t pitch = locked.rowPitch != 0 ? locked.rowPitch : shape.width * shape.blockSize * shape.bits / 8;
+    const uint32_t pitch =
+        locked.rowPitch != 0 ? locked.rowPitch : shape.width * shape.blockSize * shape.bits / 8;
     const uint64_t slicePitch = locked.slicePitch != 0 ? locked.slicePitch : shape.SliceBytes(pitch);
     bool copied = false;
     if (whole && (locked.rowPitch == 0 || locked.rowPitch == shape.PackedPitch()))
@@ -280,7 +286,8 @@ bool Renderer::UpdateTexture(BufferUpdate& block)
                     std::memcpy(destination, source, size_t(rows) * rowBytes);
                 else
                     for (uint32_t row = 0; row < rows; ++row)
-                        std::memcpy(destination + size_t(row) * pitch, source + size_t(row) * rowBytes, rowBytes);
+                        std::memcpy(destination + size_t(row) * pitch, source + size_t(row) * rowBytes,
+                                    rowBytes);
                 source += size_t(rows) * rowBytes;
             }
             copied = true;
@@ -289,8 +296,8 @@ bool Renderer::UpdateTexture(BufferUpdate& block)
     UnlockBuffer(&reference, block.level, block.face);
     if (!copied)
     {
-        LogMessage(LOG_POS, "Texture update of %u bytes at %u does not fit level %u", block.length, block.offset,
-                   block.level);
+        LogMessage(LOG_POS, "Texture update of %u bytes at %u does not fit level %u", block.length,
+                   block.offset, block.level);
         return false;
     }
     reference.SetStatus(whole ? BUFFER_STATUS_CHANGED | BUFFER_STATUS_READY : BUFFER_STATUS_CHANGED);
@@ -347,7 +354,8 @@ bool Renderer::RetrieveRenderTargetData(BufferUpdate& block)
     bool done = false;
     const SurfaceHandle target = m_pDevice->CreateRenderTarget(width, height, desc.format, 0);
     const SurfaceHandle system =
-        target ? m_pDevice->CreateOffscreenPlainSurface(width, height, desc.format, MemoryPool::SystemMemory) : 0;
+        target ? m_pDevice->CreateOffscreenPlainSurface(width, height, desc.format, MemoryPool::SystemMemory)
+               : 0;
     LockedRegion locked;
     if (target == 0)
         LogMessage(LOG_POS, "m_pD3DDevice->CreateRenderTarget( _pRef->m_width, _pRef->m_height, format, "
@@ -356,7 +364,8 @@ bool Renderer::RetrieveRenderTargetData(BufferUpdate& block)
         LogMessage(LOG_POS, "m_pD3DDevice->CreateOffscreenPlainSurface( width, height, format, "
                             "D3DPOOL_SYSTEMMEM, &pSystemSurface, NULL ) failed");
     else if (!m_pDevice->StretchRect(level0, &rect, target, nullptr, TEXF_NONE))
-        LogMessage(LOG_POS, "m_pD3DDevice->StretchRect( pSurface, &rect, pTarget, NULL, D3DTEXF_NONE ) failed");
+        LogMessage(LOG_POS,
+                   "m_pD3DDevice->StretchRect( pSurface, &rect, pTarget, NULL, D3DTEXF_NONE ) failed");
     else if (!m_pDevice->GetRenderTargetData(target, system))
         LogMessage(LOG_POS, "m_pD3DDevice->GetRenderTargetData( pTarget, pSystemSurface ) failed");
     else if (!m_pDevice->LockSurface(system, nullptr, LOCK_READONLY, locked))

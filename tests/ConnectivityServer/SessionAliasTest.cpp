@@ -76,7 +76,8 @@ TEST_F(AliasSessions, UnknownAliasIsAskedForEverySecondUntilTheJoinTimesOut)
             if (count > answered.size())
                 answered.push_back(peer.now);
             const auto& tasks = peer.facade.GetPeerManager().GetActiveTasks();
-            if (!tasks.empty() && static_cast<TaskJoinSession&>(*tasks[0]).m_result == TaskJoinSession::ResultAliasUnknown)
+            if (!tasks.empty() &&
+                static_cast<TaskJoinSession&>(*tasks[0]).m_result == TaskJoinSession::ResultAliasUnknown)
                 sawUnknown = true;
             return !peer.Responses().empty();
         },

@@ -27,7 +27,10 @@ struct Player
         node.SetLocalAddresses({"127.0.0.1"});
         facade.SetSessionConnectionTimeout(connectionTimeoutMs);
     }
-    ZorNet::Endpoint GetEndpoint() { return ZorNet::Endpoint::Loopback(facade.GetNode().GetTransport()->GetLocalPort()); }
+    ZorNet::Endpoint GetEndpoint()
+    {
+        return ZorNet::Endpoint::Loopback(facade.GetNode().GetTransport()->GetLocalPort());
+    }
     void Poll()
     {
         while (auto message = facade.Poll())
@@ -48,7 +51,8 @@ struct Player
     {
         std::vector<std::string> created;
         for (auto* message : Posted<ZorNet::MessageCreateMember>())
-            created.push_back(std::to_string(message->m_member.m_memberId) + (message->m_member.m_host ? " host" : ""));
+            created.push_back(std::to_string(message->m_member.m_memberId) +
+                              (message->m_member.m_host ? " host" : ""));
         return created;
     }
     std::vector<uint32_t> Destroyed()
@@ -83,8 +87,8 @@ struct Player
 
 // Moves every clock by stepMs and polls every player until the condition holds or the rounds
 // run out.
-inline bool StepPlayers(const std::vector<Player*>& players, const std::function<bool()>& done, int rounds = 500,
-                        uint32_t stepMs = 10)
+inline bool StepPlayers(const std::vector<Player*>& players, const std::function<bool()>& done,
+                        int rounds = 500, uint32_t stepMs = 10)
 {
     for (int i = 0; i < rounds && !done(); ++i)
     {

@@ -66,7 +66,8 @@ public:
         while (!done(m_lines))
         {
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             pollfd entry{m_fd, POLLIN, 0};
             if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0)
                 return done(m_lines);
@@ -85,7 +86,8 @@ public:
     }
     bool WaitForLine(const std::string& line, int timeoutMs = 10000)
     {
-        return WaitFor([&line](const Lines& lines) { return std::count(lines.begin(), lines.end(), line) > 0; },
+        return WaitFor([&line](const Lines& lines)
+                       { return std::count(lines.begin(), lines.end(), line) > 0; },
                        timeoutMs);
     }
     const Lines& GetLines() const { return m_lines; }
@@ -126,9 +128,12 @@ TEST(SessionProcesses, HostAndJoinerExchangePacketsInOrder)
     ASSERT_TRUE(host.WaitFor([](const Lines& lines) { return !lines.empty(); }));
     ASSERT_NE(host.Port(), "") << host.GetLines()[0];
     ProbeProcess peer({"--role", "join", "--port", "0", "--host-port", host.Port(), "--send", "1"});
-    ASSERT_TRUE(peer.WaitFor([](const Lines& lines)
-                             { return std::count(lines.begin(), lines.end(), "data 1 host-19") == 1 &&
-                                      std::count(lines.begin(), lines.end(), "data 2 peer-0") == 1; }));
+    ASSERT_TRUE(peer.WaitFor(
+        [](const Lines& lines)
+        {
+            return std::count(lines.begin(), lines.end(), "data 1 host-19") == 1 &&
+                   std::count(lines.begin(), lines.end(), "data 2 peer-0") == 1;
+        }));
     const Lines created = {"created 1 Player host", "created 2 Player"};
     EXPECT_EQ(peer.Starting("created"), created);
     EXPECT_EQ(peer.Starting("response"), Lines{"response 0"});
@@ -154,7 +159,8 @@ TEST(SessionProcesses, KilledHostEndsThePeersSession)
     ProbeProcess peer({"--role", "join", "--port", "0", "--host-port", host.Port(), "--timeout", "1000"});
     ASSERT_TRUE(peer.WaitForLine("response 0"));
     host.Kill(SIGKILL);
-    ASSERT_TRUE(peer.WaitFor([](const Lines& lines) { return !lines.empty() && lines.back().rfind("rejoin", 0) == 0; }));
+    ASSERT_TRUE(peer.WaitFor([](const Lines& lines)
+                             { return !lines.empty() && lines.back().rfind("rejoin", 0) == 0; }));
     EXPECT_EQ(peer.Starting("end"), Lines{"end 2"});
     EXPECT_EQ(peer.Starting("destroyed"), (Lines{"destroyed 1", "destroyed 2"}));
     EXPECT_EQ(peer.Starting("offline"), Lines{"offline"});

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/Gpu/NullGpuDevice.h"
 #include "BufferTestSupport.h"
+#include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"
 #include "Support/LogCapture.h"
 #include "ZorRenderer/BufferReference.h"

@@ -59,8 +59,8 @@ protected:
         return reference;
     }
     // A texture reference of one format: width × height (× depth), levels mip levels.
-    BufferReference* MakeTexture(uint32_t flags, uint32_t access, int32_t format, uint32_t width, uint32_t height,
-                                 uint16_t depth = 0, uint16_t levels = 1)
+    BufferReference* MakeTexture(uint32_t flags, uint32_t access, int32_t format, uint32_t width,
+                                 uint32_t height, uint16_t depth = 0, uint16_t levels = 1)
     {
         BufferReference* reference = Make(BBF_RESOURCE_TEXTURE | flags, access, 0, Layout(format));
         reference->m_width = width;

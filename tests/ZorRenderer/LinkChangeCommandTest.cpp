@@ -41,8 +41,10 @@ TEST(LinkChangeCommandTest, EachInitialisationFillsItsFieldsAndDefaultsTheRest)
         {LinkChangeCommand(), {0, false, false, false, zero, identity, 1.0f, unit, 0}},
         {LinkChangeCommand(3, link), {3, true, false, false, zero, identity, 1.0f, unit, 0}},
         {LinkChangeCommand(4, link, other, at, turn, 2.5f), {4, true, true, false, at, turn, 2.5f, unit, 0}},
-        {LinkChangeCommand(5, link, other, at, turn, stretch), {5, true, true, false, at, turn, 1.0f, stretch, 0}},
-        {LinkChangeCommand(6, link, other, bucket, 77, spQuery()), {6, true, true, true, zero, identity, 1.0f, unit, 77}},
+        {LinkChangeCommand(5, link, other, at, turn, stretch),
+         {5, true, true, false, at, turn, 1.0f, stretch, 0}},
+        {LinkChangeCommand(6, link, other, bucket, 77, spQuery()),
+         {6, true, true, true, zero, identity, 1.0f, unit, 77}},
     };
     for (const auto& c : cases)
     {
@@ -55,7 +57,8 @@ TEST(LinkChangeCommandTest, EachInitialisationFillsItsFieldsAndDefaultsTheRest)
         EXPECT_EQ(command.owner, e.owner ? bucket : nullptr);
         EXPECT_EQ(std::vector<int64_t>({command.position.x, command.position.y, command.position.z}),
                   std::vector<int64_t>({e.position.x, e.position.y, e.position.z}));
-        EXPECT_EQ(std::vector<float>({command.rotation.x, command.rotation.y, command.rotation.z, command.rotation.w}),
+        EXPECT_EQ(std::vector<float>(
+                      {command.rotation.x, command.rotation.y, command.rotation.z, command.rotation.w}),
                   std::vector<float>({e.rotation.x, e.rotation.y, e.rotation.z, e.rotation.w}));
         EXPECT_EQ(command.scale, e.scale);
         EXPECT_EQ(std::vector<float>({command.axisScale.x, command.axisScale.y, command.axisScale.z}),

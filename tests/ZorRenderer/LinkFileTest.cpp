@@ -71,8 +71,8 @@ TEST(LinkFileTest, HeaderAndPayloadBytes)
     // "ZEF", 1.1.12, the flag, the class id of "ZorRenderer::Link"; then no nodes, the zero
     // byte and the persistent byte.
     const std::vector<unsigned char> head(bytes.begin(), bytes.begin() + 17);
-    EXPECT_EQ(head, (std::vector<unsigned char>{'Z', 'E', 'F', 1, 1, 12, 0xFB, 0xFB, 0x47, 0xAF, 0x99, 0, 0, 0, 0,
-                                                 0, 1}));
+    EXPECT_EQ(head, (std::vector<unsigned char>{'Z', 'E', 'F', 1, 1, 12, 0xFB, 0xFB, 0x47, 0xAF, 0x99, 0, 0,
+                                                0, 0, 0, 1}));
     EXPECT_EQ(Link::GetClassId(), 0x99AF47FBu);
 }
 
@@ -90,7 +90,8 @@ TEST(LinkFileTest, AFreshLinkReadsTheChainAndItsMetaEntry)
     const unsigned char* entry = GetMetaEntry(&link, 0, 32);
     ASSERT_NE(entry, nullptr);
     const std::vector<unsigned char> meta = MetaBlock();
-    EXPECT_EQ(std::vector<unsigned char>(entry, entry + 32), std::vector<unsigned char>(meta.begin() + 20, meta.end()));
+    EXPECT_EQ(std::vector<unsigned char>(entry, entry + 32),
+              std::vector<unsigned char>(meta.begin() + 20, meta.end()));
     EXPECT_EQ(GetMetaEntry(&link, 0, 33), nullptr);
     EXPECT_EQ(GetMetaEntry(&link, 1, 1), nullptr);
     Link bare;
@@ -113,7 +114,8 @@ TEST(LinkFileTest, DamagedFilesAreRefused)
         Common::CAssertCapture asserts;
         Common::CLogCapture log;
         Link link;
-        EXPECT_FALSE(Load(std::vector<unsigned char>(good.begin(), good.begin() + long(length)), link)) << length;
+        EXPECT_FALSE(Load(std::vector<unsigned char>(good.begin(), good.begin() + long(length)), link))
+            << length;
         EXPECT_EQ(link.GetUserData(), nullptr) << length;
     }
     const struct

@@ -22,12 +22,14 @@ class RenderTargetTest : public BufferFixture
 {
 protected:
     // A named render-target texture of one format, kept by the fixture.
-    Texture* Target(const char* name, int32_t format, uint32_t width, uint32_t height, uint32_t extraFlags = 0)
+    Texture* Target(const char* name, int32_t format, uint32_t width, uint32_t height,
+                    uint32_t extraFlags = 0)
     {
         m_textures.push_back(std::make_unique<Texture>());
         Texture* texture = m_textures.back().get();
         texture->m_name = name;
-        texture->m_pRef = MakeTexture(BBF_RESOURCE_2D | extraFlags, BUFFER_ACCESS_RENDERTARGET, format, width, height);
+        texture->m_pRef =
+            MakeTexture(BBF_RESOURCE_2D | extraFlags, BUFFER_ACCESS_RENDERTARGET, format, width, height);
         return texture;
     }
     float State(RenderState state) { return std::bit_cast<float>(Device().GetRenderState(state)); }

@@ -61,8 +61,8 @@ TEST_F(TextureBufferTest, EachKindMakesItsDeviceObject)
         // A shadow map: the depth format is made with depth-stencil usage.
         {BBF_RESOURCE_2D, BUFFER_ACCESS_RENDERTARGET, FORMAT_D24S8, 0, 1, TextureKind::Plain, 16, 8,
          USAGE_DEPTHSTENCIL | USAGE_WRITEONLY, MemoryPool::Default, BUFFER_STATUS_READY},
-        {BBF_RESOURCE_2D | BBF_RESOURCE_CUBE, BUFFER_ACCESS_STATIC, FORMAT_DXT1, 0, 1, TextureKind::Cube, 16, 16,
-         0, MemoryPool::Managed, BUFFER_STATUS_NO_DEVICE_SIDE},
+        {BBF_RESOURCE_2D | BBF_RESOURCE_CUBE, BUFFER_ACCESS_STATIC, FORMAT_DXT1, 0, 1, TextureKind::Cube, 16,
+         16, 0, MemoryPool::Managed, BUFFER_STATUS_NO_DEVICE_SIDE},
         {BBF_RESOURCE_VOLUME, BUFFER_ACCESS_DYNAMIC, FORMAT_A8R8G8B8, 4, 1, TextureKind::Volume, 16, 8,
          USAGE_DYNAMIC | USAGE_WRITEONLY, MemoryPool::Default, BUFFER_STATUS_NO_DEVICE_SIDE},
     };
@@ -104,7 +104,8 @@ TEST_F(TextureBufferTest, RefusedTexturesSayWhy)
         int32_t format;
         const char* message;
     } cases[] = {
-        {BBF_RESOURCE_2D, FORMAT_UYVY, "Texture format need to be created with BBF_RESOURCE_NEEDRESOLVE flags"},
+        {BBF_RESOURCE_2D, FORMAT_UYVY,
+         "Texture format need to be created with BBF_RESOURCE_NEEDRESOLVE flags"},
         {BBF_RESOURCE_2D | BBF_RESOURCE_CUBE | BBF_RESOURCE_NEEDRESOLVE, FORMAT_A8R8G8B8,
          "Offscreen surface and cube texture not supported"},
         {BBF_RESOURCE_VOLUME | BBF_RESOURCE_NEEDRESOLVE, FORMAT_A8R8G8B8,
@@ -120,8 +121,8 @@ TEST_F(TextureBufferTest, RefusedTexturesSayWhy)
         EXPECT_FALSE(reference->HasDeviceSide());
     }
     Common::CLogCapture log;
-    BufferReference* mips =
-        MakeTexture(BBF_RESOURCE_2D | BBF_RESOURCE_NEEDRESOLVE, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 8, 8, 0, 2);
+    BufferReference* mips = MakeTexture(BBF_RESOURCE_2D | BBF_RESOURCE_NEEDRESOLVE, BUFFER_ACCESS_STATIC,
+                                        FORMAT_A8R8G8B8, 8, 8, 0, 2);
     EXPECT_TRUE(m_renderer.CreateDeviceBuffer(mips));
     EXPECT_TRUE(log.Contains("Offscreen plain surface can't have mips"));
 }
@@ -130,7 +131,8 @@ TEST_F(TextureBufferTest, WholeLevelUpdatesCopyInOnePieceAndMarkReady)
 {
     // Width 0 in the region means the whole level: 8 × 4 texels of 4 bytes on level 0,
     // 4 × 2 on level 1.
-    BufferReference* texture = MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 8, 4, 0, 2);
+    BufferReference* texture =
+        MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 8, 4, 0, 2);
     BufferUpdatePtr level1 = Counting(texture, 32);
     level1->level = 1;
     level1->region.height = 2;
@@ -182,7 +184,8 @@ TEST_F(TextureBufferTest, RegionUpdatesCopyRowsAtThePitch)
 TEST_F(TextureBufferTest, VolumeRegionsStepByTheFormatsTexels)
 {
     // Texel (1, 1, 1) of a 4 × 2 × 2 A8R8G8B8 volume: slice 32 bytes, row 16, texel 4.
-    BufferReference* volume = MakeTexture(BBF_RESOURCE_VOLUME, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 4, 2, 2);
+    BufferReference* volume =
+        MakeTexture(BBF_RESOURCE_VOLUME, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 4, 2, 2);
     BufferUpdatePtr block = Counting(volume, 4, 9);
     block->region = BufferRegion{1, 1, 1, 1, 1, 1};
     ASSERT_TRUE(m_renderer.UpdateBuffer(block));
@@ -195,7 +198,8 @@ TEST_F(TextureBufferTest, VolumeRegionsStepByTheFormatsTexels)
 TEST_F(TextureBufferTest, BlocksPastTheLevelAreRefused)
 {
     BufferReference* texture = MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 8, 4);
-    BufferReference* volume = MakeTexture(BBF_RESOURCE_VOLUME, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 4, 2, 2);
+    BufferReference* volume =
+        MakeTexture(BBF_RESOURCE_VOLUME, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 4, 2, 2);
     const struct
     {
         BufferReference* target;
@@ -235,13 +239,13 @@ TEST_F(TextureBufferTest, RetrievalReadsTexturesAndRenderTargets)
     BufferUpdatePtr read = AllocateBufferUpdate(texture, 8);
     read->offset = 4;
     ASSERT_TRUE(m_renderer.RetrieveDeviceData(*read));
-    EXPECT_EQ(std::vector<uint8_t>(read->data, read->data + 8), (std::vector<uint8_t>{5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(std::vector<uint8_t>(read->data, read->data + 8),
+              (std::vector<uint8_t>{5, 6, 7, 8, 9, 10, 11, 12}));
     read->offset = 124;
     EXPECT_FALSE(m_renderer.RetrieveDeviceData(*read));
 
     // A render target is read through a copy of its region: two rows of two texels.
-    BufferReference* target =
-        MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_RENDERTARGET, FORMAT_A8R8G8B8, 8, 4);
+    BufferReference* target = MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_RENDERTARGET, FORMAT_A8R8G8B8, 8, 4);
     ASSERT_TRUE(m_renderer.CreateDeviceBuffer(target));
     {
         LockedRegion locked;
@@ -253,7 +257,8 @@ TEST_F(TextureBufferTest, RetrievalReadsTexturesAndRenderTargets)
     BufferUpdatePtr back = AllocateBufferUpdate(target, 16);
     back->region = BufferRegion{1, 2, 0, 2, 2, 0};
     ASSERT_TRUE(m_renderer.RetrieveDeviceData(*back));
-    const std::vector<uint8_t> expected{68, 69, 70, 71, 72, 73, 74, 75, 100, 101, 102, 103, 104, 105, 106, 107};
+    const std::vector<uint8_t> expected{68,  69,  70,  71,  72,  73,  74,  75,
+                                        100, 101, 102, 103, 104, 105, 106, 107};
     EXPECT_EQ(std::vector<uint8_t>(back->data, back->data + 16), expected);
     EXPECT_EQ(Device().GetSurfaceCount(), surfaces) << "the three surfaces are released";
 

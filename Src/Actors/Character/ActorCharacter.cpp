@@ -29,7 +29,8 @@ CActorCharacter::CActorCharacter(CActorSession& session) : m_session(session) {}
 CActorCharacter::~CActorCharacter() = default;
 
 void CActorCharacter::Create(const CDataSheet_Character* sheet, uint16_t id, int8_t dungeon,
-                             const Common::FixedVector3& position, int32_t first, int32_t second, int32_t third)
+                             const Common::FixedVector3& position, int32_t first, int32_t second,
+                             int32_t third)
 {
     m_uId = id;
     m_iDungeon = dungeon;
@@ -76,8 +77,8 @@ void CActorCharacter::AddSyncValues(NetSyncCrcs& sums) const
                          static_cast<uint32_t>(m_iSteps);
     sums.Add(NetSyncCrcs::SYNC_CHARACTER, static_cast<int32_t>(ids));
     sums.Add(NetSyncCrcs::SYNC_CHARACTER_DATA, m_iHealth);
-    const uint32_t position = static_cast<uint32_t>(ToHundredths(m_position.x)) -
-                              static_cast<uint32_t>(ToHundredths(m_position.y));
+    const uint32_t position =
+        static_cast<uint32_t>(ToHundredths(m_position.x)) - static_cast<uint32_t>(ToHundredths(m_position.y));
     sums.Add(NetSyncCrcs::SYNC_CHARACTER_POSITION, static_cast<int32_t>(position));
 }
 } // namespace Gnar

@@ -31,8 +31,8 @@ public:
 
     // Set-up from its sheet (null: a plain unit) with its id, dungeon, position and the
     // caller's three arguments.
-    void Create(const CDataSheet_Character* sheet, uint16_t id, int8_t dungeon, const Common::FixedVector3& position,
-                int32_t first, int32_t second, int32_t third);
+    void Create(const CDataSheet_Character* sheet, uint16_t id, int8_t dungeon,
+                const Common::FixedVector3& position, int32_t first, int32_t second, int32_t third);
     void StartAI();
     // One simulation step: draws and walks, then adds its sums.
     void Update(float stepMs);

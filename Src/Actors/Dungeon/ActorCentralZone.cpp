@@ -26,7 +26,8 @@ void CActorCentralZone::CreateFogOfWar(int32_t players, float minX, float minY, 
     }
     m_bFogCreated = true;
     for (int32_t player = 1; player <= players; ++player)
-        m_kFog.push_back(std::make_unique<CPlayerFogOfWar>(static_cast<int8_t>(player), minX, minY, maxX, maxY));
+        m_kFog.push_back(
+            std::make_unique<CPlayerFogOfWar>(static_cast<int8_t>(player), minX, minY, maxX, maxY));
 }
 
 CPlayerFogOfWar* CActorCentralZone::GetFogOfWar(int32_t player) const

@@ -37,9 +37,10 @@ bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32
     m_iRotation = info->Rotation;
     m_pGround = std::make_unique<Gfx::CGround>();
     m_pGround->Build(kGroundSize, kGroundSize, m_iOctreeIndex);
-    const Common::Quaternion rotation =
-        Common::Quaternion::FromAxisAngle(static_cast<float>(m_iRotation) * kDegreesToRadians, {0.0f, 0.0f, 1.0f});
-    m_pGround->SetTransform(rotation, {static_cast<float>(info->PositionX), static_cast<float>(info->PositionY), 0.0f});
+    const Common::Quaternion rotation = Common::Quaternion::FromAxisAngle(
+        static_cast<float>(m_iRotation) * kDegreesToRadians, {0.0f, 0.0f, 1.0f});
+    m_pGround->SetTransform(rotation,
+                            {static_cast<float>(info->PositionX), static_cast<float>(info->PositionY), 0.0f});
     return true;
 }
 

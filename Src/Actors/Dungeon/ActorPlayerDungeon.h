@@ -16,7 +16,8 @@ public:
 
     uint32_t GetClassId() const override;
     // The base set-up, then style, colour (the world's player colour of the index) and team.
-    bool Init(int32_t style, int8_t index, const CDataSheet_DungeonInfo* info, int32_t colourIndex, uint8_t team);
+    bool Init(int32_t style, int8_t index, const CDataSheet_DungeonInfo* info, int32_t colourIndex,
+              uint8_t team);
     // Runs "StartDungeon" with the dungeon index.
     void Start() override;
     // Ends the dialogue the dungeon's scenario state may be running.

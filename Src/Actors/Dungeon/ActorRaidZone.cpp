@@ -18,8 +18,8 @@ uint32_t CActorRaidZone::GetClassId() const
     return s_id;
 }
 
-bool CActorRaidZone::Init(const CDataSheet_Raid* raid, int8_t index, const CDataSheet_RaidDungeon* raidDungeon,
-                          int32_t pointId)
+bool CActorRaidZone::Init(const CDataSheet_Raid* raid, int8_t index,
+                          const CDataSheet_RaidDungeon* raidDungeon, int32_t pointId)
 {
     m_pRaid = raid;
     m_pRaidDungeon = raidDungeon;

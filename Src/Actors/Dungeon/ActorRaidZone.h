@@ -17,7 +17,8 @@ public:
     explicit CActorRaidZone(CActorSession& session);
 
     uint32_t GetClassId() const override;
-    bool Init(const CDataSheet_Raid* raid, int8_t index, const CDataSheet_RaidDungeon* raidDungeon, int32_t pointId);
+    bool Init(const CDataSheet_Raid* raid, int8_t index, const CDataSheet_RaidDungeon* raidDungeon,
+              int32_t pointId);
     // Runs the raid dungeon's start function ("Raid" when it names none) with the index.
     void Start() override;
 

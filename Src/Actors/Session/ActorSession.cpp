@@ -192,7 +192,8 @@ void CActorSession::CreateDungeons(const CDataSheet_Scenario& scenario)
 {
     if (m_aDungeons.Count() != 0)
         Common::ShowAssert("Vec Dungeon should be empty here");
-    const int32_t players = m_host.IsReplayPlaying() ? m_host.GetReplayPlayerCount() : m_host.GetMemberCount();
+    const int32_t players =
+        m_host.IsReplayPlaying() ? m_host.GetReplayPlayerCount() : m_host.GetMemberCount();
     m_uPlayerCount = static_cast<uint8_t>(players);
     CActorCentralZone* central = new CActorCentralZone(*this);
     m_aDungeons.Add(central);
@@ -208,7 +209,8 @@ void CActorSession::CreateDungeons(const CDataSheet_Scenario& scenario)
         CActorPlayerDungeon* dungeon = new CActorPlayerDungeon(*this);
         m_aDungeons.Add(dungeon);
         m_aTeams.Add(setup.m_uTeam);
-        dungeon->Init(DungeonStyle(setup), index, scenario.Dungeons.GetAt(i), setup.m_uTeamColour + 1, setup.m_uTeam);
+        dungeon->Init(DungeonStyle(setup), index, scenario.Dungeons.GetAt(i), setup.m_uTeamColour + 1,
+                      setup.m_uTeam);
         // The driver finds a leaver's dungeon by member, whatever slot the member holds later.
         m_host.RecordMemberDungeon(setup.m_iMemberId, static_cast<uint8_t>(index));
     }
@@ -267,7 +269,8 @@ void CActorSession::PreloadAnimations()
 CActorSession::SBounds CActorSession::ComputeBounds() const
 {
     SBounds bounds;
-    auto grow = [&bounds](const Common::FixedVector3& position) {
+    auto grow = [&bounds](const Common::FixedVector3& position)
+    {
         const float x = Common::FixedVector3::ToWorld(position.x) - kHalfCell;
         const float y = Common::FixedVector3::ToWorld(position.y) - kHalfCell;
         bounds.m_fMinX = std::fmin(bounds.m_fMinX, x);

@@ -103,8 +103,8 @@ CNavCell* CActorSession::GetDungeonCell(int8_t dungeon, int32_t cell) const
 
 // Characters.
 
-CActorCharacter* CActorSession::SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName, int32_t first,
-                                               int32_t second, int32_t third)
+CActorCharacter* CActorSession::SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName,
+                                               int32_t first, int32_t second, int32_t third)
 {
     const CNavCell* spawnCell = GetDungeonCell(dungeon, cell);
     if (!spawnCell)
@@ -191,8 +191,8 @@ CActorSquad* CActorSession::CreateSquad(int8_t dungeon, int32_t argument)
 
 // Traps.
 
-CActorTrap* CActorSession::CreateTrap(int32_t angle, int32_t argument, int8_t dungeon, const CDataSheet_Trap* sheet,
-                                      int32_t secondArgument)
+CActorTrap* CActorSession::CreateTrap(int32_t angle, int32_t argument, int8_t dungeon,
+                                      const CDataSheet_Trap* sheet, int32_t secondArgument)
 {
     const int32_t facing = angle % kFullCircle; // keeps the sign of the angle
     const uint16_t id = IssueGenericId();

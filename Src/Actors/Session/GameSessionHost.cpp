@@ -18,7 +18,9 @@
 
 namespace Gnar
 {
-CGameSessionHost::CGameSessionHost(CGame& game, CActorGame& gameActor) : m_game(game), m_gameActor(gameActor) {}
+CGameSessionHost::CGameSessionHost(CGame& game, CActorGame& gameActor) : m_game(game), m_gameActor(gameActor)
+{
+}
 
 Common::CRandom& CGameSessionHost::GetRandom()
 {

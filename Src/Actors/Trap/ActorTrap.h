@@ -18,8 +18,8 @@ public:
     CActorTrap& operator=(const CActorTrap&) = delete;
 
     // Creation from its sheet: id, argument, dungeon, sheet, argument, angle in degrees.
-    void Create(uint16_t id, int32_t argument, int8_t dungeon, const CDataSheet_Trap* sheet, int32_t secondArgument,
-                int32_t angle);
+    void Create(uint16_t id, int32_t argument, int8_t dungeon, const CDataSheet_Trap* sheet,
+                int32_t secondArgument, int32_t angle);
     // The end of its placement in the dungeon.
     void CompletePlacement();
     // One simulation step.

@@ -85,7 +85,8 @@ TEST(DecalTest, SizeInCellsAndMaterialValues)
     EXPECT_NEAR(decal.GetLink()->GetScale(), 212.132f, 1e-3f);
     decal.SetModulateColor({0.25f, 0.5f, 0.75f, 1.0f});
     EXPECT_EQ(decal.GetMaterialModulateColour(), Common::Vector4(0.25f, 0.5f, 0.75f, 1.0f));
-    EXPECT_EQ(decal.ModulateColour(), Common::Vector4(0.5f, 0.5f, 0.5f, 1.0f)) << "the setter does not store it";
+    EXPECT_EQ(decal.ModulateColour(), Common::Vector4(0.5f, 0.5f, 0.5f, 1.0f))
+        << "the setter does not store it";
     decal.SetProjectionScale(4.0f);
     EXPECT_EQ(decal.GetProjectionScale(), 4.0f);
     EXPECT_EQ(decal.GetMaterialProjectionScale(), 4.0f);

@@ -33,8 +33,9 @@ TEST_F(FxManagerTest, LaunchesGetConsecutiveIdsAndRefusalsConsumeNone)
     EXPECT_EQ(Launch(""), nullptr);
     EXPECT_EQ(Launch(nullptr), nullptr);
     EXPECT_EQ(Launch("fx/torch.fx", -1), nullptr);
-    EXPECT_TRUE(m_asserts.Contains("Octree has not been set in AddFx. Unless the parent object is not null, you "
-                                  "have to specified an octree index."));
+    EXPECT_TRUE(
+        m_asserts.Contains("Octree has not been set in AddFx. Unless the parent object is not null, you "
+                           "have to specified an octree index."));
     EXPECT_EQ(AddFx("fx/torch.fx", nullptr, nullptr, CFxDesc{}), nullptr);
     EXPECT_EQ(m_manager.GetNextFxId(), 1);
 
@@ -87,6 +88,7 @@ TEST_F(FxManagerTest, AFadeEndsAtTheNextPassAndAStopIsTakenOnce)
     CFxManager other(4);
     CFx* stranger = Launch("fx/torch.fx");
     other.RemoveFx(stranger, 0.0f);
-    EXPECT_TRUE(m_asserts.Contains("FX already removed! (maybe you try to remove a fx you already fade out ?"));
+    EXPECT_TRUE(
+        m_asserts.Contains("FX already removed! (maybe you try to remove a fx you already fade out ?"));
     EXPECT_EQ(stranger->m_iState, CFx::STATE_PLAYING);
 }

@@ -66,18 +66,20 @@ TEST(LevelNodeDecalTest, ValuesReachTheDecalAndAreWrittenBack)
     std::unique_ptr<TiXmlElement> written(bare.WriteXml(Common::Vector3()));
     EXPECT_STREQ(written->FirstChildElement("DECAL_SIZE")->GetText(), "0.000000");
 
-    CLevelNodeDecal node(*DecalWithTexture("decals/crack_DFF.tga",
-                                           "<Position X=\"300\" Y=\"100\" Z=\"0\"/>"
-                                           "<Orientation X=\"0\" Y=\"0\" Z=\"1\" W=\"0\"/><DECAL_SIZE>2.5</DECAL_SIZE>"
-                                           "<GROUND_ONLY>true</GROUND_ONLY><COLOR X=\"1\" Y=\"0.2\" Z=\"0.3\"/>"
-                                           "<ZSIZE>4</ZSIZE>"),
-                         CLevelNodeDecal::kType);
+    CLevelNodeDecal node(
+        *DecalWithTexture("decals/crack_DFF.tga",
+                          "<Position X=\"300\" Y=\"100\" Z=\"0\"/>"
+                          "<Orientation X=\"0\" Y=\"0\" Z=\"1\" W=\"0\"/><DECAL_SIZE>2.5</DECAL_SIZE>"
+                          "<GROUND_ONLY>true</GROUND_ONLY><COLOR X=\"1\" Y=\"0.2\" Z=\"0.3\"/>"
+                          "<ZSIZE>4</ZSIZE>"),
+        CLevelNodeDecal::kType);
     const ZorRenderer::Link& link = *node.GetLink();
     EXPECT_EQ(link.GetScale(), 2.5f);
     EXPECT_EQ(link.GetPosition(), Common::FixedVector3::FromVector3({300.0f, 100.0f, 0.0f}));
     EXPECT_EQ(link.GetRotation(), Common::Quaternion(0.0f, 0.0f, 1.0f, 0.0f));
     EXPECT_TRUE(node.IsGroundOnly());
-    EXPECT_EQ(node.ModulateColour(), Common::Vector4(1.0f, 0.2f, 0.3f, 1.0f)) << "the fourth value is the decal's";
+    EXPECT_EQ(node.ModulateColour(), Common::Vector4(1.0f, 0.2f, 0.3f, 1.0f))
+        << "the fourth value is the decal's";
     EXPECT_EQ(node.GetMaterialModulateColour(), Common::Vector4(1.0f, 0.2f, 0.3f, 1.0f));
     EXPECT_EQ(node.GetMaterialProjectionScale(), 4.0f);
 

@@ -120,7 +120,8 @@ TEST_F(LevelNodeEffectTest, AParticleNodeWithoutEffectDoesNothing)
     empty.SetVisible(false);
     empty.SetPosition({4.0f, 0.0f, 0.0f});
     float distance = -1.0f;
-    EXPECT_TRUE(empty.IntersectRay({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -1.0f}, distance)) << "the sphere at the origin";
+    EXPECT_TRUE(empty.IntersectRay({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -1.0f}, distance))
+        << "the sphere at the origin";
     EXPECT_NEAR(distance, 9.0f, 1e-3f);
 
     CGame::GetInstance().SetWorld(nullptr);
@@ -133,11 +134,12 @@ TEST_F(LevelNodeEffectTest, AParticleNodeWithoutEffectDoesNothing)
 TEST_F(LevelNodeEffectTest, ALakeGivesItsObjectTheWaterParameters)
 {
     TilesetEntry* entry = m_level.GetTilesetEntry("props/lake.model");
-    const std::string lake = "<LevelNode Type=\"35\"><Name>pond</Name><GUID>" + std::to_string(entry->m_uKey) +
-                             "</GUID><WaterColor X=\"0.1\" Y=\"0.2\" Z=\"0.3\"/><WaterSpecPow>16</WaterSpecPow>"
-                             "<WaterSpecColor X=\"1\" Y=\"1\" Z=\"0.5\"/><WaterParams X=\"1\" Y=\"2\" Z=\"3\" W=\"4\"/>"
-                             "<WaterParamLayer0 X=\"5\" Y=\"6\" Z=\"7\"/><WaterParamLayer1 X=\"8\" Y=\"9\" Z=\"10\"/>"
-                             "<FoamParams X=\"11\" Y=\"12\" Z=\"13\" W=\"14\"/></LevelNode>";
+    const std::string lake =
+        "<LevelNode Type=\"35\"><Name>pond</Name><GUID>" + std::to_string(entry->m_uKey) +
+        "</GUID><WaterColor X=\"0.1\" Y=\"0.2\" Z=\"0.3\"/><WaterSpecPow>16</WaterSpecPow>"
+        "<WaterSpecColor X=\"1\" Y=\"1\" Z=\"0.5\"/><WaterParams X=\"1\" Y=\"2\" Z=\"3\" W=\"4\"/>"
+        "<WaterParamLayer0 X=\"5\" Y=\"6\" Z=\"7\"/><WaterParamLayer1 X=\"8\" Y=\"9\" Z=\"10\"/>"
+        "<FoamParams X=\"11\" Y=\"12\" Z=\"13\" W=\"14\"/></LevelNode>";
     CLevelNodeLake node(*ParseElement(lake), CLevelNodeLake::kType);
     node.Instantiate(2);
     ASSERT_NE(node.GetObject(), nullptr);
@@ -148,9 +150,12 @@ TEST_F(LevelNodeEffectTest, ALakeGivesItsObjectTheWaterParameters)
         int count;
     };
     const SCase cases[] = {
-        {"WATER_AMBIENT_COLOR", {0.1f, 0.2f, 0.3f, 0.0f}, 3}, {"WATER_SPEC_POW", {16.0f, 0.0f, 0.0f, 0.0f}, 1},
-        {"WATER_SPEC_COLOR", {1.0f, 1.0f, 0.5f, 0.0f}, 3},    {"WATER_PARAMS", {1.0f, 2.0f, 3.0f, 4.0f}, 4},
-        {"WATER_PARAM_0", {5.0f, 6.0f, 7.0f, 0.0f}, 3},       {"WATER_PARAM_1", {8.0f, 9.0f, 10.0f, 0.0f}, 3},
+        {"WATER_AMBIENT_COLOR", {0.1f, 0.2f, 0.3f, 0.0f}, 3},
+        {"WATER_SPEC_POW", {16.0f, 0.0f, 0.0f, 0.0f}, 1},
+        {"WATER_SPEC_COLOR", {1.0f, 1.0f, 0.5f, 0.0f}, 3},
+        {"WATER_PARAMS", {1.0f, 2.0f, 3.0f, 4.0f}, 4},
+        {"WATER_PARAM_0", {5.0f, 6.0f, 7.0f, 0.0f}, 3},
+        {"WATER_PARAM_1", {8.0f, 9.0f, 10.0f, 0.0f}, 3},
         {"FOAM_PARAMS", {11.0f, 12.0f, 13.0f, 14.0f}, 4},
     };
     std::unique_ptr<CLevelNode> copy(CLevel::CloneLevelNode(node, 1));
@@ -166,11 +171,13 @@ TEST_F(LevelNodeEffectTest, ALakeGivesItsObjectTheWaterParameters)
         }
 
     std::unique_ptr<TiXmlElement> written(node.WriteXml(Common::Vector3()));
-    EXPECT_EQ(OwnChildNames(*written), "GUID SCALE SoundDestruction WaterColor WaterSpecPow WaterSpecColor WaterParams "
-                                     "WaterParamLayer0 WaterParamLayer1 FoamParams");
+    EXPECT_EQ(OwnChildNames(*written),
+              "GUID SCALE SoundDestruction WaterColor WaterSpecPow WaterSpecColor WaterParams "
+              "WaterParamLayer0 WaterParamLayer1 FoamParams");
     EXPECT_STREQ(written->FirstChildElement("FoamParams")->Attribute("W"), "14.000000");
 
-    CLevelNodeLake dry(*ParseElement("<LevelNode Type=\"35\"><Name>dry</Name></LevelNode>"), CLevelNodeLake::kType);
+    CLevelNodeLake dry(*ParseElement("<LevelNode Type=\"35\"><Name>dry</Name></LevelNode>"),
+                       CLevelNodeLake::kType);
     dry.Instantiate(0);
     EXPECT_EQ(dry.GetObject(), nullptr) << "no tileset entry, no object, nothing to set";
     EXPECT_EQ(dry.GetWater().m_foam, Common::Vector4());
@@ -203,9 +210,10 @@ TEST_F(LevelNodeEffectTest, CloudTypesPickAChannelAndWrongOnesTakeTheFirst)
 
 TEST_F(LevelNodeEffectTest, ACloudLayerTakesTheNodesValuesAndACopyKeepsThem)
 {
-    const char* const prefab = "<LevelNode Type=\"37\"><Name>mist</Name><Position X=\"10\" Y=\"20\" Z=\"1000\"/>"
-                               "<Tiling>3</Tiling><Speed>0.2</Speed><Alpha>0.8</Alpha><Direction>90</Direction>"
-                               "<CloudType>2</CloudType><CloudColor X=\"0.5\" Y=\"0.6\" Z=\"0.7\"/></LevelNode>";
+    const char* const prefab =
+        "<LevelNode Type=\"37\"><Name>mist</Name><Position X=\"10\" Y=\"20\" Z=\"1000\"/>"
+        "<Tiling>3</Tiling><Speed>0.2</Speed><Alpha>0.8</Alpha><Direction>90</Direction>"
+        "<CloudType>2</CloudType><CloudColor X=\"0.5\" Y=\"0.6\" Z=\"0.7\"/></LevelNode>";
     CLevelNodeCloud source(*ParseElement(prefab), CLevelNodeCloud::kType);
     source.Instantiate(-1);
     EXPECT_EQ(source.GetLayer(), nullptr) << "a prefab makes no layer";

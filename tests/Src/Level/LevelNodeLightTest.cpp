@@ -34,9 +34,10 @@ namespace
 {
 std::string PointLight(const std::string& name, int kind, const std::string& extra = "")
 {
-    return "<LevelNode Type=\"3\"><Name>" + name + "</Name><Position X=\"100\" Y=\"200\" Z=\"50\"/>"
-           "<Orientation X=\"0\" Y=\"0\" Z=\"0\" W=\"1\"/><TYPE_LIGHT>" + std::to_string(kind) +
-           "</TYPE_LIGHT><RADIUS>400</RADIUS>" + extra + "</LevelNode>";
+    return "<LevelNode Type=\"3\"><Name>" + name +
+           "</Name><Position X=\"100\" Y=\"200\" Z=\"50\"/>"
+           "<Orientation X=\"0\" Y=\"0\" Z=\"0\" W=\"1\"/><TYPE_LIGHT>" +
+           std::to_string(kind) + "</TYPE_LIGHT><RADIUS>400</RADIUS>" + extra + "</LevelNode>";
 }
 
 // A level of the running game over a world of its own, with a data folder for level files.
@@ -57,7 +58,10 @@ protected:
         CGame::GetInstance().SetWorld(nullptr);
     }
 
-    void Write(const std::string& name, const std::string& text) { TestSupport::WriteFile(m_folder / name, text); }
+    void Write(const std::string& name, const std::string& text)
+    {
+        TestSupport::WriteFile(m_folder / name, text);
+    }
 
     TestSupport::CTempFolder m_folder;
     TestSupport::CDataFolderGuard m_guard;
@@ -68,8 +72,9 @@ protected:
 
 TEST_F(LevelNodeLightTest, ColourIsReadAndWrittenRedBlueGreen)
 {
-    CLevelNodeLightPoint node(*ParseElement(PointLight("torch", 0, "<RED>1</RED><GREEN>0</GREEN><BLUE>0.5</BLUE>")),
-                              CLevelNodeLightPoint::kType);
+    CLevelNodeLightPoint node(
+        *ParseElement(PointLight("torch", 0, "<RED>1</RED><GREEN>0</GREEN><BLUE>0.5</BLUE>")),
+        CLevelNodeLightPoint::kType);
     EXPECT_EQ(node.GetColour(), Common::Vector3(1.0f, 0.5f, 0.0f));
     EXPECT_EQ(node.GetIntensity(), 1.0f) << "INTENSITY defaults to 1";
     EXPECT_EQ(node.GetLight(), nullptr) << "no light before instantiation";
@@ -93,10 +98,12 @@ TEST_F(LevelNodeLightTest, ColourIsReadAndWrittenRedBlueGreen)
 
 TEST_F(LevelNodeLightTest, AShadowLightOfARoomFileStaysOffTheShadowList)
 {
-    Write("rooms/lit_room.xml", "<Room><Props><Objects>" + PointLight("room_torch", 1) + "</Objects></Props></Room>");
-    Write("levels/lit.xml", "<Level><Props><Objects>" + PointLight("hall_torch", 1) + PointLight("lamp", 0) +
-                                "<LevelNode Type=\"28\"><Name>cellar</Name><FileName>rooms\\lit_room.xml</FileName>"
-                                "<Position X=\"1000\" Y=\"0\" Z=\"0\"/></LevelNode></Objects></Props></Level>");
+    Write("rooms/lit_room.xml",
+          "<Room><Props><Objects>" + PointLight("room_torch", 1) + "</Objects></Props></Room>");
+    Write("levels/lit.xml",
+          "<Level><Props><Objects>" + PointLight("hall_torch", 1) + PointLight("lamp", 0) +
+              "<LevelNode Type=\"28\"><Name>cellar</Name><FileName>rooms\\lit_room.xml</FileName>"
+              "<Position X=\"1000\" Y=\"0\" Z=\"0\"/></LevelNode></Objects></Props></Level>");
     auto dungeon = std::make_unique<CLevelNodeDungeon>("levels/lit.xml");
     Common::CLogCapture log; // the level has no ground file
     m_level.Load("levels/lit.xml", false, NodeTransform{}, dungeon.get(), 0, -1);
@@ -125,10 +132,11 @@ TEST_F(LevelNodeLightTest, AShadowLightOfARoomFileStaysOffTheShadowList)
 
 TEST_F(LevelNodeLightTest, AShadowLightTakesItsValuesAndTurnsWithTheNode)
 {
-    CLevelNodeLightPoint node(*ParseElement(PointLight("torch", 1,
-                                                       "<DIRECTION X=\"1\" Y=\"0\" Z=\"0\"/><PRIORITY>2.5</PRIORITY>"
-                                                       "<HALFSHADOW>true</HALFSHADOW><SHAKE>true</SHAKE>")),
-                              CLevelNodeLightPoint::kType);
+    CLevelNodeLightPoint node(
+        *ParseElement(PointLight("torch", 1,
+                                 "<DIRECTION X=\"1\" Y=\"0\" Z=\"0\"/><PRIORITY>2.5</PRIORITY>"
+                                 "<HALFSHADOW>true</HALFSHADOW><SHAKE>true</SHAKE>")),
+        CLevelNodeLightPoint::kType);
     node.Instantiate(-1);
     EXPECT_EQ(node.GetLight(), nullptr) << "a prefab makes no light";
     node.Instantiate(0);
@@ -178,8 +186,8 @@ TEST_F(LevelNodeLightTest, TheGlobalLightLightsTheGroundOfItsDungeon)
                             "<BloomLuminance>0.1</BloomLuminance><BloomMiddleGray>0.2</BloomMiddleGray>"
                             "<BloomWhiteCuteoff>0.3</BloomWhiteCuteoff><BloomRadius>4</BloomRadius>"
                             "<BloomFalloff>5</BloomFalloff></LevelNode>";
-    Write("levels/sunny.xml",
-          "<Level><Ground><Path>levels/sun_ground.bin</Path></Ground><Props><Objects>" + sun + "</Objects></Props></Level>");
+    Write("levels/sunny.xml", "<Level><Ground><Path>levels/sun_ground.bin</Path></Ground><Props><Objects>" +
+                                  sun + "</Objects></Props></Level>");
 
     for (const int32_t octree : {0, -1})
     {
@@ -209,9 +217,10 @@ TEST_F(LevelNodeLightTest, TheGlobalLightLightsTheGroundOfItsDungeon)
     CLevelNodeLight loose(*ParseElement(sun), CLevelNodeLight::kType);
     loose.Instantiate(0);
     std::unique_ptr<TiXmlElement> written(loose.WriteXml(Common::Vector3()));
-    EXPECT_EQ(OwnChildNames(*written), "SunColor SunIntensity DirectionalColor DirectionalIntensity DirectionalDir "
-                                     "LightType BloomLuminance BloomMiddleGray BloomWhiteCuteoff BloomRadius "
-                                     "BloomFalloff");
+    EXPECT_EQ(OwnChildNames(*written),
+              "SunColor SunIntensity DirectionalColor DirectionalIntensity DirectionalDir "
+              "LightType BloomLuminance BloomMiddleGray BloomWhiteCuteoff BloomRadius "
+              "BloomFalloff");
     EXPECT_STREQ(written->FirstChildElement("LightType")->GetText(), "3");
     std::unique_ptr<CLevelNode> copy(CLevel::CloneLevelNode(loose, 0));
     ASSERT_NE(copy, nullptr);

@@ -1,12 +1,12 @@
-// Several lockstep drivers on one session, in process and over UDP on 127.0.0.1: they step together, a command issued on
-// any peer executes on every peer in the same turn and order, a divergence is reported once on
-// every peer, and a leaver's units are removed in the dungeon it was given.
+// Several lockstep drivers on one session, in process and over UDP on 127.0.0.1: they step together, a
+// command issued on any peer executes on every peer in the same turn and order, a divergence is reported once
+// on every peer, and a leaver's units are removed in the dungeon it was given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "NetTestMesh.h"
 #include "Src/Net/NetSessionZorNet.h"
@@ -21,8 +21,8 @@ using namespace NetTest;
 size_t CountLines(const Common::CLogCapture& log, const std::string& start)
 {
     const std::vector<std::string> lines = log.Lines();
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
 }
 
 // A command issued on the peer at the given step of its own.
@@ -127,7 +127,8 @@ TEST_P(NetLockstepTest, MembersJoinInOrderAndStepTogether)
         for (size_t j = 0; j < mesh.Size(); ++j)
         {
             EXPECT_EQ(mesh[i].m_kDriver.GetPlayers()[j].m_iMemberId, static_cast<int32_t>(j + 1));
-            EXPECT_EQ(mesh[i].m_kDriver.GetPlayerName(static_cast<int32_t>(j + 1)), "Peer" + std::to_string(j));
+            EXPECT_EQ(mesh[i].m_kDriver.GetPlayerName(static_cast<int32_t>(j + 1)),
+                      "Peer" + std::to_string(j));
         }
     }
     // Only the host gives joiners a slot.
@@ -282,7 +283,8 @@ TEST(NetLockstepPeerTest, TheFirstTurnIsNeverCheckedTheSecondIs)
 {
     CNetMesh mesh(2);
     mesh.Connect();
-    mesh[1].m_fnOnStep = [](CNetMesh::Peer& self) { self.m_kDriver.GetCurrentSums().Add(NetSyncCrcs::SYNC_SQUAD, 5); };
+    mesh[1].m_fnOnStep = [](CNetMesh::Peer& self)
+    { self.m_kDriver.GetCurrentSums().Add(NetSyncCrcs::SYNC_SQUAD, 5); };
     Common::CLogCapture log;
     // Steps 1 to 3 close turn 0 and enter turn 1: no message, no check.
     while (mesh[1].m_kDriver.GetCurrentTurn() < 1)

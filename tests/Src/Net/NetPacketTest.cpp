@@ -23,9 +23,11 @@ TEST(NetPacketBytesTest, EveryPacketHasItsLayout)
     NetSyncCrcs sums;
     sums.Add(NetSyncCrcs::SYNC_DUNGEON, 0x0102);
     const uint8_t commands[] = {34, 3};
-    const std::vector<uint8_t> turn = CNetManager::MakeTurnPacket(0x01020304, sums, commands, sizeof(commands));
+    const std::vector<uint8_t> turn =
+        CNetManager::MakeTurnPacket(0x01020304, sums, commands, sizeof(commands));
     ASSERT_EQ(turn.size(), 1u + 4 + 36 + 2);
-    EXPECT_EQ(std::vector<uint8_t>(turn.begin(), turn.begin() + 7), (std::vector<uint8_t>{1, 4, 3, 2, 1, 2, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(turn.begin(), turn.begin() + 7),
+              (std::vector<uint8_t>{1, 4, 3, 2, 1, 2, 1}));
     EXPECT_EQ(turn[1 + 4 + 32], 2);
     EXPECT_EQ(turn[1 + 4 + 33], 1);
     EXPECT_EQ(turn[41], 34);
@@ -73,8 +75,9 @@ protected:
         std::vector<int> m_kSkips, m_kStops;
         bool operator==(const Snapshot& o) const
         {
-            return m_kLastTurns == o.m_kLastTurns && m_kCollected == o.m_kCollected && m_kSetups == o.m_kSetups &&
-                   m_kCampaigns == o.m_kCampaigns && m_kSkips == o.m_kSkips && m_kStops == o.m_kStops;
+            return m_kLastTurns == o.m_kLastTurns && m_kCollected == o.m_kCollected &&
+                   m_kSetups == o.m_kSetups && m_kCampaigns == o.m_kCampaigns && m_kSkips == o.m_kSkips &&
+                   m_kStops == o.m_kStops;
         }
     };
     Snapshot Take()
@@ -92,7 +95,8 @@ protected:
         }
         return snapshot;
     }
-    // Member `from` sends the bytes (the host reaches itself only by its local copy); every member takes what arrived (no step runs).
+    // Member `from` sends the bytes (the host reaches itself only by its local copy); every member takes what
+    // arrived (no step runs).
     void Send(size_t from, int32_t target, const std::vector<uint8_t>& bytes, bool localCopy = false)
     {
         m_kMesh[from].m_kDriver.GetSession()->Send(target, bytes.data(), bytes.size(), localCopy);
@@ -152,10 +156,12 @@ TEST_F(NetForgedPacketTest, EachForgedPacketIsDroppedWithALogLineAndChangesNothi
     const Case cases[] = {
         {"a turn from a peer", 1, kAll, CNetManager::MakeTurnPacket(40, NetSyncCrcs(), nullptr, 0),
          "Turn message from member 2, who is not the host: dropped"},
-        {"a turn from the host that skips ahead", 0, kAll, CNetManager::MakeTurnPacket(50, NetSyncCrcs(), nullptr, 0),
+        {"a turn from the host that skips ahead", 0, kAll,
+         CNetManager::MakeTurnPacket(50, NetSyncCrcs(), nullptr, 0),
          "Turn message 50 after turn 1 skips ahead: dropped"},
         {"a start from a peer", 1, kHost, Packet(start), "Command 0 from member 2: only the host issues it"},
-        {"a player slot from a peer", 1, kHost, Packet(setup), "Command 1 from member 2: only the host issues it"},
+        {"a player slot from a peer", 1, kHost, Packet(setup),
+         "Command 1 from member 2: only the host issues it"},
         {"a quit from a peer", 1, kHost, Packet(quit), "Command 28 from member 2: only the host issues it"},
         {"a kill from a peer", 1, kHost, Packet(kill), "Command 34 from member 2: only the host issues it"},
         {"another player's dungeon", 1, kHost, Packet(otherDungeon), "names dungeon 3, which is not its own"},
@@ -165,23 +171,44 @@ TEST_F(NetForgedPacketTest, EachForgedPacketIsDroppedWithALogLineAndChangesNothi
         {"another player's trap", 1, kHost, Packet(otherTrap), "names trap 9, which is not"},
         {"a spell on another's character", 1, kHost, Packet(ownDungeonOtherCharacter), "names character 30"},
         {"the dungeon of the one who was asked", 2, kHost, Packet(action), "names dungeon 2, which is not"},
-        {"a record one byte short", 1, kHost, shortRecord, "Command 15 from member 2: 15 record bytes where it needs 16"},
-        {"a record one byte long", 1, kHost, longRecord, "Command 15 from member 2: 17 record bytes where it needs 16"},
+        {"a record one byte short", 1, kHost, shortRecord,
+         "Command 15 from member 2: 15 record bytes where it needs 16"},
+        {"a record one byte long", 1, kHost, longRecord,
+         "Command 15 from member 2: 17 record bytes where it needs 16"},
         {"code 35", 1, kHost, {2, 35, 0}, "Command 35 from member 2: unknown code, dropped"},
         {"no command", 1, kHost, {2}, "Command packet from member 2 holds no command"},
         {"a command to a peer", 1, 3, Packet(action), "Command packet from member 2 on a peer: dropped"},
         {"a speed factor", 1, kAll, {3, 1, 0, 0, 0, 0}, "Speed factor packet from member 2: dropped"},
-        {"a skip from a peer", 1, kAll, CNetManager::MakeReadyPacket(-1.0f), "Skip from member 2, who is not the host"},
-        {"a ready without its value", 1, kAll, {4, 0, 0}, "Packet 4 from member 2 is 3 bytes, fewer than its 5"},
-        {"a campaign record from a peer", 2, 2, campaign, "Campaign record from member 3, who is not the host"},
-        {"a campaign length past the packet", 0, 2, WithLength(campaign, 5), "Campaign record of 5 bytes in a packet with 4"},
+        {"a skip from a peer", 1, kAll, CNetManager::MakeReadyPacket(-1.0f),
+         "Skip from member 2, who is not the host"},
+        {"a ready without its value",
+         1,
+         kAll,
+         {4, 0, 0},
+         "Packet 4 from member 2 is 3 bytes, fewer than its 5"},
+        {"a campaign record from a peer", 2, 2, campaign,
+         "Campaign record from member 3, who is not the host"},
+        {"a campaign length past the packet", 0, 2, WithLength(campaign, 5),
+         "Campaign record of 5 bytes in a packet with 4"},
         {"a negative campaign length", 0, 2, WithLength(campaign, -1), "Campaign record of -1 bytes"},
         {"a campaign record above the limit", 0, 2,
          CNetManager::MakeCampaignInfoPacket(huge.data(), CNetManager::kMaxCampaignInfo + 1, 0),
          "Campaign record of 524289 bytes in a packet with 524289, limit 524288: dropped"},
-        {"a campaign header cut short", 0, 2, {5, 1, 0, 0, 0}, "Packet 5 from member 1 is 5 bytes, fewer than its 9"},
-        {"a turn cut short", 0, kAll, {1, 9, 0, 0, 0}, "Packet 1 from member 1 is 5 bytes, fewer than its 41"},
-        {"a player slot cut short", 1, kAll, {6, 1, 0}, "Packet 6 from member 2 is 3 bytes, fewer than its 53"},
+        {"a campaign header cut short",
+         0,
+         2,
+         {5, 1, 0, 0, 0},
+         "Packet 5 from member 1 is 5 bytes, fewer than its 9"},
+        {"a turn cut short",
+         0,
+         kAll,
+         {1, 9, 0, 0, 0},
+         "Packet 1 from member 1 is 5 bytes, fewer than its 41"},
+        {"a player slot cut short",
+         1,
+         kAll,
+         {6, 1, 0},
+         "Packet 6 from member 2 is 3 bytes, fewer than its 53"},
         {"packet 7", 1, kAll, {7}, "Packet of type 7 from member 2: dropped"},
         {"packet 200", 1, kAll, {200, 1}, "Packet of type 200 from member 2: dropped"},
         {"an empty packet", 1, kAll, {}, "Empty packet from member 2: dropped"},
@@ -214,12 +241,14 @@ TEST_F(NetForgedPacketTest, APeersOwnOrdersAndTheHostsReachTheTurn)
     kill.m_kData.m_uDungeon = 3;
     Common::CLogCapture log;
     // A click may point into another dungeon: only the ordered character must be the peer's.
-    for (const CNetCommandBase* command : std::vector<const CNetCommandBase*>{&own, &join, &click, &trap, &failure})
+    for (const CNetCommandBase* command :
+         std::vector<const CNetCommandBase*>{&own, &join, &click, &trap, &failure})
         Send(1, 1, Packet(*command));
     Send(0, 1, Packet(kill), true);
     EXPECT_FALSE(log.Contains("dropped"));
     std::vector<uint8_t> expected;
-    for (const CNetCommandBase* command : std::vector<const CNetCommandBase*>{&own, &join, &click, &trap, &failure, &kill})
+    for (const CNetCommandBase* command :
+         std::vector<const CNetCommandBase*>{&own, &join, &click, &trap, &failure, &kill})
         command->Write(expected);
     EXPECT_EQ(m_kMesh.Host().m_kDriver.GetCollectedCommands(), expected);
 }
@@ -354,13 +383,17 @@ public:
     {
         return Note("join " + std::to_string(port) + " " + address + ":" + std::to_string(hostPort));
     }
-    bool HostWithAlias(uint16_t port, const std::string& alias, const std::string& server, uint16_t serverPort) override
+    bool HostWithAlias(uint16_t port, const std::string& alias, const std::string& server,
+                       uint16_t serverPort) override
     {
-        return Note("host " + std::to_string(port) + " as " + alias + " at " + server + ":" + std::to_string(serverPort));
+        return Note("host " + std::to_string(port) + " as " + alias + " at " + server + ":" +
+                    std::to_string(serverPort));
     }
-    bool JoinByAlias(uint16_t port, const std::string& alias, const std::string& server, uint16_t serverPort) override
+    bool JoinByAlias(uint16_t port, const std::string& alias, const std::string& server,
+                     uint16_t serverPort) override
     {
-        return Note("join " + std::to_string(port) + " as " + alias + " at " + server + ":" + std::to_string(serverPort));
+        return Note("join " + std::to_string(port) + " as " + alias + " at " + server + ":" +
+                    std::to_string(serverPort));
     }
 
     std::vector<std::string> m_kCalls;
@@ -403,7 +436,8 @@ TEST(NetStartUpTest, EachStartUpResetsStopsNamesStartsAndSetsTheTimeOut)
         driver.SetSyncFailureReported(true);
         driver.SetSessionLive(true);
         EXPECT_TRUE(c.start(driver));
-        EXPECT_EQ(calls->m_kCalls, (std::vector<std::string>{"stop", "name Player", c.call, "timeout 60000"}));
+        EXPECT_EQ(calls->m_kCalls,
+                  (std::vector<std::string>{"stop", "name Player", c.call, "timeout 60000"}));
         EXPECT_EQ(table.m_iResets, 1);
         EXPECT_EQ(table.GetPlayerSetup(3).m_uTeamColour, 255);
         EXPECT_TRUE(driver.GetPendingCommands().empty());

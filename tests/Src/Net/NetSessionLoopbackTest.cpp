@@ -59,7 +59,8 @@ protected:
     }
     bool Send(size_t from, int32_t target, const std::string& text, bool localCopy)
     {
-        return (*this)[from].Send(target, reinterpret_cast<const uint8_t*>(text.data()), text.size(), localCopy);
+        return (*this)[from].Send(target, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                  localCopy);
     }
 
     std::shared_ptr<CNetSessionLoopback::Hub> m_pHub = CNetSessionLoopback::CreateHub();

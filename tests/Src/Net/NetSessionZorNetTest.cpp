@@ -98,7 +98,10 @@ struct ZorNetSession : testing::Test
         }
         return done();
     }
-    void Settle() { Run([] { return false; }, 30); }
+    void Settle()
+    {
+        Run([] { return false; }, 30);
+    }
     void Clear()
     {
         for (Member* member : {&host, &a, &b})
@@ -106,7 +109,8 @@ struct ZorNetSession : testing::Test
     }
     static bool Send(Member& from, int32_t target, const std::string& text, bool localCopy)
     {
-        return from.session.Send(target, reinterpret_cast<const uint8_t*>(text.data()), text.size(), localCopy);
+        return from.session.Send(target, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                 localCopy);
     }
 
     Member host{"Host"};
@@ -177,8 +181,11 @@ TEST_F(ZorNetSession, ForgedSendersAreIgnored)
     ASSERT_TRUE(stranger->Start());
     stranger->node.GetTransport()->Connect(a.GetEndpoint());
     stranger->node.GetTransport()->Connect(host.GetEndpoint());
-    ASSERT_TRUE(Run([&] { return stranger->node.IsConnected(a.GetEndpoint()) &&
-                                 stranger->node.IsConnected(host.GetEndpoint()); }));
+    ASSERT_TRUE(Run(
+        [&] {
+            return stranger->node.IsConnected(a.GetEndpoint()) &&
+                   stranger->node.IsConnected(host.GetEndpoint());
+        }));
     Clear();
     const std::vector<uint8_t> direct = {3, 8, 1, 0, 0, 0, 'd'};
     const std::vector<uint8_t> relayed = {3, 11, 1, 1, 0, 0, 0, 'r'};

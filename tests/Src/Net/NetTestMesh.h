@@ -54,7 +54,10 @@ public:
     {
         m_kCampaigns.push_back({std::vector<uint8_t>(data, data + length), value});
     }
-    const PlayerSetup& GetPlayerSetup(int slot) const override { return m_kSetups.at(static_cast<size_t>(slot)); }
+    const PlayerSetup& GetPlayerSetup(int slot) const override
+    {
+        return m_kSetups.at(static_cast<size_t>(slot));
+    }
 
     std::array<PlayerSetup, kSlotCount> m_kSetups{};
     int m_iResets = 0;
@@ -69,8 +72,14 @@ public:
 class CFakeWorld : public INetWorldQuery
 {
 public:
-    bool FindCharacterDungeon(uint16_t id, uint8_t& dungeon) const override { return Find(m_kCharacters, id, dungeon); }
-    bool FindSquadDungeon(int16_t id, uint8_t& dungeon) const override { return Find(m_kSquads, id, dungeon); }
+    bool FindCharacterDungeon(uint16_t id, uint8_t& dungeon) const override
+    {
+        return Find(m_kCharacters, id, dungeon);
+    }
+    bool FindSquadDungeon(int16_t id, uint8_t& dungeon) const override
+    {
+        return Find(m_kSquads, id, dungeon);
+    }
     bool FindTrapDungeon(uint16_t id, uint8_t& dungeon) const override { return Find(m_kTraps, id, dungeon); }
 
     std::map<int32_t, uint8_t> m_kCharacters;
@@ -93,7 +102,10 @@ struct Executed
 {
     int32_t m_iTurn = 0;
     std::vector<uint8_t> m_kBytes;
-    bool operator==(const Executed& other) const { return m_iTurn == other.m_iTurn && m_kBytes == other.m_kBytes; }
+    bool operator==(const Executed& other) const
+    {
+        return m_iTurn == other.m_iTurn && m_kBytes == other.m_kBytes;
+    }
 };
 
 template <typename TCommand> class CRecordingCommand : public TCommand
@@ -205,7 +217,8 @@ protected:
 private:
     template <typename TCommand> static void Record(Peer& peer)
     {
-        peer.m_kDriver.ReplacePrototype(TCommand::kCode, std::make_unique<CRecordingCommand<TCommand>>(peer.m_kExecuted));
+        peer.m_kDriver.ReplacePrototype(TCommand::kCode,
+                                        std::make_unique<CRecordingCommand<TCommand>>(peer.m_kExecuted));
     }
 
     std::shared_ptr<CNetSessionLoopback::Hub> m_pHub = CNetSessionLoopback::CreateHub();

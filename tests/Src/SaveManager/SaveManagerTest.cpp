@@ -59,8 +59,8 @@ TEST(SaveHeaderTest, TwentyNineBytesInFieldOrder)
     header.m_iCampaignId = 3;
     ASSERT_TRUE(WriteHeader(folder / "h.vsc", header));
     const std::string bytes = ReadBytes(folder / "h.vsc");
-    const std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 0xFE, 0xFF, 0xFF, 0xFF, 6, 7, 8, 9, 10, 11, 12, 13,
-                                           3, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0};
+    const std::vector<uint8_t> expected = {1,  2,  3, 4, 5, 0xFE, 0xFF, 0xFF, 0xFF, 6, 7, 8, 9, 10, 11,
+                                           12, 13, 3, 0, 0, 0,    0,    0,    0,    0, 5, 0, 0, 0};
     ASSERT_EQ(bytes.size(), SaveHeader::kSize);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
 
@@ -148,25 +148,28 @@ TEST_F(SaveCheckTest, RefusesWhatDoesNotBelongOrChanged)
         const char* message;
     } cases[] = {
         {"a changed world byte",
-         [](SaveCheckTest& t) {
+         [](SaveCheckTest& t)
+         {
              std::string bytes = t.m_sWorld;
              bytes[0] = 'W';
              WriteBytes(t.m_kNames.m_sWorld, bytes);
          },
          "Check: CRC not ok"},
-        {"a changed script byte",
-         [](SaveCheckTest& t) { WriteBytes(t.m_kNames.m_sScript, "script statf"); }, "Check: CRC not ok"},
+        {"a changed script byte", [](SaveCheckTest& t) { WriteBytes(t.m_kNames.m_sScript, "script statf"); },
+         "Check: CRC not ok"},
         {"another user", [](SaveCheckTest& t) { t.m_iUser = 1002; },
          "Check: Save File does not fit with current campaign/user"},
         {"another campaign",
-         [](SaveCheckTest& t) {
+         [](SaveCheckTest& t)
+         {
              SaveHeader header = t.m_kHeader;
              header.m_iCampaignId = (int64_t(1) << 32) | 3;
              ASSERT_TRUE(WriteHeader(t.m_kNames.m_sHeader, header));
          },
          "Check: Save File does not fit with current campaign/user"},
         {"version 4",
-         [](SaveCheckTest& t) {
+         [](SaveCheckTest& t)
+         {
              SaveHeader header = t.m_kHeader;
              header.m_iVersion = 4;
              ASSERT_TRUE(WriteHeader(t.m_kNames.m_sHeader, header));

@@ -37,7 +37,10 @@ protected:
         m_host.Attach(*m_pSession);
     }
 
-    const Gnar::CDataSheet_Scenario* Scenario() { return Gnar::GetSheet<Gnar::CDataSheet_Scenario>(&m_manager, kScenario); }
+    const Gnar::CDataSheet_Scenario* Scenario()
+    {
+        return Gnar::GetSheet<Gnar::CDataSheet_Scenario>(&m_manager, kScenario);
+    }
     // Init from the sample scenario; the log starts empty after it.
     void InitWorld()
     {

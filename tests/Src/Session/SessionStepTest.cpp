@@ -60,18 +60,29 @@ TEST_F(SessionStepTest, StepRunsItsThirteenItemsInOrder)
 
     World().Step(50.0f);
 
-    const Names expected = {"Session::StateStep",       "Controller::Step", "Projectile::CheckHit",
-                            "Character::Update",        "Squad::Update",    "Dungeon::Step",
-                            "Dungeon::Step",            "Dungeon::Step",    "Trap::Step",
-                            "Pet::Update",              "World::PostUpdate", "PathFinder::Update",
-                            "Session::RemoveZombieTraps", "Sound::StopCategory", "Sound::StopCategory"};
+    const Names expected = {"Session::StateStep",
+                            "Controller::Step",
+                            "Projectile::CheckHit",
+                            "Character::Update",
+                            "Squad::Update",
+                            "Dungeon::Step",
+                            "Dungeon::Step",
+                            "Dungeon::Step",
+                            "Trap::Step",
+                            "Pet::Update",
+                            "World::PostUpdate",
+                            "PathFinder::Update",
+                            "Session::RemoveZombieTraps",
+                            "Sound::StopCategory",
+                            "Sound::StopCategory"};
     const Names names = m_host.Names();
     ASSERT_GE(names.size(), expected.size() + 1);
     // The mega cut scene starts last: its texts go, then its sounds stop.
     EXPECT_EQ(names[13], "Gui::ClearInGameTexts");
     Names withoutTexts = names;
     withoutTexts.erase(withoutTexts.begin() + 13);
-    EXPECT_EQ(Names(withoutTexts.begin(), withoutTexts.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(Names(withoutTexts.begin(), withoutTexts.begin() + static_cast<long>(expected.size())),
+              expected);
     EXPECT_FLOAT_EQ(World().GetGameTime(), 0.05f);
     EXPECT_FALSE(World().IsMegaCutScenePending());
 }
@@ -84,10 +95,18 @@ TEST_F(SessionStepTest, UpdateRunsItsTenItemsInOrder)
 
     World().Update(&frame);
 
-    const Names expected = {"Session::StateUpdate", "Controller::Update",   "Dungeon::Update",
-                            "Dungeon::Update",      "Dungeon::Update",      "Squad::UpdateCooldowns",
-                            "Character::UpdateMovement", "Trap::UpdateAnimation", "Projectile::Update",
-                            "Pet::UpdateAnimation", "Pet::Move",            "World::Update"};
+    const Names expected = {"Session::StateUpdate",
+                            "Controller::Update",
+                            "Dungeon::Update",
+                            "Dungeon::Update",
+                            "Dungeon::Update",
+                            "Squad::UpdateCooldowns",
+                            "Character::UpdateMovement",
+                            "Trap::UpdateAnimation",
+                            "Projectile::Update",
+                            "Pet::UpdateAnimation",
+                            "Pet::Move",
+                            "World::Update"};
     EXPECT_EQ(m_host.Names(), expected);
     for (const std::string& entry : m_host.m_log)
         EXPECT_NE(entry.find("(16)"), std::string::npos) << entry;
@@ -127,7 +146,8 @@ TEST_F(SessionStepTest, EmptySquadIsDeletedBeforeTheDungeonsStep)
     const auto dungeons = std::find(names.begin(), names.end(), "Dungeon::Step");
     ASSERT_NE(deleted, names.end());
     EXPECT_LT(deleted, dungeons);
-    EXPECT_EQ(EntriesOf("Session::DeleteSquad"), Names{"Session::DeleteSquad(" + std::to_string(int(emptyId)) + ")"});
+    EXPECT_EQ(EntriesOf("Session::DeleteSquad"),
+              Names{"Session::DeleteSquad(" + std::to_string(int(emptyId)) + ")"});
     EXPECT_EQ(EntriesOf("Squad::Update").size(), 1u);
     EXPECT_EQ(World().GetSquad(emptySlot), nullptr);
     EXPECT_EQ(World().GetSquad(led->GetSlot()), led);
@@ -160,10 +180,16 @@ TEST_F(SessionStepTest, ActiveCutSceneZoneGivesEveryFrameConsumerZeroAlsoInTheFr
     CActorCutSceneZone* zone = World().GetActiveCutSceneZone();
     ASSERT_NE(zone, nullptr);
     const float frame = 16.0f;
-    const Names consumers = {"Dungeon::Update",    "Squad::UpdateCooldowns", "Character::UpdateMovement",
-                             "Trap::UpdateAnimation", "Projectile::Update", "Pet::UpdateAnimation",
-                             "Pet::Move",          "World::Update"};
-    auto expectZeroFrame = [&](const char* when) {
+    const Names consumers = {"Dungeon::Update",
+                             "Squad::UpdateCooldowns",
+                             "Character::UpdateMovement",
+                             "Trap::UpdateAnimation",
+                             "Projectile::Update",
+                             "Pet::UpdateAnimation",
+                             "Pet::Move",
+                             "World::Update"};
+    auto expectZeroFrame = [&](const char* when)
+    {
         SCOPED_TRACE(when);
         m_host.m_log.clear();
         World().Update(&frame);
@@ -218,7 +244,8 @@ TEST_F(SessionStepTest, StartPlayOfARestoredWorldStartsNoDungeon)
     m_host.m_bLoadingSave = true;
     m_host.m_bReplay = true;
     // The restored world holds a zone whose start script must not run again.
-    m_host.m_fnReadSave = [](CActorSession& session) { session.StartCutSceneZone("Crypt.dungeon", "CryptScene"); };
+    m_host.m_fnReadSave = [](CActorSession& session)
+    { session.StartCutSceneZone("Crypt.dungeon", "CryptScene"); };
     World().Init(Scenario(), 1, false);
     EXPECT_TRUE(World().IsLoaded());
     EXPECT_EQ(m_host.Names("Save::"), Names{"Save::Read"});
@@ -262,7 +289,8 @@ TEST(SessionPeersTest, TwoWorldsFromOneSeedStepToEqualSums)
     manager.Init(&language);
     const auto* scenario = GetSheet<CDataSheet_Scenario>(&manager, "SmallDungeon.scenario");
 
-    auto run = [&](SPeer& peer, int localMember) {
+    auto run = [&](SPeer& peer, int localMember)
+    {
         peer.host.m_pSheets = &manager;
         peer.host.m_iLocalMember = localMember;
         peer.session.Init(scenario, 1, false);

@@ -80,7 +80,10 @@ public:
     {
         m_kMemberDungeons.push_back({memberId, dungeonIndex});
     }
-    const Gnar::PlayerSetup& GetPlayerSetup(int slot) override { return m_kSetups[static_cast<size_t>(slot)]; }
+    const Gnar::PlayerSetup& GetPlayerSetup(int slot) override
+    {
+        return m_kSetups[static_cast<size_t>(slot)];
+    }
     int32_t GetCampaignValue(int32_t key) override { return key == 204 ? m_iCampaignStyleValue : -1; }
     bool HasScriptCoroutines() override { return m_bCoroutines; }
     void ResetScriptCoroutines() override { Log("Lua::ResetCoroutines"); }
@@ -124,11 +127,11 @@ public:
         m_kNotices.push_back({notice, params.m_iValue, params.m_iId});
         Log("Notice", static_cast<float>(notice));
     }
-    void SetSoundGroupVolume(int group, float volume) override
+    void SetSoundGroupVolume(int group, float volume) override { m_kVolumes.push_back({group, volume}); }
+    void StopSoundCategory(int category) override
     {
-        m_kVolumes.push_back({group, volume});
+        Log("Sound::StopCategory", static_cast<float>(category));
     }
-    void StopSoundCategory(int category) override { Log("Sound::StopCategory", static_cast<float>(category)); }
     void SetSpeedFactor(int factor, float value) override { m_afSpeed[factor] = value; }
     void SetCutSceneFlag(bool running) override { m_bCutScene = running; }
     void ClearInGameTexts() override { Log("Gui::ClearInGameTexts"); }

@@ -59,7 +59,11 @@ bool Parse(int argc, char** argv, Options& options)
             options.role = text;
         else if (option == "--alias")
             options.alias = text;
-        else if (!ParseNumber(text, option == "--port" || option == "--host-port" || option == "--server" ? 65535 : 0xFFFFFFFFul, value))
+        else if (!ParseNumber(text,
+                              option == "--port" || option == "--host-port" || option == "--server"
+                                  ? 65535
+                                  : 0xFFFFFFFFul,
+                              value))
             return false;
         else if (option == "--port")
             options.port = static_cast<uint16_t>(value);
@@ -89,9 +93,9 @@ void Line(const std::string& text)
 
 void SendText(P2PSessionManagerFacade& facade, const std::string& text)
 {
-    facade.GetCurrentManager().SendSessionData(P2PSessionManager::kAllMembers,
-                                               Buffer(text.data(), static_cast<uint32_t>(text.size()), true, true),
-                                               false);
+    facade.GetCurrentManager().SendSessionData(
+        P2PSessionManager::kAllMembers, Buffer(text.data(), static_cast<uint32_t>(text.size()), true, true),
+        false);
 }
 
 class Probe
@@ -127,7 +131,8 @@ public:
         {
             while (std::unique_ptr<Message> message = m_facade.Poll())
                 Print(*message);
-            if (m_options.beat > 0 && m_facade.IsHostRole() && static_cast<int32_t>(GetTimeMs() - nextBeat) >= 0)
+            if (m_options.beat > 0 && m_facade.IsHostRole() &&
+                static_cast<int32_t>(GetTimeMs() - nextBeat) >= 0)
             {
                 SendText(m_facade, "beat");
                 nextBeat = GetTimeMs() + m_options.beat;
@@ -144,12 +149,14 @@ private:
         if (IsA(&message, MessageCreateMember::GetTypeInfo()))
         {
             const SessionMember& member = static_cast<MessageCreateMember&>(message).m_member;
-            Line("created " + std::to_string(member.m_memberId) + " " + member.m_name + (member.m_host ? " host" : ""));
+            Line("created " + std::to_string(member.m_memberId) + " " + member.m_name +
+                 (member.m_host ? " host" : ""));
             if (m_facade.IsHostRole() && member.m_memberId == 2)
                 SendPackets("host");
         }
         else if (IsA(&message, MessageDestroyMember::GetTypeInfo()))
-            Line("destroyed " + std::to_string(static_cast<MessageDestroyMember&>(message).m_member.m_memberId));
+            Line("destroyed " +
+                 std::to_string(static_cast<MessageDestroyMember&>(message).m_member.m_memberId));
         else if (IsA(&message, MessageSessionData::GetTypeInfo()))
             PrintData(static_cast<MessageSessionData&>(message));
         else if (IsA(&message, MessageResponseJoinSession::GetTypeInfo()))
