@@ -7,6 +7,7 @@
 
 #include "Common/Utils/ByteOrder.h"
 #include "NetTestMesh.h"
+#include "NetZorNetMesh.h"
 #include "Support/LogCapture.h"
 
 namespace
@@ -55,7 +56,8 @@ TEST(NetPacketBytesTest, EveryPacketHasItsLayout)
 class NetForgedPacketTest : public ::testing::Test
 {
 protected:
-    NetForgedPacketTest() : m_kMesh(3)
+    explicit NetForgedPacketTest(std::unique_ptr<CNetMesh> mesh = std::make_unique<CNetMesh>(3))
+        : m_pMesh(std::move(mesh)), m_kMesh(*m_pMesh)
     {
         m_kMesh.Connect();
         CNetManager& host = m_kMesh.Host().m_kDriver;
@@ -97,14 +99,17 @@ protected:
     }
     // Member `from` sends the bytes (the host reaches itself only by its local copy); every member takes what
     // arrived (no step runs).
-    void Send(size_t from, int32_t target, const std::vector<uint8_t>& bytes, bool localCopy = false)
+    void Send(
+        size_t from, int32_t target, const std::vector<uint8_t>& bytes, bool localCopy = false,
+        const std::function<bool()>& arrived = [] { return false; })
     {
         m_kMesh[from].m_kDriver.GetSession()->Send(target, bytes.data(), bytes.size(), localCopy);
-        for (size_t i = 0; i < m_kMesh.Size(); ++i)
-            m_kMesh[i].m_kDriver.DispatchMessages();
+        m_kMesh.Deliver(arrived);
     }
+    void CheckEachForgedPacketIsDropped();
 
-    CNetMesh m_kMesh;
+    std::unique_ptr<CNetMesh> m_pMesh;
+    CNetMesh& m_kMesh;
     CFakeWorld m_kWorld;
 };
 
@@ -114,7 +119,24 @@ std::vector<uint8_t> WithLength(std::vector<uint8_t> packet, int32_t length)
     return packet;
 }
 
+// The same three members on real sessions over 127.0.0.1.
+class NetForgedPacketUdpTest : public NetForgedPacketTest
+{
+protected:
+    NetForgedPacketUdpTest() : NetForgedPacketTest(std::make_unique<CZorNetMesh>(3)) {}
+};
+
 TEST_F(NetForgedPacketTest, EachForgedPacketIsDroppedWithALogLineAndChangesNothing)
+{
+    CheckEachForgedPacketIsDropped();
+}
+
+TEST_F(NetForgedPacketUdpTest, EachForgedPacketIsDroppedWithALogLineAndChangesNothing)
+{
+    CheckEachForgedPacketIsDropped();
+}
+
+void NetForgedPacketTest::CheckEachForgedPacketIsDropped()
 {
     const int32_t kHost = 1;
     const int32_t kAll = CNetSession::kAllMembers;
@@ -218,7 +240,7 @@ TEST_F(NetForgedPacketTest, EachForgedPacketIsDroppedWithALogLineAndChangesNothi
         SCOPED_TRACE(c.name);
         const Snapshot before = Take();
         Common::CLogCapture log;
-        Send(c.from, c.target, c.bytes);
+        Send(c.from, c.target, c.bytes, false, [&] { return log.Contains(c.logged); });
         EXPECT_TRUE(log.Contains(c.logged));
         EXPECT_TRUE(before == Take());
     }

@@ -191,6 +191,18 @@ public:
     }
     // Frames of no time until every packet sent has arrived (at once on the hub).
     virtual void Settle() { Frame(0.0f); }
+    // Every member takes what arrived, without a step, until done holds (on the hub the first
+    // round has everything).
+    virtual void Deliver(const std::function<bool()>& done)
+    {
+        (void)done;
+        DispatchAll();
+    }
+    void DispatchAll()
+    {
+        for (const std::unique_ptr<Peer>& peer : m_kPeers)
+            peer->m_kDriver.DispatchMessages();
+    }
 
     void Frame(float ms)
     {
