@@ -20,7 +20,6 @@ cmake --build "$build" -j "$(nproc)"
 out=$PWD/build/fuzz
 build=$PWD/$build
 mkdir -p "$out/logs"
-export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 targets=()
 for exe in "$build"/fuzz/fuzz_*; do
   [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^fuzz_//')")
