@@ -17,6 +17,7 @@
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/Shader.h"
+#include "ZorRenderer/Texture.h"
 
 namespace RenderTest
 {
