@@ -40,7 +40,8 @@ public:
         Write(*block, "WORLD", m_world, sizeof(m_world));
         return true;
     }
-    void DeclareBuffers(std::vector<InputElementDesc>& constants, std::vector<InputElementDesc>& instance) override
+    void DeclareBuffers(std::vector<InputElementDesc>& constants,
+                        std::vector<InputElementDesc>& instance) override
     {
         constants.push_back(InputElementDesc::Make("COLOR", FORMAT_A32B32G32R32F));
         constants.push_back(InputElementDesc::Make("WORLD", ZorRenderer::FORMAT_MATRIX4X4));

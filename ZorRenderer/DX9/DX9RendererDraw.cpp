@@ -591,7 +591,13 @@ void Renderer::DrawShaderRun(Shader* shader, const RenderDrawItem* first, const 
             FlushInstanced(shader, queue, stepProperty);
         queue.instancedKey = key;
         const uint32_t instances = InstanceCount(run, end);
-        if (instances != 0)
+        // A user-instanced run writes its own rows now, before they are copied.
+        bool applied = true;
+        if (userInstanced)
+            for (const RenderDrawItem* item = run; item < end && applied; ++item)
+                applied =
+                    ApplyPropertyToShader(&item->owner->m_property, shader, item == run, item, item + 1);
+        if (instances != 0 && applied)
             queue.instanced.PushBack(DrawQueue::Instanced{run, end, kind, instances});
         run = end;
     }

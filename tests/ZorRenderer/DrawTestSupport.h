@@ -14,6 +14,7 @@
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/Shader.h"
@@ -183,6 +184,21 @@ protected:
                 MakeStreamPair(MakeStream(BBF_RESOURCE_INDEXBUFFER, ZorRenderer::FORMAT_L16, 30), vertices));
         else
             geometry->InstallStreams(GeometryStreamList{TOPOLOGY_TRIANGLELIST, {vertices}});
+        return geometry;
+    }
+    // A vertex stream whose layout names skinning weights, and an index stream.
+    Geometry* MakeSkinnedGeometry()
+    {
+        m_geometries.push_back(std::make_unique<Geometry>());
+        Geometry* geometry = m_geometries.back().get();
+        const InputElementDesc elements[2] = {InputElementDesc::Make("POSITION", FORMAT_A32B32G32R32F),
+                                              InputElementDesc::Make("BLENDWEIGHT", FORMAT_A32B32G32R32F)};
+        InputLayout* layout = InputLayoutTree::GetInstance().GetLayout(elements, 2);
+        BufferReference* vertices = Make(BBF_RESOURCE_VERTEXBUFFER, BUFFER_ACCESS_STATIC, 12 * 32, layout);
+        EXPECT_TRUE(m_renderer.CreateDeviceBuffer(vertices));
+        vertices->MarkValid();
+        geometry->InstallStreams(
+            MakeStreamPair(MakeStream(BBF_RESOURCE_INDEXBUFFER, ZorRenderer::FORMAT_L16, 30), vertices));
         return geometry;
     }
     // A draw geometry of the whole geometry, shaded by shader with the modifiers (initialised).

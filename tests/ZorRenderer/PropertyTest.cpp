@@ -117,7 +117,8 @@ TEST_F(PropertyTest, LayoutSplitsStaticDynamicAndInstanceValues)
     EXPECT_EQ(property.GetConstantBuffer()->m_size, 4u);
     EXPECT_EQ(property.GetDynamicBuffer()->m_size, 8u);
     EXPECT_EQ(property.GetInstanceBuffer()->m_size, 8u * 16);
-    EXPECT_EQ(property.GetConstantBuffer()->m_flags, uint32_t(BBF_RESOURCE_SYSTEMMEMORY | BBF_RESOURCE_CONSTANTS));
+    EXPECT_EQ(property.GetConstantBuffer()->m_flags,
+              uint32_t(BBF_RESOURCE_SYSTEMMEMORY | BBF_RESOURCE_CONSTANTS));
     // An instanced property draws nothing until its owner says how many.
     EXPECT_EQ(property.GetQuantity(), 0u);
     EXPECT_EQ(property.SetQuantity(5), 8u);

@@ -66,7 +66,8 @@ TEST_F(ShaderTest, PassScriptsGiveClearsFromParameters)
         far.initial = FloatBytes({0.5f});
         desc.parameters.push_back(far);
         desc.techniques.push_back(Technique("Default", {"P0"}, {}));
-        desc.techniques[0].passes[0].annotations.push_back(EffectAnnotation{"Script", EffectType::String, c.script});
+        desc.techniques[0].passes[0].annotations.push_back(
+            EffectAnnotation{"Script", EffectType::String, c.script});
         Shader* shader = MakeShader("Clears", desc);
         const ShaderPassRecord& pass = shader->GetTechniqueRecord(0).passes[0];
         EXPECT_EQ(pass.clearColour, c.colour);

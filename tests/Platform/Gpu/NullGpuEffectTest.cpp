@@ -42,7 +42,8 @@ EffectDesc TwoTechniques()
 class NullGpuEffectTest : public ::testing::Test
 {
 protected:
-    NullGpuEffectTest() : m_settings(std::make_shared<NullGpuSettings>()), m_effect(m_settings, TwoTechniques(), 7)
+    NullGpuEffectTest()
+        : m_settings(std::make_shared<NullGpuSettings>()), m_effect(m_settings, TwoTechniques(), 7)
     {
     }
     std::shared_ptr<NullGpuSettings> m_settings;
