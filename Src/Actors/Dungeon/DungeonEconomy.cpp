@@ -89,8 +89,12 @@ void CDungeonEconomy::UpdateDungeonLevel()
         const CDataSheet_DungeonLevel* level = levels.GetAt(i);
         if (!level || level->Reputation < sum)
             continue;
-        if (i > m_iDungeonLevel)
-            m_iDungeonLevel = i;
+        if (i <= m_iDungeonLevel)
+            return;
+        // Only the reached entry's bonuses, also when levels are skipped.
+        m_iBaseMaxWorkers += level->MaxWorkersBonus;
+        m_iBaseMaxTraps += level->MaxTrapsBonus;
+        m_iDungeonLevel = i;
         return;
     }
 }
