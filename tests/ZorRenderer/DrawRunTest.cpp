@@ -7,6 +7,7 @@
 
 #include "Common/Crc32.h"
 #include "DrawTestSupport.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/DX9/ParameterBlock.h"
 
 namespace RenderTest
@@ -60,6 +61,43 @@ TEST_F(DrawRunTest, SkinnedGeometriesDrawWithTheSkinnedTechniqueWhenThereIsOne)
         EXPECT_TRUE(m_settings->Traced(Prefix(shader) + "Begin " + c.technique));
         EXPECT_EQ(Count("DrawIndexedPrimitive"), 1u);
     }
+}
+
+TEST_F(DrawRunTest, ASkinnedBatchAfterAPlainOneGetsItsOwnPassLoop)
+{
+    Shader* shader = MakeShader("Mesh", TintEffect({"Default", "Skinned"}));
+    std::vector<RenderDrawItem> items = {
+        {uint64_t(1) << 44 | uint64_t(1) << 12, MakeDraw(MakeGeometry(), shader, {Tint(1)}), 0},
+        {uint64_t(1) << 44 | uint64_t(2) << 12, MakeDraw(MakeGeometry(), shader, {Tint(2)}), 0},
+        {uint64_t(1) << 44 | uint64_t(3) << 12, MakeDraw(MakeSkinnedGeometry(), shader, {Tint(3)}), 0},
+    };
+    m_settings->ClearTrace();
+    m_renderer.DrawTree(items.data(), 3, nullptr, nullptr);
+    const std::vector<std::string> trace = m_settings->GetTrace();
+    std::vector<std::string> begins;
+    for (const std::string& line : trace)
+        if (line.rfind(Prefix(shader) + "Begin ", 0) == 0)
+            begins.push_back(line.substr(Prefix(shader).size()));
+    ASSERT_EQ(begins.size(), 2u);
+    EXPECT_EQ(begins[0].rfind("Begin Default", 0), 0u);
+    EXPECT_EQ(begins[1].rfind("Begin Skinned", 0), 0u);
+    EXPECT_EQ(Count("DrawIndexedPrimitive"), 3u);
+}
+
+TEST_F(DrawRunTest, ImmediateDrawsUseTheDefaultTechnique)
+{
+    Shader* shader = MakeShader("Quad", TintEffect({"Skinned", "Default"}));
+    DrawGeometry* draw = MakeDraw(MakeGeometry(false), shader, {Tint(1)});
+    ASSERT_TRUE(shader->SelectTechnique(Shader::TECHNIQUE_SKINNED));
+    m_renderer.RenderImmediate(draw, nullptr);
+    EXPECT_TRUE(m_settings->Traced(Prefix(shader) + "Begin Default"));
+    EXPECT_EQ(Count("DrawPrimitive 4 0 4"), 1u);
+    Common::CLogCapture log;
+    m_renderer.RenderImmediate(nullptr, nullptr);
+    EXPECT_TRUE(log.Contains("Null draw geometry"));
+    DrawGeometry unshaded;
+    m_renderer.RenderImmediate(&unshaded, nullptr);
+    EXPECT_TRUE(log.Contains("Null shader"));
 }
 
 TEST_F(DrawRunTest, StepShadersDrawTheItemsWhoseShadersDoNotTakeThem)

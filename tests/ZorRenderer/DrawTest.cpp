@@ -337,6 +337,8 @@ TEST_F(DrawTest, PassTargetsAreBoundAndClearedFromTheScript)
     m_renderer.DrawTree(items.data(), 1, nullptr, nullptr);
     EXPECT_EQ(m_renderer.GetCurrentRenderTarget(), 1u);
     EXPECT_TRUE(m_settings->Traced("Clear 1 0xFFFF0000"));
+    // The full-target binding saved the viewport; the end of the step put it back.
+    EXPECT_FALSE(m_renderer.IsViewportSaved());
     EXPECT_EQ(Count("DrawIndexedPrimitive"), 1u);
     ASSERT_TRUE(m_renderer.SetRenderTarget(nullptr, false, 0, false));
 }
