@@ -168,3 +168,67 @@ TEST_F(PropertyTest, KindsAreCachedOverTheModifiers)
 }
 } // namespace
 } // namespace RenderTest
+
+namespace RenderTest
+{
+namespace
+{
+// Supplies nothing for any buffer.
+class SilentModifier : public ValueModifier
+{
+public:
+    SilentModifier() : ValueModifier({{"S", FORMAT_R32F, 0, FloatBytes({1})}}) {}
+    bool Apply(Property*, PropertyBufferBlock*, DrawGeometry*, const RenderDrawItem*) override
+    {
+        ++m_applies;
+        return false;
+    }
+};
+
+TEST_F(PropertyTest, AModifierThatSuppliesNothingIsReported)
+{
+    auto* silent = new SilentModifier();
+    silent->AddRef();
+    m_modifiers.emplace_back(silent);
+    DrawGeometry* draw = MakeDraw(nullptr, nullptr, {silent});
+    Common::CAssertCapture asserts;
+    EXPECT_EQ(m_renderer.ApplyProperty(&draw->m_property, draw, nullptr, 0, nullptr, false, false, 0), 3u);
+    EXPECT_TRUE(
+        asserts.Contains("Property can't apply modifier on shader : check that you overload correctly "
+                         "Apply method on PropertyModifier"));
+    // Asked once, for the one buffer it declared into.
+    EXPECT_EQ(silent->m_applies, 1);
+}
+
+TEST_F(PropertyTest, WholeGeometriesCountTheirPrimitivesByTopology)
+{
+    const struct
+    {
+        int32_t topology;
+        bool indexed;
+        uint32_t primitives;
+    } cases[] = {{TOPOLOGY_LINESTRIP, false, 11},   {TOPOLOGY_LINELIST, false, 6},
+                 {TOPOLOGY_TRIANGLELIST, false, 4}, {TOPOLOGY_TRIANGLESTRIP, false, 10},
+                 {TOPOLOGY_POINTLIST, false, 0},    {TOPOLOGY_LINESTRIP, true, 10},
+                 {TOPOLOGY_POINTLIST, true, 10}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.topology);
+        Geometry geometry;
+        GeometryStreamList list{c.topology,
+                                {MakeStream(BBF_RESOURCE_VERTEXBUFFER, FORMAT_A32B32G32R32F, 12)}};
+        if (c.indexed)
+            list.streams.push_back(MakeStream(BBF_RESOURCE_INDEXBUFFER, ZorRenderer::FORMAT_L16, 30));
+        geometry.InstallStreams(list);
+        EXPECT_EQ(geometry.IsIndexed(), c.indexed);
+        DrawGeometry draw;
+        draw.Init(&geometry, nullptr, 0, 0);
+        EXPECT_EQ(draw.m_count, c.primitives);
+        EXPECT_EQ(draw.m_verticesused, 12u);
+        draw.Init(&geometry, nullptr, 3, 2);
+        EXPECT_EQ(draw.m_count, 2u);
+        geometry.ReleaseStreams(m_renderer);
+    }
+}
+} // namespace
+} // namespace RenderTest
