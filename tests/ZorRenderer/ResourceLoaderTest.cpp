@@ -498,3 +498,50 @@ TEST(DDSHeaderTest, TextureLoadsCheckTheirRequestBeforeReading)
     EXPECT_EQ(asserts.Messages(),
               (std::vector<std::string>{"Buffer reference must be reserved", "No Stream"}));
 }
+
+TEST_F(ResourceLoaderTest, ProcessingWithAQueryCostsTheStreamsSizeAndNeedsATarget)
+{
+    IOSTreamMemory written;
+    written.OpenWrite("link");
+    Link source;
+    ASSERT_TRUE(WriteLinkFile(source, 0, &written));
+    written.SwitchToReading();
+    std::string bytes(size_t(written.GetSize()), '\0');
+    written.ReadExact(bytes.data(), uint32_t(bytes.size()));
+
+    ProcessThread& process = m_thread->GetProcessThread();
+    std::atomic<bool> open{false};
+    std::atomic<bool> entered{false};
+    process.AddWork(MakeThreadWork(
+        [&]
+        {
+            entered = true;
+            while (!open.load())
+                std::this_thread::yield();
+        }));
+    ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+    auto* stream = new IOSTreamMemory();
+    stream->OpenWrite("copy");
+    stream->Write(bytes.data(), uint32_t(bytes.size()));
+    stream->SwitchToReading();
+    Link link;
+    link.SetNotReady();
+    spQuery query(QueryBase::Create(__FILE__, __LINE__));
+    ASSERT_TRUE(m_thread->ProcessLinkWithQuery(&link, stream, DefaultBucket(), query));
+    // The processor waits behind the held work, counted at its stream's size.
+    EXPECT_EQ(process.GetPendingCost(), int32_t(bytes.size()));
+    EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_QUEUED);
+    // Without a target nothing is queued and no registration is left for the next work.
+    Common::CAssertCapture asserts;
+    spQuery unused(QueryBase::Create(__FILE__, __LINE__));
+    EXPECT_FALSE(m_thread->ProcessTextureWithQuery(nullptr, new IOSTreamMemory(), DefaultBucket(), unused));
+    process.AddWork(MakeThreadWork(nullptr));
+    open = true;
+    ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_FALSE(query->HasFailed());
+    EXPECT_EQ(link.GetFlags() & Link::LINK_NOT_READY, 0u);
+    Settle();
+    EXPECT_EQ(process.GetPendingCost(), 0);
+    EXPECT_EQ(unused->GetStatus(), QueryBase::STATUS_CREATED);
+    EXPECT_EQ(asserts.Count(), 0u);
+}
