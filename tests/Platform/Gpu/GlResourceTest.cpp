@@ -354,3 +354,158 @@ TEST_F(GlResourceTest, BadSizesAreRefused)
     EXPECT_EQ(m_device->GetBoundTarget(0), m_device->GetBackBuffer());
     EXPECT_EQ(m_device->GetBoundDepthSurface(), m_device->GetDepthStencilSurface());
 }
+
+namespace
+{
+// A program of the device's attribute locations (position 0, first texture coordinate 6) that
+// moves each vertex by its texture coordinate and writes one colour.
+GLuint FlatProgram()
+{
+    const char* const vertexSource = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 6) in vec2 shift;
+void main() { gl_Position = vec4(position + shift, 0.0, 1.0); }
+)";
+    const char* const fragmentSource = R"(#version 330 core
+out vec4 colour;
+void main() { colour = vec4(1.0, 1.0, 1.0, 1.0); }
+)";
+    const GLuint program = glCreateProgram();
+    for (const auto& [kind, source] : {std::pair{GLenum(GL_VERTEX_SHADER), vertexSource},
+                                       std::pair{GLenum(GL_FRAGMENT_SHADER), fragmentSource}})
+    {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
+}
+
+template <typename T>
+BufferHandle Filled(GlGpuDevice& device, BufferKind kind, const std::vector<T>& values)
+{
+    const auto size = uint32_t(values.size() * sizeof(T));
+    const BufferHandle buffer = device.CreateBuffer(BufferDesc{kind, size, 0, MemoryPool::Managed});
+    void* data = buffer ? device.LockBuffer(buffer, 0, 0, 0) : nullptr;
+    if (!data)
+        return 0;
+    std::memcpy(data, values.data(), size);
+    return device.UnlockBuffer(buffer) ? buffer : 0;
+}
+} // namespace
+
+TEST_F(GlResourceTest, DrawsBindTheirStreamsFrequenciesAndIndices)
+{
+    // A quad over the left half of the target (clip x -1 to 0), as a strip of four indices,
+    // and two instances: one in place, one moved by a whole half to the right. Drawn once, the
+    // quad reads its shifts per vertex, from four zeros.
+    const BufferHandle quad =
+        Filled(*m_device, BufferKind::Vertex, std::vector<float>{-1, -1, 0, -1, -1, 1, 0, 1});
+    const BufferHandle shifts = Filled(*m_device, BufferKind::Vertex, std::vector<float>{0, 0, 1, 0});
+    const BufferHandle still = Filled(*m_device, BufferKind::Vertex, std::vector<float>(8, 0.0f));
+    const BufferHandle indices = Filled(*m_device, BufferKind::Index16, std::vector<uint16_t>{0, 1, 2, 3});
+    ASSERT_NE(still, 0u);
+    ASSERT_NE(quad, 0u);
+    ASSERT_NE(shifts, 0u);
+    ASSERT_NE(indices, 0u);
+    const VertexElement elements[] = {
+        {0, 0, DECLTYPE_FLOAT2, 0, DECLUSAGE_POSITION, 0},
+        {1, 0, DECLTYPE_FLOAT2, 0, DECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, DECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const DeclarationHandle declaration = m_device->CreateVertexDeclaration(elements, 2);
+    ASSERT_TRUE(m_device->SetVertexDeclaration(declaration));
+    EXPECT_FALSE(m_device->SetVertexDeclaration(declaration + 100));
+
+    // Streams take vertex buffers only, inside their size; indices take index buffers only.
+    EXPECT_FALSE(m_device->SetStreamSource(0, indices, 0, 8));
+    EXPECT_FALSE(m_device->SetStreamSource(0, quad, 33, 8));
+    EXPECT_FALSE(m_device->SetStreamSource(16, quad, 0, 8));
+    EXPECT_FALSE(m_device->SetIndices(quad));
+    EXPECT_FALSE(m_device->SetStreamSourceFreq(16, 1));
+    // Nothing to draw from yet, and no scene.
+    EXPECT_FALSE(m_device->DrawPrimitive(PRIMITIVE_TRIANGLESTRIP, 0, 2));
+    ASSERT_TRUE(m_device->SetStreamSource(0, quad, 0, 8));
+    ASSERT_TRUE(m_device->SetStreamSource(1, shifts, 0, 8));
+    ASSERT_TRUE(m_device->SetIndices(indices));
+    EXPECT_FALSE(m_device->DrawPrimitive(PRIMITIVE_TRIANGLESTRIP, 0, 2));
+    ASSERT_TRUE(m_device->BeginScene());
+    EXPECT_FALSE(m_device->BeginScene());
+    // Indices read past the index buffer, and unknown types, are refused.
+    EXPECT_FALSE(m_device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLESTRIP, 0, 0, 4, 1, 2));
+    EXPECT_FALSE(m_device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLELIST, 0, 0, 4, 0, 2));
+    EXPECT_FALSE(m_device->DrawPrimitive(PRIMITIVE_INVALID, 0, 2));
+    EXPECT_EQ(m_device->GetDrawCount(), 0u);
+
+    const SurfaceHandle target = m_device->CreateRenderTarget(4, 2, FORMAT_A8R8G8B8, 0);
+    ASSERT_NE(target, 0u);
+    Target(target, 4, 2);
+    const auto drawn = [&](uint32_t colourMask, bool instanced)
+    {
+        m_device->Clear(CLEAR_TARGET, 0, 1.0f, 0);
+        m_device->SetRenderState(RenderState::ColorWriteEnable, colourMask);
+        m_device->SetStreamSourceFreq(0, instanced ? STREAMSOURCE_INDEXEDDATA | 2 : 1);
+        m_device->SetStreamSourceFreq(1, instanced ? STREAMSOURCE_INSTANCEDATA | 1 : 1);
+        EXPECT_TRUE(m_device->SetStreamSource(1, instanced ? shifts : still, 0, 8));
+        EXPECT_TRUE(m_device->DrawIndexedPrimitive(PRIMITIVE_TRIANGLESTRIP, 0, 0, 4, 0, 2));
+        m_device->SetRenderState(RenderState::ColorWriteEnable, 0xF);
+        return ReadTarget(target, 4, 2);
+    };
+    // Without a program the draw binds and counts but colours nothing.
+    EXPECT_EQ(drawn(0xF, true), std::vector<uint32_t>(8, 0));
+    EXPECT_EQ(m_device->GetDrawCount(), 1u);
+    const GLuint program = FlatProgram();
+    ASSERT_NE(program, 0u);
+    glUseProgram(program);
+    constexpr uint32_t W = 0xFFFFFFFFu;
+    EXPECT_EQ(drawn(0xF, false), (std::vector<uint32_t>{W, W, 0, 0, W, W, 0, 0}));
+    EXPECT_EQ(drawn(0xF, true), std::vector<uint32_t>(8, W));
+    // Red and alpha only.
+    EXPECT_EQ(drawn(0x1 | 0x8, true), std::vector<uint32_t>(8, 0xFFFF0000u));
+    // The plain draw reads the same quad without indices.
+    m_device->Clear(CLEAR_TARGET, 0, 1.0f, 0);
+    m_device->SetStreamSourceFreq(0, 1);
+    m_device->SetStreamSourceFreq(1, 1);
+    ASSERT_TRUE(m_device->SetStreamSource(1, still, 0, 8));
+    EXPECT_TRUE(m_device->DrawPrimitive(PRIMITIVE_TRIANGLESTRIP, 0, 2));
+    EXPECT_EQ(ReadTarget(target, 4, 2), (std::vector<uint32_t>{W, W, 0, 0, W, W, 0, 0}));
+    EXPECT_EQ(m_device->GetDrawCount(), 5u);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    EXPECT_TRUE(m_device->EndScene());
+
+    // A released buffer leaves nothing to bind.
+    m_device->ReleaseBuffer(shifts);
+    EXPECT_FALSE(m_device->SetStreamSource(1, shifts, 0, 8));
+    m_device->UnbindStream(0);
+    EXPECT_EQ(m_device->GetBindings().GetStreamBuffer(0), 0u);
+    m_device->ReleaseSurface(target);
+    m_device->ReleaseBuffer(quad);
+    m_device->ReleaseBuffer(still);
+    m_device->ReleaseBuffer(indices);
+    m_device->ReleaseVertexDeclaration(declaration);
+}
+
+TEST_F(GlResourceTest, DepthBiasBecomesThePolygonOffset)
+{
+    const float bias = 0.01f;
+    const float slope = 0.9f;
+    m_device->SetRenderState(RenderState::DepthBias, __builtin_bit_cast(uint32_t, bias));
+    m_device->SetRenderState(RenderState::SlopeScaleDepthBias, __builtin_bit_cast(uint32_t, slope));
+    GLfloat units = 0.0f;
+    GLfloat factor = 0.0f;
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    // The bias in steps of a 24-bit depth buffer.
+    EXPECT_FLOAT_EQ(units, 0.01f * 16777216.0f);
+    EXPECT_FLOAT_EQ(factor, 0.9f);
+    m_device->SetRenderState(RenderState::DepthBias, 0);
+    m_device->SetRenderState(RenderState::SlopeScaleDepthBias, 0);
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+}
