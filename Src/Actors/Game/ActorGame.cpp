@@ -18,6 +18,7 @@
 #include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/GameSessionHost.h"
+#include "Src/Actors/Session/SessionHost.h"
 #include "Src/Config/Config.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
@@ -103,6 +104,16 @@ CNoticeBoard* CActorGame::GetNoticeBoard() const
 CActorGui* CActorGame::GetGuiActor() const
 {
     return m_pGui ? m_pGui : CGame::GetInstance().GetGuiActor();
+}
+
+CReplayManager* CActorGame::GetReplayManager() const
+{
+    return m_pReplays ? m_pReplays : CGame::GetInstance().GetReplayManager();
+}
+
+Common::CRandom& CActorGame::GetGameRandom() const
+{
+    return m_pSessionHost ? m_pSessionHost->GetRandom() : CGame::GetInstance().GetGameRandom();
 }
 
 void CActorGame::PostNotice(int notice, int32_t value, int16_t id) const
