@@ -163,6 +163,7 @@ private:
     // The current campaign record written as a joining member receives it; false (and
     // nothing written) when there is none or it does not fit the buffer.
     bool WriteCampaignInfo(std::vector<uint8_t>& bytes) const;
+    static PlayerSetup FreeSetup(int slot);
     void StoreSetup(int slot, const PlayerSetup& setup);
     void TakeFreeSlot(int slot, int32_t memberId);
     void SendPlayerSetups();
