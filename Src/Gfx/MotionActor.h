@@ -20,7 +20,8 @@ struct SAnimationEvent
 class CAnimationControl
 {
 public:
-    CAnimationControl(int clip, bool loop, float blendSeconds) : m_iClip(clip), m_bLoop(loop), m_fBlend(blendSeconds)
+    CAnimationControl(int clip, bool loop, float blendSeconds)
+        : m_iClip(clip), m_bLoop(loop), m_fBlend(blendSeconds)
     {
     }
 

@@ -6,6 +6,9 @@
 #include <random>
 
 #include "Common/Assert.h"
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordColor.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
@@ -14,12 +17,9 @@
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Game/ByteWriter.h"
 #include "Src/Game/CampaignInfo.h"
+#include "Src/Game/Game.h"
 #include "Src/Game/Profile.h"
 #include "Src/Game/ProfileTestSupport.h"
-#include "Src/Actors/Game/ActorGame.h"
-#include "Src/Actors/Gui/ActorGui.h"
-#include "Src/Actors/Gui/ScenarioHud.h"
-#include "Src/Game/Game.h"
 #include "Src/Session/SessionTestHost.h"
 #include "Support/AssertCapture.h"
 #include "ZorGui/System.h"
@@ -436,7 +436,7 @@ TEST_F(ProfileTest, AnUnlockInAGameShowsTheCardOnTheScenarioScreen)
     EXPECT_TRUE(profile.UnlockCard(Card("TierTwoC.packagecard")));
     gui.SetScenarioHud(nullptr);
     EXPECT_TRUE(profile.UnlockCard(Card("TierTwoD.packagecard")));
-    EXPECT_EQ(hud.GetEvents(),
-              (std::vector<std::string>{"Unlocked: Second Rune.", "Unlocked: card.two_b.name.", "card.two_c.name"}));
+    EXPECT_EQ(hud.GetEvents(), (std::vector<std::string>{"Unlocked: Second Rune.",
+                                                         "Unlocked: card.two_b.name.", "card.two_c.name"}));
     CGame::GetInstance().SetGameActor(nullptr);
 }

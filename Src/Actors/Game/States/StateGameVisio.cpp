@@ -52,7 +52,22 @@ std::unique_ptr<Gfx::CLight> MakeLight(const Common::Vector3& position, float in
 
 CStateGameVisio::CStateGameVisio() = default;
 
-CStateGameVisio::~CStateGameVisio() = default;
+CStateGameVisio::~CStateGameVisio()
+{
+    ReleaseLights();
+}
+
+void CStateGameVisio::ReleaseLights()
+{
+    Gfx::CWorld* world = CGame::GetInstance().GetWorld();
+    for (std::unique_ptr<Gfx::CLight>* light : {&m_pKeyLight, &m_pFillLight})
+    {
+        if (*light && world)
+            world->RemoveLight(light->get());
+        light->reset();
+    }
+    m_bLightsOn = false;
+}
 
 CActorGame* CStateGameVisio::Game() const
 {
@@ -78,19 +93,21 @@ void CStateGameVisio::Enter(CState* /*pPrevious*/)
 {
     if (CActorGame* game = Game(); game && game->GetCamera())
         game->GetCamera()->ChangeState(new CStateCameraVisio());
-    if (Gfx::CWorld* world = CGame::GetInstance().GetWorld())
-        world->PushOctreeSet(kViewerOctree);
     // The ambient colour of the deferred lighting is not kept without a device.
     m_pKeyLight = MakeLight(kKeyLightPosition, 1.0f, 6000.0f);
     m_pFillLight = MakeLight(kFillLightPosition, 0.0f, 6000.0f);
+    if (Gfx::CWorld* world = CGame::GetInstance().GetWorld())
+    {
+        world->PushOctreeSet(kViewerOctree);
+        world->AddLight(m_pKeyLight.get());
+        world->AddLight(m_pFillLight.get());
+    }
     LightsOn();
 }
 
 void CStateGameVisio::Leave(CState* /*pNext*/)
 {
-    m_pKeyLight.reset();
-    m_pFillLight.reset();
-    m_bLightsOn = false;
+    ReleaseLights();
     ClearModel();
     if (Gfx::CWorld* world = CGame::GetInstance().GetWorld())
     {
@@ -131,7 +148,8 @@ std::unique_ptr<Gfx::CObject> CStateGameVisio::MakeModel(const CDataSheet_Model*
     if (model)
     {
         Common::CopyBounded(desc.m_szModelFile, model->ModelFile.Get() ? model->ModelFile.Get() : "");
-        Common::CopyBounded(desc.m_szAnimationFile, model->AnimationSet.Get() ? model->AnimationSet.Get() : "");
+        Common::CopyBounded(desc.m_szAnimationFile,
+                            model->AnimationSet.Get() ? model->AnimationSet.Get() : "");
     }
     desc.m_bAnimated = true;
     desc.m_iOctree = kViewerOctree;
@@ -204,7 +222,8 @@ void CStateGameVisio::ShowWeapon(const CDataSheet_Weapon* sheet)
         return;
     Gfx::CFxDesc fxDesc;
     fxDesc.m_iOctree = kViewerOctree;
-    fxDesc.m_offset = Common::Vector3{float(sheet->FxOffsetX), float(sheet->FxOffsetY), float(sheet->FxOffsetZ)};
+    fxDesc.m_offset =
+        Common::Vector3{float(sheet->FxOffsetX), float(sheet->FxOffsetY), float(sheet->FxOffsetZ)};
     fxDesc.m_bAttach = true;
     Common::CopyBounded(fxDesc.m_szBoneName, sheet->FxBone.Get() ? sheet->FxBone.Get() : "NO_BONE");
     if (Gfx::CFx* fx = Gfx::AddFx(sheet->Fx.Get()->Name.Get(), manager, m_pWeapon.get(), fxDesc))
@@ -261,11 +280,13 @@ void CStateGameVisio::FaceCamera(float angle)
 {
     if (!m_pModel)
         return;
-    const Common::Quaternion turn = Common::Quaternion::FromAxisAngle(angle, Common::Vector3{0.0f, 0.0f, 1.0f});
+    const Common::Quaternion turn =
+        Common::Quaternion::FromAxisAngle(angle, Common::Vector3{0.0f, 0.0f, 1.0f});
     Common::Vector3 forward = turn.RotateVector(m_cameraForward);
     forward.Normalize();
     const Common::Vector3 facing = Common::Vector3{0.0f, 0.0f, 0.0f} - forward;
-    m_pModel->GetLink().SetRotation(Common::Quaternion::FromVectors(Common::Vector3{0.0f, 1.0f, 0.0f}, facing));
+    m_pModel->GetLink().SetRotation(
+        Common::Quaternion::FromVectors(Common::Vector3{0.0f, 1.0f, 0.0f}, facing));
 }
 
 void CStateGameVisio::PlayFrom(const CDataSheet_WeaponSounds* sounds, bool useNamed, bool secondList)
@@ -279,7 +300,8 @@ void CStateGameVisio::PlayFrom(const CDataSheet_WeaponSounds* sounds, bool useNa
     if (!name && list.Count() > 0)
     {
         // A cosmetic pick: the interface generator, never the shared one.
-        const uint32_t pick = CGame::GetInstance().GetInterfaceRandom().Rand32Range(uint32_t(list.Count() - 1), 0);
+        const uint32_t pick =
+            CGame::GetInstance().GetInterfaceRandom().Rand32Range(uint32_t(list.Count() - 1), 0);
         const auto* sound = static_cast<const CDataSheet_Sound*>(list.GetBase(int(pick)));
         name = sound ? sound->Name.Get() : nullptr;
     }

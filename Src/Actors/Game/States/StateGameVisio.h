@@ -81,6 +81,8 @@ public:
 private:
     CActorGame* Game() const;
     void RemoveWeapon();
+    // Takes both lights out of the graphics world and deletes them.
+    void ReleaseLights();
     // A render object of the model sheet named prefix and a running number, with a motion actor
     // holding the sheet's animations.
     std::unique_ptr<Gfx::CObject> MakeModel(const CDataSheet_Model* model, const char* prefix);

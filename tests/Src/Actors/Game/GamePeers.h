@@ -115,7 +115,7 @@ public:
     // with this peer's speed factors in the application object meanwhile.
     void Frame(float ms)
     {
-        float (&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
+        float(&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
         std::array<float, CGame::SPEED_FACTOR_COUNT> others{};
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
         {

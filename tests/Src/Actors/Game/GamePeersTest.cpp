@@ -16,7 +16,7 @@ using namespace GameTest;
 
 namespace
 {
-class GamePeersTest : public ::testing::TestWithParam<ESession>
+class GamePeersTest : public ::testing::Test
 {
 protected:
     GamePeersTest()
@@ -41,7 +41,30 @@ protected:
     Common::CAssertCapture m_asserts;
 };
 
-TEST_P(GamePeersTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEveryStep)
+class GamePeersOnSessionTest : public GamePeersTest, public ::testing::WithParamInterface<ESession>
+{
+};
+
+// A game alone: its own ready is the only one, and play starts once the loading screen lets go.
+TEST_F(GamePeersTest, APeerAlonePlaysOnItsOwnReady)
+{
+    CGameMesh mesh(m_manager, 1, ESession::Loopback);
+    ASSERT_TRUE(mesh.Connect());
+    CGamePeer& peer = mesh.Host();
+    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
+    ASSERT_TRUE(mesh.RunUntil([&] { return peer.In<CStateGamePlay>(); }, 400));
+    EXPECT_EQ(Lines("Entering CStateGamePlay"), 1u);
+    EXPECT_EQ(peer.m_kActor.GetSession()->GetLocalDungeonIndex(), 1);
+    const size_t playFrom = peer.m_kStepSums.size();
+    ASSERT_TRUE(mesh.RunUntil([&] { return peer.m_kStepSums.size() >= playFrom + 30; }, 400));
+    EXPECT_NE(peer.m_kStepSums.back(), NetSyncCrcs());
+    peer.m_kActor.RequestQuit();
+    ASSERT_TRUE(mesh.RunUntil([&] { return peer.In<CStateGameMenus>(); }, 100));
+    EXPECT_EQ(Lines("StateGamePlay Exited"), 1u);
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+}
+
+TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEveryStep)
 {
     CGameMesh mesh(m_manager, 2, GetParam());
     ASSERT_TRUE(mesh.Connect());
@@ -84,14 +107,16 @@ TEST_P(GamePeersTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEveryStep)
     {
         ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
         const int32_t position = host.m_kStepSums[step].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_POSITION];
-        if (step > 0 && position != host.m_kStepSums[step - 1].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_POSITION])
+        if (step > 0 &&
+            position != host.m_kStepSums[step - 1].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_POSITION])
             ++moved;
     }
     EXPECT_GT(moved, 50u);
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, GamePeersTest, ::testing::Values(ESession::Loopback, ESession::ZorNet),
+INSTANTIATE_TEST_SUITE_P(Sessions, GamePeersOnSessionTest,
+                         ::testing::Values(ESession::Loopback, ESession::ZorNet),
                          [](const ::testing::TestParamInfo<ESession>& info)
                          { return info.param == ESession::Loopback ? "Loopback" : "ZorNet"; });
 } // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Common/Crc32.h"
+#include "Common/Math/Quaternion.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Camera/States/StateCameraVisio.h"
 #include "Src/Actors/Game/ActorGame.h"
@@ -98,6 +99,8 @@ TEST_F(GameVisioTest, EnterLightsTheViewerAndLeaveTakesTheLightsAway)
         EXPECT_FALSE(light->GetLink().IsHidden());
     }
     EXPECT_TRUE(m_viewer->AreLightsOn());
+    EXPECT_EQ(m_world->GetLightCount(), 2);
+    EXPECT_TRUE(m_world->HasLight(m_viewer->GetKeyLight()));
     m_viewer->LightsOff();
     EXPECT_FALSE(m_viewer->AreLightsOn());
     EXPECT_TRUE(m_viewer->GetKeyLight()->GetLink().IsHidden());
@@ -109,6 +112,7 @@ TEST_F(GameVisioTest, EnterLightsTheViewerAndLeaveTakesTheLightsAway)
     EXPECT_EQ(m_viewer->GetFillLight(), nullptr);
     EXPECT_EQ(m_viewer->GetModel(), nullptr);
     EXPECT_EQ(m_world->GetDisplayedSetCount(), 1);
+    EXPECT_EQ(m_world->GetLightCount(), 0);
     m_viewer->Enter(nullptr);
 }
 
@@ -134,6 +138,31 @@ TEST_F(GameVisioTest, ShowCharacterBuildsTheVariantWithItsWeaponAndEffect)
     EXPECT_EQ(m_viewer->GetWeapon(), nullptr); // the claws have no model
     EXPECT_EQ(m_viewer->GetWeaponFx(), 0);
     EXPECT_EQ(m_world->GetFxManager()->GetFxCount(), 1); // the sword's, fading out
+}
+
+// The model turns to look against the camera's forward vector turned by the angle.
+TEST_F(GameVisioTest, FaceCameraTurnsTheModelAgainstTheTurnedForwardVector)
+{
+    m_viewer->ShowCharacter(Character("Warrior.character"), 0);
+    m_viewer->SetCameraForward(Common::Vector3{2.0f, 0.0f, 0.0f});
+    struct Case
+    {
+        float angle;
+        Common::Vector3 facing; // where the model's own forward (0, 1, 0) ends up
+    };
+    const Case cases[] = {
+        {0.0f, {-1.0f, 0.0f, 0.0f}},
+        {-1.5707964f, {0.0f, 1.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        m_viewer->FaceCamera(c.angle);
+        const Common::Vector3 facing =
+            m_viewer->GetModel()->GetLink().GetRotation().RotateVector(Common::Vector3{0.0f, 1.0f, 0.0f});
+        EXPECT_NEAR(facing.x, c.facing.x, 1e-4f) << c.angle;
+        EXPECT_NEAR(facing.y, c.facing.y, 1e-4f) << c.angle;
+        EXPECT_NEAR(facing.z, c.facing.z, 1e-4f) << c.angle;
+    }
 }
 
 TEST_F(GameVisioTest, AVariantPastTheListWithoutALordShowsNothing)
