@@ -194,9 +194,10 @@ void CActorDungeon::RemoveKindId(int32_t kind, uint16_t id)
         m_aKindIds[kind].RemoveSwap(position);
 }
 
-void CActorDungeon::SetGateway(uint16_t roomId)
+void CActorDungeon::SetGateway(uint16_t)
 {
-    m_uGateway = roomId;
+    // Only a player dungeon keeps a gateway of its own.
+    Common::ShowAssert("pure virtual");
 }
 
 int32_t CActorDungeon::GetGatewayCell() const
@@ -206,7 +207,7 @@ int32_t CActorDungeon::GetGatewayCell() const
 
 bool CActorDungeon::HasGateway(bool) const
 {
-    return m_uGateway != 0;
+    return false;
 }
 
 bool CActorDungeon::IsPlayerInGame(int32_t, int32_t) const

@@ -171,3 +171,17 @@ TEST_F(ActorDungeonTest, AnElementCreatedInADungeonByNumberLinksToThatDungeonsGr
     EXPECT_TRUE(m_log.Contains("No dungeon 9 to place the element in"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ActorDungeonTest, TheBaseKeepsNoGateway)
+{
+    InitWorld();
+    CActorDungeon& central = *World().GetDungeon(0);
+    central.SetGateway(4);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"pure virtual"});
+    EXPECT_FALSE(central.HasGateway(false));
+    EXPECT_EQ(central.GetGatewayCell(), -1) << "no cell: the path finder goes no further";
+    EXPECT_FALSE(central.IsPlayerInGame(0, 1));
+}
+} // namespace
