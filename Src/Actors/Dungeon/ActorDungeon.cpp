@@ -230,8 +230,11 @@ void CActorDungeon::AddSyncValues(NetSyncCrcs& sums) const
 
 void CActorDungeon::DebugDump() const
 {
-    LogMessage(LOG_POS, "Dungeon %d: team %u, %d rooms, %d traps", m_iIndex, m_uTeam, m_kRooms.Count(),
-               m_aTrapIds.Count());
+    int32_t characters = 0;
+    for (const Common::TArray<uint16_t>& ids : m_aKindIds)
+        characters += ids.Count();
+    LogMessage(LOG_POS, "m_iDungeonId = %d, m_kRooms    = %d, iCharCount = %d, m_iOctreeIndex = %d, ",
+               m_iIndex, m_kRooms.Count(), characters, m_iOctreeIndex);
 }
 
 void CActorDungeon::Serialize(ZorRenderer::Serializer s)

@@ -126,6 +126,11 @@ TEST_F(ActorDungeonTest, RoomsAreKeptByIdAndFoundByType)
     dungeon.AddSyncValues(m_host.m_sums);
     EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_DUNGEON], 1 + 3) << "index and room count";
     EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_CRC], 1 + 3);
+    dungeon.AddKindId(2, 40);
+    dungeon.AddKindId(3, 41);
+    dungeon.DebugDump();
+    EXPECT_TRUE(m_log.Contains("m_iDungeonId = 1, m_kRooms    = 3, iCharCount = 2, m_iOctreeIndex = " +
+                               std::to_string(dungeon.GetOctreeIndex()) + ", "));
     dungeon.DeleteRooms();
     EXPECT_EQ(dungeon.GetRoomCount(), 0);
 }
