@@ -11,16 +11,27 @@
 #include "Src/Actors/Controller/ActorController.h"
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerInactive.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/DataSheetManager.h"
+#include "Src/Database/Sheets/DataSheet_Achievement.h"
+#include "Src/Database/Sheets/DataSheet_AchievementList.h"
+#include "Src/Database/Sheets/DataSheet_Clan.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Request/Build/BuildRequest.h"
+#include "Src/Request/Repair/RepairRequest.h"
+#include "Src/Request/Transport/TransportRequest.h"
 
 namespace Gnar
 {
@@ -33,11 +44,56 @@ NoticeParams Notice(int32_t value, int32_t id)
     params.m_iId = static_cast<int16_t>(id);
     return params;
 }
+
+// Deletes every element, last first, and empties the list.
+template <typename T> void DeleteAll(Common::TArray<T*>& list)
+{
+    while (list.Count() > 0)
+    {
+        T* element = list[list.Count() - 1];
+        list.RemoveAt(list.Count() - 1);
+        delete element;
+    }
+}
+
+// The first element the test picks, or null.
+template <typename T, typename Test> T* FindFirst(const Common::TArray<T*>& list, Test test)
+{
+    for (T* element : list)
+        if (element && test(*element))
+            return element;
+    return nullptr;
+}
+
+// Appends an order the dungeon takes over (null is ignored).
+template <typename T> void Adopt(Common::TArray<T*>& list, T* element)
+{
+    if (element)
+        list.Add(element);
+}
+
+// Deletes and unlists the elements the test picks; the last takes a freed place, which is
+// examined again.
+template <typename T, typename Test> void DeleteWhere(Common::TArray<T*>& list, Test test)
+{
+    for (int32_t i = 0; i < list.Count();)
+    {
+        T* element = list[i];
+        if (!test(*element))
+        {
+            ++i;
+            continue;
+        }
+        list.RemoveSwap(i);
+        delete element;
+    }
+}
 } // namespace
 
 CActorPlayerDungeon::CActorPlayerDungeon(CActorSession& session) : CActorDungeon(session)
 {
     m_aCoroutines.Reserve(kCoroutineReserve);
+    SetGameEventCounters(&m_kGameEventCounters);
 }
 
 CActorPlayerDungeon::~CActorPlayerDungeon()
@@ -60,22 +116,64 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     SetTeam(team);
     m_iStyle = style;
     SetIndex(index);
+    m_kEconomy.Init(index, style, GetSession().GetConfig());
+    m_kGameEventCounters.Init(index, style);
+    SetUpGameEvents();
     m_iColourIndex = colourIndex;
     SetColour(GetSession().GetPlayerColor(colourIndex));
+    delete m_pCrafter;
+    m_pCrafter = new CActorCrafter();
+    m_pCrafter->Setup(&GetSession(), index, style);
     if (!CActorDungeon::Init(index, info, style))
         return false;
+    delete m_pSpells;
+    m_pSpells = new CDungeonSpells();
+    m_pSpells->Setup(&GetSession(), index, &m_kEconomy);
     m_iNextRequestId = 1;
+    delete m_pScenarioState;
+    m_pScenarioState = new CDungeonScenario(&GetSession(), index);
+    m_pAvatarAppearance = nullptr;
     return true;
+}
+
+void CActorPlayerDungeon::SetUpGameEvents()
+{
+    const CDataSheet_Scenario* scenario = GetSession().GetScenario();
+    if (!scenario || scenario->Clans.Count() == 0)
+        return;
+    const int32_t position = m_iStyle >= 0 && m_iStyle < scenario->Clans.Count() ? m_iStyle : 0;
+    const CDataSheet_Clan* clan = scenario->Clans.GetAt(position);
+    const CDataSheet_AchievementList* list = clan ? clan->Achievements.Get() : nullptr;
+    if (!list)
+        return;
+    for (int32_t row = 0; row < CGameEventCounters::kRows; ++row)
+    {
+        const TSheetRecords<CDataSheet_Achievement>* achievements = list->GetRow(row);
+        for (int32_t i = 0; achievements && i < achievements->Count(); ++i)
+        {
+            const CDataSheet_Achievement* achievement = achievements->GetAt(i);
+            if (achievement)
+                m_kGameEventCounters.AddCounter(row, achievement->Type, achievement->Param, achievement->Count,
+                                                achievement->Distinct);
+        }
+    }
 }
 
 void CActorPlayerDungeon::ReleaseOwned()
 {
-    while (m_aCoroutines.Count() > 0)
-    {
-        CLuaCoroutine* coroutine = m_aCoroutines[m_aCoroutines.Count() - 1];
-        m_aCoroutines.RemoveAt(m_aCoroutines.Count() - 1);
-        delete coroutine;
-    }
+    DeleteAll(m_aBuildRequests);
+    DeleteAll(m_aRepairRequests);
+    DeleteAll(m_aTransportRequests);
+    m_kGameEventCounters.Clear();
+    delete m_pCrafter;
+    m_pCrafter = nullptr;
+    if (m_pSpells)
+        m_pSpells->Shutdown();
+    delete m_pSpells;
+    m_pSpells = nullptr;
+    delete m_pScenarioState;
+    m_pScenarioState = nullptr;
+    DeleteAll(m_aCoroutines);
 }
 
 void CActorPlayerDungeon::DeleteRooms()
@@ -87,8 +185,24 @@ void CActorPlayerDungeon::DeleteRooms()
 void CActorPlayerDungeon::Step(float stepMs)
 {
     CActorDungeon::Step(stepMs);
+    if (m_pSpells)
+        m_pSpells->Step(stepMs);
+    if (m_pScenarioState)
+        m_pScenarioState->Step(stepMs);
     for (int32_t i = 0; i < m_aCoroutines.Count(); ++i)
         m_aCoroutines[i]->Update(&stepMs);
+    RemoveFinishedOrders(stepMs);
+    AssignWorkerJobs();
+    m_kEconomy.AddSyncValues(GetSession().GetSums());
+}
+
+void CActorPlayerDungeon::RemoveFinishedOrders(float stepMs)
+{
+    DeleteWhere(m_aBuildRequests, [](const CBuildRequest& request) { return request.IsDone(); });
+    DeleteWhere(m_aRepairRequests, [](const CRepairRequest& request) { return request.IsDone(); });
+    for (int32_t i = 0; i < m_aTransportRequests.Count(); ++i)
+        m_aTransportRequests[i]->Update(stepMs);
+    DeleteWhere(m_aTransportRequests, [](const CTransportRequest& request) { return request.IsFinished(); });
 }
 
 void CActorPlayerDungeon::Update(float frameMs)
@@ -106,6 +220,8 @@ void CActorPlayerDungeon::Start()
 void CActorPlayerDungeon::EndDialogue()
 {
     GetSession().Trace("PlayerDungeon::EndDialogue");
+    if (m_pScenarioState)
+        m_pScenarioState->EndDialog();
 }
 
 // Gateway.
@@ -119,7 +235,10 @@ void CActorPlayerDungeon::SetGateway(uint16_t roomId)
 
 int32_t CActorPlayerDungeon::GetGatewayCell() const
 {
-    return 0;
+    const CActorRoom* room = GetRoom(m_uGateway);
+    if (!room || room->GetEntranceCells().Count() == 0)
+        return 0;
+    return room->GetEntranceCells()[0];
 }
 
 bool CActorPlayerDungeon::HasGateway(bool flag) const
@@ -155,6 +274,28 @@ CActorCharacter* CActorPlayerDungeon::LiveWorkerAt(int32_t position)
     return worker;
 }
 
+CActorCharacter* CActorPlayerDungeon::CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy,
+                                                   float& best)
+{
+    CActorCharacter* closer = nullptr;
+    for (int32_t i = 0; i < m_aAvailableWorkers.Count();)
+    {
+        CActorCharacter* worker = LiveWorkerAt(i);
+        if (!worker)
+            continue;
+        ++i;
+        if (!cell || busy.Find(worker->GetId()) >= 0)
+            continue;
+        const float distance = DistanceToCell(*worker, *cell);
+        if (distance < best)
+        {
+            best = distance;
+            closer = worker;
+        }
+    }
+    return closer;
+}
+
 float CActorPlayerDungeon::DistanceToCell(const CActorCharacter& worker, const CNavCell& cell) const
 {
     const CNavMap* grid = GetGrid();
@@ -185,7 +326,249 @@ CActorCharacter* CActorPlayerDungeon::FindNearestAvailableWorker(const CNavCell*
     return nearest;
 }
 
+// Orders.
+
+CBuildRequest* CActorPlayerDungeon::GetBuildRequest(int32_t id) const
+{
+    return FindFirst(m_aBuildRequests, [id](const CBuildRequest& request) { return request.GetRequestId() == id; });
+}
+
+void CActorPlayerDungeon::AddBuildRequest(CBuildRequest* request)
+{
+    Adopt(m_aBuildRequests, request);
+}
+
+void CActorPlayerDungeon::CancelBuildRequest(int32_t id)
+{
+    DeleteWhere(m_aBuildRequests,
+                [this, id](CBuildRequest& request)
+                {
+                    if (request.GetRequestId() != id && request.GetParentRequestId() != id)
+                        return false;
+                    if (CActorCharacter* worker = GetSession().GetCharacterById(request.GetWorker()))
+                    {
+                        worker->CancelCurrentAction();
+                        worker->StopMove();
+                    }
+                    request.ClearAllMarks();
+                    return true;
+                });
+}
+
+CRepairRequest* CActorPlayerDungeon::GetRepairRequest(int32_t id) const
+{
+    for (CRepairRequest* request : m_aRepairRequests)
+    {
+        if (!request)
+        {
+            Common::ShowAssert("NULL pointer");
+            continue;
+        }
+        if (request->GetId() == id)
+            return request;
+    }
+    return nullptr;
+}
+
+void CActorPlayerDungeon::AddRepairRequest(CRepairRequest* request)
+{
+    if (!request)
+        return;
+    CActorRoom* room = request->GetRoom();
+    if (m_aAvailableWorkers.Count() == 0 || !room)
+    {
+        // Nobody can take it, or its room is gone (the order names a room id from the wire).
+        if (!room)
+            LogMessage(LOG_POS, "Repair order for room %u of dungeon %d dropped: no such room",
+                       request->GetRoomId(), GetIndex());
+        delete request;
+        return;
+    }
+    room->SetUnderRepair(true);
+    request->SetId(TakeNextRequestId());
+    m_aRepairRequests.Add(request);
+    if (CActorCharacter* worker = FindNearestAvailableWorker(room->GetRoomCell()))
+    {
+        TLuaParams<int32_t, int32_t> params(worker->GetId(), request->GetId());
+        StartSkill(*worker, "SkillRepairRoom", params);
+    }
+    TLuaParams<int32_t, int32_t> notice(GetIndex(), room->GetId());
+    GetSession().GetHost().CallScript("DeliverNoticeRepairOrdered", &notice);
+}
+
+CTransportRequest* CActorPlayerDungeon::GetTransportRequest(int32_t id) const
+{
+    return FindFirst(m_aTransportRequests, [id](const CTransportRequest& request) { return request.GetId() == id; });
+}
+
+void CActorPlayerDungeon::AddTransportRequest(CTransportRequest* request)
+{
+    Adopt(m_aTransportRequests, request);
+}
+
+void CActorPlayerDungeon::DestroyTransportRequest(int32_t id)
+{
+    bool found = false;
+    DeleteWhere(m_aTransportRequests,
+                [id, &found](const CTransportRequest& request)
+                {
+                    if (found || request.GetId() != id)
+                        return false;
+                    found = true;
+                    return true;
+                });
+}
+
+void CActorPlayerDungeon::StartSkill(CActorCharacter& worker, const char* skill, CLuaParams& params)
+{
+    worker.AddThread(skill, params, 1);
+}
+
+void CActorPlayerDungeon::GiveJob(CActorCharacter& worker, const char* skill, int32_t orderId,
+                                  Common::TArray<uint16_t>& busy)
+{
+    busy.Add(worker.GetId());
+    TLuaParams<int32_t, int32_t> params(worker.GetId(), orderId);
+    StartSkill(worker, skill, params);
+}
+
+const CNavCell* CActorPlayerDungeon::TargetCell(const CBuildRequest& request) const
+{
+    const CNavMap* grid = GetGrid();
+    if (!grid)
+        return nullptr;
+    const CNavCell* target = request.GetStartCell();
+    const CActorDungeon* owner = GetSession().GetDungeon(request.GetDungeon());
+    const CNavMap* ownerGrid = owner ? owner->GetGrid() : nullptr;
+    const int32_t index = target && ownerGrid ? ownerGrid->GetCellIndex(*target) : 0;
+    return grid->GetCell(index);
+}
+
+void CActorPlayerDungeon::AssignWorkerJobs()
+{
+    // A worker given a job this step is not offered again in the same step, whatever its
+    // skill script did with it, and every order is matched at most once: the searches end.
+    Common::TArray<uint16_t> busy;
+    AssignBuildJobs(busy);
+    AssignTransportJobs(busy);
+}
+
+void CActorPlayerDungeon::AssignBuildJobs(Common::TArray<uint16_t>& busy)
+{
+    Common::TArray<const CBuildRequest*> served;
+    for (int32_t round = 0; round < m_aBuildRequests.Count() && m_aAvailableWorkers.Count() > 0; ++round)
+    {
+        CBuildRequest* bestRequest = nullptr;
+        CActorCharacter* bestWorker = nullptr;
+        float best = kFarDistance;
+        for (CBuildRequest* request : m_aBuildRequests)
+        {
+            if (served.Find(request) >= 0)
+                continue;
+            // An order that takes no worker now still has its dead workers unlisted.
+            float limit = request->IsAvailable() ? best : -1.0f;
+            if (CActorCharacter* worker = CloserWorker(TargetCell(*request), busy, limit))
+            {
+                best = limit;
+                bestRequest = request;
+                bestWorker = worker;
+            }
+        }
+        if (!bestWorker)
+            return;
+        served.Add(bestRequest);
+        GiveJob(*bestWorker, "SkillBuild", bestRequest->GetRequestId(), busy);
+    }
+}
+
+void CActorPlayerDungeon::AssignTransportJobs(Common::TArray<uint16_t>& busy)
+{
+    Common::TArray<const CTransportRequest*> served;
+    for (int32_t round = 0; round < m_aTransportRequests.Count(); ++round)
+    {
+        CTransportRequest* bestRequest = nullptr;
+        CActorCharacter* bestWorker = nullptr;
+        float best = kFarDistance;
+        for (int32_t r = 0; r < m_aTransportRequests.Count(); ++r)
+        {
+            CTransportRequest* request = m_aTransportRequests[r];
+            if (served.Find(request) >= 0)
+                continue;
+            request->SetWantsWorker(false);
+            const int32_t state = request->GetState();
+            if (request->GetWorker() == 0 && state != CTransportRequest::kStateDelivered &&
+                state != CTransportRequest::kStateEnded)
+            {
+                const int32_t values[2] = {0, request->GetDungeon()};
+                request->GetCoroutine().SetPendingReturns(2, values);
+                request->GetCoroutine().Resume();
+            }
+            if (!request->WantsWorker())
+                continue;
+            const CNavCell* target = GetGrid() ? GetGrid()->GetCell(request->GetTargetCell()) : nullptr;
+            if (CActorCharacter* worker = CloserWorker(target, busy, best))
+            {
+                bestRequest = request;
+                bestWorker = worker;
+            }
+        }
+        if (!bestWorker)
+            return;
+        served.Add(bestRequest);
+        GiveJob(*bestWorker, "SkillTransport", bestRequest->GetId(), busy);
+    }
+}
+
+void CActorPlayerDungeon::SendWorkerToSacrifice(int32_t first, int32_t second)
+{
+    Common::TArray<CActorRoom*> rooms;
+    GetRoomsOfType(CActorRoom::kTypeSacrifice, rooms);
+    const Common::TArray<uint16_t> none;
+    CActorRoom* bestRoom = nullptr;
+    CActorCharacter* bestWorker = nullptr;
+    float best = kFarDistance;
+    for (CActorRoom* room : rooms)
+    {
+        if (!room->IsActive())
+            continue;
+        if (CActorCharacter* worker = CloserWorker(room->GetRoomCell(), none, best))
+        {
+            bestRoom = room;
+            bestWorker = worker;
+        }
+    }
+    if (!bestWorker)
+        return;
+    TLuaParams<int32_t, int32_t, int32_t, int32_t> params(bestWorker->GetId(), bestRoom->GetId(),
+                                                         static_cast<int16_t>(first), static_cast<uint16_t>(second));
+    StartSkill(*bestWorker, "SacrificeWork", params);
+}
+
+bool CActorPlayerDungeon::PayPackageUnlock(int32_t kind)
+{
+    int32_t price = GetSession().GetUnlockPrice(kind);
+    if (kind == 3)
+        price -= m_kEconomy.GetPackageDiscount();
+    if (m_kEconomy.GetGold() < price)
+    {
+        LogMessage(LOG_POS, "Package could not be unlocked (not enough money :( )");
+        return false;
+    }
+    m_kEconomy.AlterGold(-price);
+    return true;
+}
+
 // Scripts and presentation.
+
+void CActorPlayerDungeon::ApplyAvatar(const SAvatarAppearance* appearance)
+{
+    if (!appearance || !GetSession().GetCharacterById(m_uAvatarId))
+        return;
+    if (m_pSpells && appearance->m_aSpells.Count() > 0)
+        m_pSpells->ApplyAppearanceSpells(appearance->m_aSpells);
+    if (appearance->m_bOwnDescription)
+        m_pAvatarAppearance = appearance;
+}
 
 void CActorPlayerDungeon::StartScriptCoroutine(const char* function)
 {
@@ -293,8 +676,15 @@ void CActorPlayerDungeon::UsePotion(int32_t slot)
     CActorCharacter* avatar = GetSession().GetCharacterById(m_uAvatarId);
     if (!potion || !avatar)
         return;
-    if (!potion->Skill.Get())
+    if (const CDataSheet_Skill* skill = potion->Skill.Get())
+    {
+        TLuaParams<int32_t> target(avatar->GetId());
+        StartSkill(*avatar, skill->ScriptName.Get(), target);
+    }
+    else
+    {
         Common::ShowAssert("Pointer on Skill is NULL");
+    }
     DataSheetManager* sheets = GetSession().GetHost().GetSheets();
     const int32_t potionId = sheets ? sheets->SheetNameToId(potion->GetName()) : 0;
     TLuaParams<int32_t, int32_t, int32_t> params(GetIndex(), potionId, avatar->GetId());

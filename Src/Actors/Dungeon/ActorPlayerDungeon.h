@@ -10,15 +10,33 @@
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Pair.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Dungeon/GameEventCounters.h"
 
 namespace Gnar
 {
 class CActorCharacter;
+class CActorCrafter;
+class CBuildRequest;
 class CDataSheet_HallLight;
 class CDataSheet_Potion;
+class CDataSheet_Spell;
+class CDungeonScenario;
+class CDungeonSpells;
 class CHallProp;
 class CLuaCoroutine;
+class CLuaParams;
 class CNavCell;
+class CRepairRequest;
+class CTransportRequest;
+
+// An appearance applied to a dungeon's avatar: the spells it brings and whether it stands as the
+// dungeon's own avatar description from then on.
+struct SAvatarAppearance
+{
+    Common::TArray<const CDataSheet_Spell*> m_aSpells;
+    bool m_bOwnDescription = false;
+};
 
 class CActorPlayerDungeon : public CActorDungeon
 {
@@ -67,6 +85,33 @@ public:
     // Ends the dialogue the dungeon's scenario state may be running.
     void EndDialogue();
 
+    // Orders.
+    // The build order with that request id, or null.
+    CBuildRequest* GetBuildRequest(int32_t id) const;
+    // Takes a committed build order over.
+    void AddBuildRequest(CBuildRequest* request);
+    // Removes and undoes every build order whose request id or parent id is id; a worker
+    // still on it stops.
+    void CancelBuildRequest(int32_t id);
+    // The repair order with that id, or null ("NULL pointer" for an empty slot).
+    CRepairRequest* GetRepairRequest(int32_t id) const;
+    // The repair command: the order goes to the idle worker nearest to its room; without any
+    // idle worker it is dropped.
+    void AddRepairRequest(CRepairRequest* request);
+    CTransportRequest* GetTransportRequest(int32_t id) const;
+    // Takes a transport order over.
+    void AddTransportRequest(CTransportRequest* request);
+    void DestroyTransportRequest(int32_t id);
+    // The id the next build or repair order gets; counts on.
+    int32_t TakeNextRequestId() { return m_iNextRequestId++; }
+    // Every pending build order and every transport order that wants a worker gets the nearest
+    // idle worker (once a step each).
+    void AssignWorkerJobs();
+    // The idle worker nearest to an active sacrifice room starts "SacrificeWork".
+    void SendWorkerToSacrifice(int32_t first, int32_t second);
+    // Pays a package of that kind from the gold; false (nothing paid) when the gold is short.
+    bool PayPackageUnlock(int32_t kind);
+
     // Idle workers.
     // Lists the character's id unless it is listed.
     void AddAvailableWorker(const CActorCharacter* character);
@@ -76,6 +121,8 @@ public:
     CActorCharacter* FindNearestAvailableWorker(const CNavCell* cell) const;
 
     // Scripts and presentation.
+    // Applies an appearance to the avatar (nothing without one).
+    void ApplyAvatar(const SAvatarAppearance* appearance);
     // A new dungeon coroutine running the function with the dungeon index.
     void StartScriptCoroutine(const char* function);
     // Queues a cut scene; true when it starts at once.
@@ -101,6 +148,16 @@ public:
     void SetAvatarId(uint16_t id) { m_uAvatarId = id; }
     int32_t GetEventCounter() const { return m_iEventCounter; }
     int32_t GetNextRequestId() const { return m_iNextRequestId; }
+    const Common::TArray<CBuildRequest*>& GetBuildRequests() const { return m_aBuildRequests; }
+    const Common::TArray<CRepairRequest*>& GetRepairRequests() const { return m_aRepairRequests; }
+    const Common::TArray<CTransportRequest*>& GetTransportRequests() const { return m_aTransportRequests; }
+    CGameEventCounters& GetGameEvents() { return m_kGameEventCounters; }
+    CDungeonEconomy& GetEconomy() { return m_kEconomy; }
+    const CDungeonEconomy& GetEconomy() const { return m_kEconomy; }
+    CActorCrafter* GetCrafter() const { return m_pCrafter; }
+    CDungeonSpells* GetSpells() const { return m_pSpells; }
+    CDungeonScenario* GetScenario() const { return m_pScenarioState; }
+    const SAvatarAppearance* GetAvatarAppearance() const { return m_pAvatarAppearance; }
     uint16_t GetGateway() const { return m_uGateway; }
     const Common::TArray<uint16_t>& GetAvailableWorkers() const { return m_aAvailableWorkers; }
     const Common::TArray<CutScene>& GetCutSceneQueue() const { return m_aCutSceneQueue; }
@@ -128,6 +185,21 @@ private:
     void ReleaseOwned();
     // The character of an idle worker id; a dead id is unlisted (the last takes its place).
     CActorCharacter* LiveWorkerAt(int32_t position);
+    // The live idle worker, not busy, strictly nearer to the cell than best (which becomes its
+    // distance), or null. Dead ids met on the way are unlisted, with or without a cell.
+    CActorCharacter* CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy, float& best);
+    // Fills the achievement rows from the scenario's clan of the dungeon's style.
+    void SetUpGameEvents();
+    // The cell of this dungeon's grid that a build order works towards, or null.
+    const CNavCell* TargetCell(const CBuildRequest& request) const;
+    void AssignBuildJobs(Common::TArray<uint16_t>& busy);
+    void AssignTransportJobs(Common::TArray<uint16_t>& busy);
+    // Starts a worker's skill script with the integer arguments.
+    void StartSkill(CActorCharacter& worker, const char* skill, CLuaParams& params);
+    // Starts the job's skill with the worker's id and the order's id; the worker is busy for
+    // the rest of the step.
+    void GiveJob(CActorCharacter& worker, const char* skill, int32_t orderId, Common::TArray<uint16_t>& busy);
+    void RemoveFinishedOrders(float stepMs);
     // The x-y distance in world units between a character and the centre of a cell.
     float DistanceToCell(const CActorCharacter& worker, const CNavCell& cell) const;
 
@@ -138,6 +210,15 @@ private:
     uint16_t m_uAvatarId = 0;
     int32_t m_iEventCounter = 0;
     int32_t m_iNextRequestId = 1;
+    Common::TArray<CBuildRequest*> m_aBuildRequests;         // owned
+    Common::TArray<CRepairRequest*> m_aRepairRequests;       // owned
+    Common::TArray<CTransportRequest*> m_aTransportRequests; // owned
+    CGameEventCounters m_kGameEventCounters;
+    CDungeonEconomy m_kEconomy;
+    CActorCrafter* m_pCrafter = nullptr;           // owned
+    CDungeonSpells* m_pSpells = nullptr;           // owned
+    CDungeonScenario* m_pScenarioState = nullptr;  // owned
+    const SAvatarAppearance* m_pAvatarAppearance = nullptr;
     Common::TArray<CHallProp*> m_aHallProps;
     uint16_t m_uGateway = 0;
     Common::TArray<uint16_t> m_aAvailableWorkers;

@@ -251,7 +251,9 @@ TEST_F(PlayerDungeonScriptsTest, PotionGoesToTheAvatarWithItsNoticeAndLeavesTheS
     const std::string expected = "Script:DeliverNoticeUsePotion(1," +
                                  std::to_string(m_manager.SheetNameToId("heal.potion")) + "," +
                                  std::to_string(avatar->GetId()) + ")";
-    EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{expected});
+    // The potion's skill runs on the avatar first.
+    EXPECT_EQ(m_host.m_kScripts,
+              (std::vector<std::string>{"Script:Heal(" + std::to_string(avatar->GetId()) + ")", expected}));
     EXPECT_EQ(Local().GetPotion(1), nullptr);
     EXPECT_TRUE(m_asserts.Messages().empty());
 
