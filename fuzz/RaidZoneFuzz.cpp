@@ -5,60 +5,19 @@
 #include <cstdint>
 #include <string>
 
-#include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
 #include "FuzzSupport.h"
 #include "Src/Actors/Dungeon/ActorRaidZone.h"
 #include "Src/Actors/Session/ActorSession.h"
-#include "Src/Actors/Session/SessionHost.h"
-#include "Src/Net/NetSyncCrcs.h"
-#include "Src/Net/PlayerSetup.h"
+#include "Src/Actors/Session/QuietSessionHost.h"
 
 namespace
 {
-// A world without sheets, levels, scripts or presentation.
-class CBareHost : public Gnar::ISessionHost
+Gnar::CQuietSessionHost& Host()
 {
-public:
-    Common::CRandom& GetRandom() override { return m_random; }
-    Gnar::NetSyncCrcs& GetSums() override { return m_sums; }
-    Gnar::DataSheetManager* GetSheets() override { return nullptr; }
-    Gnar::CLevel* GetLevel() override { return nullptr; }
-    bool IsReplayPlaying() override { return false; }
-    int32_t GetReplayPlayerCount() override { return 0; }
-    int32_t GetMemberCount() override { return 0; }
-    int32_t GetLocalMemberId() override { return -1; }
-    void RecordMemberDungeon(int32_t, uint8_t) override {}
-    const Gnar::PlayerSetup& GetPlayerSetup(int) override { return m_setup; }
-    int32_t GetCampaignValue(int32_t) override { return -1; }
-    bool HasScriptCoroutines() override { return false; }
-    void ResetScriptCoroutines() override {}
-    bool LoadScriptFile(const char*) override { return false; }
-    void CallScript(const char*, Gnar::CLuaParams*) override {}
-    bool IsLoadingSave() override { return false; }
-    bool ReadSave(Gnar::CActorSession&) override { return false; }
-    Gnar::Gfx::CWorld* GetGraphicsWorld() override { return nullptr; }
-    Gnar::CActorCamera* GetCamera() override { return nullptr; }
-    void DeliverNotice(int, const Gnar::NoticeParams&) override {}
-    void SetSoundGroupVolume(int, float) override {}
-    void StopSoundCategory(int) override {}
-    void SetSpeedFactor(int, float) override {}
-    void SetCutSceneFlag(bool) override {}
-    void ClearInGameTexts() override {}
-    void ClearPanelDisplayFlags() override {}
-    void SetAmbientColour(const Common::Vector3&) override {}
-
-private:
-    Common::CRandom m_random;
-    Gnar::NetSyncCrcs m_sums;
-    Gnar::PlayerSetup m_setup;
-};
-
-CBareHost& Host()
-{
-    static CBareHost s_host;
+    static Gnar::CQuietSessionHost s_host;
     return s_host;
 }
 
