@@ -64,7 +64,7 @@ public:
     template <typename T, typename Holder> struct ArrayTransfer;
 
     SerializationManager() = default;
-    ~SerializationManager() = default;
+    ~SerializationManager();
     SerializationManager(const SerializationManager&) = delete;
     SerializationManager& operator=(const SerializationManager&) = delete;
 
@@ -103,7 +103,12 @@ public:
     Bucket* GetBucket() const { return m_pBucket; }
 
     // Whether a transfer may go on: logs "No Stream : can't serialize !" without a stream.
-    bool CanTransfer();
+    bool CanTransfer()
+    {
+        if (m_pStream && !m_bFailed)
+            return true;
+        return CanTransferAfterAll();
+    }
     // One value of width 1, 2, 4 or 8 bytes (swapped when the option is on).
     template <typename T> void TransferValue(T* value)
     {
@@ -149,16 +154,28 @@ public:
                     }
                     source = bytes;
                 }
-                for (int32_t i = 0; i < n; ++i)
-                    values[done + i] =
-                        __builtin_bit_cast(T, Common::LoadOrdered<Word>(source + i * sizeof(T), big));
+                // One loop per order, so each is a plain copy the compiler can widen.
+                if (big)
+                    for (int32_t i = 0; i < n; ++i)
+                        values[done + i] =
+                            __builtin_bit_cast(T, Common::LoadBig<Word>(source + i * sizeof(T)));
+                else
+                    for (int32_t i = 0; i < n; ++i)
+                        values[done + i] =
+                            __builtin_bit_cast(T, Common::LoadLittle<Word>(source + i * sizeof(T)));
             }
             else
             {
                 unsigned char* target = TakeWindow(length);
-                for (int32_t i = 0; i < n; ++i)
-                    Common::StoreOrdered<Word>((target ? target : bytes) + i * sizeof(T),
-                                               __builtin_bit_cast(Word, values[done + i]), big);
+                unsigned char* into = target ? target : bytes;
+                if (big)
+                    for (int32_t i = 0; i < n; ++i)
+                        Common::StoreBig<Word>(into + i * sizeof(T),
+                                               __builtin_bit_cast(Word, values[done + i]));
+                else
+                    for (int32_t i = 0; i < n; ++i)
+                        Common::StoreLittle<Word>(into + i * sizeof(T),
+                                                  __builtin_bit_cast(Word, values[done + i]));
                 if (!target && !m_pStream->WriteExact(bytes, length))
                 {
                     Fail("the stream refused an array");
@@ -198,22 +215,43 @@ public:
     {
         Queue(id, holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true, owning, terminate);
     }
+    // As QueueArray, for a caller whose flush follows at once: when nothing waits before the
+    // buffer, that flush would transfer it first, so it is transferred now.
+    template <typename T, typename Holder>
+    void QueueArrayBeforeFlush(int64_t id, Holder* holder, int32_t count, bool owning)
+    {
+        if (!m_tables.pending.empty())
+        {
+            QueueArray<T>(id, holder, count, owning, false);
+            return;
+        }
+        const PendingEntry entry{id,     holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true,
+                                 owning, false};
+        TransferEntry(entry);
+    }
+    // A reference that is not the first to an object of T already transferred: the field is
+    // linked now, as its entry would do at the flush, and true. False when the id has no such
+    // object yet (the entry is queued then and the flush decides).
+    template <typename T> bool LinkTransferred(int64_t id, T** field);
     // Transfers every queued target, and those they queue, in order.
     void Flush()
     {
-        if (!m_pending.empty())
+        if (!m_tables.pending.empty())
             FlushPending();
     }
     // Sets the object of a record (before its content, so references back to it find it).
     void SetRecordObject(int32_t self, void* object)
     {
         if (self >= 0)
-            m_records[size_t(self)].object = object;
+            m_tables.records[size_t(self)].object = object;
     }
 
     // Reading: what the run made and what it set, undone when it fails.
-    void RecordCreated(void* object, void (*destroy)(void*)) { m_created.push_back({object, destroy}); }
-    void RecordTarget(void* target, void (*reset)(void*)) { m_targets.push_back({target, reset}); }
+    void RecordCreated(void* object, void (*destroy)(void*))
+    {
+        m_tables.created.push_back({object, destroy});
+    }
+    void RecordTarget(void* target, void (*reset)(void*)) { m_tables.targets.push_back({target, reset}); }
     bool EnterObject();
     void LeaveObject() { --m_iDepth; }
 
@@ -274,12 +312,14 @@ private:
     // The stream position the run has reached.
     uint64_t GetPosition() const;
 
+    // CanTransfer's answer when the run has no stream or has failed.
+    bool CanTransferAfterAll();
     void TransferWord(uint64_t* word, uint32_t width);
     // Fills the new entry in place (no temporary to copy).
     void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count,
                bool array, bool owning, bool terminate)
     {
-        PendingEntry& entry = m_pending.emplace_back();
+        PendingEntry& entry = m_tables.pending.emplace_back();
         entry.id = id;
         entry.target = target;
         entry.transfer = transfer;
@@ -290,6 +330,21 @@ private:
         entry.terminate = terminate;
     }
     void FlushPending();
+    // Transfers one entry: its record, its owner check, then its target.
+    void TransferEntry(const PendingEntry& entry);
+    // The record of id, or null when it has none yet.
+    const DoneRecord* FindRecord(int64_t id)
+    {
+        if (id > 0 && uint64_t(id) < m_tables.denseDone.size())
+        {
+            const int32_t index = m_tables.denseDone[size_t(id)];
+            return index < 0 ? nullptr : &m_tables.records[size_t(index)];
+        }
+        if (id > 0 && id <= m_denseLimit)
+            return nullptr;
+        const int32_t* index = m_tables.done.Find(id);
+        return index && *index >= 0 ? &m_tables.records[size_t(*index)] : nullptr;
+    }
     // The record index of id (-1 until it has one), a slot the caller may set.
     int32_t& RecordSlot(int64_t id);
     // Records an owning reference to the object of first (the id's first record); fails when
@@ -297,6 +352,8 @@ private:
     bool Claim(DoneRecord& first, const PendingEntry& reference);
 
     bool BeginRun(IOSTreamBase* stream, int32_t context, int32_t swap);
+    // Takes over the tables a manager of this thread left, when this one has none yet.
+    void TakeSpareTables();
     bool EndRun();
     void Rollback();
     void ClearRun();
@@ -307,19 +364,41 @@ private:
     unsigned char* m_pWindow = nullptr;
     unsigned char* m_pCursor = nullptr;
     unsigned char* m_pWindowEnd = nullptr;
-    // Entries queued since the last flush; each nesting of flushes takes them over into a list
-    // of its own, kept from run to run so no entry is allocated on its own.
-    std::vector<PendingEntry> m_pending;
-    std::deque<std::vector<PendingEntry>> m_batches;
+    // The lists and tables of a run. They keep their memory from run to run, and a manager
+    // that goes hands them to the next one made on its thread, so a save made with a new
+    // manager does not grow them again.
+    struct Tables
+    {
+        // Entries queued since the last flush; each nesting of flushes takes them over into a
+        // list of its own, so no entry is allocated on its own.
+        std::vector<PendingEntry> pending;
+        std::deque<std::vector<PendingEntry>> batches;
+        // Every id transferred in this run, with the index of its record: ids up to the dense
+        // limit by position (a run's own ids count up from 1), any other in a hash map. Looked
+        // up only, never walked, so the run's order and bytes stay deterministic while ids
+        // arrive in any order.
+        std::vector<int32_t> denseDone;
+        Common::TOpenMap<int64_t, int32_t, IdHash> done;
+        std::vector<DoneRecord> records;
+        Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> objectIds; // writing; looked up only
+        std::vector<Created> created;
+        std::vector<Target> targets;
+
+        // Empties every list, keeping the memory.
+        void Clear();
+        // The memory the lists hold.
+        size_t CapacityBytes() const;
+    };
+    // Tables larger than this are freed with their manager rather than handed on.
+    static constexpr size_t kMaxHandedOnBytes = size_t(64) << 20;
+    // Holds the tables a manager of this thread left, and frees them when the thread ends.
+    struct SpareGuard;
+
+    Tables m_tables;
+    bool m_bTablesTaken = false; // this manager has looked for its thread's spare tables
     size_t m_flushDepth = 0;
-    // Every id transferred in this run, with the index of its record: ids up to m_denseLimit
-    // by position (a run's own ids count up from 1), any other in a hash map. Looked up only,
-    // never walked, so the run's order and bytes stay deterministic while ids arrive in any order.
-    std::vector<int32_t> m_denseDone;
     int64_t m_denseLimit = 0;
     int m_iReadSize = -1; // reading: the stream's size, taken when the run begins
-    Common::TOpenMap<int64_t, int32_t, IdHash> m_done;
-    std::vector<DoneRecord> m_records;
     int32_t m_iSwap = 0;
     bool m_bReading = false; // the stream's direction, fixed for the run
     bool m_bFailed = false;
@@ -327,9 +406,6 @@ private:
     Bucket* m_pBucket = nullptr;
     int m_iDepth = 0;
     int64_t m_nextId = 1;
-    Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> m_objectIds; // writing; looked up only
-    std::vector<Created> m_created;
-    std::vector<Target> m_targets;
 };
 
 namespace SerialDetail
@@ -645,6 +721,19 @@ private:
     }
 };
 
+template <typename T> bool SerializationManager::LinkTransferred(int64_t id, T** field)
+{
+    const DoneRecord* record = FindRecord(id);
+    if (!record || record->typeTag != TypeTag<T>() || !record->object)
+        return false;
+    if (m_bReading)
+    {
+        *field = static_cast<T*>(record->object);
+        RecordTarget(field, &SerialDetail::ResetPointer<T>);
+    }
+    return true;
+}
+
 namespace SerialDetail
 {
 template <typename T> void QueuePointer(SerializationManager& manager, T** field, bool owning)
@@ -655,6 +744,10 @@ template <typename T> void QueuePointer(SerializationManager& manager, T** field
     manager.TransferValue(&id);
     if (manager.HasFailed())
         return;
+    // A later reference to a plain object carries nothing more on the stream and cannot fail.
+    if constexpr (!IsPolymorphic<T>)
+        if (!owning && manager.LinkTransferred(id, field))
+            return;
     manager.QueueObject(id, field, owning);
 }
 } // namespace SerialDetail
@@ -751,7 +844,7 @@ void Serializer::TransferArray(Common::TArray<T, SizeT>& array, bool owning)
     if (!manager.TransferContainerHead(&count, &id, array.Data() != nullptr, SerialDetail::MinBytes<T>::value,
                                        sizeof(T)))
         return;
-    manager.QueueArray<T>(id, &array, count, owning, false);
+    manager.QueueArrayBeforeFlush<T>(id, &array, count, owning);
 }
 
 template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buffer, int32_t* count)
@@ -766,7 +859,7 @@ template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buf
     if (!manager.TransferContainerHead(count, &id, buffer != nullptr && *count > 0,
                                        SerialDetail::MinBytes<T>::value, sizeof(T)))
         return;
-    manager.QueueArray<T>(id, &buffer, *count, false, false);
+    manager.QueueArrayBeforeFlush<T>(id, &buffer, *count, false);
 }
 
 template <typename K, typename V> void Serializer::SerializeMap(Common::TMap<K, V>& map)
