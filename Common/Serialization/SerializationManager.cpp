@@ -142,13 +142,15 @@ void SerializationManager::Tables::Clear()
     objectIds.Clear();
     created.clear();
     targets.clear();
+    fieldRunIds.clear();
 }
 
 size_t SerializationManager::Tables::CapacityBytes() const
 {
     size_t bytes = pending.capacity() * sizeof(PendingEntry) + denseDone.capacity() * sizeof(int32_t) +
                    records.capacity() * sizeof(DoneRecord) + created.capacity() * sizeof(Created) +
-                   targets.capacity() * sizeof(Target) + done.CapacityBytes() + objectIds.CapacityBytes();
+                   targets.capacity() * sizeof(Target) + fieldRunIds.capacity() * sizeof(int64_t) +
+                   done.CapacityBytes() + objectIds.CapacityBytes();
     for (const std::vector<PendingEntry>& batch : batches)
         bytes += batch.capacity() * sizeof(PendingEntry);
     return bytes;
@@ -229,12 +231,16 @@ bool SerializationManager::RefillWindow(uint32_t length)
     }
     m_pCursor = m_pWindow;
     m_pWindowEnd = m_pWindow + size;
+    m_windowStart = m_pStream->GetPosition();
     return true;
 }
 
 uint64_t SerializationManager::GetPosition() const
 {
-    return m_pStream ? m_pStream->GetPosition() + uint64_t(m_pCursor - m_pWindow) : 0;
+    // While the run holds a window the stream stands where the window starts.
+    if (m_pWindow)
+        return m_windowStart + uint64_t(m_pCursor - m_pWindow);
+    return m_pStream ? m_pStream->GetPosition() : 0;
 }
 
 void SerializationManager::TransferWord(uint64_t* word, uint32_t width)
@@ -273,7 +279,7 @@ void SerializationManager::TransferBool(bool* value)
         *value = word != 0;
 }
 
-void SerializationManager::TransferBytes(void* data, uint32_t length)
+void SerializationManager::TransferBytesAfterAll(void* data, uint32_t length)
 {
     if (length == 0 || !CanTransfer())
         return;
@@ -334,8 +340,8 @@ bool SerializationManager::CheckCount(int64_t count, uint64_t minBytesEach, uint
     return true;
 }
 
-bool SerializationManager::TransferContainerHead(int32_t* count, int64_t* id, bool present,
-                                                 uint64_t minBytesEach, uint64_t elementSize)
+bool SerializationManager::TransferContainerHeadAfterAll(int32_t* count, int64_t* id, bool present,
+                                                         uint64_t minBytesEach, uint64_t elementSize)
 {
     if (m_bReading)
         *count = 0;
@@ -388,7 +394,7 @@ bool SerializationManager::Claim(DoneRecord& first, const PendingEntry& referenc
     return true;
 }
 
-int32_t& SerializationManager::RecordSlot(int64_t id)
+int32_t& SerializationManager::RecordSlotAfterAll(int64_t id)
 {
     if (id > 0 && id <= m_denseLimit)
     {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <type_traits>
@@ -47,21 +48,25 @@ public:
     // (-1 otherwise), existing the record of the first reference when this one is not.
     using TransferFunction = void (*)(SerializationManager& manager, const PendingEntry& entry, int32_t self,
                                       const DoneRecord* existing);
-    // A queued pointer target or array buffer, kept by value in the pending lists.
+    // A queued pointer target, array buffer or run of pointer fields, kept by value in the
+    // pending lists.
     struct PendingEntry
     {
         int64_t id;
-        void* target; // the pointer field, or the holder of the buffer
+        void* target; // the pointer field, the holder of the buffer, or the first field of a run
         TransferFunction transfer;
         const void* typeTag;
-        int32_t count; // elements of an array; -1 for one object
+        int32_t count; // elements of an array, or fields of a run; -1 for one object
         bool array;
-        bool owning;    // an owning reference (owned pointer, owned array element) names its object
-        bool terminate; // a text buffer whose last byte is forced to zero on reading
+        bool owning;       // an owning reference (owned pointer, owned array element) names its object
+        bool terminate;    // a text buffer whose last byte is forced to zero on reading
+        bool inMadeBuffer; // reading: the pointer field lies in a buffer of pointers the run made
+        uint32_t idsAt;    // a run of pointer fields: where its ids start in the run's id list
     };
 
     template <typename T> struct ObjectTransfer;
     template <typename T, typename Holder> struct ArrayTransfer;
+    template <typename T> struct FieldRunTransfer;
 
     SerializationManager() = default;
     ~SerializationManager();
@@ -154,7 +159,6 @@ public:
                     }
                     source = bytes;
                 }
-                // One loop per order, so each is a plain copy the compiler can widen.
                 if (big)
                     for (int32_t i = 0; i < n; ++i)
                         values[done + i] =
@@ -187,7 +191,17 @@ public:
     }
     void TransferBool(bool* value);
     // Bytes as they are, in one piece.
-    void TransferBytes(void* data, uint32_t length);
+    void TransferBytes(void* data, uint32_t length)
+    {
+        if (m_bReading && length <= size_t(m_pWindowEnd - m_pCursor) && length != 0 && !m_bFailed)
+        {
+            // The common case of reading: the bytes lie in the stream's memory window.
+            std::memcpy(data, m_pCursor, length);
+            m_pCursor += length;
+            return;
+        }
+        TransferBytesAfterAll(data, length);
+    }
 
     // Stops the run: logs "Serializer: <reason> at byte <position>" once.
     void Fail(const char* reason);
@@ -201,7 +215,12 @@ public:
     // A container's element count and buffer id (a fresh one when present and writing);
     // reading checks both against the stream. False when the run has failed.
     bool TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
-                               uint64_t elementSize);
+                               uint64_t elementSize)
+    {
+        if (m_bReading && !m_bFailed && ReadSoundHead(count, id, minBytesEach, elementSize))
+            return true;
+        return TransferContainerHeadAfterAll(count, id, present, minBytesEach, elementSize);
+    }
     // Writing: a fresh id for an array buffer (0 for none); buffers are never shared.
     int64_t NewArrayId(bool present) { return present ? m_nextId++ : 0; }
     // Queues the object behind field under id.
@@ -225,10 +244,14 @@ public:
             QueueArray<T>(id, holder, count, owning, false);
             return;
         }
-        const PendingEntry entry{id,     holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true,
-                                 owning, false};
+        const PendingEntry entry{
+            id, holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true, owning, false, false, 0};
         TransferEntry(entry);
     }
+    // The ids of count pointer fields one after another, and one entry that transfers their
+    // objects at the flush as count entries of their own would, in the same order.
+    // madeBuffer: the fields lie in a buffer this run made.
+    template <typename T> void QueueFieldRun(T** fields, int32_t count, bool owning, bool madeBuffer);
     // A reference that is not the first to an object of T already transferred: the field is
     // linked now, as its entry would do at the flush, and true. False when the id has no such
     // object yet (the entry is queued then and the flush decides).
@@ -246,7 +269,8 @@ public:
             m_tables.records[size_t(self)].object = object;
     }
 
-    // Reading: what the run made and what it set, undone when it fails.
+    // Reading: what the run made and what it set, undone when it fails (every field first,
+    // newest first, then every object made, newest first).
     void RecordCreated(void* object, void (*destroy)(void*))
     {
         m_tables.created.push_back({object, destroy});
@@ -314,6 +338,32 @@ private:
 
     // CanTransfer's answer when the run has no stream or has failed.
     bool CanTransferAfterAll();
+    void TransferBytesAfterAll(void* data, uint32_t length);
+    bool TransferContainerHeadAfterAll(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
+                                       uint64_t elementSize);
+    // Reading: a container head that lies whole in the window and passes every check, taken;
+    // false (nothing taken) otherwise, and the full path reads it and says what is wrong.
+    bool ReadSoundHead(int32_t* count, int64_t* id, uint64_t minBytesEach, uint64_t elementSize)
+    {
+        if (size_t(m_pWindowEnd - m_pCursor) < 12 || m_iReadSize < 0)
+            return false;
+        const bool big = m_iSwap != 0;
+        const int32_t n = int32_t(Common::LoadOrdered<uint32_t>(m_pCursor, big));
+        const int64_t buffer = int64_t(Common::LoadOrdered<uint64_t>(m_pCursor + 4, big));
+        const uint64_t position = m_windowStart + uint64_t(m_pCursor + 12 - m_pWindow);
+        const uint64_t remaining = position >= uint64_t(m_iReadSize) ? 0 : uint64_t(m_iReadSize) - position;
+        uint64_t least = 0;
+        uint64_t bytes = 0;
+        if (n < 0 || (n > 0 && buffer == 0) ||
+            __builtin_mul_overflow(uint64_t(n), minBytesEach ? minBytesEach : 1, &least) ||
+            least > remaining || __builtin_mul_overflow(uint64_t(n), elementSize ? elementSize : 1, &bytes) ||
+            bytes > kMaxArrayBytes)
+            return false;
+        *count = n;
+        *id = buffer;
+        m_pCursor += 12;
+        return true;
+    }
     void TransferWord(uint64_t* word, uint32_t width);
     // Fills the new entry in place (no temporary to copy).
     void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count,
@@ -328,6 +378,8 @@ private:
         entry.array = array;
         entry.owning = owning;
         entry.terminate = terminate;
+        entry.inMadeBuffer = false;
+        entry.idsAt = 0;
     }
     void FlushPending();
     // Transfers one entry: its record, its owner check, then its target.
@@ -346,7 +398,14 @@ private:
         return index && *index >= 0 ? &m_tables.records[size_t(*index)] : nullptr;
     }
     // The record index of id (-1 until it has one), a slot the caller may set.
-    int32_t& RecordSlot(int64_t id);
+    int32_t& RecordSlot(int64_t id)
+    {
+        if (id > 0 && uint64_t(id) < m_tables.denseDone.size())
+            return m_tables.denseDone[size_t(id)];
+        return RecordSlotAfterAll(id);
+    }
+    // RecordSlot for an id beyond the dense list as it is (which it grows or passes by).
+    int32_t& RecordSlotAfterAll(int64_t id);
     // Records an owning reference to the object of first (the id's first record); fails when
     // the object already has an owner.
     bool Claim(DoneRecord& first, const PendingEntry& reference);
@@ -364,6 +423,7 @@ private:
     unsigned char* m_pWindow = nullptr;
     unsigned char* m_pCursor = nullptr;
     unsigned char* m_pWindowEnd = nullptr;
+    uint64_t m_windowStart = 0; // the stream's position when the window was taken
     // The lists and tables of a run. They keep their memory from run to run, and a manager
     // that goes hands them to the next one made on its thread, so a save made with a new
     // manager does not grow them again.
@@ -383,6 +443,7 @@ private:
         Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> objectIds; // writing; looked up only
         std::vector<Created> created;
         std::vector<Target> targets;
+        std::vector<int64_t> fieldRunIds; // the ids of every run of pointer fields queued
 
         // Empties every list, keeping the memory.
         void Clear();
@@ -604,7 +665,11 @@ template <typename T> struct SerializationManager::ObjectTransfer
         if (!object)
             return;
         *field = object;
-        manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);
+        if (!existing)
+            manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
+        // A field in a buffer of pointers this run made goes with the buffer: nothing reaches it.
+        if (!entry.inMadeBuffer)
+            manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);
         manager.SetRecordObject(self,
                                 object); // before the content, so references back to it (cycles) find it
         if (!existing)
@@ -658,15 +723,10 @@ private:
                 manager.Fail("a class id names a class of another family");
                 return nullptr;
             }
-            manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
             return object;
         }
         else
-        {
-            T* object = new T();
-            manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
-            return object;
-        }
+            return new T();
     }
 };
 
@@ -704,8 +764,7 @@ template <typename T, typename Holder> struct SerializationManager::ArrayTransfe
         if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
             manager.TransferValues(data, count);
         else if constexpr (std::is_pointer_v<T>)
-            for (int32_t i = 0; i < count && !manager.HasFailed(); ++i)
-                SerialDetail::QueuePointer(manager, &data[i], entry.owning);
+            manager.QueueFieldRun(data, count, entry.owning, manager.IsReading()); // reading made data
         else
             for (int32_t i = 0; i < count && !manager.HasFailed(); ++i)
                 SerialDetail::TransferElement(manager, data[i]);
@@ -720,6 +779,56 @@ private:
         SerialDetail::ResetHolder(static_cast<Holder*>(nullptr), holder);
     }
 };
+
+// The objects of a run of pointer fields, each as its own entry would transfer it.
+template <typename T> struct SerializationManager::FieldRunTransfer
+{
+    static void Run(SerializationManager& manager, const PendingEntry& run, int32_t, const DoneRecord*)
+    {
+        T** fields = static_cast<T**>(run.target);
+        for (int32_t i = 0; i < run.count && !manager.m_bFailed; ++i)
+        {
+            // The id list may grow (and move) while an object is transferred.
+            const int64_t id = manager.m_tables.fieldRunIds[run.idsAt + size_t(i)];
+            const PendingEntry entry{id,
+                                     &fields[i],
+                                     &ObjectTransfer<T>::Run,
+                                     TypeTag<T>(),
+                                     -1,
+                                     false,
+                                     run.owning,
+                                     false,
+                                     run.inMadeBuffer,
+                                     0};
+            manager.TransferEntry(entry);
+        }
+    }
+};
+
+template <typename T>
+void SerializationManager::QueueFieldRun(T** fields, int32_t count, bool owning, bool madeBuffer)
+{
+    const size_t at = m_tables.fieldRunIds.size();
+    if (at + size_t(count) > UINT32_MAX)
+    {
+        Fail("too many pointer fields in one run");
+        return;
+    }
+    m_tables.fieldRunIds.resize(at + size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!CanTransfer())
+            return;
+        int64_t id = m_bReading ? 0 : GetObjectId(fields[i], TypeTag<T>());
+        TransferValue(&id);
+        if (m_bFailed)
+            return;
+        m_tables.fieldRunIds[at + size_t(i)] = id;
+    }
+    Queue(0, fields, &FieldRunTransfer<T>::Run, TypeTag<T>(), count, false, owning, false);
+    m_tables.pending.back().inMadeBuffer = madeBuffer;
+    m_tables.pending.back().idsAt = uint32_t(at);
+}
 
 template <typename T> bool SerializationManager::LinkTransferred(int64_t id, T** field)
 {
