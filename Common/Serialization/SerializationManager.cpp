@@ -444,18 +444,36 @@ void SerializationManager::TransferEntry(const PendingEntry& entry)
     if (entry.id != 0)
     {
         int32_t& index = RecordSlot(entry.id);
-        const bool added = index < 0;
-        if (added)
+        if (index == kNoRecord && entry.array)
+        {
+            // A buffer is never looked up again: its slot only says it was transferred.
+            index = entry.owning ? kArrayClaimed : kArrayDone;
+        }
+        else if (index == kNoRecord)
         {
             index = self = int32_t(m_tables.records.size());
-            m_tables.records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, false});
+            m_tables.records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, entry.owning});
         }
-        DoneRecord& first = m_tables.records[size_t(index)];
-        if (!Claim(first, entry))
-            return;
-        // The transfer reads the record before it adds any other (the records may move then).
-        if (!added)
+        else if (index < 0)
+        {
+            // A later reference to a buffer's id.
+            if (entry.owning && index == kArrayClaimed)
+            {
+                Fail("an owned object is named by two owners");
+                return;
+            }
+            if (entry.owning)
+                index = kArrayClaimed;
+            existing = &kArrayRecord;
+        }
+        else
+        {
+            DoneRecord& first = m_tables.records[size_t(index)];
+            if (!Claim(first, entry))
+                return;
+            // The transfer reads the record before it adds any other (the records may move then).
             existing = &first;
+        }
     }
     entry.transfer(*this, entry, self, existing);
 }

@@ -389,14 +389,26 @@ private:
     {
         if (id > 0 && uint64_t(id) < m_tables.denseDone.size())
         {
-            const int32_t index = m_tables.denseDone[size_t(id)];
-            return index < 0 ? nullptr : &m_tables.records[size_t(index)];
+            return RecordOf(m_tables.denseDone[size_t(id)]);
         }
         if (id > 0 && id <= m_denseLimit)
             return nullptr;
         const int32_t* index = m_tables.done.Find(id);
-        return index && *index >= 0 ? &m_tables.records[size_t(*index)] : nullptr;
+        return index ? RecordOf(*index) : nullptr;
     }
+    // What a slot of the id lists names.
+    const DoneRecord* RecordOf(int32_t index) const
+    {
+        if (index >= 0)
+            return &m_tables.records[size_t(index)];
+        return index == kNoRecord ? nullptr : &kArrayRecord;
+    }
+    // Slots of the id lists: a record's index, or one of these.
+    static constexpr int32_t kNoRecord = -1;
+    static constexpr int32_t kArrayDone = -2;    // a buffer was transferred under the id
+    static constexpr int32_t kArrayClaimed = -3; // ... and an owning reference named it
+    // What a later reference to a buffer's id finds: a buffer, of no type of object.
+    static constexpr DoneRecord kArrayRecord{nullptr, nullptr, true, true};
     // The record index of id (-1 until it has one), a slot the caller may set.
     int32_t& RecordSlot(int64_t id)
     {
