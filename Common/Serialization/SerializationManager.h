@@ -163,6 +163,8 @@ public:
                     for (int32_t i = 0; i < n; ++i)
                         values[done + i] =
                             __builtin_bit_cast(T, Common::LoadBig<Word>(source + i * sizeof(T)));
+                else if constexpr (std::endian::native == std::endian::little)
+                    CopyBytes(values + done, source, length); // the stream's order is the host's
                 else
                     for (int32_t i = 0; i < n; ++i)
                         values[done + i] =
@@ -176,6 +178,8 @@ public:
                     for (int32_t i = 0; i < n; ++i)
                         Common::StoreBig<Word>(into + i * sizeof(T),
                                                __builtin_bit_cast(Word, values[done + i]));
+                else if constexpr (std::endian::native == std::endian::little)
+                    CopyBytes(into, values + done, length);
                 else
                     for (int32_t i = 0; i < n; ++i)
                         Common::StoreLittle<Word>(into + i * sizeof(T),
@@ -338,6 +342,13 @@ private:
 
     // CanTransfer's answer when the run has no stream or has failed.
     bool CanTransferAfterAll();
+    // The C library's copy. The length is hidden from the compiler: knowing it small, it
+    // would copy with a string instruction that is slow to start for a few dozen bytes.
+    static void CopyBytes(void* to, const void* from, uint32_t length)
+    {
+        __asm__("" : "+r"(length));
+        std::memcpy(to, from, length);
+    }
     void TransferBytesAfterAll(void* data, uint32_t length);
     bool TransferContainerHeadAfterAll(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
                                        uint64_t elementSize);
