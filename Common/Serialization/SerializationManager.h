@@ -6,6 +6,7 @@
 // and clears every field it set, so no half-built object stays reachable.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -399,9 +400,7 @@ private:
     const DoneRecord* FindRecord(int64_t id)
     {
         if (id > 0 && uint64_t(id) < m_tables.denseDone.size())
-        {
             return RecordOf(m_tables.denseDone[size_t(id)]);
-        }
         if (id > 0 && id <= m_denseLimit)
             return nullptr;
         const int32_t* index = m_tables.done.Find(id);
