@@ -473,7 +473,7 @@ private:
         size_t CapacityBytes() const;
     };
     // Tables larger than this are freed with their manager rather than handed on.
-    static constexpr size_t kMaxHandedOnBytes = size_t(64) << 20;
+    static constexpr size_t kMaxHandedOnBytes = size_t(16) << 20;
     // Holds the tables a manager of this thread left, and frees them when the thread ends.
     struct SpareGuard;
 
