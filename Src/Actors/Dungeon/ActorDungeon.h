@@ -60,6 +60,8 @@ public:
     virtual void Update(float frameMs);
     virtual void AddKindId(int32_t kind, uint16_t id);
     virtual void RemoveKindId(int32_t kind, uint16_t id);
+    // Gateways: the base keeps none; SetGateway shows "pure virtual", the cell is -1 (none),
+    // and no gateway and no player are known.
     virtual void SetGateway(uint16_t roomId);
     virtual int32_t GetGatewayCell() const;
     virtual bool HasGateway(bool flag) const;
@@ -84,6 +86,8 @@ public:
     const Common::TArray<CDungeonProps*>& GetProps() const { return m_aProps; }
     // The achievement counters the game events of this dungeon go to (a player dungeon's), or null.
     CGameEventCounters* GetGameEventCounters() const { return m_pGameEvents; }
+    // The player dungeon hands its counters over (they stay its own).
+    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
 
     // Every prop of the dungeon starts its sound (when play starts).
     void StartPropSounds();
@@ -109,7 +113,6 @@ public:
 protected:
     CActorSession& GetSession() const { return m_session; }
     void SetIndex(int8_t index) { m_iIndex = index; }
-    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
 
 private:
     void CreateOctree(const NodeTransform& transform);
@@ -128,7 +131,6 @@ private:
     Common::TArray<CDungeonProps*> m_aProps;      // owned
     Common::TArray<uint16_t> m_aTrapIds;
     Common::TArray<uint16_t> m_aKindIds[kKindCount];
-    uint16_t m_uGateway = 0;
     CGameEventCounters* m_pGameEvents = nullptr; // not owned
 };
 } // namespace Gnar
