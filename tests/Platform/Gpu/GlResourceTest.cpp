@@ -9,24 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 #include "Platform/Gpu/GlGpu.h"
 #include "Platform/Gpu/GlGpuDevice.h"
 #include "Platform/Gpu/GpuWindow.h"
+#include "Support/GlTestSupport.h"
 
 using namespace Platform::Gpu;
 using Bytes = std::vector<uint8_t>;
 
 namespace
 {
-Bytes Counting(size_t count, uint8_t first)
-{
-    Bytes bytes(count);
-    std::iota(bytes.begin(), bytes.end(), first);
-    return bytes;
-}
+using GlTest::Counting;
 
 // A device on a 64 × 64 window of its own, current on the test's thread.
 class GlResourceTest : public ::testing::Test
@@ -34,9 +29,8 @@ class GlResourceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "no X display to open the OpenGL window on (the test suite runs under xvfb-run)";
+        if (!GlTest::HasDisplay())
+            GTEST_SKIP() << GlTest::kNoDisplay;
         m_system = std::make_unique<GlGpuSystem>();
         ASSERT_TRUE(m_system->IsReady());
         PrepareGlWindowAttributes();
