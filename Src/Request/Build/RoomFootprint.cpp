@@ -141,3 +141,162 @@ void CRoomFootprint::MarkPreview(CNavMap& grid, int32_t originX, int32_t originY
     }
 }
 } // namespace Gnar
+
+namespace Gnar
+{
+namespace
+{
+// The exit line beyond a gateway, from its middle door cell P1 towards position 7 (P7).
+struct SExitLine
+{
+    int32_t m_iX = 0; // first cell
+    int32_t m_iY = 0;
+    int32_t m_iDx = 0; // along the line
+    int32_t m_iDy = 0;
+    uint32_t m_auValues[5] = {};
+};
+
+bool ExitLineOf(int32_t p1x, int32_t p1y, int32_t p7x, int32_t p7y, SExitLine& line)
+{
+    if (p7x > p1x)
+        line = {p7x + 1, p7y - 2, 0, 1, {0, 7, 7, 7, 3}};
+    else if (p7x < p1x)
+        line = {p7x - 1, p7y - 2, 0, 1, {1, 5, 5, 5, 2}};
+    else if (p7y > p1y)
+        line = {p7x - 2, p7y + 1, 1, 0, {0, 4, 4, 4, 1}};
+    else if (p7y < p1y)
+        line = {p7x - 2, p7y - 1, 1, 0, {3, 6, 6, 6, 2}};
+    else
+        return false;
+    return true;
+}
+
+// The value v of an exit cell in the ExitRoomCellValue bits.
+uint16_t ExitBits(uint32_t value)
+{
+    return uint16_t(ExitRoomCellEnable | (value << 11));
+}
+
+CNavCell* CellInside(const CNavMap& grid, int32_t x, int32_t y)
+{
+    if (!grid.IsInside(x, y))
+    {
+        Common::ShowAssert("index out of range.");
+        return nullptr;
+    }
+    return &grid.GetCells()[x + y * grid.GetWidth()];
+}
+} // namespace
+
+void CRoomFootprint::MarkCells(CNavMap& grid, int32_t originX, int32_t originY, int32_t angle,
+                               Common::TArray<CNavCell*>* roomCells, Common::TArray<CNavCell*>* lacking) const
+{
+    for (const CRoomCell& cell : m_aCells)
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        if (!RotateOffset(angle, originX, originY, cell.m_iX, cell.m_iY, x, y))
+            return;
+        CNavCell* g = grid.GetCellClamped(x, y);
+        if (!g)
+            return;
+        if (lacking && g->m_uTileType == 255 && (cell.m_uKind & (kDoor | kUnvalidated)) == 0)
+            lacking->Add(g);
+        if ((cell.m_uKind & kAnyWall) != 0)
+        {
+            if (roomCells && (cell.m_uKind & kListedWall) != 0)
+                roomCells->Add(g);
+            grid.SetCellFlags(g->m_iX, g->m_iY, Wall);
+        }
+        else if ((cell.m_uKind & kUnvalidated) != 0)
+        {
+            if (roomCells)
+                roomCells->Add(g);
+        }
+        else if (!cell.IsDoor() && !g->IsNavigable())
+        {
+            grid.SetCellFlags(g->m_iX, g->m_iY, BuildRoomValidated);
+            if (roomCells)
+                roomCells->Add(g);
+        }
+    }
+}
+
+void CRoomFootprint::MarkExits(CNavMap& grid, const CLevelNodeRoom& prefab, int32_t originX, int32_t originY,
+                               int32_t angle, Common::TArray<CExitCell>& exits,
+                               Common::TArray<CNavCell*>& roomCells)
+{
+    const auto& gateways = prefab.GetGateways();
+    for (int g = 0; g < gateways.Count(); ++g)
+    {
+        for (int k = 0; k < gateways.GetAt(g).Count(); ++k)
+        {
+            int32_t x = 0;
+            int32_t y = 0;
+            if (!GatewayPosition(prefab, g, k, angle, originX, originY, x, y))
+                continue;
+            const CNavCell* cell = CellInside(grid, x, y);
+            const int32_t listed = cell ? roomCells.Find(const_cast<CNavCell*>(cell)) : -1;
+            if (listed >= 0)
+                roomCells.RemoveSwap(listed);
+        }
+        int32_t p1x = 0, p1y = 0, p7x = 0, p7y = 0;
+        SExitLine line;
+        if (!GatewayPosition(prefab, g, 1, angle, originX, originY, p1x, p1y) ||
+            !GatewayPosition(prefab, g, 7, angle, originX, originY, p7x, p7y) ||
+            !ExitLineOf(p1x, p1y, p7x, p7y, line))
+            continue;
+        for (int i = 0; i < 5; ++i)
+        {
+            CNavCell* cell = CellInside(grid, line.m_iX + i * line.m_iDx, line.m_iY + i * line.m_iDy);
+            if (!cell || cell->IsNavigable())
+                continue;
+            const uint16_t bits = ExitBits(line.m_auValues[i]);
+            grid.SetCellFlags(cell->m_iX, cell->m_iY, bits);
+            exits.Add({cell, bits});
+            roomCells.Add(cell);
+        }
+    }
+}
+
+bool CRoomFootprint::FindVestibule(const CNavMap& grid, const CLevelNodeRoom& prefab, int gateway,
+                                   int32_t originX, int32_t originY, int32_t angle, CNavCell*& start,
+                                   CNavCell*& end, int32_t& dx, int32_t& dy)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!GatewayPosition(prefab, gateway, 1, angle, originX, originY, x, y))
+        return false;
+    CNavCell* middle = CellInside(grid, x, y);
+    if (!middle || middle->IsNavigable())
+        return false;
+    Common::TArray<CNavCell*> neighbours;
+    grid.GetNeighbours4(neighbours, *middle);
+    const CNavCell* open = nullptr;
+    for (const CNavCell* n : neighbours)
+    {
+        if (n->HasFlags(HallDigMask))
+        {
+            open = n;
+            break;
+        }
+    }
+    if (!open)
+        return false;
+    dx = middle->m_iX - open->m_iX;
+    dy = middle->m_iY - open->m_iY;
+    CNavCell* f = middle;
+    for (int32_t steps = 0; !f->HasFlags(HallDigMask); ++steps)
+    {
+        CNavCell* next = grid.GetCellClamped(f->m_iX + dx, f->m_iY + dy);
+        if (next == f || steps > grid.GetWidth() + grid.GetHeight())
+            return false;
+        f = next;
+    }
+    if (f == middle)
+        return false;
+    start = middle;
+    end = grid.GetCellClamped(f->m_iX - dx, f->m_iY - dy);
+    return true;
+}
+} // namespace Gnar

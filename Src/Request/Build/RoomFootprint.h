@@ -1,6 +1,8 @@
 // CRoomCell and CRoomFootprint: the cells of a room prefab relative to the room's origin,
 // unrotated (room cells, then the three door cells of each gateway), the quarter-turn rotation
-// that places them on a grid, the placement rules they must meet and the preview colours.
+// that places them on a grid, the placement rules they must meet, the preview colours, and
+// the marks an ordered room leaves on the grid: its cells, the exit lines before its gateways
+// and the short hall each closed gateway needs to reach open ground.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,14 @@ struct CRoomCell
 
     bool IsDoor() const { return m_iGateway != 0; }
     bool operator==(const CRoomCell&) const = default;
+};
+
+// A cell before a gateway that received exit marks, and the marks (ExitRoomCellEnable and the
+// value bits).
+struct CExitCell
+{
+    CNavCell* m_pCell = nullptr;
+    uint32_t m_uBits = 0;
 };
 
 class CRoomFootprint
@@ -67,6 +77,27 @@ public:
     // The preview colour flag (BuildRoomRed or BuildRoomGreen) on every non-wall cell inside
     // the grid, the other colour cleared.
     void MarkPreview(CNavMap& grid, int32_t originX, int32_t originY, int32_t angle, uint16_t flag) const;
+
+    // The marks of an ordered room, each cell at its turned position clamped to the grid: wall
+    // kinds set Wall (0x40 also lists the cell), 0x10 only lists it, other room cells on rock
+    // set BuildRoomValidated and are listed. Cells without a ground tile (other than doors
+    // and 0x10) join lacking. Either list may be null.
+    void MarkCells(CNavMap& grid, int32_t originX, int32_t originY, int32_t angle,
+                   Common::TArray<CNavCell*>* roomCells, Common::TArray<CNavCell*>* lacking) const;
+    // For every gateway in order: its cells leave roomCells, and the five cells of the line
+    // just beyond it (from the door's middle towards position 7) that are not Navigable get
+    // ExitRoomCellEnable with the line's values, join exits and join roomCells. Cells
+    // outside the grid assert "index out of range." and are skipped.
+    static void MarkExits(CNavMap& grid, const CLevelNodeRoom& prefab, int32_t originX, int32_t originY,
+                          int32_t angle, Common::TArray<CExitCell>& exits,
+                          Common::TArray<CNavCell*>& roomCells);
+    // The hall a closed gateway needs: from its middle door cell M straight away from M's first
+    // open or ordered 4-neighbour, up to the cell before open or ordered ground. False (no
+    // hall) when M is open, lies outside the grid, has no such neighbour, or the way out
+    // reaches the grid's edge first.
+    static bool FindVestibule(const CNavMap& grid, const CLevelNodeRoom& prefab, int gateway, int32_t originX,
+                              int32_t originY, int32_t angle, CNavCell*& start, CNavCell*& end, int32_t& dx,
+                              int32_t& dy);
 
     const Common::TArray<CRoomCell>& GetCells() const { return m_aCells; }
     Common::TArray<CRoomCell>& GetCells() { return m_aCells; }

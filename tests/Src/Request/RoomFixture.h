@@ -16,14 +16,14 @@ namespace RoomTest
 // wall): its top row holds the three door cells of one gateway, whose hall cells run two rows
 // up from it, so that position 7 is (1, -2).
 //   row 0: a a a      (doors, not footprint cells)
-//   row 1: b c b
-//   row 2: b b b
+//   row 1: b b b
+//   row 2: b c b
 inline const char* const kTestRoomInfos = R"(<Version>0</Version><Size X="3" Y="3" />
 <Gateways><Gateway>
 <Door><Coord X="0" Y="0" /><Coord X="1" Y="0" /><Coord X="2" Y="0" /></Door>
 <Hall><Coord X="0" Y="-1" /><Coord X="1" Y="-1" /><Coord X="2" Y="-1" /><Coord X="0" Y="-2" /><Coord X="1" Y="-2" /></Hall>
 </Gateway></Gateways>
-<GroundData>aaabcbbbb</GroundData>)";
+<GroundData>aaabbbbcb</GroundData>)";
 
 // A room prefab named name read from an Infos text.
 inline std::unique_ptr<Gnar::CLevelNodeRoom> MakePrefab(const std::string& infos,

@@ -97,8 +97,8 @@ TEST(RoomFootprint, PlacementRules)
         {"no open ground", Grid("#######"), 3, 3, 0, false},
         {"a room cell on floor", Grid("#.....#", "#######", "#######", "####.##"), 3, 3, 0, false},
         {"a room cell ordered for a hall", Grid("#.....#", "#######", "##h####"), 3, 3, 0, false},
-        {"the wall cell on a wall", Grid("#.....#", "#######", "###W###"), 3, 3, 0, true},
-        {"the wall cell on a trap wall", Grid("#.....#", "#######", "###T###"), 3, 3, 0, true},
+        {"the wall cell on a wall", Grid("#.....#", "#######", "#######", "###W###"), 3, 3, 0, true},
+        {"the wall cell on a trap wall", Grid("#.....#", "#######", "#######", "###T###"), 3, 3, 0, true},
         {"a room cell on a wall", Grid("#.....#", "#######", "##W####"), 3, 3, 0, false},
         {"a door cell on a wall", Grid("#.....#", "##W####"), 3, 3, 0, false},
         {"a door cell on floor", Grid("#.....#", "##.####"), 3, 3, 0, false},
@@ -197,10 +197,137 @@ TEST(RoomFootprint, PreviewColoursEveryCellButWalls)
     {
         for (int32_t x = 0; x < grid->GetWidth(); ++x)
         {
-            const bool marked = x >= 2 && x <= 4 && y >= 2 && y <= 4 && !(x == 3 && y == 3);
+            const bool marked = x >= 2 && x <= 4 && y >= 2 && y <= 4 && !(x == 3 && y == 4);
             const CNavCell& cell = *grid->GetCellAt(x, y);
             EXPECT_EQ(cell.HasFlags(BuildRoomGreen), marked) << x << "," << y;
             EXPECT_FALSE(cell.HasFlags(BuildRoomRed)) << x << "," << y;
         }
+    }
+}
+
+namespace
+{
+std::string RockGrid(int width, int height, int openRow = -1)
+{
+    std::string text;
+    for (int y = 0; y < height; ++y)
+        text += std::string(size_t(width), y == openRow ? '.' : '#') + "\n";
+    return text;
+}
+} // namespace
+
+TEST(RoomFootprint, OrderedRoomMarksItsCellsAndTheExitLineOfEachTurn)
+{
+    // The test room on (7, 7): position 1 of its gateway is the offset (0, -1), position 7
+    // (0, -3); each turn puts the exit line on another side with its own values.
+    struct SCase
+    {
+        int32_t angle;
+        int32_t x, y, dx, dy; // first cell of the line and the step along it
+        uint32_t values[5];
+    };
+    const SCase cases[] = {
+        {0, 5, 3, 1, 0, {3, 6, 6, 6, 2}},
+        {90, 3, 5, 0, 1, {1, 5, 5, 5, 2}},
+        {180, 5, 11, 1, 0, {0, 4, 4, 4, 1}},
+        {270, 11, 5, 0, 1, {0, 7, 7, 7, 3}},
+    };
+    const auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos);
+    CRoomFootprint footprint;
+    footprint.Build(prefab.get());
+    for (const SCase& c : cases)
+    {
+        const auto grid = NavTest::MakeGrid(RockGrid(15, 15));
+        Common::TArray<CNavCell*> roomCells;
+        Common::TArray<CNavCell*> lacking;
+        footprint.MarkCells(*grid, 7, 7, c.angle, &roomCells, &lacking);
+        EXPECT_EQ(roomCells.Count(), 5) << c.angle; // the wall cell is not listed
+        EXPECT_TRUE(lacking.IsEmpty());
+        int32_t wx = 0, wy = 0;
+        ASSERT_TRUE(CRoomFootprint::RotateOffset(c.angle, 7, 7, 0, 1, wx, wy));
+        EXPECT_TRUE(grid->GetCellAt(wx, wy)->HasFlags(Wall)) << c.angle;
+        EXPECT_TRUE(grid->GetCellAt(7, 7)->HasFlags(BuildRoomValidated)) << c.angle;
+
+        Common::TArray<CExitCell> exits;
+        CRoomFootprint::MarkExits(*grid, *prefab, 7, 7, c.angle, exits, roomCells);
+        ASSERT_EQ(exits.Count(), 5) << c.angle;
+        EXPECT_EQ(roomCells.Count(), 10) << c.angle;
+        for (int i = 0; i < 5; ++i)
+        {
+            const CNavCell* cell = grid->GetCellAt(c.x + i * c.dx, c.y + i * c.dy);
+            const uint32_t bits = ExitRoomCellEnable | (c.values[i] << 11);
+            EXPECT_EQ(exits[i].m_pCell, cell) << c.angle << " " << i;
+            EXPECT_EQ(exits[i].m_uBits, bits) << c.angle << " " << i;
+            EXPECT_EQ(cell->m_uFlags & ExitRoomCellMask, bits) << c.angle << " " << i;
+            EXPECT_NE(roomCells.Find(const_cast<CNavCell*>(cell)), -1) << c.angle << " " << i;
+        }
+    }
+}
+
+TEST(RoomFootprint, GatewayCellsLeaveTheRoomCellsAndFloorGetsNoExitMark)
+{
+    // Doors of kind 0x10 stand on listed cells; the gateway takes them out again.
+    const auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos);
+    CRoomFootprint footprint;
+    footprint.Build(prefab.get());
+    const auto grid = NavTest::MakeGrid(RockGrid(15, 15, 3));
+    Common::TArray<CNavCell*> roomCells;
+    roomCells.Add(grid->GetCellAt(7, 6)); // the middle door cell
+    roomCells.Add(grid->GetCellAt(6, 5)); // a hall cell of the gateway
+    Common::TArray<CExitCell> exits;
+    CRoomFootprint::MarkExits(*grid, *prefab, 7, 7, 0, exits, roomCells);
+    EXPECT_TRUE(exits.IsEmpty()); // the exit line lies on floor
+    EXPECT_TRUE(roomCells.IsEmpty());
+    EXPECT_FALSE(grid->GetCellAt(7, 3)->HasFlags(ExitRoomCellEnable));
+}
+
+TEST(RoomFootprint, CellsWithoutGroundAreListed)
+{
+    const auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos);
+    CRoomFootprint footprint;
+    footprint.Build(prefab.get());
+    std::string text = RockGrid(15, 15);
+    text[size_t(6 + 8 * 16)] = '_'; // a room cell
+    text[size_t(7 + 6 * 16)] = '_'; // the middle door cell
+    const auto grid = NavTest::MakeGrid(text);
+    Common::TArray<CNavCell*> lacking;
+    footprint.MarkCells(*grid, 7, 7, 0, nullptr, &lacking);
+    ASSERT_EQ(lacking.Count(), 1);
+    EXPECT_EQ(lacking[0], grid->GetCellAt(6, 8));
+}
+
+TEST(RoomFootprint, VestibuleReachesOutToTheNearestOpenGround)
+{
+    const auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos);
+    CRoomFootprint footprint;
+    footprint.Build(prefab.get());
+    struct SCase
+    {
+        const char* what;
+        int openRow;
+        bool hall;
+        int endY;
+    };
+    const SCase cases[] = {
+        {"open ground four rows up", 1, true, 2},
+        {"open ground next to the doors' hall cells", 4, true, 5},
+        {"no open ground up to the edge", -1, false, 0},
+        {"the doors already open", 6, false, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        const auto grid = NavTest::MakeGrid(RockGrid(15, 15, c.openRow));
+        footprint.MarkCells(*grid, 7, 7, 0, nullptr, nullptr);
+        CNavCell* start = nullptr;
+        CNavCell* end = nullptr;
+        int32_t dx = 0, dy = 0;
+        ASSERT_EQ(CRoomFootprint::FindVestibule(*grid, *prefab, 0, 7, 7, 0, start, end, dx, dy), c.hall)
+            << c.what;
+        if (!c.hall)
+            continue;
+        EXPECT_EQ(start, grid->GetCellAt(7, 6)) << c.what;
+        EXPECT_EQ(end, grid->GetCellAt(7, c.endY)) << c.what;
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, -1);
     }
 }
