@@ -3,6 +3,7 @@
 #include "Src/Request/Build/RoomFootprint.h"
 
 #include "Common/Assert.h"
+#include "Common/Serialization/Serializer.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
 
@@ -14,6 +15,14 @@ constexpr int32_t kCandidateOffsets[CRoomFootprint::kCandidates][2] = {
     {0, 0},  {1, 0},   {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {1, -1},
     {-1, 1}, {-1, -1}, {2, 0}, {0, 2},  {-2, 0}, {0, -2}};
 } // namespace
+
+void CRoomCell::Serialize(ZorRenderer::Serializer s)
+{
+    s.SerializeInt(&m_iX);
+    s.SerializeInt(&m_iY);
+    s.SerializeInt(&m_iGateway);
+    s.SerializeByte(&m_uKind);
+}
 
 CNavCell* CRoomFootprint::PlacementCandidate(const CNavMap& grid, int32_t x, int32_t y, int i)
 {

@@ -9,6 +9,11 @@
 
 #include "Common/Utils/Array.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 class CLevelNodeRoom;
@@ -25,6 +30,8 @@ struct CRoomCell
 
     bool IsDoor() const { return m_iGateway != 0; }
     bool operator==(const CRoomCell&) const = default;
+    // int32 x, int32 y, int32 gateway, byte kind.
+    void Serialize(ZorRenderer::Serializer s);
 };
 
 // A cell before a gateway that received exit marks, and the marks (ExitRoomCellEnable and the
