@@ -52,6 +52,20 @@ CNavCell* CellAt(const CNavMap& grid, int32_t x, int32_t y)
 }
 } // namespace
 
+CActorSession* CBuildRequest::s_pReadingWorld = nullptr;
+
+CBuildRequest::CReadingWorld::CReadingWorld(CActorSession* session) : m_pPrevious(s_pReadingWorld)
+{
+    s_pReadingWorld = session;
+}
+
+CBuildRequest::CReadingWorld::~CReadingWorld()
+{
+    s_pReadingWorld = m_pPrevious;
+}
+
+CBuildRequest::CBuildRequest() : m_pSession(s_pReadingWorld) {}
+
 CBuildRequest::~CBuildRequest() = default;
 
 uint32_t CBuildRequest::GetClassId() const

@@ -31,9 +31,23 @@ public:
     // Cells around the first dug cell whose wall distances a dig step recomputes.
     static constexpr int32_t kDigRegion = 6;
 
+    // While it lives, orders the class factory makes (when a save is read) belong to that
+    // world; the world reading a save sets one up around the read.
+    class CReadingWorld
+    {
+    public:
+        explicit CReadingWorld(CActorSession* session);
+        ~CReadingWorld();
+        CReadingWorld(const CReadingWorld&) = delete;
+        CReadingWorld& operator=(const CReadingWorld&) = delete;
+
+    private:
+        CActorSession* m_pPrevious;
+    };
+
     // The order reaches its dungeon through the game world; a default-made order (the class
-    // factory's, when a save is read) gets it with SetSession before it is read.
-    CBuildRequest() = default;
+    // factory's, when a save is read) takes the reading world, or gets one with SetSession.
+    CBuildRequest();
     explicit CBuildRequest(CActorSession* session) : m_pSession(session) {}
     CBuildRequest(const CBuildRequest&) = delete;
     CBuildRequest& operator=(const CBuildRequest&) = delete;
@@ -134,6 +148,8 @@ private:
     void AddOrderedRow(const CNavMap& grid, int32_t x, int32_t y);
 
 private:
+    static CActorSession* s_pReadingWorld;
+
     CActorSession* m_pSession = nullptr; // not owned, not saved
 
     // The fields in their order.
