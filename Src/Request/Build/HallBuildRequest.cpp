@@ -2,6 +2,10 @@
 // the instant build and the saved body.
 #include "Src/Request/Build/HallBuildRequest.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Common/Serialization/Serializer.h"
@@ -12,6 +16,7 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/SerializeCellRef.h"
+#include "Src/Navigation/ZonePath.h"
 #include "Src/Request/Build/BuildOrderDungeon.h"
 #include "Src/Request/Build/RoomFootprint.h"
 
@@ -212,6 +217,10 @@ bool CHallBuildRequest::CommitTo(int8_t dungeon, CNavCell* end)
     if (!grid || !start || !end)
         return true;
     end = Snapped(*grid, end);
+    // Orders come from outside: a direction that is no unit step or an end behind the start
+    // orders nothing.
+    if (!end || !CHallGeometry::IsAhead(*start, Direction(), *end))
+        return true;
     SetEndCell(dungeon, end);
     m_iLength = 0;
     const uint16_t marks = uint16_t(BuildHallValidated | (IsVestibule() ? Vestibule : 0));
@@ -407,5 +416,321 @@ void CHallBuildRequest::Serialize(ZorRenderer::Serializer s)
     s.SerializeInt(&m_iLength);
     s.SerializeInt(&m_iDugSinceClose);
     s.SerializeByte(&m_bVestibule);
+}
+} // namespace Gnar
+
+namespace Gnar
+{
+namespace
+{
+using SDir = CHallGeometry::SDir;
+
+CNavCell* CellAt(const CNavMap& grid, int32_t x, int32_t y)
+{
+    return grid.IsInside(x, y) ? &grid.GetCells()[x + y * grid.GetWidth()] : nullptr;
+}
+
+// Both cells beside c across the step e are inside the grid and carry one of bits.
+bool SidesHave(const CNavMap& grid, const CNavCell& c, SDir e, uint16_t bits)
+{
+    const SDir p = e.Across();
+    const CNavCell* a = CellAt(grid, c.m_iX - p.x, c.m_iY - p.y);
+    const CNavCell* b = CellAt(grid, c.m_iX + p.x, c.m_iY + p.y);
+    return a && b && a->HasFlags(bits) && b->HasFlags(bits);
+}
+
+// The distance of two cells as the worker assignment measures it: Euclidean, in world units.
+float CellDistance(const CNavCell& a, const CNavCell& b)
+{
+    const float dx = float(a.m_iX - b.m_iX) * 100.0f;
+    const float dy = float(a.m_iY - b.m_iY) * 100.0f;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+int32_t DistanceSquared(const CNavCell& a, const CNavCell& b)
+{
+    const int32_t dx = a.m_iX - b.m_iX;
+    const int32_t dy = a.m_iY - b.m_iY;
+    return dx * dx + dy * dy;
+}
+} // namespace
+
+CNavCell* CHallBuildRequest::WorkerCell(uint16_t worker) const
+{
+    CActorCharacter* character = GetSession() ? GetSession()->GetCharacterById(worker) : nullptr;
+    if (!character)
+        return nullptr;
+    if (CNavCell* cell = GetSession()->GetCharacterCell(character))
+        return cell;
+    // A worker that has not entered a cell yet stands on the cell under its position.
+    const CNavMap* grid = GetSession()->GetDungeonGrid(GetSession()->GetCharacterDungeon(character));
+    return grid ? grid->PositionToCell(GetSession()->GetCharacterPosition(character)) : nullptr;
+}
+
+bool CHallBuildRequest::Reaches(uint16_t worker, const CNavCell& cell) const
+{
+    CActorCharacter* character = GetSession() ? GetSession()->GetCharacterById(worker) : nullptr;
+    CNavCell* from = WorkerCell(worker);
+    if (!character || !from || !cell.IsNavigable())
+        return false;
+    return FindZonePathAcrossDungeons(0, GetSession()->GetCharacterDungeon(character), from->m_iZone,
+                                      GetDungeon(), cell.m_iZone, nullptr, false);
+}
+
+CNavCell* CHallBuildRequest::ReachedNeighbour(uint16_t worker, const CNavCell& cell) const
+{
+    const CNavMap* grid = GetGrid();
+    if (!grid)
+        return nullptr;
+    Common::TArray<CNavCell*> neighbours;
+    grid->GetNeighbours4(neighbours, cell);
+    for (CNavCell* n : neighbours)
+        if (n->IsNavigable() && Reaches(worker, *n))
+            return n;
+    return nullptr;
+}
+
+bool CHallBuildRequest::IsSideApproach(const CNavCell& p, const CNavCell& k) const
+{
+    const CNavMap* grid = GetGrid();
+    const SDir e{CHallGeometry::Sign(k.m_iX - p.m_iX), CHallGeometry::Sign(k.m_iY - p.m_iY)};
+    return grid && SidesHave(*grid, p, e, Navigable) && SidesHave(*grid, k, e, HallDigMask);
+}
+
+bool CHallBuildRequest::FindFront(uint16_t worker, CNavCell*& front, CNavCell*& stand) const
+{
+    const CNavMap* grid = GetGrid();
+    if (!grid)
+        return false;
+    Common::TArray<CNavCell*> neighbours;
+    for (CNavCell* k : GetMarkedCells())
+    {
+        neighbours.RemoveAll();
+        grid->GetNeighbours4(neighbours, *k);
+        CNavCell* p = nullptr;
+        for (CNavCell* n : neighbours)
+        {
+            if (n->IsNavigable())
+            {
+                p = n;
+                break;
+            }
+        }
+        if (p && Reaches(worker, *p) && IsSideApproach(*p, *k))
+        {
+            front = k;
+            stand = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CHallBuildRequest::IsAvailable(uint16_t worker)
+{
+    if (IsDone() || GetWorker() != 0 || IsTempUnavailable() || IsWaitingForBomb() || !GetStartCell() ||
+        !GetEndCell())
+        return false;
+    const CNavMap* grid = GetGrid();
+    if (!grid)
+        return false;
+    Common::TArray<CNavCell*> neighbours;
+    for (CNavCell* end : {GetStartCell(), GetEndCell()})
+    {
+        neighbours.RemoveAll();
+        grid->GetNeighbours4(neighbours, *end);
+        for (CNavCell* r : neighbours)
+        {
+            const SDir e{end->m_iX - r->m_iX, end->m_iY - r->m_iY};
+            if (r->IsNavigable() && Reaches(worker, *r) && SidesHave(*grid, *r, e, Navigable))
+                return true;
+        }
+    }
+    CNavCell* front = nullptr;
+    CNavCell* stand = nullptr;
+    return FindFront(worker, front, stand);
+}
+
+void CHallBuildRequest::RegisterWorker(uint16_t worker)
+{
+    m_pSegmentStart = GetStartCell();
+    CNavCell* start = GetStartCell();
+    CNavCell* end = GetEndCell();
+    if (!start || !end)
+        return;
+    CNavCell* nearStart = ReachedNeighbour(worker, *start);
+    CNavCell* nearEnd = ReachedNeighbour(worker, *end);
+    bool reverse = false;
+    if (nearStart && nearEnd)
+    {
+        const CNavCell* at = WorkerCell(worker);
+        reverse = at && CellDistance(*at, *end) <= CellDistance(*at, *start);
+    }
+    else if (nearEnd)
+        reverse = true;
+    if (reverse)
+    {
+        SetStartCellField(end);
+        SetEndCellField(start);
+        SetCurrentCell(end);
+        m_pSegmentStart = end;
+        CellList& marked = GetMarkedCells();
+        for (int32_t i = 0, j = marked.Count() - 1; i < j; ++i, --j)
+            std::swap(marked[i], marked[j]);
+        SetDirection(end->m_iX - nearEnd->m_iX, end->m_iY - nearEnd->m_iY);
+        return;
+    }
+    if (nearStart)
+        return;
+    CNavCell* front = nullptr;
+    CNavCell* stand = nullptr;
+    if (!FindFront(worker, front, stand))
+        return;
+    SetDirection(CHallGeometry::Sign(front->m_iX - stand->m_iX),
+                 CHallGeometry::Sign(front->m_iY - stand->m_iY));
+    m_pSegmentStart = front;
+}
+
+int32_t CHallBuildRequest::GetNextCellsToDig(uint16_t worker, CellList& cells)
+{
+    CNavMap* grid = GetGrid();
+    CNavCell* start = GetStartCell();
+    CNavCell* end = GetEndCell();
+    if (!grid || !start || !end)
+        return -1;
+    m_iLength = GetDirectionX() != 0 ? std::abs(end->m_iX - start->m_iX) : std::abs(end->m_iY - start->m_iY);
+    CellList& marked = GetMarkedCells();
+    for (CNavCell* dug : GetDigPath())
+    {
+        const int32_t at = marked.Find(dug);
+        if (at >= 0)
+            marked.RemoveAt(at);
+    }
+    const int32_t previous = GetDigPath().Count();
+    GetDigPath().RemoveAll();
+    bool allOpen = true;
+    for (const CNavCell* cell : marked)
+        allOpen = allOpen && cell->IsNavigable();
+    if (marked.IsEmpty() || allOpen)
+    {
+        marked.RemoveAll();
+        SetDone(true);
+        if (GetCurrentCell())
+            CloseSegment(*GetCurrentCell());
+        return -1;
+    }
+    // The front r and the cell q the worker digs it from.
+    CNavCell* r = nullptr;
+    CNavCell* q = nullptr;
+    const SDir d = Direction();
+    const CNavCell* workerCell = WorkerCell(worker);
+    if (previous == 0)
+    {
+        // The first call digs the start itself when it is still undug and ordered.
+        if (!start->IsNavigable() && start->HasFlags(BuildMask))
+        {
+            r = start;
+            q = ReachedNeighbour(worker, *start);
+        }
+    }
+    else if (workerCell)
+    {
+        for (int32_t k = 1; k <= 4 && !r; ++k)
+        {
+            CNavCell* ahead = CellAt(*grid, workerCell->m_iX + k * d.x, workerCell->m_iY + k * d.y);
+            if (ahead && marked.Find(ahead) >= 0)
+            {
+                r = ahead;
+                q = CellAt(*grid, ahead->m_iX - d.x, ahead->m_iY - d.y);
+            }
+        }
+    }
+    if (!r || !q)
+    {
+        r = nullptr;
+        Common::TArray<CNavCell*> neighbours;
+        const CNavCell* current = GetCurrentCell() ? GetCurrentCell() : start;
+        for (CNavCell* candidate : marked)
+        {
+            neighbours.RemoveAll();
+            grid->GetNeighbours4(neighbours, *candidate);
+            CNavCell* nearest = nullptr;
+            for (CNavCell* n : neighbours)
+                if (n->IsNavigable() && Reaches(worker, *n) &&
+                    (!nearest || DistanceSquared(*n, *current) <= DistanceSquared(*nearest, *current)))
+                    nearest = n;
+            if (nearest && IsSideApproach(*nearest, *candidate))
+            {
+                r = candidate;
+                q = nearest;
+                break;
+            }
+        }
+        if (!r)
+            return -1;
+    }
+    const SDir turn{CHallGeometry::Sign(r->m_iX - q->m_iX), CHallGeometry::Sign(r->m_iY - q->m_iY)};
+    bool changed = false;
+    if (turn.x == d.x || turn.y == d.y)
+    {
+        const CNavCell* current = GetCurrentCell();
+        if (current && DistanceSquared(*q, *current) >= 9 && previous != 0 && m_iDugSinceClose != 0)
+        {
+            CloseSegment(*current);
+            NewZone();
+            m_pSegmentStart = r;
+            changed = true;
+        }
+    }
+    else
+    {
+        SetTurnFlag(1);
+        AssignZone(GetDigPath(), false);
+        SetTurnFlag(0);
+        m_pSegmentStart = r;
+        changed = true;
+    }
+    if (changed)
+        SetZoneFlag(1);
+    SetDirection(turn.x, turn.y);
+    cells.Add(q);
+    cells.Add(r);
+    const SDir across = turn.Across();
+    const auto takeRow = [&](int32_t k, bool buildMarkOnly)
+    {
+        for (int32_t j = -1; j <= 1; ++j)
+        {
+            CNavCell* cell =
+                CellAt(*grid, r->m_iX + k * turn.x + j * across.x, r->m_iY + k * turn.y + j * across.y);
+            if (!cell || marked.Find(cell) < 0 || (buildMarkOnly && !cell->HasFlags(BuildMask)))
+                continue;
+            GetDigPath().Add(cell);
+            if (j == 0)
+                SetCurrentCell(cell);
+        }
+    };
+    takeRow(0, false);
+    takeRow(1, false);
+    const CNavCell* third = CellAt(*grid, r->m_iX + 3 * turn.x, r->m_iY + 3 * turn.y);
+    if (third && third->IsNavigable())
+        takeRow(2, true);
+    return -1;
+}
+
+void CHallBuildRequest::ReleaseWorker()
+{
+    if (m_iDugSinceClose != 0 && !IsDone() && !IsVestibule() && GetCurrentCell())
+    {
+        CloseSegment(*GetCurrentCell());
+        NewZone();
+    }
+    CellList& marked = GetMarkedCells();
+    for (CNavCell* dug : GetDigPath())
+    {
+        const int32_t at = dug->IsNavigable() ? marked.Find(dug) : -1;
+        if (at >= 0)
+            marked.RemoveAt(at);
+    }
+    CBuildRequest::ReleaseWorker();
 }
 } // namespace Gnar

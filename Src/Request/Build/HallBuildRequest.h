@@ -37,7 +37,20 @@ public:
     // a zone is made and the request takes an id. A direction that is no unit step, or an end
     // not ahead, marks nothing.
     bool CommitTo(int8_t dungeon, CNavCell* end) override;
+    // The worker takes the end nearer to it as its start (reversing the hall), or a marked cell
+    // it reaches from the side when it reaches neither end.
+    void RegisterWorker(uint16_t worker) override;
     int32_t GetRoomType() const override { return 0; }
+    // The next rows to dig: the front cell and where the worker stands go to cells, the
+    // marked cells of the front's rows to the dig path; segments close on long jumps and turn
+    // with the direction. Done (and the last segment closed) when no marked cell is left; -1.
+    int32_t GetNextCellsToDig(uint16_t worker, CellList& cells) override;
+    // Not done, no worker, not held back, both ends set, and the worker reaches an end, or a
+    // marked cell from the side, over open ground.
+    bool IsAvailable(uint16_t worker) override;
+    // Closes the segment dug so far (not for a vestibule), drops dug cells from the marked
+    // ones, then lets the worker go as every order does.
+    void ReleaseWorker() override;
     // The ground of the dug cells, with the hall's direction.
     void UpdateGround(const Gfx::CGround::SBuildRecord& record, const IndexList& cells,
                       IndexList& changed) override;
@@ -84,6 +97,16 @@ private:
     CNavCell* Snapped(const CNavMap& grid, CNavCell* cell) const;
     // The start's and end's preview colours around a cell.
     void MarkSurroundings(CNavMap& grid, const CNavCell& cell, uint16_t flag, uint16_t other) const;
+    // The cell the worker stands on, or null.
+    CNavCell* WorkerCell(uint16_t worker) const;
+    // Whether a Navigable cell is reached from the worker's zone (its dungeon and zone).
+    bool Reaches(uint16_t worker, const CNavCell& cell) const;
+    // A Navigable 4-neighbour of cell the worker reaches (the first), or null.
+    CNavCell* ReachedNeighbour(uint16_t worker, const CNavCell& cell) const;
+    // A worker at open cell p may dig k: p's two sides (across p -> k) are Navigable, k's open.
+    bool IsSideApproach(const CNavCell& p, const CNavCell& k) const;
+    // The marked cell a worker may start on from the side, with where it stands; false for none.
+    bool FindFront(uint16_t worker, CNavCell*& front, CNavCell*& stand) const;
     // Ends this hall before open ground at q and orders the rest beyond it as a new hall.
     void Split(int8_t dungeon, CNavMap& grid, const CNavCell& q, CHallGeometry::SDir d, CNavCell* end);
 
