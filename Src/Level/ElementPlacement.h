@@ -39,5 +39,6 @@ CLevelNodeElement* PlaceElementInDungeon(CActorSession& session, int32_t dungeon
 // An element made from its file in the octree of the world's dungeon of that index and placed
 // there by the rotation and position; null when there is no such dungeon.
 CLevelNodeElement* CreateElementInDungeon(CActorSession& session, int32_t dungeon, const char* fileName,
-                                          const Common::Quaternion& rotation, const Common::Vector3& position);
+                                          const Common::Quaternion& rotation,
+                                          const Common::Vector3& position);
 } // namespace Gnar

@@ -167,7 +167,8 @@ const CActorCrafter::SCraftOrder* CActorCrafter::FindOrderByRequest(int32_t requ
 int32_t CActorCrafter::FindOrderIndex(int32_t requestId, bool roomBuildOnly) const
 {
     for (int32_t i = 0; i < m_aOrders.Count(); ++i)
-        if ((!roomBuildOnly || m_aOrders[i].m_iKind == kKindRoomBuild) && m_aOrders[i].m_iRequestId == requestId)
+        if ((!roomBuildOnly || m_aOrders[i].m_iKind == kKindRoomBuild) &&
+            m_aOrders[i].m_iRequestId == requestId)
             return i;
     return -1;
 }

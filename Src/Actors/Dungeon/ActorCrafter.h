@@ -60,8 +60,8 @@ public:
 
     // Queues an order; kind 1 (a room build) takes no ingredients. False when the kind is
     // outside 1..4.
-    bool AddCraft(int32_t value, int32_t slot, int32_t kind, int32_t sheetId, int32_t requestId, int32_t extra,
-                  int32_t secondExtra);
+    bool AddCraft(int32_t value, int32_t slot, int32_t kind, int32_t sheetId, int32_t requestId,
+                  int32_t extra, int32_t secondExtra);
     // Cancels the order with that craft id; false when there is none.
     bool CancelCraft(uint16_t craftId);
     // Removes the order of that request id; false when there is none.

@@ -67,7 +67,8 @@ bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32
         return false;
     m_iRotation = info->Rotation;
     const NodeTransform transform{
-        Common::Quaternion::FromAxisAngle(static_cast<float>(m_iRotation) * kDegreesToRadians, {0.0f, 0.0f, 1.0f}),
+        Common::Quaternion::FromAxisAngle(static_cast<float>(m_iRotation) * kDegreesToRadians,
+                                          {0.0f, 0.0f, 1.0f}),
         {static_cast<float>(info->PositionX), static_cast<float>(info->PositionY), 0.0f}};
     const char* file = info->LevelFile.Get();
     m_pLevelNode = std::make_unique<CLevelNodeDungeon>(file);
@@ -104,7 +105,8 @@ void CActorDungeon::CreateOctree(const NodeTransform& transform)
     }
     Common::Vector3 centre = transform.m_rotation.RotateVector(kOctreeOffset) + transform.m_position;
     centre.z += kOctreeHeight;
-    m_iOctreeIndex = world->CreateOctree(kOctreeSize, kOctreeDepth, Common::FixedVector3::FromVector3(centre));
+    m_iOctreeIndex =
+        world->CreateOctree(kOctreeSize, kOctreeDepth, Common::FixedVector3::FromVector3(centre));
 }
 
 void CActorDungeon::DeleteRooms()

@@ -125,7 +125,7 @@ private:
     int32_t m_iOctreeIndex = 0;
     std::unique_ptr<CLevelNodeDungeon> m_pLevelNode;
     Common::TMap<uint16_t, CActorRoom*> m_kRooms; // owned
-    Common::TArray<CDungeonProps*> m_aProps;     // owned
+    Common::TArray<CDungeonProps*> m_aProps;      // owned
     Common::TArray<uint16_t> m_aTrapIds;
     Common::TArray<uint16_t> m_aKindIds[kKindCount];
     uint16_t m_uGateway = 0;

@@ -49,7 +49,8 @@ int32_t CDungeonEconomy::GetItem(int32_t type) const
 void CDungeonEconomy::AlterItem(int32_t type, int32_t amount)
 {
     if (type > 0 && type < kItemTypes)
-        m_aiItems[type] = static_cast<int32_t>(static_cast<uint32_t>(m_aiItems[type]) + static_cast<uint32_t>(amount));
+        m_aiItems[type] =
+            static_cast<int32_t>(static_cast<uint32_t>(m_aiItems[type]) + static_cast<uint32_t>(amount));
 }
 
 void CDungeonEconomy::PayMaterial(int32_t amount)
@@ -88,8 +89,12 @@ void CDungeonEconomy::UpdateDungeonLevel()
         const CDataSheet_DungeonLevel* level = levels.GetAt(i);
         if (!level || level->Reputation < sum)
             continue;
-        if (i > m_iDungeonLevel)
-            m_iDungeonLevel = i;
+        if (i <= m_iDungeonLevel)
+            return;
+        // Only the reached entry's bonuses, also when levels are skipped.
+        m_iBaseMaxWorkers += level->MaxWorkersBonus;
+        m_iBaseMaxTraps += level->MaxTrapsBonus;
+        m_iDungeonLevel = i;
         return;
     }
 }
@@ -128,8 +133,8 @@ void CDungeonEconomy::Serialize(ZorRenderer::Serializer s)
         s.SerializeInt(field);
     for (int32_t& reputation : m_aiReputation)
         s.SerializeInt(&reputation);
-    for (int32_t* field : {&m_iPeakReputation, &m_iDungeonLevel, &m_iSquadUnlockIndex, &m_iTechPoints,
-                           &m_iTechPointGains})
+    for (int32_t* field :
+         {&m_iPeakReputation, &m_iDungeonLevel, &m_iSquadUnlockIndex, &m_iTechPoints, &m_iTechPointGains})
         s.SerializeInt(field);
     for (int32_t& item : m_aiItems)
         s.SerializeInt(&item);

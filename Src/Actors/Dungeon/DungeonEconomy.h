@@ -66,11 +66,14 @@ public:
     void SetReputation(int32_t type, int32_t value);
     int32_t GetPeakReputation() const { return m_iPeakReputation; }
     int32_t GetDungeonLevel() const { return m_iDungeonLevel; }
-    // The reputation sum raises the peak; the level follows the peak in the level table.
+    // The reputation sum raises the peak; the level becomes the first entry of the level table
+    // whose threshold the sum does not pass, when that is above the current one (the level
+    // never goes down), and that entry's extra workers and traps are added.
     void UpdateDungeonLevel();
     int32_t GetMana() const { return m_iMana; }
     int32_t GetMaxMana() const { return m_iMaxMana; }
     int32_t GetBaseMaxWorkers() const { return m_iBaseMaxWorkers; }
+    int32_t GetBaseMaxTraps() const { return m_iBaseMaxTraps; }
     int32_t GetSquadSlots() const { return m_iSquadSlots; }
     // One more squad slot; for the local dungeon notice 33, then "DeliverNoticeNewAvailableSquad"
     // with the dungeon index and the slot count.

@@ -1,9 +1,9 @@
 // The spell book: cooldowns and casting.
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 
+#include "Common/Assert.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Character/ActorCharacter.h"
-#include "Common/Assert.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"

@@ -39,7 +39,8 @@ void CGameEventCounters::Record(int32_t row, int32_t type, int32_t amount, uint3
                 continue;
             counter.m_aKeys.Add(key);
         }
-        counter.m_iTotal = static_cast<int32_t>(static_cast<uint32_t>(counter.m_iTotal) + static_cast<uint32_t>(amount));
+        counter.m_iTotal =
+            static_cast<int32_t>(static_cast<uint32_t>(counter.m_iTotal) + static_cast<uint32_t>(amount));
         if (counter.m_iTotal >= counter.m_iCount)
             counter.m_bCompleted = true;
     }

@@ -9,7 +9,8 @@ namespace Gnar
 CTransportRequest::CTransportRequest() : m_pCoroutine(std::make_unique<CLuaCoroutine>()) {}
 
 CTransportRequest::CTransportRequest(uint16_t id, int8_t dungeon, int32_t targetCell)
-    : m_uId(id), m_iDungeon(dungeon), m_iTargetCell(targetCell), m_pCoroutine(std::make_unique<CLuaCoroutine>())
+    : m_uId(id), m_iDungeon(dungeon), m_iTargetCell(targetCell),
+      m_pCoroutine(std::make_unique<CLuaCoroutine>())
 {
 }
 
