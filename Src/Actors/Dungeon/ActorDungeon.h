@@ -84,6 +84,8 @@ public:
     const Common::TArray<CDungeonProps*>& GetProps() const { return m_aProps; }
     // The achievement counters the game events of this dungeon go to (a player dungeon's), or null.
     CGameEventCounters* GetGameEventCounters() const { return m_pGameEvents; }
+    // The player dungeon hands its counters over (they stay its own).
+    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
 
     // Every prop of the dungeon starts its sound (when play starts).
     void StartPropSounds();
@@ -109,7 +111,6 @@ public:
 protected:
     CActorSession& GetSession() const { return m_session; }
     void SetIndex(int8_t index) { m_iIndex = index; }
-    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
 
 private:
     void CreateOctree(const NodeTransform& transform);
