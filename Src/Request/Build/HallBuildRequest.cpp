@@ -247,6 +247,9 @@ bool CHallBuildRequest::CommitTo(int8_t dungeon, CNavCell* end)
     NewZone();
     if (IBuildOrderDungeon* orders = GetOrderDungeon())
         SetRequestId(orders->TakeRequestId());
+    if (GetEndCell())
+        AdjustJunction(*grid, *GetEndCell(), DirectionAtEndCell());
+    AdjustJunction(*grid, *start, DirectionAtStart().Reversed());
     return true;
 }
 
@@ -732,5 +735,258 @@ void CHallBuildRequest::ReleaseWorker()
             marked.RemoveAt(at);
     }
     CBuildRequest::ReleaseWorker();
+}
+
+namespace
+{
+// How a hall lies against a junction cell x with outward direction d.
+struct SJunctionSide
+{
+    CHallBuildRequest* m_pHall = nullptr;
+    int m_iPosition = 2; // 0 its start near x, 1 its end near x, 2 neither
+    bool m_bAxis = false;
+    bool m_bShortLeg = false;
+};
+
+bool Near(const CNavCell& a, const CNavCell& x)
+{
+    return std::abs(a.m_iX - x.m_iX) <= 2 && std::abs(a.m_iY - x.m_iY) <= 2;
+}
+
+SJunctionSide Classify(CHallBuildRequest& hall, const CNavCell& x, SDir d)
+{
+    SJunctionSide side;
+    side.m_pHall = &hall;
+    const CNavCell* start = hall.GetStartCell();
+    const CNavCell* end = hall.GetEndCell();
+    if (!start || !end)
+        return side;
+    const int32_t ex = end->m_iX - start->m_iX;
+    const int32_t ey = end->m_iY - start->m_iY;
+    const bool turned = ex != 0 && ey != 0;
+    const int32_t hx = hall.GetDirectionX();
+    const int32_t hy = hall.GetDirectionY();
+    side.m_iPosition = Near(*start, x) ? 0 : (Near(*end, x) ? 1 : 2);
+    const bool along = (d.x != 0 && hx != 0) || (d.y != 0 && hy != 0);
+    const bool across = (d.x != 0 && hy != 0) || (d.y != 0 && hx != 0);
+    if (side.m_iPosition == 0 || (side.m_iPosition == 1 && !turned))
+        side.m_bAxis = along;
+    else if (side.m_iPosition == 1)
+        side.m_bAxis = across;
+    if (!turned)
+        return side;
+    const bool shortX = std::abs(ex) <= 3;
+    const bool shortY = std::abs(ey) <= 3;
+    if (side.m_iPosition == 0)
+        side.m_bShortLeg = (shortX && hx != 0) || (shortY && hy != 0);
+    else if (side.m_iPosition == 1)
+        side.m_bShortLeg = (shortX && hy != 0) || (shortY && hx != 0);
+    else
+        side.m_bShortLeg = shortX || shortY;
+    return side;
+}
+
+// Which of the two halls receives the rows (first) and which gives them (second).
+std::pair<const SJunctionSide*, const SJunctionSide*>
+ChooseReceiver(const SJunctionSide& f, const SJunctionSide& g, const CNavCell& x)
+{
+    const auto both = [](const SJunctionSide& h) { return h.m_bShortLeg && h.m_bAxis; };
+    if (both(f))
+        return both(g) ? std::pair{&g, &f} : std::pair{&f, &g};
+    if (both(g))
+        return {&g, &f};
+    if (f.m_bShortLeg && g.m_bShortLeg)
+    {
+        const CNavCell& fs = *f.m_pHall->GetStartCell();
+        const CNavCell& fe = *f.m_pHall->GetEndCell();
+        const bool giveF = fe.m_iX != x.m_iX && fe.m_iY != x.m_iY && fs.m_iX != x.m_iX && fs.m_iY == x.m_iY;
+        return giveF ? std::pair{&g, &f} : std::pair{&f, &g};
+    }
+    if (f.m_bAxis)
+        return {&g, &f};
+    if (g.m_bAxis)
+        return f.m_iPosition == 2 ? std::pair{&g, &f} : std::pair{&f, &g};
+    if (f.m_iPosition == 2)
+        return {&g, &f};
+    if (g.m_iPosition == 2)
+        return {&f, &g};
+    return g.m_bShortLeg && !f.m_bShortLeg ? std::pair{&g, &f} : std::pair{&f, &g};
+}
+
+SDir SignOf(const CNavCell& from, const CNavCell& to)
+{
+    return {CHallGeometry::Sign(to.m_iX - from.m_iX), CHallGeometry::Sign(to.m_iY - from.m_iY)};
+}
+} // namespace
+
+SDir CHallBuildRequest::DirectionAtStart() const
+{
+    if (!GetStartCell() || !GetEndCell())
+        return Direction();
+    SDir d = SignOf(*GetStartCell(), *GetEndCell());
+    if (d.x != 0 && d.y != 0)
+        (GetDirectionX() != 0 ? d.y : d.x) = 0;
+    return d.x == 0 && d.y == 0 ? Direction() : d;
+}
+
+SDir CHallBuildRequest::DirectionAtEndCell() const
+{
+    if (!GetStartCell() || !GetEndCell())
+        return Direction();
+    SDir d = SignOf(*GetStartCell(), *GetEndCell());
+    if (d.x != 0 && d.y != 0)
+        (GetDirectionX() != 0 ? d.x : d.y) = 0;
+    return d.x == 0 && d.y == 0 ? Direction() : d;
+}
+
+void CHallBuildRequest::AdjustJunction(CNavMap& grid, const CNavCell& x, SDir d)
+{
+    IBuildOrderDungeon* orders = GetOrderDungeon();
+    if (!orders || !d.IsUnit())
+        return;
+    const SDir p = d.Across();
+    CNavCell* row[3] = {At(grid, x.m_iX + d.x - p.x, x.m_iY + d.y - p.y),
+                        At(grid, x.m_iX + d.x, x.m_iY + d.y),
+                        At(grid, x.m_iX + d.x + p.x, x.m_iY + d.y + p.y)};
+    for (const CNavCell* cell : row)
+        if (!cell || !cell->HasFlags(BuildHallValidated))
+            return;
+    // The first order of the list holding each cell.
+    CHallBuildRequest* owners[3] = {};
+    for (CBuildRequest* request : orders->GetRequests())
+    {
+        auto* hall = dynamic_cast<CHallBuildRequest*>(request);
+        for (int i = 0; i < 3 && hall; ++i)
+            if (!owners[i] && hall->GetMarkedCells().Find(row[i]) >= 0)
+                owners[i] = hall;
+        if (owners[0] && owners[1] && owners[2])
+            break;
+    }
+    CHallBuildRequest* a = owners[0];
+    CHallBuildRequest* b = owners[1];
+    CHallBuildRequest* c = owners[2];
+    if (!a || !b || !c || a->GetWorker() || b->GetWorker() || c->GetWorker() || (a == b && b == c))
+        return;
+    CHallBuildRequest* g = c != a ? c : b;
+    const SJunctionSide fSide = Classify(*a, x, d);
+    const SJunctionSide gSide = Classify(*g, x, d);
+    const auto [receiver, giver] = ChooseReceiver(fSide, gSide, x);
+    CHallBuildRequest& r = *receiver->m_pHall;
+    CHallBuildRequest& s = *giver->m_pHall;
+    // The rows counted from q along u with sense m; heldOnly: only the rows the giver holds
+    // (where the counting could reach past the giver's band).
+    const CNavCell* q = nullptr;
+    SDir u{0, 0};
+    int32_t m = 1;
+    int32_t n = 1;
+    bool heldOnly = false;
+    const auto rowsToward = [&x](SDir along, const CNavCell& cell, bool giverAxis)
+    {
+        if (giverAxis)
+            return 3;
+        return ((along.x != 0 && cell.m_iX != x.m_iX) || (along.y != 0 && cell.m_iY != x.m_iY)) ? 2 : 1;
+    };
+    if (receiver->m_iPosition == 1)
+    {
+        q = r.GetEndCell();
+        if (!receiver->m_bAxis)
+        {
+            u = r.DirectionAtEndCell();
+            n = rowsToward(u, *q, giver->m_bAxis);
+            if (CNavCell* moved = At(grid, q->m_iX + n * u.x, q->m_iY + n * u.y))
+                r.SetEndCell(r.GetDungeon(), moved);
+        }
+        else
+        {
+            u = SignOf(*r.GetStartCell(), *r.GetEndCell());
+            if (u.x != 0 && u.y != 0)
+            {
+                // A turned receiver: count along its last leg, and only rows the giver holds.
+                u = r.DirectionAtEndCell();
+                heldOnly = true;
+            }
+        }
+    }
+    else
+    {
+        q = r.GetStartCell();
+        m = -1;
+        u = r.DirectionAtStart();
+        n = rowsToward(u, *q, giver->m_bAxis);
+        if (CNavCell* moved = At(grid, q->m_iX - n * u.x, q->m_iY - n * u.y))
+            r.SetStartCellField(moved);
+    }
+    if (giver->m_iPosition == 0)
+    {
+        const SDir v = s.DirectionAtStart();
+        const CNavCell* start = s.GetStartCell();
+        if (receiver->m_bAxis)
+        {
+            q = At(grid, start->m_iX - v.x, start->m_iY - v.y);
+            u = v;
+            m = 1;
+            if ((v.x != 0 && start->m_iX == x.m_iX) || (v.y != 0 && start->m_iY == x.m_iY))
+                n = 2;
+        }
+        const SDir step = giver->m_bAxis ? v : SDir{m * u.x, m * u.y};
+        if (CNavCell* moved = At(grid, start->m_iX + n * step.x, start->m_iY + n * step.y))
+            s.SetStartCellField(moved);
+    }
+    else if (giver->m_iPosition == 1)
+    {
+        const SDir v = s.DirectionAtEndCell();
+        const CNavCell* end = s.GetEndCell();
+        if (!receiver->m_bAxis)
+        {
+            const SDir step = giver->m_bAxis ? v.Reversed() : SDir{m * u.x, m * u.y};
+            if (CNavCell* moved = At(grid, end->m_iX + n * step.x, end->m_iY + n * step.y))
+                s.SetEndCell(s.GetDungeon(), moved);
+        }
+        else
+        {
+            // Rows from the giver's end back along its band: only those it holds, and its end
+            // moves back by the rows taken, so every band cell keeps one owner.
+            q = At(grid, end->m_iX + v.x, end->m_iY + v.y);
+            u = v.Reversed();
+            m = 1;
+            heldOnly = true;
+        }
+    }
+    if (!q)
+        return;
+    int32_t taken = 0;
+    const SDir across{u.y, u.x};
+    for (int32_t k = 1; k <= n; ++k)
+    {
+        bool rowTaken = false;
+        for (int32_t j = -1; j <= 1; ++j)
+        {
+            CNavCell* cell =
+                At(grid, q->m_iX + k * m * u.x + j * across.x, q->m_iY + k * m * u.y + j * across.y);
+            const int32_t held = cell ? s.GetMarkedCells().Find(cell) : -1;
+            if (held < 0 && heldOnly)
+                continue;
+            if (held < 0)
+            {
+                Common::ShowAssert("Looking for cell which isn't in array for hall dig bordels!");
+                if (cell)
+                    r.GetMarkedCells().Add(cell);
+                continue;
+            }
+            r.GetMarkedCells().Add(cell);
+            s.GetMarkedCells().RemoveAt(held);
+            rowTaken = true;
+        }
+        taken += rowTaken ? 1 : 0;
+    }
+    if (heldOnly && giver->m_iPosition == 1 && receiver->m_bAxis && taken > 0)
+    {
+        const SDir v = s.DirectionAtEndCell();
+        const CNavCell* end = s.GetEndCell();
+        if (CNavCell* moved = At(grid, end->m_iX - taken * v.x, end->m_iY - taken * v.y))
+            s.SetEndCell(s.GetDungeon(), moved);
+    }
+    if (s.GetMarkedCells().IsEmpty())
+        orders->RemoveRequest(s.GetRequestId());
 }
 } // namespace Gnar

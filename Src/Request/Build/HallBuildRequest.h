@@ -107,6 +107,13 @@ private:
     bool IsSideApproach(const CNavCell& p, const CNavCell& k) const;
     // The marked cell a worker may start on from the side, with where it stands; false for none.
     bool FindFront(uint16_t worker, CNavCell*& front, CNavCell*& stand) const;
+    // Where this hall's band meets the bands of two other halls just beyond the end cell x
+    // (outward direction d), whole rows of three pass from the giving hall to the receiving
+    // one, so the corner belongs to one of them; a giver left empty is removed.
+    void AdjustJunction(CNavMap& grid, const CNavCell& x, CHallGeometry::SDir d);
+    // The path's direction at the start (first leg) and at the end (last leg).
+    CHallGeometry::SDir DirectionAtStart() const;
+    CHallGeometry::SDir DirectionAtEndCell() const;
     // Ends this hall before open ground at q and orders the rest beyond it as a new hall.
     void Split(int8_t dungeon, CNavMap& grid, const CNavCell& q, CHallGeometry::SDir d, CNavCell* end);
 

@@ -241,3 +241,109 @@ TEST_F(HallBuildRequestTest, AVestibuleBuiltInstantlyIsDugAndZonedAtOnce)
     ASSERT_FALSE(m_orders.m_lights.empty());
     EXPECT_NE(m_orders.m_lights.back().find(" vestibule "), std::string::npos) << m_orders.m_lights.back();
 }
+
+namespace
+{
+class HallJunctionTest : public HallBuildRequestTest
+{
+protected:
+    // Rock; an existing hall along y = 10 from (5, 10) to (12, 10) in the dungeon's list.
+    void SetUp() override
+    {
+        HallBuildRequestTest::SetUp();
+        SetGrid(RockGrid());
+        auto west = Hall(5, 10);
+        west->SetDirection(1, 0);
+        west->CommitTo(kDungeon, At(12, 10));
+        m_pWest = west.get();
+        m_orders.AddRequest(std::move(west));
+    }
+    static std::string RockGrid()
+    {
+        std::string text;
+        for (int y = 0; y < 20; ++y)
+            text += std::string(40, '#') + "\n";
+        return text;
+    }
+    // A second hall of one row at x = 13 (cells (13, 9..11)), or the rows up to lastX.
+    CHallBuildRequest* AddEast(int32_t lastX)
+    {
+        auto east = Hall(13, 10);
+        east->SetEndCell(kDungeon, At(lastX, 10));
+        east->SetDirection(1, 0);
+        east->SetRequestId(50);
+        for (int32_t x = 13; x <= lastX; ++x)
+            for (int32_t y = 9; y <= 11; ++y)
+            {
+                At(x, y)->m_uFlags |= BuildHallValidated;
+                east->GetMarkedCells().Add(At(x, y));
+            }
+        CHallBuildRequest* raw = east.get();
+        m_orders.AddRequest(std::move(east));
+        return raw;
+    }
+    // A hall from (x, 2) down to (x, 8), ending just above the two bands.
+    std::unique_ptr<CHallBuildRequest> CommitNorth(int32_t x)
+    {
+        auto north = Hall(x, 2);
+        north->SetDirection(0, 1);
+        north->CommitTo(kDungeon, At(x, 8));
+        return north;
+    }
+    bool Holds(const CHallBuildRequest* hall, int32_t x, int32_t y)
+    {
+        return hall->GetMarkedCells().Find(At(x, y)) >= 0;
+    }
+
+    CHallBuildRequest* m_pWest = nullptr;
+};
+} // namespace
+
+TEST_F(HallJunctionTest, ARowBeyondTheEndOnOneHallChangesNothing)
+{
+    CHallBuildRequest* east = AddEast(20);
+    const auto north = CommitNorth(8);
+    EXPECT_EQ(m_pWest->GetMarkedCells().Count(), 24);
+    EXPECT_EQ(east->GetMarkedCells().Count(), 24);
+    EXPECT_EQ(m_pWest->GetEndCell(), At(12, 10));
+    EXPECT_EQ(east->GetStartCell(), At(13, 10));
+    EXPECT_TRUE(m_orders.m_removed.empty());
+}
+
+TEST_F(HallJunctionTest, ASplitRowPassesWholeRowsToTheReceivingHall)
+{
+    CHallBuildRequest* east = AddEast(20);
+    const auto north = CommitNorth(12); // beyond its end: (11, 9) (12, 9) west, (13, 9) east
+    // The west hall (its end beside the junction) receives the row x = 13.
+    for (int32_t y = 9; y <= 11; ++y)
+    {
+        EXPECT_TRUE(Holds(m_pWest, 13, y)) << y;
+        EXPECT_FALSE(Holds(east, 13, y)) << y;
+    }
+    EXPECT_EQ(m_pWest->GetMarkedCells().Count(), 27);
+    EXPECT_EQ(east->GetMarkedCells().Count(), 21);
+    EXPECT_EQ(m_pWest->GetEndCell(), At(13, 10));
+    EXPECT_EQ(east->GetStartCell(), At(14, 10));
+    EXPECT_TRUE(m_orders.m_removed.empty());
+    // Every band cell has one owner.
+    for (int32_t x = 5; x <= 20; ++x)
+        for (int32_t y = 9; y <= 11; ++y)
+            EXPECT_EQ(int(Holds(m_pWest, x, y)) + int(Holds(east, x, y)), 1) << x << "," << y;
+}
+
+TEST_F(HallJunctionTest, AGiverLeftWithoutCellsIsRemoved)
+{
+    AddEast(13);
+    const auto north = CommitNorth(12);
+    EXPECT_EQ(m_pWest->GetMarkedCells().Count(), 27);
+    EXPECT_EQ(m_orders.m_removed, (std::vector<int32_t>{50}));
+}
+
+TEST_F(HallJunctionTest, AHallWithAWorkerKeepsItsRows)
+{
+    CHallBuildRequest* east = AddEast(20);
+    east->SetWorker(3);
+    const auto north = CommitNorth(12);
+    EXPECT_EQ(m_pWest->GetMarkedCells().Count(), 24);
+    EXPECT_EQ(east->GetMarkedCells().Count(), 24);
+}
