@@ -248,8 +248,8 @@ bool CHallBuildRequest::CommitTo(int8_t dungeon, CNavCell* end)
     if (IBuildOrderDungeon* orders = GetOrderDungeon())
         SetRequestId(orders->TakeRequestId());
     if (GetEndCell())
-        AdjustJunction(*grid, *GetEndCell(), DirectionAtEndCell());
-    AdjustJunction(*grid, *start, DirectionAtStart().Reversed());
+        AdjustJunction(*grid, *GetEndCell(), LegDirection(true));
+    AdjustJunction(*grid, *start, LegDirection(false).Reversed());
     return true;
 }
 
@@ -819,23 +819,14 @@ SDir SignOf(const CNavCell& from, const CNavCell& to)
 }
 } // namespace
 
-SDir CHallBuildRequest::DirectionAtStart() const
+SDir CHallBuildRequest::LegDirection(bool lastLeg) const
 {
     if (!GetStartCell() || !GetEndCell())
         return Direction();
     SDir d = SignOf(*GetStartCell(), *GetEndCell());
+    // A turned hall: the first leg runs along the stored direction's axis, the last across it.
     if (d.x != 0 && d.y != 0)
-        (GetDirectionX() != 0 ? d.y : d.x) = 0;
-    return d.x == 0 && d.y == 0 ? Direction() : d;
-}
-
-SDir CHallBuildRequest::DirectionAtEndCell() const
-{
-    if (!GetStartCell() || !GetEndCell())
-        return Direction();
-    SDir d = SignOf(*GetStartCell(), *GetEndCell());
-    if (d.x != 0 && d.y != 0)
-        (GetDirectionX() != 0 ? d.x : d.y) = 0;
+        ((GetDirectionX() != 0) == lastLeg ? d.x : d.y) = 0;
     return d.x == 0 && d.y == 0 ? Direction() : d;
 }
 
@@ -891,7 +882,7 @@ void CHallBuildRequest::AdjustJunction(CNavMap& grid, const CNavCell& x, SDir d)
         q = r.GetEndCell();
         if (!receiver->m_bAxis)
         {
-            u = r.DirectionAtEndCell();
+            u = r.LegDirection(true);
             n = rowsToward(u, *q, giver->m_bAxis);
             if (CNavCell* moved = At(grid, q->m_iX + n * u.x, q->m_iY + n * u.y))
                 r.SetEndCell(r.GetDungeon(), moved);
@@ -902,7 +893,7 @@ void CHallBuildRequest::AdjustJunction(CNavMap& grid, const CNavCell& x, SDir d)
             if (u.x != 0 && u.y != 0)
             {
                 // A turned receiver: count along its last leg, and only rows the giver holds.
-                u = r.DirectionAtEndCell();
+                u = r.LegDirection(true);
                 heldOnly = true;
             }
         }
@@ -911,14 +902,14 @@ void CHallBuildRequest::AdjustJunction(CNavMap& grid, const CNavCell& x, SDir d)
     {
         q = r.GetStartCell();
         m = -1;
-        u = r.DirectionAtStart();
+        u = r.LegDirection(false);
         n = rowsToward(u, *q, giver->m_bAxis);
         if (CNavCell* moved = At(grid, q->m_iX - n * u.x, q->m_iY - n * u.y))
             r.SetStartCellField(moved);
     }
     if (giver->m_iPosition == 0)
     {
-        const SDir v = s.DirectionAtStart();
+        const SDir v = s.LegDirection(false);
         const CNavCell* start = s.GetStartCell();
         if (receiver->m_bAxis)
         {
@@ -934,7 +925,7 @@ void CHallBuildRequest::AdjustJunction(CNavMap& grid, const CNavCell& x, SDir d)
     }
     else if (giver->m_iPosition == 1)
     {
-        const SDir v = s.DirectionAtEndCell();
+        const SDir v = s.LegDirection(true);
         const CNavCell* end = s.GetEndCell();
         if (!receiver->m_bAxis)
         {
@@ -981,7 +972,7 @@ void CHallBuildRequest::AdjustJunction(CNavMap& grid, const CNavCell& x, SDir d)
     }
     if (heldOnly && giver->m_iPosition == 1 && receiver->m_bAxis && taken > 0)
     {
-        const SDir v = s.DirectionAtEndCell();
+        const SDir v = s.LegDirection(true);
         const CNavCell* end = s.GetEndCell();
         if (CNavCell* moved = At(grid, end->m_iX - taken * v.x, end->m_iY - taken * v.y))
             s.SetEndCell(s.GetDungeon(), moved);

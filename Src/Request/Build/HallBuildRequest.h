@@ -111,9 +111,8 @@ private:
     // (outward direction d), whole rows of three pass from the giving hall to the receiving
     // one, so the corner belongs to one of them; a giver left empty is removed.
     void AdjustJunction(CNavMap& grid, const CNavCell& x, CHallGeometry::SDir d);
-    // The path's direction at the start (first leg) and at the end (last leg).
-    CHallGeometry::SDir DirectionAtStart() const;
-    CHallGeometry::SDir DirectionAtEndCell() const;
+    // The path's direction along its first leg (at the start) or its last leg (at the end).
+    CHallGeometry::SDir LegDirection(bool lastLeg) const;
     // Ends this hall before open ground at q and orders the rest beyond it as a new hall.
     void Split(int8_t dungeon, CNavMap& grid, const CNavCell& q, CHallGeometry::SDir d, CNavCell* end);
 
