@@ -204,3 +204,60 @@ TEST_F(RoomBuildRequestTest, CommitInAnotherDungeonAssertsAndGoesOn)
     EXPECT_TRUE(m_asserts.Contains("Can't validate the build request in another dungeon"));
     EXPECT_TRUE(At(6, 6)->HasFlags(BuildRoomValidated));
 }
+
+TEST_F(RoomBuildRequestTest, RoomTransformTurnsTheCornerWithTheRoom)
+{
+    SetGrid(OpenRowGrid());
+    const Common::Vector3 centre = Grid().GetCellPosition(*At(7, 6)).ToVector3();
+    struct SCase
+    {
+        int32_t angle;
+        float cornerX, cornerY; // the corner offset from the cell's centre after turning
+    };
+    // 90 and 270 are exchanged: the room turns the other way round than the offsets.
+    const SCase cases[] = {
+        {0, -50.0f, -50.0f}, {90, -50.0f, 50.0f}, {180, 50.0f, 50.0f}, {270, 50.0f, -50.0f}};
+    for (const SCase& c : cases)
+    {
+        Common::Quaternion rotation;
+        Common::Vector3 position;
+        CRoomBuildRequest::GetRoomTransform(World(), *At(7, 6), kDungeon, c.angle, rotation, position);
+        // The corner as the room turns it, then turned with the dungeon's ground.
+        const Common::Quaternion& ground = World().GetDungeon(kDungeon)->GetGround()->GetRotation();
+        const Common::Vector3 corner = ground.RotateVector({c.cornerX, c.cornerY, 0.0f});
+        EXPECT_NEAR(position.x - centre.x, corner.x, 0.01f) << c.angle;
+        EXPECT_NEAR(position.y - centre.y, corner.y, 0.01f) << c.angle;
+        EXPECT_NEAR(position.z - centre.z, corner.z, 0.01f) << c.angle;
+    }
+}
+
+TEST_F(RoomBuildRequestTest, GhostTurnsAQuarterAndShowsOnlyForTheLocalPlayer)
+{
+    SetGrid(OpenRowGrid());
+    CRoomBuildRequest request(&World(), kDungeon, false);
+    ASSERT_NE(request.GetGhost(), nullptr);
+    ZorRenderer::Link* link = request.GetGhost()->GetLink();
+    ASSERT_NE(link, nullptr);
+    const Common::Quaternion before = link->GetRotation();
+    request.RotateQuarterTurn();
+    EXPECT_EQ(request.GetAngle(), 90);
+    const Common::Vector3 x = link->GetRotation().RotateVector(before.Inverse().RotateVector({1, 0, 0}));
+    EXPECT_NEAR(x.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(x.y, -1.0f, 1e-5f); // a quarter turn clockwise about Z
+    for (int i = 0; i < 3; ++i)
+        request.RotateQuarterTurn();
+    EXPECT_EQ(request.GetAngle(), 0);
+
+    request.ShowGhost(false);
+    EXPECT_TRUE(link->IsHidden());
+    const bool local = World().GetLocalDungeonIndex() == kDungeon;
+    request.ShowGhost(true);
+    EXPECT_EQ(link->IsHidden(), !local);
+    CRoomBuildRequest other(&World(), int8_t(kDungeon + 1), false);
+    if (other.GetGhost() && other.GetGhost()->GetLink())
+    {
+        other.ShowGhost(false);
+        other.ShowGhost(true);
+        EXPECT_EQ(other.GetGhost()->GetLink()->IsHidden(), World().GetLocalDungeonIndex() != kDungeon + 1);
+    }
+}
