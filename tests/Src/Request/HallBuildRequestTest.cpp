@@ -347,3 +347,34 @@ TEST_F(HallJunctionTest, AHallWithAWorkerKeepsItsRows)
     EXPECT_EQ(m_pWest->GetMarkedCells().Count(), 24);
     EXPECT_EQ(east->GetMarkedCells().Count(), 24);
 }
+
+TEST_F(HallBuildRequestTest, OfEquallyNearStandingCellsTheLaterNeighbourIsTaken)
+{
+    // Floor rows y = 7 and y = 9 (x 8..12) around a marked row y = 8 (x 9..11); the current
+    // cell (15, 8) is as near to (10, 7) as to (10, 9).
+    std::string text;
+    for (int y = 0; y < 20; ++y)
+    {
+        for (int x = 0; x < 40; ++x)
+            text +=
+                ((y == 7 || y == 9) && x >= 8 && x <= 12) ? '.' : ((y == 8 && x >= 9 && x <= 11) ? 'h' : '#');
+        text += '\n';
+    }
+    SetGrid(text);
+    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 10 + 7 * 40, "Imp.character", 0, 0, 0);
+    ASSERT_NE(worker, nullptr);
+    auto hall = Hall(8, 7);
+    hall->SetEndCell(kDungeon, At(12, 8));
+    hall->SetDirection(1, 0);
+    for (int32_t x = 9; x <= 11; ++x)
+        hall->GetMarkedCells().Add(At(x, 8));
+    hall->SetCurrentCell(At(15, 8));
+    Common::TArray<CNavCell*> stand;
+    EXPECT_EQ(hall->GetNextCellsToDig(worker->GetId(), stand), -1);
+    ASSERT_EQ(stand.Count(), 2);
+    EXPECT_EQ(stand[0], At(10, 9)); // (x, y + 1) rather than (x, y - 1)
+    EXPECT_EQ(stand[1], At(10, 8));
+    EXPECT_EQ(hall->GetDirectionX(), 0);
+    EXPECT_EQ(hall->GetDirectionY(), -1);
+    EXPECT_EQ(hall->GetZoneFlag(), 1); // the direction turned
+}
