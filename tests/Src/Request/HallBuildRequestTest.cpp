@@ -378,3 +378,28 @@ TEST_F(HallBuildRequestTest, OfEquallyNearStandingCellsTheLaterNeighbourIsTaken)
     EXPECT_EQ(hall->GetDirectionY(), -1);
     EXPECT_EQ(hall->GetZoneFlag(), 1); // the direction turned
 }
+
+TEST_F(HallBuildRequestTest, AWorkerNearerTheEndReversesTheHall)
+{
+    // Floor beyond the end (31..33, 7..9) and the worker there.
+    std::string text = HallGrid();
+    for (int y = 7; y <= 9; ++y)
+        for (int x = 31; x <= 33; ++x)
+            text[size_t(x + y * 41)] = '.';
+    SetGrid(text);
+    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 33 + 8 * 40, "Imp.character", 0, 0, 0);
+    ASSERT_NE(worker, nullptr);
+    auto hall = Hall(4, 8);
+    hall->CommitTo(kDungeon, At(30, 8));
+    CNavCell* first = hall->GetMarkedCells()[0];
+    CNavCell* last = hall->GetMarkedCells()[hall->GetMarkedCells().Count() - 1];
+    // The room at x 0..3 is zone 0 as well: both ends are reached, the end is nearer.
+    hall->RegisterWorker(worker->GetId());
+    EXPECT_EQ(hall->GetStartCell(), At(30, 8));
+    EXPECT_EQ(hall->GetEndCell(), At(4, 8));
+    EXPECT_EQ(hall->GetCurrentCell(), At(30, 8));
+    EXPECT_EQ(hall->GetSegmentStart(), At(30, 8));
+    EXPECT_EQ(hall->GetDirectionX(), -1);
+    EXPECT_EQ(hall->GetMarkedCells()[0], last);
+    EXPECT_EQ(hall->GetMarkedCells()[hall->GetMarkedCells().Count() - 1], first);
+}

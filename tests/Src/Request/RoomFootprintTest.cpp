@@ -331,3 +331,28 @@ TEST(RoomFootprint, VestibuleReachesOutToTheNearestOpenGround)
         EXPECT_EQ(dy, -1);
     }
 }
+
+TEST(RoomFootprint, ExitAndMiddleDoorCellsOutsideTheGridAreSkipped)
+{
+    const auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos);
+    CRoomFootprint footprint;
+    footprint.Build(prefab.get());
+    Common::CAssertCapture asserts;
+    // On (7, 3) the exit line is row -1: all five cells lie outside.
+    const auto grid = NavTest::MakeGrid(RockGrid(15, 15));
+    Common::TArray<CNavCell*> roomCells;
+    footprint.MarkCells(*grid, 7, 3, 0, &roomCells, nullptr);
+    Common::TArray<CExitCell> exits;
+    CRoomFootprint::MarkExits(*grid, *prefab, 7, 3, 0, exits, roomCells);
+    EXPECT_TRUE(exits.IsEmpty());
+    EXPECT_EQ(roomCells.Count(), 5);
+    EXPECT_EQ(asserts.Messages(), std::vector<std::string>(5, "index out of range."));
+    // On (7, 0) the middle door cell is row -1: no hall.
+    CNavCell* start = nullptr;
+    CNavCell* end = nullptr;
+    int32_t dx = 0, dy = 0;
+    asserts.Clear();
+    EXPECT_FALSE(CRoomFootprint::FindVestibule(*grid, *prefab, 0, 7, 0, 0, start, end, dx, dy));
+    EXPECT_TRUE(asserts.Contains("index out of range."));
+    EXPECT_EQ(start, nullptr);
+}
