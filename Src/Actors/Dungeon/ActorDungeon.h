@@ -60,6 +60,8 @@ public:
     virtual void Update(float frameMs);
     virtual void AddKindId(int32_t kind, uint16_t id);
     virtual void RemoveKindId(int32_t kind, uint16_t id);
+    // Gateways: the base keeps none; SetGateway shows "pure virtual", the cell is -1 (none),
+    // and no gateway and no player are known.
     virtual void SetGateway(uint16_t roomId);
     virtual int32_t GetGatewayCell() const;
     virtual bool HasGateway(bool flag) const;
@@ -129,7 +131,6 @@ private:
     Common::TArray<CDungeonProps*> m_aProps;      // owned
     Common::TArray<uint16_t> m_aTrapIds;
     Common::TArray<uint16_t> m_aKindIds[kKindCount];
-    uint16_t m_uGateway = 0;
     CGameEventCounters* m_pGameEvents = nullptr; // not owned
 };
 } // namespace Gnar

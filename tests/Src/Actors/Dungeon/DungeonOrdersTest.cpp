@@ -12,6 +12,7 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Request/Repair/RepairRequest.h"
@@ -98,6 +99,22 @@ TEST_F(DungeonOrdersTest, ARoomStandsOnTheCellUnderItsPosition)
     CActorRoom outside(World(), 2, "kitchen.room", 4, {0.0f, 0.0f, 0.0f, 1.0f},
                        Common::FixedVector3::FromVector3({-90000.0f, 0.0f, 0.0f}));
     EXPECT_EQ(outside.GetRoomCell(), nullptr);
+}
+
+TEST_F(DungeonOrdersTest, ARoomMadeFromItsLevelNodeTakesItsNamePlacementAndType)
+{
+    CLevelNodeRoom node("rooms/kitchen.xml", CLevelNodeRoom::kType);
+    node.SetRoomType(CActorRoom::kTypeTreasure);
+    const CNavMap* grid = World().GetDungeon(1)->GetGrid();
+    const Common::FixedVector3 centre = grid->CellToPosition(5, 6);
+    node.SetPosition(
+        {Common::FixedVector3::ToWorld(centre.x), Common::FixedVector3::ToWorld(centre.y), 0.0f});
+    const CActorRoom room(World(), 1, node);
+    EXPECT_EQ(room.GetSheetName(), "rooms/kitchen.xml");
+    EXPECT_EQ(room.GetRoomType(), CActorRoom::kTypeTreasure);
+    EXPECT_EQ(room.GetRoomCell(), grid->GetCellAt(5, 6));
+    const CLevelNodeGroup group("props/group.xml", 2);
+    EXPECT_EQ(CActorRoom(World(), 1, group).GetRoomType(), 0) << "a plain group has no room type";
 }
 
 TEST_F(DungeonOrdersTest, AHighlightIsPostedOnceAndOnlyForTheLocalPlayer)

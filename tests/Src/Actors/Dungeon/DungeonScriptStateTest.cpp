@@ -257,7 +257,8 @@ TEST_F(CrafterTest, ProgressMarksTheRoomBuildAndTellsOnlyTheLocalPlayer)
 TEST_F(CrafterTest, APackageUnlocksOnceAndTellsTheScripts)
 {
     auto* entry = new CActorCrafter::SPackageEntry;
-    m_crafter.GetPackages(3, 1).Add(entry);
+    ASSERT_NE(m_crafter.GetPackages(3, 1), nullptr);
+    m_crafter.GetPackages(3, 1)->Add(entry);
     EXPECT_TRUE(m_crafter.UnlockPackage(3, 1, 0));
     EXPECT_TRUE(entry->m_bUnlocked);
     EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{"Script:DeliverNoticePackageUnlocked(1,3,1,0)"});
@@ -265,7 +266,11 @@ TEST_F(CrafterTest, APackageUnlocksOnceAndTellsTheScripts)
     EXPECT_TRUE(m_asserts.Contains("Package has already been unlocked"));
     for (const auto& [kind, tier, index] : {std::tuple{3, 1, 1}, std::tuple{9, 0, 0}, std::tuple{3, 4, 0}})
         EXPECT_FALSE(m_crafter.UnlockPackage(kind, tier, index));
-    EXPECT_TRUE(m_crafter.GetPackages(9, 0).IsEmpty());
+    EXPECT_EQ(m_crafter.GetPackages(9, 0), nullptr);
+    EXPECT_EQ(m_crafter.GetPackages(1, 4), nullptr);
+    EXPECT_NE(m_crafter.GetRecipes(3, 9), nullptr);
+    EXPECT_EQ(m_crafter.GetRecipes(4, 0), nullptr);
+    EXPECT_EQ(m_crafter.GetRecipes(0, 10), nullptr);
     EXPECT_EQ(m_host.m_kScripts.size(), 1u);
 }
 
