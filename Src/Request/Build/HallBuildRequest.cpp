@@ -420,25 +420,15 @@ void CHallBuildRequest::Serialize(ZorRenderer::Serializer s)
     s.SerializeInt(&m_iDugSinceClose);
     s.SerializeByte(&m_bVestibule);
 }
-} // namespace Gnar
 
-namespace Gnar
-{
 namespace
 {
-using SDir = CHallGeometry::SDir;
-
-CNavCell* CellAt(const CNavMap& grid, int32_t x, int32_t y)
-{
-    return grid.IsInside(x, y) ? &grid.GetCells()[x + y * grid.GetWidth()] : nullptr;
-}
-
 // Both cells beside c across the step e are inside the grid and carry one of bits.
 bool SidesHave(const CNavMap& grid, const CNavCell& c, SDir e, uint16_t bits)
 {
     const SDir p = e.Across();
-    const CNavCell* a = CellAt(grid, c.m_iX - p.x, c.m_iY - p.y);
-    const CNavCell* b = CellAt(grid, c.m_iX + p.x, c.m_iY + p.y);
+    const CNavCell* a = At(grid, c.m_iX - p.x, c.m_iY - p.y);
+    const CNavCell* b = At(grid, c.m_iX + p.x, c.m_iY + p.y);
     return a && b && a->HasFlags(bits) && b->HasFlags(bits);
 }
 
@@ -640,11 +630,11 @@ int32_t CHallBuildRequest::GetNextCellsToDig(uint16_t worker, CellList& cells)
     {
         for (int32_t k = 1; k <= 4 && !r; ++k)
         {
-            CNavCell* ahead = CellAt(*grid, workerCell->m_iX + k * d.x, workerCell->m_iY + k * d.y);
+            CNavCell* ahead = At(*grid, workerCell->m_iX + k * d.x, workerCell->m_iY + k * d.y);
             if (ahead && marked.Find(ahead) >= 0)
             {
                 r = ahead;
-                q = CellAt(*grid, ahead->m_iX - d.x, ahead->m_iY - d.y);
+                q = At(*grid, ahead->m_iX - d.x, ahead->m_iY - d.y);
             }
         }
     }
@@ -704,7 +694,7 @@ int32_t CHallBuildRequest::GetNextCellsToDig(uint16_t worker, CellList& cells)
         for (int32_t j = -1; j <= 1; ++j)
         {
             CNavCell* cell =
-                CellAt(*grid, r->m_iX + k * turn.x + j * across.x, r->m_iY + k * turn.y + j * across.y);
+                At(*grid, r->m_iX + k * turn.x + j * across.x, r->m_iY + k * turn.y + j * across.y);
             if (!cell || marked.Find(cell) < 0 || (buildMarkOnly && !cell->HasFlags(BuildMask)))
                 continue;
             GetDigPath().Add(cell);
@@ -714,7 +704,7 @@ int32_t CHallBuildRequest::GetNextCellsToDig(uint16_t worker, CellList& cells)
     };
     takeRow(0, false);
     takeRow(1, false);
-    const CNavCell* third = CellAt(*grid, r->m_iX + 3 * turn.x, r->m_iY + 3 * turn.y);
+    const CNavCell* third = At(*grid, r->m_iX + 3 * turn.x, r->m_iY + 3 * turn.y);
     if (third && third->IsNavigable())
         takeRow(2, true);
     return -1;
