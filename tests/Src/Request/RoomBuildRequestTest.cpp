@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BuildOrderFixture.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Gfx/Decal.h"
@@ -260,4 +261,33 @@ TEST_F(RoomBuildRequestTest, GhostTurnsAQuarterAndShowsOnlyForTheLocalPlayer)
         other.ShowGhost(true);
         EXPECT_EQ(other.GetGhost()->GetLink()->IsHidden(), World().GetLocalDungeonIndex() != kDungeon + 1);
     }
+}
+
+TEST_F(RoomBuildRequestTest, PayingRefreshesTheStockOfStorehousesAndTreasuries)
+{
+    SetGrid(OpenRowGrid());
+    CActorDungeon& dungeon = *World().GetDungeon(kDungeon);
+    const int32_t types[] = {CRoomBuildRequest::kStorehouseType, CRoomBuildRequest::kTreasureType, 4};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* room = new CActorRoom(World(), kDungeon, "stockroom.room", types[i], Common::Quaternion(),
+                                    Common::FixedVector3());
+        room->SetId(uint16_t(40 + i));
+        dungeon.AddRoom(room, uint16_t(40 + i));
+    }
+    std::vector<float> refreshed;
+    World().SetTrace(
+        [&refreshed](const char* what, float value)
+        {
+            if (std::string(what) == "Room::UpdateStockProps")
+                refreshed.push_back(value);
+        });
+    CRoomBuildRequest request(&World(), kDungeon, int32_t(0), int32_t(0));
+    ASSERT_TRUE(request.Commit(kDungeon, At(7, 6), true, false, false));
+    EXPECT_EQ(refreshed, (std::vector<float>{40.0f, 41.0f}));
+    refreshed.clear();
+    CRoomBuildRequest unpaid(&World(), kDungeon, int32_t(0), int32_t(0));
+    ASSERT_TRUE(unpaid.Commit(kDungeon, At(3, 11), false, true, false));
+    EXPECT_TRUE(refreshed.empty());
+    World().SetTrace(nullptr);
 }
