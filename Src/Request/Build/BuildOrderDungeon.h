@@ -26,9 +26,9 @@ public:
     virtual ~IBuildOrderDungeon() = default;
 
     // The dungeon's economy, crafter and scenario state; null when it has none.
-    virtual CDungeonEconomy* GetEconomy() = 0;
-    virtual CActorCrafter* GetCrafter() = 0;
-    virtual CDungeonScenario* GetScenario() = 0;
+    virtual CDungeonEconomy* GetOrderEconomy() = 0;
+    virtual CActorCrafter* GetOrderCrafter() = 0;
+    virtual CDungeonScenario* GetOrderScenario() = 0;
     // The next request id; the counter grows by one.
     virtual int32_t TakeRequestId() = 0;
     // The requests in list order; the dungeon owns them.

@@ -63,7 +63,7 @@ bool CHallBuildRequest::CheckHallEnd(int8_t dungeon, const CNavCell* cell) const
     if (!grid || !cell)
         return false;
     IBuildOrderDungeon* orders = FindBuildOrderDungeon(GetSession(), dungeon);
-    const CDungeonScenario* scenario = orders ? orders->GetScenario() : nullptr;
+    const CDungeonScenario* scenario = orders ? orders->GetOrderScenario() : nullptr;
     if (scenario && scenario->GetRestrictedAngle() != CDungeonScenario::kNone)
     {
         const auto restricted = [scenario](int32_t index)
@@ -327,8 +327,8 @@ float CHallBuildRequest::UpdateBuildTime()
     if (GetParentRequestId() == 0)
         return 0.0f;
     IBuildOrderDungeon* orders = GetOrderDungeon();
-    if (orders && orders->GetCrafter())
-        orders->GetCrafter()->OnProgress(GetParentRequestId(), 0, 1);
+    if (orders && orders->GetOrderCrafter())
+        orders->GetOrderCrafter()->OnProgress(GetParentRequestId(), 0, 1);
     return 0.0f;
 }
 

@@ -144,21 +144,21 @@ int32_t CRoomBuildRequest::GetCost() const
         return 0;
     IBuildOrderDungeon* orders = GetOrderDungeon();
     const int32_t reduction =
-        orders && orders->GetEconomy() ? orders->GetEconomy()->GetRoomPriceReduction() : 0;
+        orders && orders->GetOrderEconomy() ? orders->GetOrderEconomy()->GetRoomPriceReduction() : 0;
     return int32_t(int64_t(100 - reduction) * sheet->Price / 100);
 }
 
 bool CRoomBuildRequest::HasRestriction(int8_t dungeon) const
 {
     IBuildOrderDungeon* orders = FindBuildOrderDungeon(GetSession(), dungeon);
-    const CDungeonScenario* scenario = orders ? orders->GetScenario() : nullptr;
+    const CDungeonScenario* scenario = orders ? orders->GetOrderScenario() : nullptr;
     return scenario && scenario->GetRestrictedCell() != CDungeonScenario::kNone;
 }
 
 bool CRoomBuildRequest::IsRestrictedPlacement(int8_t dungeon, const CNavCell& candidate) const
 {
     IBuildOrderDungeon* orders = FindBuildOrderDungeon(GetSession(), dungeon);
-    const CDungeonScenario* scenario = orders ? orders->GetScenario() : nullptr;
+    const CDungeonScenario* scenario = orders ? orders->GetOrderScenario() : nullptr;
     const CActorDungeon* owner = GetSession() ? GetSession()->GetDungeon(dungeon) : nullptr;
     if (!scenario || !owner || !owner->GetGrid())
         return false;
@@ -169,7 +169,7 @@ bool CRoomBuildRequest::IsRestrictedPlacement(int8_t dungeon, const CNavCell& ca
 bool CRoomBuildRequest::CheckPlacement(int8_t dungeon, const CNavCell* origin) const
 {
     IBuildOrderDungeon* orders = FindBuildOrderDungeon(GetSession(), dungeon);
-    const CDungeonEconomy* economy = orders ? orders->GetEconomy() : nullptr;
+    const CDungeonEconomy* economy = orders ? orders->GetOrderEconomy() : nullptr;
     if (!origin || !economy || economy->GetMaterial() < GetCost())
         return false;
     const CActorDungeon* owner = GetSession() ? GetSession()->GetDungeon(dungeon) : nullptr;
@@ -209,7 +209,7 @@ void CRoomBuildRequest::MarkPreview(int8_t dungeon, CNavCell* cell, uint32_t fla
 bool CRoomBuildRequest::Pay()
 {
     IBuildOrderDungeon* orders = GetOrderDungeon();
-    CDungeonEconomy* economy = orders ? orders->GetEconomy() : nullptr;
+    CDungeonEconomy* economy = orders ? orders->GetOrderEconomy() : nullptr;
     const int32_t cost = GetCost();
     if (!economy || economy->GetMaterial() < cost)
         return false;
@@ -257,11 +257,11 @@ bool CRoomBuildRequest::Commit(int8_t dungeon, CNavCell* cell, bool pay, bool in
     if (sheet && m_pGhost)
         ApplyGhostTexture(TextOf(sheet->DecalBuild), true);
     IBuildOrderDungeon* orders = GetOrderDungeon();
-    if (!instant && orders && orders->GetCrafter())
+    if (!instant && orders && orders->GetOrderCrafter())
     {
         DataSheetManager* sheets = GetSession()->GetHost().GetSheets();
         const int32_t sheetId = sheet && sheets ? sheets->SheetNameToId(sheet->GetName()) : -1;
-        orders->GetCrafter()->AddCraft(GetRoomType(), 0, kBuildCraftKind, sheetId, GetRequestId(), 0, 0);
+        orders->GetOrderCrafter()->AddCraft(GetRoomType(), 0, kBuildCraftKind, sheetId, GetRequestId(), 0, 0);
     }
     return true;
 }

@@ -27,9 +27,9 @@ namespace BuildTest
 class CFakeOrderDungeon : public Gnar::IBuildOrderDungeon
 {
 public:
-    Gnar::CDungeonEconomy* GetEconomy() override { return &m_economy; }
-    Gnar::CActorCrafter* GetCrafter() override { return &m_crafter; }
-    Gnar::CDungeonScenario* GetScenario() override { return &m_scenario; }
+    Gnar::CDungeonEconomy* GetOrderEconomy() override { return &m_economy; }
+    Gnar::CActorCrafter* GetOrderCrafter() override { return &m_crafter; }
+    Gnar::CDungeonScenario* GetOrderScenario() override { return &m_scenario; }
     int32_t TakeRequestId() override { return m_iNextId++; }
     const Common::TArray<Gnar::CBuildRequest*>& GetRequests() const override { return m_aRequests; }
     void AddRequest(std::unique_ptr<Gnar::CBuildRequest> request) override

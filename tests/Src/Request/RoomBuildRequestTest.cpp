@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BuildOrderFixture.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
@@ -290,4 +291,25 @@ TEST_F(RoomBuildRequestTest, PayingRefreshesTheStockOfStorehousesAndTreasuries)
     ASSERT_TRUE(unpaid.Commit(kDungeon, At(3, 11), false, true, false));
     EXPECT_TRUE(refreshed.empty());
     World().SetTrace(nullptr);
+}
+
+TEST_F(RoomBuildRequestTest, ThePlayerDungeonIsWhatOrdersUseByDefault)
+{
+    SetBuildOrderDungeonFinder(nullptr);
+    CActorPlayerDungeon* player = dynamic_cast<CActorPlayerDungeon*>(World().GetDungeon(kDungeon));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(FindBuildOrderDungeon(&World(), kDungeon), static_cast<IBuildOrderDungeon*>(player));
+    EXPECT_EQ(FindBuildOrderDungeon(&World(), 0), nullptr); // the central zone takes no orders
+    EXPECT_EQ(FindBuildOrderDungeon(&World(), 9), nullptr);
+    // A paid order draws on the player dungeon's own economy and ids.
+    SetGrid(OpenRowGrid());
+    player->GetEconomy().AlterItem(ItemMaterial, 1000);
+    const int32_t material = player->GetEconomy().GetMaterial();
+    const int32_t id = player->GetNextRequestId();
+    CRoomBuildRequest request(&World(), kDungeon, int32_t(0), int32_t(0));
+    ASSERT_TRUE(request.Commit(kDungeon, At(7, 6), true, false, true));
+    EXPECT_EQ(player->GetEconomy().GetMaterial(), material - Sheet()->Price);
+    EXPECT_EQ(request.GetRequestId(), id);
+    ASSERT_EQ(player->GetBuildRequests().Count(), 1); // the vestibule hall
+    EXPECT_EQ(player->GetBuildRequests()[0]->GetParentRequestId(), id);
 }
