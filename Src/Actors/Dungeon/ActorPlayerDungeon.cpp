@@ -154,8 +154,8 @@ void CActorPlayerDungeon::SetUpGameEvents()
         {
             const CDataSheet_Achievement* achievement = achievements->GetAt(i);
             if (achievement)
-                m_kGameEventCounters.AddCounter(row, achievement->Type, achievement->Param, achievement->Count,
-                                                achievement->Distinct);
+                m_kGameEventCounters.AddCounter(row, achievement->Type, achievement->Param,
+                                                achievement->Count, achievement->Distinct);
         }
     }
 }
@@ -301,8 +301,10 @@ float CActorPlayerDungeon::DistanceToCell(const CActorCharacter& worker, const C
 {
     const CNavMap* grid = GetGrid();
     const Common::FixedVector3 centre = grid ? grid->GetCellPosition(cell) : Common::FixedVector3{};
-    const float dx = Common::FixedVector3::ToWorld(worker.GetPosition().x) - Common::FixedVector3::ToWorld(centre.x);
-    const float dy = Common::FixedVector3::ToWorld(worker.GetPosition().y) - Common::FixedVector3::ToWorld(centre.y);
+    const float dx =
+        Common::FixedVector3::ToWorld(worker.GetPosition().x) - Common::FixedVector3::ToWorld(centre.x);
+    const float dy =
+        Common::FixedVector3::ToWorld(worker.GetPosition().y) - Common::FixedVector3::ToWorld(centre.y);
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -331,7 +333,8 @@ CActorCharacter* CActorPlayerDungeon::FindNearestAvailableWorker(const CNavCell*
 
 CBuildRequest* CActorPlayerDungeon::GetBuildRequest(int32_t id) const
 {
-    return FindFirst(m_aBuildRequests, [id](const CBuildRequest& request) { return request.GetRequestId() == id; });
+    return FindFirst(m_aBuildRequests,
+                     [id](const CBuildRequest& request) { return request.GetRequestId() == id; });
 }
 
 void CActorPlayerDungeon::AddBuildRequest(CBuildRequest* request)
@@ -399,7 +402,8 @@ void CActorPlayerDungeon::AddRepairRequest(CRepairRequest* request)
 
 CTransportRequest* CActorPlayerDungeon::GetTransportRequest(int32_t id) const
 {
-    return FindFirst(m_aTransportRequests, [id](const CTransportRequest& request) { return request.GetId() == id; });
+    return FindFirst(m_aTransportRequests,
+                     [id](const CTransportRequest& request) { return request.GetId() == id; });
 }
 
 void CActorPlayerDungeon::AddTransportRequest(CTransportRequest* request)
@@ -467,7 +471,11 @@ void CActorPlayerDungeon::AssignBuildJobs(Common::TArray<uint16_t>& busy)
             if (served.Find(request) >= 0)
                 continue;
             // An order that takes no worker now still has its dead workers unlisted.
-            float limit = request->IsAvailable() ? best : -1.0f;
+            // The nearest worker, if the order takes that worker now (a hall asks whether the
+            // worker reaches it).
+            float probe = best;
+            CActorCharacter* nearest = CloserWorker(TargetCell(*request), busy, probe);
+            float limit = nearest && request->IsAvailable(nearest->GetId()) ? best : -1.0f;
             if (CActorCharacter* worker = CloserWorker(TargetCell(*request), busy, limit))
             {
                 best = limit;
@@ -540,8 +548,8 @@ void CActorPlayerDungeon::SendWorkerToSacrifice(int32_t first, int32_t second)
     }
     if (!bestWorker)
         return;
-    TLuaParams<int32_t, int32_t, int32_t, int32_t> params(bestWorker->GetId(), bestRoom->GetId(),
-                                                         static_cast<int16_t>(first), static_cast<uint16_t>(second));
+    TLuaParams<int32_t, int32_t, int32_t, int32_t> params(
+        bestWorker->GetId(), bestRoom->GetId(), static_cast<int16_t>(first), static_cast<uint16_t>(second));
     StartSkill(*bestWorker, "SacrificeWork", params);
 }
 
@@ -728,5 +736,10 @@ void CActorPlayerDungeon::CountCampaignEvent()
         return;
     GetSession().GetHost().DeliverNotice(NoticeSkillPointsChanged, Notice(0, GetIndex()));
     GetSession().GetHost().DeliverNotice(NoticeBlinkLabel, Notice(1, m_iEventCounter));
+}
+
+void CActorPlayerDungeon::PlaceHallLights(int32_t centreCell, bool, int32_t, int32_t)
+{
+    GetSession().Trace("PlayerDungeon::PlaceHallLights", float(centreCell));
 }
 } // namespace Gnar

@@ -12,6 +12,7 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Request/Build/BuildOrderDungeon.h"
 
 namespace Gnar
 {
@@ -38,7 +39,7 @@ struct SAvatarAppearance
     bool m_bOwnDescription = false;
 };
 
-class CActorPlayerDungeon : public CActorDungeon
+class CActorPlayerDungeon : public CActorDungeon, public IBuildOrderDungeon
 {
 public:
     static constexpr const char* kStartFunction = "StartDungeon";
@@ -139,7 +140,18 @@ public:
     // Counts a campaign event and tells the local player's interface.
     void CountCampaignEvent();
     // Takes away the hall decoration standing on a cell (a ladder placed there, a dug hall).
-    void RemoveHallPropsAt(int32_t cell);
+    void RemoveHallPropsAt(int32_t cell) override;
+
+    // What its build orders use of it.
+    CDungeonEconomy* GetOrderEconomy() override { return &m_kEconomy; }
+    CActorCrafter* GetOrderCrafter() override { return m_pCrafter; }
+    CDungeonScenario* GetOrderScenario() override { return m_pScenarioState; }
+    int32_t TakeRequestId() override { return TakeNextRequestId(); }
+    const Common::TArray<CBuildRequest*>& GetRequests() const override { return m_aBuildRequests; }
+    void AddRequest(std::unique_ptr<CBuildRequest> request) override { AddBuildRequest(request.release()); }
+    void RemoveRequest(int32_t requestId) override { CancelBuildRequest(requestId); }
+    // The hall lights of a closed segment come with the hall decorations; recorded until then.
+    void PlaceHallLights(int32_t centreCell, bool vestibule, int32_t dx, int32_t dy) override;
 
     // Members.
     int32_t GetStyle() const { return m_iStyle; }
@@ -215,9 +227,9 @@ private:
     Common::TArray<CTransportRequest*> m_aTransportRequests; // owned
     CGameEventCounters m_kGameEventCounters;
     CDungeonEconomy m_kEconomy;
-    CActorCrafter* m_pCrafter = nullptr;           // owned
-    CDungeonSpells* m_pSpells = nullptr;           // owned
-    CDungeonScenario* m_pScenarioState = nullptr;  // owned
+    CActorCrafter* m_pCrafter = nullptr;          // owned
+    CDungeonSpells* m_pSpells = nullptr;          // owned
+    CDungeonScenario* m_pScenarioState = nullptr; // owned
     const SAvatarAppearance* m_pAvatarAppearance = nullptr;
     Common::TArray<CHallProp*> m_aHallProps;
     uint16_t m_uGateway = 0;
