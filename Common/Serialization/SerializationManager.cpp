@@ -57,6 +57,7 @@ bool SerializationManager::BeginRun(IOSTreamBase* stream, int32_t context, int32
         return false;
     }
     ClearRun();
+    TakeSpareTables();
     m_pStream = stream;
     m_bReading = stream->IsReading();
     m_iContext = context;
@@ -80,23 +81,86 @@ bool SerializationManager::EndRun()
     const bool ok = !m_bFailed;
     if (!ok && reading)
         Rollback();
-    m_created.clear(); // what a good read made belongs to the objects that point to it now
-    m_targets.clear();
+    m_tables.created.clear(); // what a good read made belongs to the objects that point to it now
+    m_tables.targets.clear();
     ClearRun();
     return ok;
+}
+
+struct SerializationManager::SpareGuard
+{
+    // Plain values, so they stay readable while the thread's other objects are destroyed
+    // (a manager that goes after the guard frees its tables itself).
+    static thread_local Tables* s_pSpare;
+    static thread_local bool s_bEnded;
+    SpareGuard() = default;
+    SpareGuard(const SpareGuard&) = delete;
+    SpareGuard& operator=(const SpareGuard&) = delete;
+    ~SpareGuard()
+    {
+        delete s_pSpare;
+        s_pSpare = nullptr;
+        s_bEnded = true;
+    }
+};
+thread_local SerializationManager::Tables* SerializationManager::SpareGuard::s_pSpare = nullptr;
+thread_local bool SerializationManager::SpareGuard::s_bEnded = false;
+
+SerializationManager::~SerializationManager()
+{
+    // One set of tables is kept per thread, up to a size, for the next manager.
+    const size_t bytes = m_tables.CapacityBytes();
+    if (SpareGuard::s_bEnded || SpareGuard::s_pSpare || bytes == 0 || bytes > kMaxHandedOnBytes)
+        return;
+    static thread_local SpareGuard s_guard;
+    m_tables.Clear();
+    SpareGuard::s_pSpare = new Tables(std::move(m_tables));
+}
+
+void SerializationManager::TakeSpareTables()
+{
+    // Once per manager, and only while it holds nothing of its own: a manager made for one
+    // save starts with the memory the last one of this thread grew.
+    if (m_bTablesTaken)
+        return;
+    m_bTablesTaken = true;
+    if (!SpareGuard::s_pSpare || m_tables.CapacityBytes() != 0)
+        return;
+    m_tables = std::move(*SpareGuard::s_pSpare);
+    delete SpareGuard::s_pSpare;
+    SpareGuard::s_pSpare = nullptr;
+}
+
+void SerializationManager::Tables::Clear()
+{
+    pending.clear();
+    for (std::vector<PendingEntry>& batch : batches)
+        batch.clear();
+    denseDone.clear();
+    done.Clear();
+    records.clear();
+    objectIds.Clear();
+    created.clear();
+    targets.clear();
+    fieldRunIds.clear();
+}
+
+size_t SerializationManager::Tables::CapacityBytes() const
+{
+    size_t bytes = pending.capacity() * sizeof(PendingEntry) + denseDone.capacity() * sizeof(int32_t) +
+                   records.capacity() * sizeof(DoneRecord) + created.capacity() * sizeof(Created) +
+                   targets.capacity() * sizeof(Target) + fieldRunIds.capacity() * sizeof(int64_t) +
+                   done.CapacityBytes() + objectIds.CapacityBytes();
+    for (const std::vector<PendingEntry>& batch : batches)
+        bytes += batch.capacity() * sizeof(PendingEntry);
+    return bytes;
 }
 
 void SerializationManager::ClearRun()
 {
     m_pWindow = m_pCursor = m_pWindowEnd = nullptr;
-    m_pending.clear();
-    for (std::vector<PendingEntry>& batch : m_batches)
-        batch.clear();
+    m_tables.Clear();
     m_flushDepth = 0;
-    m_denseDone.clear();
-    m_done.Clear();
-    m_records.clear();
-    m_objectIds.Clear();
     m_nextId = 1;
     m_bForceIO = false;
     m_iDepth = 0;
@@ -107,15 +171,15 @@ void SerializationManager::Rollback()
 {
     // Fields first, newest first (fields inside made objects and buffers are set after those
     // were made), while everything they lie in still exists; then what was made.
-    for (auto it = m_targets.rbegin(); it != m_targets.rend(); ++it)
+    for (auto it = m_tables.targets.rbegin(); it != m_tables.targets.rend(); ++it)
         it->reset(it->target);
-    for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
+    for (auto it = m_tables.created.rbegin(); it != m_tables.created.rend(); ++it)
         it->destroy(it->object);
-    m_targets.clear();
-    m_created.clear();
+    m_tables.targets.clear();
+    m_tables.created.clear();
 }
 
-bool SerializationManager::CanTransfer()
+bool SerializationManager::CanTransferAfterAll()
 {
     if (!m_pStream)
     {
@@ -167,12 +231,16 @@ bool SerializationManager::RefillWindow(uint32_t length)
     }
     m_pCursor = m_pWindow;
     m_pWindowEnd = m_pWindow + size;
+    m_windowStart = m_pStream->GetPosition();
     return true;
 }
 
 uint64_t SerializationManager::GetPosition() const
 {
-    return m_pStream ? m_pStream->GetPosition() + uint64_t(m_pCursor - m_pWindow) : 0;
+    // While the run holds a window the stream stands where the window starts.
+    if (m_pWindow)
+        return m_windowStart + uint64_t(m_pCursor - m_pWindow);
+    return m_pStream ? m_pStream->GetPosition() : 0;
 }
 
 void SerializationManager::TransferWord(uint64_t* word, uint32_t width)
@@ -211,7 +279,7 @@ void SerializationManager::TransferBool(bool* value)
         *value = word != 0;
 }
 
-void SerializationManager::TransferBytes(void* data, uint32_t length)
+void SerializationManager::TransferBytesAfterAll(void* data, uint32_t length)
 {
     if (length == 0 || !CanTransfer())
         return;
@@ -272,8 +340,8 @@ bool SerializationManager::CheckCount(int64_t count, uint64_t minBytesEach, uint
     return true;
 }
 
-bool SerializationManager::TransferContainerHead(int32_t* count, int64_t* id, bool present,
-                                                 uint64_t minBytesEach, uint64_t elementSize)
+bool SerializationManager::TransferContainerHeadAfterAll(int32_t* count, int64_t* id, bool present,
+                                                         uint64_t minBytesEach, uint64_t elementSize)
 {
     if (m_bReading)
         *count = 0;
@@ -296,7 +364,7 @@ int64_t SerializationManager::GetObjectId(const void* object, const void* typeTa
 {
     if (!object)
         return 0;
-    const auto [found, added] = m_objectIds.FindOrAdd(ObjectKey{object, typeTag}, m_nextId);
+    const auto [found, added] = m_tables.objectIds.FindOrAdd(ObjectKey{object, typeTag}, m_nextId);
     if (added)
         ++m_nextId;
     return *found;
@@ -326,64 +394,87 @@ bool SerializationManager::Claim(DoneRecord& first, const PendingEntry& referenc
     return true;
 }
 
-int32_t& SerializationManager::RecordSlot(int64_t id)
+int32_t& SerializationManager::RecordSlotAfterAll(int64_t id)
 {
     if (id > 0 && id <= m_denseLimit)
     {
-        if (uint64_t(id) >= m_denseDone.size())
-            m_denseDone.resize(
-                size_t(std::min(std::max(id + 1, int64_t(m_denseDone.size()) * 2), m_denseLimit + 1)), -1);
-        return m_denseDone[size_t(id)];
+        if (uint64_t(id) >= m_tables.denseDone.size())
+            m_tables.denseDone.resize(
+                size_t(std::min(std::max(id + 1, int64_t(m_tables.denseDone.size()) * 2), m_denseLimit + 1)),
+                -1);
+        return m_tables.denseDone[size_t(id)];
     }
-    return *m_done.FindOrAdd(id, -1).first;
+    return *m_tables.done.FindOrAdd(id, -1).first;
 }
 
 void SerializationManager::FlushPending()
 {
     // Each nesting level takes the pending entries over into its own list; the lists stay
     // in the manager, so their memory is reused by every flush of every run.
-    if (m_flushDepth == m_batches.size())
-        m_batches.emplace_back();
-    std::vector<PendingEntry>& batch = m_batches[m_flushDepth];
+    if (m_flushDepth == m_tables.batches.size())
+        m_tables.batches.emplace_back();
+    std::vector<PendingEntry>& batch = m_tables.batches[m_flushDepth];
     ++m_flushDepth;
-    while (!m_pending.empty())
+    while (!m_tables.pending.empty())
     {
         if (m_bFailed)
         {
-            m_pending.clear();
+            m_tables.pending.clear();
             break;
         }
         batch.clear();
-        batch.swap(m_pending);
+        batch.swap(m_tables.pending);
         for (const PendingEntry& entry : batch)
         {
             if (m_bFailed)
                 break;
-            int32_t self = -1;
-            DoneRecord existing;
-            bool shared = false;
-            if (entry.id != 0)
-            {
-                int32_t& index = RecordSlot(entry.id);
-                const bool added = index < 0;
-                if (added)
-                {
-                    index = self = int32_t(m_records.size());
-                    m_records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, false});
-                }
-                DoneRecord& first = m_records[size_t(index)];
-                if (!Claim(first, entry))
-                    break;
-                if (!added)
-                {
-                    existing = first;
-                    shared = true;
-                }
-            }
-            entry.transfer(*this, entry, self, shared ? &existing : nullptr);
+            TransferEntry(entry);
         }
     }
     batch.clear();
     --m_flushDepth;
+}
+
+void SerializationManager::TransferEntry(const PendingEntry& entry)
+{
+    if (m_bFailed)
+        return;
+    int32_t self = -1;
+    const DoneRecord* existing = nullptr;
+    if (entry.id != 0)
+    {
+        int32_t& index = RecordSlot(entry.id);
+        if (index == kNoRecord && entry.array)
+        {
+            // A buffer is never looked up again: its slot only says it was transferred.
+            index = entry.owning ? kArrayClaimed : kArrayDone;
+        }
+        else if (index == kNoRecord)
+        {
+            index = self = int32_t(m_tables.records.size());
+            m_tables.records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, entry.owning});
+        }
+        else if (index < 0)
+        {
+            // A later reference to a buffer's id.
+            if (entry.owning && index == kArrayClaimed)
+            {
+                Fail("an owned object is named by two owners");
+                return;
+            }
+            if (entry.owning)
+                index = kArrayClaimed;
+            existing = &kArrayRecord;
+        }
+        else
+        {
+            DoneRecord& first = m_tables.records[size_t(index)];
+            if (!Claim(first, entry))
+                return;
+            // The transfer reads the record before it adds any other (the records may move then).
+            existing = &first;
+        }
+    }
+    entry.transfer(*this, entry, self, existing);
 }
 } // namespace ZorRenderer

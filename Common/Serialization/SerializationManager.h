@@ -6,7 +6,9 @@
 // and clears every field it set, so no half-built object stays reachable.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <type_traits>
@@ -47,24 +49,28 @@ public:
     // (-1 otherwise), existing the record of the first reference when this one is not.
     using TransferFunction = void (*)(SerializationManager& manager, const PendingEntry& entry, int32_t self,
                                       const DoneRecord* existing);
-    // A queued pointer target or array buffer, kept by value in the pending lists.
+    // A queued pointer target, array buffer or run of pointer fields, kept by value in the
+    // pending lists.
     struct PendingEntry
     {
         int64_t id;
-        void* target; // the pointer field, or the holder of the buffer
+        void* target; // the pointer field, the holder of the buffer, or the first field of a run
         TransferFunction transfer;
         const void* typeTag;
-        int32_t count; // elements of an array; -1 for one object
+        int32_t count; // elements of an array, or fields of a run; -1 for one object
         bool array;
-        bool owning;    // an owning reference (owned pointer, owned array element) names its object
-        bool terminate; // a text buffer whose last byte is forced to zero on reading
+        bool owning;       // an owning reference (owned pointer, owned array element) names its object
+        bool terminate;    // a text buffer whose last byte is forced to zero on reading
+        bool inMadeBuffer; // reading: the pointer field lies in a buffer of pointers the run made
+        uint32_t idsAt;    // a run of pointer fields: where its ids start in the run's id list
     };
 
     template <typename T> struct ObjectTransfer;
     template <typename T, typename Holder> struct ArrayTransfer;
+    template <typename T> struct FieldRunTransfer;
 
     SerializationManager() = default;
-    ~SerializationManager() = default;
+    ~SerializationManager();
     SerializationManager(const SerializationManager&) = delete;
     SerializationManager& operator=(const SerializationManager&) = delete;
 
@@ -103,7 +109,12 @@ public:
     Bucket* GetBucket() const { return m_pBucket; }
 
     // Whether a transfer may go on: logs "No Stream : can't serialize !" without a stream.
-    bool CanTransfer();
+    bool CanTransfer()
+    {
+        if (m_pStream && !m_bFailed)
+            return true;
+        return CanTransferAfterAll();
+    }
     // One value of width 1, 2, 4 or 8 bytes (swapped when the option is on).
     template <typename T> void TransferValue(T* value)
     {
@@ -149,16 +160,31 @@ public:
                     }
                     source = bytes;
                 }
-                for (int32_t i = 0; i < n; ++i)
-                    values[done + i] =
-                        __builtin_bit_cast(T, Common::LoadOrdered<Word>(source + i * sizeof(T), big));
+                if (big)
+                    for (int32_t i = 0; i < n; ++i)
+                        values[done + i] =
+                            __builtin_bit_cast(T, Common::LoadBig<Word>(source + i * sizeof(T)));
+                else if constexpr (std::endian::native == std::endian::little)
+                    CopyBytes(values + done, source, length); // the stream's order is the host's
+                else
+                    for (int32_t i = 0; i < n; ++i)
+                        values[done + i] =
+                            __builtin_bit_cast(T, Common::LoadLittle<Word>(source + i * sizeof(T)));
             }
             else
             {
                 unsigned char* target = TakeWindow(length);
-                for (int32_t i = 0; i < n; ++i)
-                    Common::StoreOrdered<Word>((target ? target : bytes) + i * sizeof(T),
-                                               __builtin_bit_cast(Word, values[done + i]), big);
+                unsigned char* into = target ? target : bytes;
+                if (big)
+                    for (int32_t i = 0; i < n; ++i)
+                        Common::StoreBig<Word>(into + i * sizeof(T),
+                                               __builtin_bit_cast(Word, values[done + i]));
+                else if constexpr (std::endian::native == std::endian::little)
+                    CopyBytes(into, values + done, length);
+                else
+                    for (int32_t i = 0; i < n; ++i)
+                        Common::StoreLittle<Word>(into + i * sizeof(T),
+                                                  __builtin_bit_cast(Word, values[done + i]));
                 if (!target && !m_pStream->WriteExact(bytes, length))
                 {
                     Fail("the stream refused an array");
@@ -170,7 +196,17 @@ public:
     }
     void TransferBool(bool* value);
     // Bytes as they are, in one piece.
-    void TransferBytes(void* data, uint32_t length);
+    void TransferBytes(void* data, uint32_t length)
+    {
+        if (m_bReading && length <= size_t(m_pWindowEnd - m_pCursor) && length != 0 && !m_bFailed)
+        {
+            // The common case of reading: the bytes lie in the stream's memory window.
+            std::memcpy(data, m_pCursor, length);
+            m_pCursor += length;
+            return;
+        }
+        TransferBytesAfterAll(data, length);
+    }
 
     // Stops the run: logs "Serializer: <reason> at byte <position>" once.
     void Fail(const char* reason);
@@ -184,7 +220,12 @@ public:
     // A container's element count and buffer id (a fresh one when present and writing);
     // reading checks both against the stream. False when the run has failed.
     bool TransferContainerHead(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
-                               uint64_t elementSize);
+                               uint64_t elementSize)
+    {
+        if (m_bReading && !m_bFailed && ReadSoundHead(count, id, minBytesEach, elementSize))
+            return true;
+        return TransferContainerHeadAfterAll(count, id, present, minBytesEach, elementSize);
+    }
     // Writing: a fresh id for an array buffer (0 for none); buffers are never shared.
     int64_t NewArrayId(bool present) { return present ? m_nextId++ : 0; }
     // Queues the object behind field under id.
@@ -198,22 +239,48 @@ public:
     {
         Queue(id, holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true, owning, terminate);
     }
+    // As QueueArray, for a caller whose flush follows at once: when nothing waits before the
+    // buffer, that flush would transfer it first, so it is transferred now.
+    template <typename T, typename Holder>
+    void QueueArrayBeforeFlush(int64_t id, Holder* holder, int32_t count, bool owning)
+    {
+        if (!m_tables.pending.empty())
+        {
+            QueueArray<T>(id, holder, count, owning, false);
+            return;
+        }
+        const PendingEntry entry{
+            id, holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true, owning, false, false, 0};
+        TransferEntry(entry);
+    }
+    // The ids of count pointer fields one after another, and one entry that transfers their
+    // objects at the flush as count entries of their own would, in the same order.
+    // madeBuffer: the fields lie in a buffer this run made.
+    template <typename T> void QueueFieldRun(T** fields, int32_t count, bool owning, bool madeBuffer);
+    // A reference that is not the first to an object of T already transferred: the field is
+    // linked now, as its entry would do at the flush, and true. False when the id has no such
+    // object yet (the entry is queued then and the flush decides).
+    template <typename T> bool LinkTransferred(int64_t id, T** field);
     // Transfers every queued target, and those they queue, in order.
     void Flush()
     {
-        if (!m_pending.empty())
+        if (!m_tables.pending.empty())
             FlushPending();
     }
     // Sets the object of a record (before its content, so references back to it find it).
     void SetRecordObject(int32_t self, void* object)
     {
         if (self >= 0)
-            m_records[size_t(self)].object = object;
+            m_tables.records[size_t(self)].object = object;
     }
 
-    // Reading: what the run made and what it set, undone when it fails.
-    void RecordCreated(void* object, void (*destroy)(void*)) { m_created.push_back({object, destroy}); }
-    void RecordTarget(void* target, void (*reset)(void*)) { m_targets.push_back({target, reset}); }
+    // Reading: what the run made and what it set, undone when it fails (every field first,
+    // newest first, then every object made, newest first).
+    void RecordCreated(void* object, void (*destroy)(void*))
+    {
+        m_tables.created.push_back({object, destroy});
+    }
+    void RecordTarget(void* target, void (*reset)(void*)) { m_tables.targets.push_back({target, reset}); }
     bool EnterObject();
     void LeaveObject() { --m_iDepth; }
 
@@ -274,12 +341,47 @@ private:
     // The stream position the run has reached.
     uint64_t GetPosition() const;
 
+    // CanTransfer's answer when the run has no stream or has failed.
+    bool CanTransferAfterAll();
+    // The C library's copy. The length is hidden from the compiler: knowing it small, it
+    // would copy with a string instruction that is slow to start for a few dozen bytes.
+    static void CopyBytes(void* to, const void* from, uint32_t length)
+    {
+        __asm__("" : "+r"(length));
+        std::memcpy(to, from, length);
+    }
+    void TransferBytesAfterAll(void* data, uint32_t length);
+    bool TransferContainerHeadAfterAll(int32_t* count, int64_t* id, bool present, uint64_t minBytesEach,
+                                       uint64_t elementSize);
+    // Reading: a container head that lies whole in the window and passes every check, taken;
+    // false (nothing taken) otherwise, and the full path reads it and says what is wrong.
+    bool ReadSoundHead(int32_t* count, int64_t* id, uint64_t minBytesEach, uint64_t elementSize)
+    {
+        if (size_t(m_pWindowEnd - m_pCursor) < 12 || m_iReadSize < 0)
+            return false;
+        const bool big = m_iSwap != 0;
+        const int32_t n = int32_t(Common::LoadOrdered<uint32_t>(m_pCursor, big));
+        const int64_t buffer = int64_t(Common::LoadOrdered<uint64_t>(m_pCursor + 4, big));
+        const uint64_t position = m_windowStart + uint64_t(m_pCursor + 12 - m_pWindow);
+        const uint64_t remaining = position >= uint64_t(m_iReadSize) ? 0 : uint64_t(m_iReadSize) - position;
+        uint64_t least = 0;
+        uint64_t bytes = 0;
+        if (n < 0 || (n > 0 && buffer == 0) ||
+            __builtin_mul_overflow(uint64_t(n), minBytesEach ? minBytesEach : 1, &least) ||
+            least > remaining || __builtin_mul_overflow(uint64_t(n), elementSize ? elementSize : 1, &bytes) ||
+            bytes > kMaxArrayBytes)
+            return false;
+        *count = n;
+        *id = buffer;
+        m_pCursor += 12;
+        return true;
+    }
     void TransferWord(uint64_t* word, uint32_t width);
     // Fills the new entry in place (no temporary to copy).
     void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count,
                bool array, bool owning, bool terminate)
     {
-        PendingEntry& entry = m_pending.emplace_back();
+        PendingEntry& entry = m_tables.pending.emplace_back();
         entry.id = id;
         entry.target = target;
         entry.transfer = transfer;
@@ -288,15 +390,51 @@ private:
         entry.array = array;
         entry.owning = owning;
         entry.terminate = terminate;
+        entry.inMadeBuffer = false;
+        entry.idsAt = 0;
     }
     void FlushPending();
+    // Transfers one entry: its record, its owner check, then its target.
+    void TransferEntry(const PendingEntry& entry);
+    // The record of id, or null when it has none yet.
+    const DoneRecord* FindRecord(int64_t id)
+    {
+        if (id > 0 && uint64_t(id) < m_tables.denseDone.size())
+            return RecordOf(m_tables.denseDone[size_t(id)]);
+        if (id > 0 && id <= m_denseLimit)
+            return nullptr;
+        const int32_t* index = m_tables.done.Find(id);
+        return index ? RecordOf(*index) : nullptr;
+    }
+    // What a slot of the id lists names.
+    const DoneRecord* RecordOf(int32_t index) const
+    {
+        if (index >= 0)
+            return &m_tables.records[size_t(index)];
+        return index == kNoRecord ? nullptr : &kArrayRecord;
+    }
+    // Slots of the id lists: a record's index, or one of these.
+    static constexpr int32_t kNoRecord = -1;
+    static constexpr int32_t kArrayDone = -2;    // a buffer was transferred under the id
+    static constexpr int32_t kArrayClaimed = -3; // ... and an owning reference named it
+    // What a later reference to a buffer's id finds: a buffer, of no type of object.
+    static constexpr DoneRecord kArrayRecord{nullptr, nullptr, true, true};
     // The record index of id (-1 until it has one), a slot the caller may set.
-    int32_t& RecordSlot(int64_t id);
+    int32_t& RecordSlot(int64_t id)
+    {
+        if (id > 0 && uint64_t(id) < m_tables.denseDone.size())
+            return m_tables.denseDone[size_t(id)];
+        return RecordSlotAfterAll(id);
+    }
+    // RecordSlot for an id beyond the dense list as it is (which it grows or passes by).
+    int32_t& RecordSlotAfterAll(int64_t id);
     // Records an owning reference to the object of first (the id's first record); fails when
     // the object already has an owner.
     bool Claim(DoneRecord& first, const PendingEntry& reference);
 
     bool BeginRun(IOSTreamBase* stream, int32_t context, int32_t swap);
+    // Takes over the tables a manager of this thread left, when this one has none yet.
+    void TakeSpareTables();
     bool EndRun();
     void Rollback();
     void ClearRun();
@@ -307,19 +445,43 @@ private:
     unsigned char* m_pWindow = nullptr;
     unsigned char* m_pCursor = nullptr;
     unsigned char* m_pWindowEnd = nullptr;
-    // Entries queued since the last flush; each nesting of flushes takes them over into a list
-    // of its own, kept from run to run so no entry is allocated on its own.
-    std::vector<PendingEntry> m_pending;
-    std::deque<std::vector<PendingEntry>> m_batches;
+    uint64_t m_windowStart = 0; // the stream's position when the window was taken
+    // The lists and tables of a run. They keep their memory from run to run, and a manager
+    // that goes hands them to the next one made on its thread, so a save made with a new
+    // manager does not grow them again.
+    struct Tables
+    {
+        // Entries queued since the last flush; each nesting of flushes takes them over into a
+        // list of its own, so no entry is allocated on its own.
+        std::vector<PendingEntry> pending;
+        std::deque<std::vector<PendingEntry>> batches;
+        // Every id transferred in this run, with the index of its record: ids up to the dense
+        // limit by position (a run's own ids count up from 1), any other in a hash map. Looked
+        // up only, never walked, so the run's order and bytes stay deterministic while ids
+        // arrive in any order.
+        std::vector<int32_t> denseDone;
+        Common::TOpenMap<int64_t, int32_t, IdHash> done;
+        std::vector<DoneRecord> records;
+        Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> objectIds; // writing; looked up only
+        std::vector<Created> created;
+        std::vector<Target> targets;
+        std::vector<int64_t> fieldRunIds; // the ids of every run of pointer fields queued
+
+        // Empties every list, keeping the memory.
+        void Clear();
+        // The memory the lists hold.
+        size_t CapacityBytes() const;
+    };
+    // Tables larger than this are freed with their manager rather than handed on.
+    static constexpr size_t kMaxHandedOnBytes = size_t(16) << 20;
+    // Holds the tables a manager of this thread left, and frees them when the thread ends.
+    struct SpareGuard;
+
+    Tables m_tables;
+    bool m_bTablesTaken = false; // this manager has looked for its thread's spare tables
     size_t m_flushDepth = 0;
-    // Every id transferred in this run, with the index of its record: ids up to m_denseLimit
-    // by position (a run's own ids count up from 1), any other in a hash map. Looked up only,
-    // never walked, so the run's order and bytes stay deterministic while ids arrive in any order.
-    std::vector<int32_t> m_denseDone;
     int64_t m_denseLimit = 0;
     int m_iReadSize = -1; // reading: the stream's size, taken when the run begins
-    Common::TOpenMap<int64_t, int32_t, IdHash> m_done;
-    std::vector<DoneRecord> m_records;
     int32_t m_iSwap = 0;
     bool m_bReading = false; // the stream's direction, fixed for the run
     bool m_bFailed = false;
@@ -327,9 +489,6 @@ private:
     Bucket* m_pBucket = nullptr;
     int m_iDepth = 0;
     int64_t m_nextId = 1;
-    Common::TOpenMap<ObjectKey, int64_t, ObjectKeyHash> m_objectIds; // writing; looked up only
-    std::vector<Created> m_created;
-    std::vector<Target> m_targets;
 };
 
 namespace SerialDetail
@@ -528,7 +687,11 @@ template <typename T> struct SerializationManager::ObjectTransfer
         if (!object)
             return;
         *field = object;
-        manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);
+        if (!existing)
+            manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
+        // A field in a buffer of pointers this run made goes with the buffer: nothing reaches it.
+        if (!entry.inMadeBuffer)
+            manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);
         manager.SetRecordObject(self,
                                 object); // before the content, so references back to it (cycles) find it
         if (!existing)
@@ -582,15 +745,10 @@ private:
                 manager.Fail("a class id names a class of another family");
                 return nullptr;
             }
-            manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
             return object;
         }
         else
-        {
-            T* object = new T();
-            manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
-            return object;
-        }
+            return new T();
     }
 };
 
@@ -628,8 +786,7 @@ template <typename T, typename Holder> struct SerializationManager::ArrayTransfe
         if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
             manager.TransferValues(data, count);
         else if constexpr (std::is_pointer_v<T>)
-            for (int32_t i = 0; i < count && !manager.HasFailed(); ++i)
-                SerialDetail::QueuePointer(manager, &data[i], entry.owning);
+            manager.QueueFieldRun(data, count, entry.owning, manager.IsReading()); // reading made data
         else
             for (int32_t i = 0; i < count && !manager.HasFailed(); ++i)
                 SerialDetail::TransferElement(manager, data[i]);
@@ -645,6 +802,69 @@ private:
     }
 };
 
+// The objects of a run of pointer fields, each as its own entry would transfer it.
+template <typename T> struct SerializationManager::FieldRunTransfer
+{
+    static void Run(SerializationManager& manager, const PendingEntry& run, int32_t, const DoneRecord*)
+    {
+        T** fields = static_cast<T**>(run.target);
+        for (int32_t i = 0; i < run.count && !manager.m_bFailed; ++i)
+        {
+            // The id list may grow (and move) while an object is transferred.
+            const int64_t id = manager.m_tables.fieldRunIds[run.idsAt + size_t(i)];
+            const PendingEntry entry{id,
+                                     &fields[i],
+                                     &ObjectTransfer<T>::Run,
+                                     TypeTag<T>(),
+                                     -1,
+                                     false,
+                                     run.owning,
+                                     false,
+                                     run.inMadeBuffer,
+                                     0};
+            manager.TransferEntry(entry);
+        }
+    }
+};
+
+template <typename T>
+void SerializationManager::QueueFieldRun(T** fields, int32_t count, bool owning, bool madeBuffer)
+{
+    const size_t at = m_tables.fieldRunIds.size();
+    if (at + size_t(count) > UINT32_MAX)
+    {
+        Fail("too many pointer fields in one run");
+        return;
+    }
+    m_tables.fieldRunIds.resize(at + size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!CanTransfer())
+            return;
+        int64_t id = m_bReading ? 0 : GetObjectId(fields[i], TypeTag<T>());
+        TransferValue(&id);
+        if (m_bFailed)
+            return;
+        m_tables.fieldRunIds[at + size_t(i)] = id;
+    }
+    Queue(0, fields, &FieldRunTransfer<T>::Run, TypeTag<T>(), count, false, owning, false);
+    m_tables.pending.back().inMadeBuffer = madeBuffer;
+    m_tables.pending.back().idsAt = uint32_t(at);
+}
+
+template <typename T> bool SerializationManager::LinkTransferred(int64_t id, T** field)
+{
+    const DoneRecord* record = FindRecord(id);
+    if (!record || record->typeTag != TypeTag<T>() || !record->object)
+        return false;
+    if (m_bReading)
+    {
+        *field = static_cast<T*>(record->object);
+        RecordTarget(field, &SerialDetail::ResetPointer<T>);
+    }
+    return true;
+}
+
 namespace SerialDetail
 {
 template <typename T> void QueuePointer(SerializationManager& manager, T** field, bool owning)
@@ -655,6 +875,10 @@ template <typename T> void QueuePointer(SerializationManager& manager, T** field
     manager.TransferValue(&id);
     if (manager.HasFailed())
         return;
+    // A later reference to a plain object carries nothing more on the stream and cannot fail.
+    if constexpr (!IsPolymorphic<T>)
+        if (!owning && manager.LinkTransferred(id, field))
+            return;
     manager.QueueObject(id, field, owning);
 }
 } // namespace SerialDetail
@@ -751,7 +975,7 @@ void Serializer::TransferArray(Common::TArray<T, SizeT>& array, bool owning)
     if (!manager.TransferContainerHead(&count, &id, array.Data() != nullptr, SerialDetail::MinBytes<T>::value,
                                        sizeof(T)))
         return;
-    manager.QueueArray<T>(id, &array, count, owning, false);
+    manager.QueueArrayBeforeFlush<T>(id, &array, count, owning);
 }
 
 template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buffer, int32_t* count)
@@ -766,7 +990,7 @@ template <typename T> void Serializer::SerializeBuffer(std::unique_ptr<T[]>& buf
     if (!manager.TransferContainerHead(count, &id, buffer != nullptr && *count > 0,
                                        SerialDetail::MinBytes<T>::value, sizeof(T)))
         return;
-    manager.QueueArray<T>(id, &buffer, *count, false, false);
+    manager.QueueArrayBeforeFlush<T>(id, &buffer, *count, false);
 }
 
 template <typename K, typename V> void Serializer::SerializeMap(Common::TMap<K, V>& map)

@@ -9,6 +9,54 @@
 
 namespace ZorRenderer
 {
+struct IOSTreamMemory::SpareChunks
+{
+    // At most this many (16 MiB) wait per thread; more are freed.
+    static constexpr int kMax = 4096;
+    // Plain values, so they stay readable while the thread's other objects are destroyed
+    // (a stream that closes after the guard frees its chunks itself).
+    static thread_local Chunk* s_pFirst;
+    static thread_local int s_count;
+    static thread_local bool s_bEnded;
+
+    SpareChunks() = default;
+    SpareChunks(const SpareChunks&) = delete;
+    SpareChunks& operator=(const SpareChunks&) = delete;
+    ~SpareChunks()
+    {
+        while (Chunk* chunk = Take())
+            delete chunk;
+        s_bEnded = true;
+    }
+
+    static Chunk* Take()
+    {
+        Chunk* chunk = s_pFirst;
+        if (chunk)
+        {
+            s_pFirst = chunk->pNext;
+            --s_count;
+        }
+        return chunk;
+    }
+    // Keeps chunk for the next stream, or frees it.
+    static void Give(Chunk* chunk)
+    {
+        if (s_bEnded || s_count >= kMax)
+        {
+            delete chunk;
+            return;
+        }
+        static thread_local SpareChunks s_guard;
+        chunk->pNext = s_pFirst;
+        s_pFirst = chunk;
+        ++s_count;
+    }
+};
+thread_local IOSTreamMemory::Chunk* IOSTreamMemory::SpareChunks::s_pFirst = nullptr;
+thread_local int IOSTreamMemory::SpareChunks::s_count = 0;
+thread_local bool IOSTreamMemory::SpareChunks::s_bEnded = false;
+
 IOSTreamMemory::IOSTreamMemory(bool countMode) : m_bCountMode(countMode) {}
 
 IOSTreamMemory::~IOSTreamMemory()
@@ -48,7 +96,7 @@ bool IOSTreamMemory::Close()
     while (chunk)
     {
         Chunk* next = chunk->pNext;
-        delete chunk;
+        SpareChunks::Give(chunk);
         chunk = next;
     }
     m_pFirst = nullptr;
@@ -107,7 +155,9 @@ bool IOSTreamMemory::Skip(uint32_t length)
 
 IOSTreamMemory::Chunk* IOSTreamMemory::NewChunkAfter(Chunk* previous)
 {
-    Chunk* chunk = new Chunk;
+    Chunk* chunk = SpareChunks::Take();
+    if (!chunk)
+        chunk = new Chunk;
     chunk->pNext = nullptr;
     if (previous)
         previous->pNext = chunk;

@@ -52,6 +52,8 @@ private:
     // Copies (or, without a destination, skips) up to length bytes from the position on.
     uint32_t Advance(unsigned char* destination, uint32_t length);
     Chunk* NewChunkAfter(Chunk* previous);
+    // Chunks a closed stream of this thread gave back, taken before the allocator is asked.
+    struct SpareChunks;
     // Writing: makes the current chunk one with room at the offset.
     void EnsureRoom();
     // Writing: the position moves on by length bytes just put into the current chunk.

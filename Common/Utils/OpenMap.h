@@ -64,6 +64,11 @@ public:
     }
 
     size_t Count() const { return m_elements.size(); }
+    // The memory the map holds.
+    size_t CapacityBytes() const
+    {
+        return m_elements.capacity() * sizeof(Element) + m_slots.capacity() * sizeof(uint64_t);
+    }
 
 private:
     struct Element

@@ -12,6 +12,7 @@
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerInactive.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Room/ActorRoom.h"
@@ -636,7 +637,7 @@ void CActorPlayerDungeon::StopCutScene(int32_t coroutineId)
     {
         ISessionHost& host = GetSession().GetHost();
         CActorController* controller = GetSession().GetController();
-        if (controller && !dynamic_cast<CStateControllerIdle*>(controller->GetCurrentState()))
+        if (controller && !IsControllerIdle(controller->GetCurrentState()))
             controller->PopState();
         host.SetCutSceneFlag(false);
         host.DeliverNotice(NoticeGameplayLock, Notice(0, 0));
@@ -702,8 +703,11 @@ void CActorPlayerDungeon::CompleteQuest(const char* name, int32_t data)
 void CActorPlayerDungeon::AddLadder(uint16_t id)
 {
     m_aLadders.Add(id);
+    const CDungeonProps* ladder = GetProp(id);
     if (IsLocal())
         GetSession().GetHost().DeliverNotice(NoticeLadderAdded, Notice(0, id));
+    if (ladder)
+        RemoveHallPropsAt(ladder->GetCell());
 }
 
 void CActorPlayerDungeon::RemoveLadder(uint16_t id)
@@ -713,6 +717,8 @@ void CActorPlayerDungeon::RemoveLadder(uint16_t id)
         m_aLadders.RemoveAt(position);
 }
 
+// The hall decoration itself comes with the dungeon's hall props; until then no prop stands on
+// any cell.
 void CActorPlayerDungeon::RemoveHallPropsAt(int32_t) {}
 
 void CActorPlayerDungeon::CountCampaignEvent()

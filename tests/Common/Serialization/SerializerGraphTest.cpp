@@ -530,6 +530,37 @@ struct CTwoLists
     }
 };
 
+// A buffer, then a pointer that may carry the buffer's id.
+struct CBufferThenLeaf
+{
+    TArray<int> m_list;
+    CLeaf* m_pLeaf = nullptr;
+    ~CBufferThenLeaf() { delete m_pLeaf; }
+    void Serialize(Serializer s)
+    {
+        s.SerializeArray(m_list);
+        s.SerializePointer(&m_pLeaf);
+    }
+};
+
+// An owning buffer of leaves, then an owned leaf that may carry the buffer's id.
+struct COwnedBufferThenLeaf
+{
+    TArray<CLeaf*> m_leaves;
+    CLeaf* m_pLeaf = nullptr;
+    ~COwnedBufferThenLeaf()
+    {
+        for (CLeaf* leaf : m_leaves)
+            delete leaf;
+        delete m_pLeaf;
+    }
+    void Serialize(Serializer s)
+    {
+        s.SerializeOwnedArray(m_leaves);
+        s.SerializeOwnedPointer(&m_pLeaf);
+    }
+};
+
 struct CSlots
 {
     TMap<uint16_t, uint16_t> m_slots;
@@ -569,6 +600,16 @@ bool ReadLists(const Bytes& bytes, bool* emptied)
     return ReadInto<CTwoLists>(bytes, emptied,
                                [](const CTwoLists& r) { return !r.m_first.Data() && !r.m_second.Data(); });
 }
+bool ReadBufferThenLeaf(const Bytes& bytes, bool* emptied)
+{
+    return ReadInto<CBufferThenLeaf>(bytes, emptied,
+                                     [](const CBufferThenLeaf& r) { return !r.m_list.Data() && !r.m_pLeaf; });
+}
+bool ReadOwnedBufferThenLeaf(const Bytes& bytes, bool* emptied)
+{
+    return ReadInto<COwnedBufferThenLeaf>(
+        bytes, emptied, [](const COwnedBufferThenLeaf& r) { return !r.m_leaves.Data() && !r.m_pLeaf; });
+}
 bool ReadSlots(const Bytes& bytes, bool* emptied)
 {
     return ReadInto<CSlots>(bytes, emptied, [](const CSlots& r) { return r.m_slots.Count() == 0; });
@@ -593,6 +634,10 @@ TEST_F(SerializerGraph, DamagedIdsCountsAndClassIdsAreRefused)
          "an object id names an object of another type"},
         {"one buffer id for two arrays", Stream({{1, 4}, {5, 8}, {42, 4}, {1, 4}, {5, 8}, {43, 4}}),
          &ReadLists, "an array buffer id is used twice"},
+        {"an object id naming a buffer", Stream({{1, 4}, {5, 8}, {42, 4}, {5, 8}, {0x1234, 2}}),
+         &ReadBufferThenLeaf, "an object id names an object of another type"},
+        {"an owned object id naming an owning buffer", Stream({{1, 4}, {5, 8}, {0, 8}, {5, 8}, {0x1234, 2}}),
+         &ReadOwnedBufferThenLeaf, "an owned object is named by two owners"},
         {"a negative count", Stream({{0xFFFFFFFF, 4}, {5, 8}}), &ReadLists, "a negative element count"},
         {"a count beyond the stream", Stream({{1000, 4}, {5, 8}, {1, 4}, {2, 4}}), &ReadLists,
          "an element count larger than the rest of the stream"},

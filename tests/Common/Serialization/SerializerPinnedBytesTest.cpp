@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Common/Crc32.h"
 #include "SerialTestClasses.h"
@@ -254,4 +255,31 @@ TEST(SerializerPinnedBytes, EveryCutAndDamagedByteReadsAsBefore)
     // Which reads fail, with what reason and at which byte, as the reader has always said.
     EXPECT_EQ(outcomes.size(), 60251u);
     EXPECT_EQ(Common::Crc32Bytes(outcomes.size(), outcomes.data()), 1010921863u);
+}
+
+TEST(SerializerPinnedBytes, AManagerAfterLargeAndFailedRunsGivesTheSameBytes)
+{
+    // A thread of its own has no tables left by earlier managers.
+    Bytes alone;
+    std::thread([&alone] { alone = SmallCompanyBytes(0); }).join();
+    ASSERT_FALSE(alone.empty());
+
+    // A large write, then a read that fails half-way, leave their tables to the next managers.
+    CCompany large;
+    BuildCompany(large, 400, 20);
+    const Bytes largeBytes = WriteBytes(large);
+    {
+        Common::CLogCapture log;
+        CCompany cut;
+        EXPECT_FALSE(
+            ReadBytes(cut, Bytes(largeBytes.begin(), largeBytes.begin() + long(largeBytes.size() / 2))));
+        EXPECT_EQ(cut.m_troopers.Count(), 0);
+    }
+    EXPECT_EQ(SmallCompanyBytes(0), alone);
+    CCompany again;
+    ASSERT_TRUE(ReadBytes(again, alone));
+    EXPECT_EQ(WriteBytes(again), alone);
+    ASSERT_EQ(again.m_troopers.Count(), 4);
+    EXPECT_EQ(again.m_troopers[1], nullptr);
+    EXPECT_EQ(again.m_troopers[2]->m_pLeader, again.m_troopers[0]);
 }

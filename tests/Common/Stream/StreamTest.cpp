@@ -110,6 +110,46 @@ TEST(IOSTreamMemory, ChunkCountFollowsTheBytesWritten)
     }
 }
 
+TEST(IOSTreamMemory, AStreamAfterAClosedOneHoldsOnlyItsOwnBytes)
+{
+    // The first stream's chunks (full of nonzero bytes) go back when it closes, and the
+    // next streams of the thread take them.
+    const std::vector<unsigned char> old = Pattern(9000);
+    {
+        IOSTreamMemory first;
+        first.OpenWrite(nullptr);
+        ASSERT_EQ(first.Write(old.data(), 9000), 9000);
+    }
+    IOSTreamMemory second;
+    second.OpenWrite(nullptr);
+    EXPECT_EQ(second.GetChunkCount(), 0);
+    unsigned char* room = nullptr;
+    ASSERT_EQ(second.GetWriteWindow(&room), IOSTreamMemory::kChunkSize);
+    std::memcpy(room, "abc", 3);
+    second.CommitWritten(3);
+    EXPECT_EQ(second.GetSize(), 3);
+    EXPECT_EQ(second.GetChunkCount(), 1);
+    second.SwitchToReading();
+    const unsigned char* window = nullptr;
+    ASSERT_EQ(second.GetReadWindow(&window), 3u);
+    EXPECT_EQ(std::memcmp(window, "abc", 3), 0);
+    EXPECT_EQ(window[3], 0) << "text appended to the stream stays terminated";
+    unsigned char back[8] = {};
+    EXPECT_EQ(second.Read(back, 8), 3);
+
+    // A stream that writes past one chunk links a second, and reads back across it.
+    IOSTreamMemory third;
+    third.OpenWrite(nullptr);
+    const std::vector<unsigned char> bytes(5000, 0x5A);
+    ASSERT_EQ(third.Write(bytes.data(), 5000), 5000);
+    EXPECT_EQ(third.GetChunkCount(), 2);
+    third.SwitchToReading();
+    std::vector<unsigned char> all(6000);
+    EXPECT_EQ(third.Read(all.data(), 6000), 5000);
+    all.resize(5000);
+    EXPECT_EQ(all, bytes);
+}
+
 TEST(IOSTreamMemory, WritingAfterRewindOverwritesWithoutGrowing)
 {
     const std::vector<unsigned char> bytes = Pattern(6000);

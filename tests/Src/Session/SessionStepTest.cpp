@@ -285,12 +285,7 @@ TEST(SessionPeersTest, TwoWorldsFromOneSeedStepToEqualSums)
     SheetTest::CWorkFolder folder;
     LanguageContext language;
     DataSheetManager manager;
-    std::vector<SheetTool::SourceSheet> sources;
-    std::string error;
-    ASSERT_TRUE(SheetTool::ParseSheetFiles(SheetTest::SampleSheetSources(), sources, error)) << error;
-    SheetTool::BuiltDatabases built = SheetTool::BuildSheetDatabases("datasheet/Default", sources);
-    folder.Write(*built.tableOfContents);
-    folder.Write(*built.contents);
+    SheetTest::WriteSampleDatabases(folder);
     manager.Init(&language);
     const auto* scenario = GetSheet<CDataSheet_Scenario>(&manager, "SmallDungeon.scenario");
 

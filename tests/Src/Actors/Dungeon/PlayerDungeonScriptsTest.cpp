@@ -11,6 +11,9 @@
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerInactive.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonProps.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Game/GameNotice.h"
@@ -193,6 +196,47 @@ TEST_F(PlayerDungeonScriptsTest, LaddersAndCampaignEventsTellOnlyTheLocalPlayer)
                                       {NoticeBlinkLabel, 1, 1},
                                       {NoticeSkillPointsChanged, 0, 1},
                                       {NoticeBlinkLabel, 1, 2}}));
+}
+
+TEST_F(PlayerDungeonScriptsTest, LadderThatIsAPropOfTheDungeonIsListedAndTold)
+{
+    Local().AddProp(new CDungeonProps(40, 1, 33, 0, "ladder"));
+    Local().AddLadder(40);
+    EXPECT_EQ(TakeNotices(), (Notices{{NoticeLadderAdded, 0, 40}}));
+    ASSERT_EQ(Local().GetLadders().Count(), 1);
+    EXPECT_EQ(Local().GetLadders()[0], 40);
+}
+
+TEST_F(PlayerDungeonScriptsTest, AppearanceGoesToTheAvatarsSpellsAndMayBecomeTheDungeonsOwn)
+{
+    const auto* fireball = GetSheet<CDataSheet_Spell>(&m_manager, "Fireball.spell");
+    const auto* haste = GetSheet<CDataSheet_Spell>(&m_manager, "Haste.spell");
+    ASSERT_TRUE(fireball && haste);
+    SAvatarAppearance borrowed;
+    borrowed.m_aSpells.Add(fireball);
+    SAvatarAppearance own;
+    own.m_aSpells.Add(haste);
+    own.m_aSpells.Add(fireball);
+    own.m_bOwnDescription = true;
+
+    // Without an avatar nothing changes.
+    Local().ApplyAvatar(&own);
+    EXPECT_EQ(Local().GetAvatarAppearance(), nullptr);
+    EXPECT_EQ(Local().GetSpells()->GetSpells().Count(), 0);
+
+    CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 0, 0, 0);
+    ASSERT_NE(avatar, nullptr);
+    Local().SetAvatarId(avatar->GetId());
+    Local().ApplyAvatar(&borrowed);
+    ASSERT_EQ(Local().GetSpells()->GetSpells().Count(), 1);
+    EXPECT_EQ(Local().GetSpells()->GetSpells()[0].m_pSheet, fireball);
+    EXPECT_EQ(Local().GetAvatarAppearance(), nullptr);
+    Local().ApplyAvatar(&own);
+    ASSERT_EQ(Local().GetSpells()->GetSpells().Count(), 2);
+    EXPECT_EQ(Local().GetSpells()->GetSpells()[0].m_pSheet, haste);
+    EXPECT_EQ(Local().GetAvatarAppearance(), &own);
+    Local().ApplyAvatar(nullptr);
+    EXPECT_EQ(Local().GetAvatarAppearance(), &own);
 }
 
 TEST_F(PlayerDungeonScriptsTest, QuestsAreRecordedOnlyInACampaign)
