@@ -1,7 +1,9 @@
-// CGround: the ground's stored values and its saved payload.
+// CGround: the ground's stored values, its saved payload and the tile changes of digging and
+// room building.
 #include "Src/Gfx/Ground.h"
 
 #include "Common/Serialization/Serializer.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
 
 namespace Gnar::Gfx
@@ -13,6 +15,20 @@ bool IsCellSide(uint32_t side)
 {
     return side % CGround::kCellSize == 0 && side >= CGround::kCellSize &&
            side / CGround::kCellSize <= CGround::kMaxCells;
+}
+
+// The record's grid, or the ground's own when the record names none.
+CNavMap* RecordGrid(const CGround::SBuildRecord& record, const CGround& ground)
+{
+    return record.m_pGrid ? record.m_pGrid : ground.GetGrid();
+}
+
+// The cell of a linear index, null outside the grid (no assertion: lists may hold stale cells).
+CNavCell* CellOfIndex(const CNavMap& grid, int32_t index)
+{
+    if (index < 0 || index >= grid.GetCellCount())
+        return nullptr;
+    return &grid.GetCells()[index];
 }
 } // namespace
 
@@ -125,5 +141,80 @@ void CGround::SetTransform(const Common::Quaternion& rotation, const Common::Vec
     m_translation = translation;
     if (m_pGrid)
         m_pGrid->SetTransform(rotation, translation);
+}
+
+void CGround::MarkChunkDirty(const CNavMap& grid, int32_t x, int32_t y)
+{
+    const int32_t columns = (grid.GetWidth() + kChunkCells - 1) / kChunkCells;
+    const int32_t rows = (grid.GetHeight() + kChunkCells - 1) / kChunkCells;
+    if (m_iChunkColumns != columns || m_aDirtyChunks.Count() != columns * rows)
+    {
+        m_aDirtyChunks.RemoveAll();
+        for (int32_t i = 0; i < columns * rows; ++i)
+            m_aDirtyChunks.Add(0);
+        m_iChunkColumns = columns;
+    }
+    m_aDirtyChunks[x / kChunkCells + (y / kChunkCells) * columns] = 1;
+}
+
+void CGround::UpdateRegion(const SBuildRecord& record, Common::TArray<int32_t>& changed,
+                           const Common::TArray<int32_t>& cells, int32_t /*dx*/, int32_t /*dy*/,
+                           int32_t /*flag*/)
+{
+    CNavMap* grid = RecordGrid(record, *this);
+    if (!grid)
+        return;
+    for (const int32_t index : cells)
+    {
+        CNavCell* cell = CellOfIndex(*grid, index);
+        if (!cell || cell->HasFlags(Wall) || changed.Find(index) != -1)
+            continue;
+        cell->m_uTileType = kFloorTile;
+        cell->m_uFlags = uint16_t(cell->m_uFlags | Navigable);
+        changed.Add(index);
+        MarkChunkDirty(*grid, cell->m_iX, cell->m_iY);
+    }
+}
+
+void CGround::BuildRoomGround(const SBuildRecord& record, const CLevelNodeRoom* prefab,
+                              Common::TArray<int32_t> cells, const Common::Quaternion& /*rotation*/,
+                              const Common::Vector3& /*position*/, int32_t /*flag*/, uint16_t /*roomId*/)
+{
+    CNavMap* grid = RecordGrid(record, *this);
+    if (!grid)
+        return;
+    const uint8_t tile = prefab && prefab->GetGroundData() ? kRoomTile : kFloorTile;
+    for (const int32_t index : cells)
+    {
+        CNavCell* cell = CellOfIndex(*grid, index);
+        if (!cell)
+            continue;
+        cell->m_uTileType = tile;
+        MarkChunkDirty(*grid, cell->m_iX, cell->m_iY);
+    }
+}
+
+int32_t CGround::FlushDirtyChunks()
+{
+    const int32_t flushed = GetDirtyChunkCount();
+    for (uint8_t& mark : m_aDirtyChunks)
+        mark = 0;
+    return flushed;
+}
+
+bool CGround::IsChunkDirty(int32_t chunkX, int32_t chunkY) const
+{
+    if (chunkX < 0 || chunkY < 0 || chunkX >= m_iChunkColumns)
+        return false;
+    const int32_t index = chunkX + chunkY * m_iChunkColumns;
+    return index < m_aDirtyChunks.Count() && m_aDirtyChunks[index] != 0;
+}
+
+int32_t CGround::GetDirtyChunkCount() const
+{
+    int32_t count = 0;
+    for (const uint8_t mark : m_aDirtyChunks)
+        count += mark;
+    return count;
 }
 } // namespace Gnar::Gfx

@@ -1,6 +1,8 @@
 // CGround: a dungeon's ground as the game keeps it without a mesh: its size in world units,
 // its cell grid, its placement, the octree that holds it, the sun values and the five bloom
 // values, and the saved payload of all of them. The textured and the plain ground build on it.
+// Digging and room building change the cells' tiles and mark the chunks they lie in dirty;
+// without a mesh, flushing the chunks only clears the marks.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
 #include "Common/Math/Vector4.h"
+#include "Common/Utils/Array.h"
 
 namespace ZorRenderer
 {
@@ -17,8 +20,9 @@ class Serializer;
 
 namespace Gnar
 {
+class CLevelNodeRoom;
 class CNavMap;
-}
+} // namespace Gnar
 
 namespace Gnar::Gfx
 {
@@ -32,6 +36,21 @@ public:
     static constexpr Common::Vector4 kDefaultSunColour{0.0f, 0.0f, 0.0f, 0.0f};
     static constexpr Common::Vector4 kDefaultDirectionalColour{0.15294118f, 0.38823530f, 0.92941177f, 0.359f};
     static constexpr Common::Vector3 kDefaultDirection{-1.0f, -0.8f, -1.0f};
+    // Tile types the ground gives dug cells (floor) and room cells built from ground data.
+    static constexpr uint8_t kFloorTile = 24;
+    static constexpr uint8_t kRoomTile = 25;
+    // Cells a ground chunk has on a side.
+    static constexpr int32_t kChunkCells = 16;
+
+    // What a ground rebuild works with: the wall height and depth, the ground and its grid
+    // (the game world keeps one; an instant hall fills its own).
+    struct SBuildRecord
+    {
+        float m_fWallHeight = 300.0f;
+        float m_fDepth = 600.0f;
+        CGround* m_pGround = nullptr;
+        CNavMap* m_pGrid = nullptr;
+    };
 
     CGround();
     virtual ~CGround();
@@ -60,6 +79,22 @@ public:
     // changes nothing.
     void SetTransform(const Common::Quaternion& rotation, const Common::Vector3& translation);
 
+    // Digging: each listed cell (linear index of the record's grid, each once, those outside
+    // skipped) that is not Wall becomes floor and Navigable and is appended to changed; its
+    // chunk is marked dirty. The direction and the flag (1 room, 0 hall) shape only a mesh.
+    void UpdateRegion(const SBuildRecord& record, Common::TArray<int32_t>& changed,
+                      const Common::TArray<int32_t>& cells, int32_t dx, int32_t dy, int32_t flag);
+    // A built room's floor: each listed cell becomes the room tile, or floor when the prefab
+    // has no ground data; its chunk is marked dirty. The transform, flag and room id shape
+    // only a mesh.
+    void BuildRoomGround(const SBuildRecord& record, const CLevelNodeRoom* prefab,
+                         Common::TArray<int32_t> cells, const Common::Quaternion& rotation,
+                         const Common::Vector3& position, int32_t flag, uint16_t roomId);
+    // Uploads the chunks marked dirty (no mesh here) and clears the marks; the count flushed.
+    int32_t FlushDirtyChunks();
+    bool IsChunkDirty(int32_t chunkX, int32_t chunkY) const;
+    int32_t GetDirtyChunkCount() const;
+
     void SetOctreeIndex(int32_t octree) { m_iOctree = octree; }
     int32_t GetOctreeIndex() const { return m_iOctree; }
     uint32_t GetWidth() const { return m_uWidth; }
@@ -84,6 +119,8 @@ private:
     static void UndoRead(void* ground);
     // Checks a read size and reads the grid; false (the run failed) when either is wrong.
     bool ReadGrid(ZorRenderer::Serializer& s);
+    // Marks the chunk of a cell of the record's grid dirty.
+    void MarkChunkDirty(const CNavMap& grid, int32_t x, int32_t y);
 
     Common::Quaternion m_rotation;
     Common::Vector3 m_translation;
@@ -97,5 +134,8 @@ private:
     Common::Vector4 m_directionalColour = kDefaultDirectionalColour;
     Common::Vector3 m_direction = kDefaultDirection;
     float m_afBloom[kBloomValues] = {};
+    // One mark per chunk, row by row over the grid's chunks; sized on the first mark.
+    Common::TArray<uint8_t> m_aDirtyChunks;
+    int32_t m_iChunkColumns = 0;
 };
 } // namespace Gnar::Gfx

@@ -2,6 +2,8 @@
 // first line is row 0), one character per cell:
 //   '#' rock   '.' floor (Navigable)   'O' obstructed floor   'W' wall (tile type 25, Wall)
 //   'T' trap wall (tile type 25, Wall and TrapWall)   'V' vestibule floor (Navigable, Vestibule)
+//   'h' rock ordered for a hall (BuildHallValidated)   'b' rock ordered for a room
+//   (BuildRoomValidated)   '_' rock without a ground tile (tile type 255)
 // Rock has tile type 24, floors tile type 0. Blank lines at either end are ignored.
 #pragma once
 
@@ -29,6 +31,7 @@ struct SAsciiCellMap
 inline bool AsciiCellOf(char c, SAsciiCell& cell)
 {
     constexpr uint16_t kNavigable = 1, kWall = 2, kObstructed = 256, kTrapWall = 16384, kVestibule = 32768;
+    constexpr uint16_t kRoomOrdered = 32, kHallOrdered = 128;
     switch (c)
     {
     case '#':
@@ -48,6 +51,15 @@ inline bool AsciiCellOf(char c, SAsciiCell& cell)
         return true;
     case 'V':
         cell = {uint16_t(kNavigable | kVestibule), 0};
+        return true;
+    case 'h':
+        cell = {kHallOrdered, 24};
+        return true;
+    case 'b':
+        cell = {kRoomOrdered, 24};
+        return true;
+    case '_':
+        cell = {0, 255};
         return true;
     default:
         return false;

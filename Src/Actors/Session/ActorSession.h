@@ -15,6 +15,7 @@
 #include "Common/Utils/Bag.h"
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Gfx/Ground.h"
 #include "Src/Game/StateMachine.h"
 #include "Src/Navigation/NavigationWorld.h"
 
@@ -68,13 +69,7 @@ public:
     static constexpr float kCutSceneVolume = 0.5f;
 
     // The record the dig order fills and builds the ground with.
-    struct SDigQuery
-    {
-        float m_fWallHeight = 300.0f;
-        float m_fDepth = 600.0f;
-        void* m_pGround = nullptr;
-        int32_t m_iValue = 0;
-    };
+    using SDigQuery = Gfx::CGround::SBuildRecord;
 
     // The world is made by the game actor with the program's services (the application
     // object's, unless a test gives its own).

@@ -1,12 +1,15 @@
 // CBuildRequest: the base of the room and hall build orders of a player dungeon: the order's
 // dungeon, its dig path and marked cells, the dig direction and cells, its availability flags,
 // ids and registered worker, the nineteen operations every build order has, and its saved base
-// body. Orders are lockstep state: they change only inside the simulation step.
+// body, with the dig walk and the dig step workers drive. Orders are lockstep state: they
+// change only inside the simulation step.
 #pragma once
 
 #include <cstdint>
 
+#include "Common/Serialization/BaseObject.h"
 #include "Common/Utils/Array.h"
+#include "Src/Gfx/Ground.h"
 
 namespace ZorRenderer
 {
@@ -18,23 +21,41 @@ namespace Gnar
 class CActorSession;
 class CNavCell;
 class CNavMap;
+class IBuildOrderDungeon;
 
-class CBuildRequest
+class CBuildRequest : public ZorRenderer::BaseObject
 {
 public:
     using CellList = Common::TArray<CNavCell*>;
+    using IndexList = Common::TArray<int32_t>;
+    // Cells around the first dug cell whose wall distances a dig step recomputes.
+    static constexpr int32_t kDigRegion = 6;
+
+    // While it lives, orders the class factory makes (when a save is read) belong to that
+    // world; the world reading a save sets one up around the read.
+    class CReadingWorld
+    {
+    public:
+        explicit CReadingWorld(CActorSession* session);
+        ~CReadingWorld();
+        CReadingWorld(const CReadingWorld&) = delete;
+        CReadingWorld& operator=(const CReadingWorld&) = delete;
+
+    private:
+        CActorSession* m_pPrevious;
+    };
 
     // The order reaches its dungeon through the game world; a default-made order (the class
-    // factory's, when a save is read) gets it with SetSession before it is read.
-    CBuildRequest() = default;
+    // factory's, when a save is read) takes the reading world, or gets one with SetSession.
+    CBuildRequest();
     explicit CBuildRequest(CActorSession* session) : m_pSession(session) {}
     CBuildRequest(const CBuildRequest&) = delete;
     CBuildRequest& operator=(const CBuildRequest&) = delete;
 
     // The nineteen operations, in their slot order.
-    virtual ~CBuildRequest();
+    ~CBuildRequest() override;
     // Every concrete order gives its own; the base asserts and answers 0.
-    virtual uint32_t GetClassId() const;
+    uint32_t GetClassId() const override;
     virtual CNavCell* FindPlacement(int8_t dungeon, CNavCell* cell);
     virtual void MarkPreview(int8_t dungeon, CNavCell* cell, uint32_t flag);
     virtual bool CommitTo(int8_t dungeon, CNavCell* cell);
@@ -42,13 +63,18 @@ public:
     virtual void ClearBuildMarks();
     virtual void ClearAllMarks();
     virtual int32_t GetRoomType() const;
-    // The dig walk: writes the cells the worker digs next into cells; 1 when the walk is over.
-    virtual int32_t GetNextCellsToDig(CellList& cells);
-    virtual void UpdateGround(void* groundBuild);
-    // Whether a worker may take the order now: not done, no worker, not temporarily
+    // The dig walk: advances the current cell along the direction over dug cells (turning
+    // towards the end cell once level with it), writes where the worker stands and the cell it
+    // digs into cells, and puts the ordered cells of the next two rows on the dig path; 1 when
+    // the current cell is the end cell (done), else 0.
+    virtual int32_t GetNextCellsToDig(uint16_t worker, CellList& cells);
+    // Rebuilds the ground of the dug cells (linear indexes); changed receives the cells opened.
+    virtual void UpdateGround(const Gfx::CGround::SBuildRecord& record, const IndexList& cells,
+                              IndexList& changed);
+    // Whether the worker may take the order now: not done, no worker, not temporarily
     // unavailable and not waiting for a bomb.
-    virtual bool IsAvailable() const;
-    virtual void AssignZone(const CellList& cells);
+    virtual bool IsAvailable(uint16_t worker);
+    virtual void AssignZone(const CellList& cells, bool flag);
     virtual void ShowGhost(bool show);
     // Lets the worker go; an order that is neither done nor waiting for a bomb becomes
     // available again, its crafter progress stops and its dig restarts from the start cell.
@@ -61,8 +87,13 @@ public:
     virtual void Serialize(ZorRenderer::Serializer s);
     virtual float UpdateBuildTime();
 
-    // The dig step of a worker that reached the cells it was given.
+    // The dig step of a worker that reached the cells of the dig path: the cells open, their
+    // ground is rebuilt, they join the order's zone, decorations on them go, the wall distances
+    // around them are recomputed and the "Dig" game event counts a third of them.
     void Dig(uint16_t worker);
+    // The linear index of the start or end cell in the order's grid, 0 without one.
+    int32_t GetStartCellIndex() const;
+    int32_t GetEndCellIndex() const;
 
     CActorSession* GetSession() const { return m_pSession; }
     void SetSession(CActorSession* session) { m_pSession = session; }
@@ -106,8 +137,19 @@ protected:
     void SetEndCellField(CNavCell* cell) { m_pEndCell = cell; }
     // The grid of the order's dungeon, or null.
     CNavMap* GetGrid() const;
+    // The player dungeon of the order as build orders use it, or null.
+    IBuildOrderDungeon* GetOrderDungeon() const;
 
 private:
+    // One step of the dig walk over a dug current cell; false when the walk is over (result
+    // set) or cannot go on.
+    bool AdvanceOverDug(const CNavMap& grid, int32_t& result);
+    // The ordered cells of the row across (x, y) join the dig path.
+    void AddOrderedRow(const CNavMap& grid, int32_t x, int32_t y);
+
+private:
+    static CActorSession* s_pReadingWorld;
+
     CActorSession* m_pSession = nullptr; // not owned, not saved
 
     // The fields in their order.

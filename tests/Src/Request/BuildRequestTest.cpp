@@ -33,7 +33,7 @@ protected:
 
 TEST_F(BuildRequestTest, ANewOrderHoldsNothing)
 {
-    const CBuildRequest fresh;
+    CBuildRequest fresh;
     EXPECT_FALSE(fresh.IsDone());
     EXPECT_EQ(fresh.GetDungeon(), 0);
     EXPECT_TRUE(fresh.GetDigPath().IsEmpty());
@@ -50,7 +50,7 @@ TEST_F(BuildRequestTest, ANewOrderHoldsNothing)
     EXPECT_EQ(fresh.GetRequestId(), 0);
     EXPECT_EQ(fresh.GetParentRequestId(), 0);
     EXPECT_EQ(fresh.GetWorker(), 0);
-    EXPECT_TRUE(fresh.IsAvailable());
+    EXPECT_TRUE(fresh.IsAvailable(0));
 }
 
 TEST_F(BuildRequestTest, OperationsAnOrderDoesNotGiveAssertOrAnswerTheirBaseValue)
@@ -62,6 +62,7 @@ TEST_F(BuildRequestTest, OperationsAnOrderDoesNotGiveAssertOrAnswerTheirBaseValu
         const char* message; // null: none
     };
     CBuildRequest::CellList cells;
+    CBuildRequest::IndexList indexes;
     const Case cases[] = {
         {"GetClassId", [](CBuildRequest& r) { EXPECT_EQ(r.GetClassId(), 0u); },
          "You forgot to specify CLASS_ID for your virtual class"},
@@ -73,9 +74,10 @@ TEST_F(BuildRequestTest, OperationsAnOrderDoesNotGiveAssertOrAnswerTheirBaseValu
         {"ClearBuildMarks", [](CBuildRequest& r) { r.ClearBuildMarks(); }, "pure virtual"},
         {"ClearAllMarks", [](CBuildRequest& r) { r.ClearAllMarks(); }, nullptr},
         {"GetRoomType", [](CBuildRequest& r) { EXPECT_EQ(r.GetRoomType(), 0); }, "pure virtual"},
-        {"UpdateGround", [this](CBuildRequest& r) { r.UpdateGround(&World().GetDigQuery()); },
+        {"UpdateGround",
+         [this, &indexes](CBuildRequest& r) { r.UpdateGround(World().GetDigQuery(), indexes, indexes); },
          "pure virtual"},
-        {"AssignZone", [&cells](CBuildRequest& r) { r.AssignZone(cells); }, "pure virtual"},
+        {"AssignZone", [&cells](CBuildRequest& r) { r.AssignZone(cells, false); }, "pure virtual"},
         {"ShowGhost", [](CBuildRequest& r) { r.ShowGhost(true); }, nullptr},
         {"SetStartCell", [this](CBuildRequest& r) { EXPECT_EQ(r.SetStartCell(1, Cell(2, 2)), 0); }, nullptr},
         {"SetEndCell", [this](CBuildRequest& r) { EXPECT_EQ(r.SetEndCell(1, Cell(2, 2)), 0); }, nullptr},
@@ -111,15 +113,15 @@ TEST_F(BuildRequestTest, AnOrderIsAvailableOnlyWhenNothingHoldsItBack)
     for (const Case& c : cases)
     {
         CBuildRequest request;
-        EXPECT_TRUE(request.IsAvailable()) << c.name;
+        EXPECT_TRUE(request.IsAvailable(0)) << c.name;
         c.hold(request);
-        EXPECT_FALSE(request.IsAvailable()) << c.name;
+        EXPECT_FALSE(request.IsAvailable(0)) << c.name;
     }
     CBuildRequest other;
     other.SetTurnFlag(1);
     other.SetZoneFlag(1);
     other.SetRequestId(4);
-    EXPECT_TRUE(other.IsAvailable()) << "the other fields play no part";
+    EXPECT_TRUE(other.IsAvailable(0)) << "the other fields play no part";
 }
 
 TEST_F(BuildRequestTest, ReleasingTheWorkerReopensAnOrderThatIsNeitherDoneNorWaitingForABomb)
