@@ -11,6 +11,9 @@
 
 namespace Gnar
 {
+class CHallBuildRequest;
+class CRoomBuildRequest;
+
 // Code 0.
 struct CNetCommandStartScenarioData
 {
@@ -566,16 +569,24 @@ VORLUND_NET_COMMAND(ResumeCoroutine, 32)
 VORLUND_NET_COMMAND(KillAllFromDungeon, 34)
 #undef VORLUND_NET_COMMAND
 
-// The build orders of halls (code 10) and rooms (code 11); read and written only so far.
+// The build orders of halls (code 10) and rooms (code 11), made in build mode from the order
+// the player placed. Every peer checks the cells, the angle and the room index and places the
+// order again on its own grid before it commits it.
 class CNetCommandHallBuildRequest : public CNetCommand<CNetCommandHallBuildRequestData, 10>
 {
 public:
     using CNetCommand::CNetCommand;
+    // The hall's dungeon, start and end cells and direction.
+    explicit CNetCommandHallBuildRequest(const CHallBuildRequest& request);
+    bool Execute() override;
 };
 class CNetCommandRoomBuildRequest : public CNetCommand<CNetCommandRoomBuildRequestData, 11>
 {
 public:
     using CNetCommand::CNetCommand;
+    // The room's dungeon, origin cell, angle and room index.
+    explicit CNetCommandRoomBuildRequest(const CRoomBuildRequest& request);
+    bool Execute() override;
 };
 
 // Code 0: the start of a scenario on every peer, with the seed of the game generator. False
