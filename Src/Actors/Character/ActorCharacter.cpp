@@ -111,7 +111,8 @@ void CActorCharacter::AdjustHealth(int32_t amount, bool display)
 {
     const int64_t health = std::clamp<int64_t>(static_cast<int64_t>(m_iHealth) + amount, 0, m_iMaxHealth);
     m_iHealth = static_cast<int32_t>(health);
-    m_session.Trace(display ? "Character::AdjustHealthShown" : "Character::AdjustHealth", static_cast<float>(amount));
+    m_session.Trace(display ? "Character::AdjustHealthShown" : "Character::AdjustHealth",
+                    static_cast<float>(amount));
 }
 
 void CActorCharacter::SetArmorLevel(int32_t level, bool reapply)

@@ -46,7 +46,8 @@ int32_t RegisteredRoomCount(CActorSession& session)
 int32_t OriginIndexOf(const CRoomBuildRequest& request)
 {
     const CActorSession* session = request.GetSession();
-    const CNavMap* grid = CCommandWorld::GetGrid(session ? session->GetDungeon(request.GetDungeon()) : nullptr);
+    const CNavMap* grid =
+        CCommandWorld::GetGrid(session ? session->GetDungeon(request.GetDungeon()) : nullptr);
     return grid && request.GetOriginCell() ? grid->GetCellIndex(*request.GetOriginCell()) : 0;
 }
 
@@ -58,8 +59,8 @@ void NotifyRoomOrdered(CActorSession& session, int32_t dungeon, int32_t roomType
 
 // Whether the room fits at the cell: the scenario's restriction, when it has one, admits
 // exactly its cell at its angle; otherwise the Material and the footprint decide.
-bool FitsRoom(const CRoomBuildRequest& request, IBuildOrderDungeon& orders, const CNavMap& grid, int8_t dungeon,
-              const CNavCell& cell)
+bool FitsRoom(const CRoomBuildRequest& request, IBuildOrderDungeon& orders, const CNavMap& grid,
+              int8_t dungeon, const CNavCell& cell)
 {
     const CDungeonScenario* scenario = orders.GetScenario();
     if (scenario && scenario->GetRestrictedCell() != CDungeonScenario::kNone)
@@ -69,7 +70,8 @@ bool FitsRoom(const CRoomBuildRequest& request, IBuildOrderDungeon& orders, cons
 }
 } // namespace
 
-CNetCommandHallBuildRequest::CNetCommandHallBuildRequest(const CHallBuildRequest& request) : CNetCommandHallBuildRequest()
+CNetCommandHallBuildRequest::CNetCommandHallBuildRequest(const CHallBuildRequest& request)
+    : CNetCommandHallBuildRequest()
 {
     m_kData.m_uDungeon = static_cast<uint8_t>(request.GetDungeon());
     m_kData.m_iStartCell = request.GetStartCellIndex();
@@ -108,7 +110,8 @@ bool CNetCommandHallBuildRequest::Execute()
     return true;
 }
 
-CNetCommandRoomBuildRequest::CNetCommandRoomBuildRequest(const CRoomBuildRequest& request) : CNetCommandRoomBuildRequest()
+CNetCommandRoomBuildRequest::CNetCommandRoomBuildRequest(const CRoomBuildRequest& request)
+    : CNetCommandRoomBuildRequest()
 {
     m_kData.m_uDungeon = static_cast<uint8_t>(request.GetDungeon());
     m_kData.m_iOriginCell = OriginIndexOf(request);

@@ -79,7 +79,8 @@ bool CNetCommandSpellAction::Execute()
     CDungeonSpells* spells = dungeon ? dungeon->GetSpells() : nullptr;
     if (!spells || !world.GetCharacter(m_kData.m_uCharacterId))
         return true;
-    spells->Cast(m_kData.m_iSpell, m_kData.m_uCharacterId, m_kData.m_iFirstArgument, m_kData.m_iSecondArgument);
+    spells->Cast(m_kData.m_iSpell, m_kData.m_uCharacterId, m_kData.m_iFirstArgument,
+                 m_kData.m_iSecondArgument);
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace Gnar
 CCommandWorld::CCommandWorld(const CNetCommandBase& command)
 {
     const CNetCommandManager* manager = command.GetOwner();
-    m_pGame = manager ? dynamic_cast<CActorGame*>(manager->GetPlayerTable()) : CGame::GetInstance().GetGameActor();
+    m_pGame =
+        manager ? dynamic_cast<CActorGame*>(manager->GetPlayerTable()) : CGame::GetInstance().GetGameActor();
     m_pSession = m_pGame ? m_pGame->GetSession() : nullptr;
 }
 

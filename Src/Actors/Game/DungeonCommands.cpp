@@ -107,7 +107,8 @@ bool CNetCommandUnlockPackage::Execute()
     if (!crafter)
         return true;
     // Kind, tier and index come from a peer: each is checked against the crafter's tables.
-    const Common::TArray<CActorCrafter::SPackageEntry*>* list = crafter->GetPackages(m_kData.m_uKind, m_kData.m_uTier);
+    const Common::TArray<CActorCrafter::SPackageEntry*>* list =
+        crafter->GetPackages(m_kData.m_uKind, m_kData.m_uTier);
     if (!list || m_kData.m_uIndex >= list->Count())
         return true;
     const CActorCrafter::SPackageEntry* entry = (*list)[m_kData.m_uIndex];
@@ -128,7 +129,8 @@ bool CNetCommandUnlockSquad::Execute()
     CDungeonEconomy& economy = dungeon->GetEconomy();
     int32_t expected = 0;
     const int32_t price = m_kData.m_iPrice;
-    if (!ExpectedSquadPrice(economy, session.GetConfig(), expected) || expected != price || economy.GetGold() < price)
+    if (!ExpectedSquadPrice(economy, session.GetConfig(), expected) || expected != price ||
+        economy.GetGold() < price)
         return true;
     economy.AlterGold(-price);
     if (!session.GetActiveCutSceneZone() && price != 0)

@@ -36,7 +36,8 @@ bool CNetCommandSendClickForWait::Execute()
     const CNavMap* grid = CCommandWorld::GetGrid(world.GetDungeon(m_kData.m_uClickedDungeon));
     if (!grid || (m_kData.m_iCellIndex != 0 && !CCommandWorld::IsCellIndexInGrid(grid, m_kData.m_iCellIndex)))
         return true;
-    scenario->DeliverClick(m_kData.m_uClickedDungeon, m_kData.m_iCellIndex, m_kData.m_uOrderKind, m_kData.m_iExtra);
+    scenario->DeliverClick(m_kData.m_uClickedDungeon, m_kData.m_iCellIndex, m_kData.m_uOrderKind,
+                           m_kData.m_iExtra);
     return true;
 }
 

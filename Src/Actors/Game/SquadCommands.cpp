@@ -39,8 +39,10 @@ enum EDefaultSquadAction : int32_t
 double DistanceToCell(const CActorCharacter& unit, const CNavMap& grid, const CNavCell& cell)
 {
     const Common::FixedVector3 centre = grid.GetCellPosition(cell);
-    const double dx = static_cast<double>(centre.x - unit.GetPosition().x) / Common::FixedVector3::kUnitsPerWorldUnit;
-    const double dy = static_cast<double>(centre.y - unit.GetPosition().y) / Common::FixedVector3::kUnitsPerWorldUnit;
+    const double dx =
+        static_cast<double>(centre.x - unit.GetPosition().x) / Common::FixedVector3::kUnitsPerWorldUnit;
+    const double dy =
+        static_cast<double>(centre.y - unit.GetPosition().y) / Common::FixedVector3::kUnitsPerWorldUnit;
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -147,7 +149,8 @@ bool CNetCommandSendRaidSquad::Execute()
     {
         CActorSession& session = *world.GetSession();
         // No raid dungeon sheet is named: the zone takes the raid's first dungeon.
-        session.CreateRaidZone(m_kData.m_iPointIndex, SheetIdOf(session.GetHost().GetSheets(), point->m_pRaid), -1);
+        session.CreateRaidZone(m_kData.m_iPointIndex,
+                               SheetIdOf(session.GetHost().GetSheets(), point->m_pRaid), -1);
     }
     squad->SendToRaid(m_kData.m_iPointIndex);
     return true;

@@ -67,7 +67,8 @@ void CActorSquad::RemoveMember(uint16_t id)
 int32_t CActorSquad::GetAliveCount() const
 {
     int32_t alive = 0;
-    const auto count = [&](uint16_t id) {
+    const auto count = [&](uint16_t id)
+    {
         const CActorCharacter* unit = id ? m_session.GetCharacterById(id) : nullptr;
         if (unit && !unit->IsGone())
             ++alive;
@@ -93,7 +94,8 @@ void CActorSquad::SetFormationCell(int8_t dungeon, int32_t cell)
 
 void CActorSquad::SetInterestCell(int32_t cell)
 {
-    const auto give = [&](uint16_t id) {
+    const auto give = [&](uint16_t id)
+    {
         CActorCharacter* unit = id ? m_session.GetCharacterById(id) : nullptr;
         if (unit && !unit->IsGone())
             unit->SetInterestCell(cell);

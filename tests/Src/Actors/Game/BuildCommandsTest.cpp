@@ -15,9 +15,9 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
-#include "Src/Request/BuildOrderFixture.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Src/Request/BuildOrderFixture.h"
 #include "Src/Request/RoomFixture.h"
 
 using namespace Gnar;
@@ -49,7 +49,8 @@ protected:
         ASSERT_NE(Scenario(), nullptr);
         m_pWorld->Init(Scenario(), 1, false);
         m_net.SetPlayerTable(&m_actor);
-        SetBuildOrderDungeonFinder([this](CActorSession*, int8_t dungeon) { return dungeon == kDungeon ? &m_orders : nullptr; });
+        SetBuildOrderDungeonFinder([this](CActorSession*, int8_t dungeon)
+                                   { return dungeon == kDungeon ? &m_orders : nullptr; });
         CLevel::SetCurrent(&m_level);
         m_orders.m_crafter.Setup(m_pWorld, kDungeon, 0);
         auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos, "kitchen.room");
@@ -74,7 +75,8 @@ protected:
         TestSupport::SAsciiCellMap map;
         ASSERT_TRUE(TestSupport::ReadAsciiCellMap(text, map));
         Gfx::CGround& ground = *m_pWorld->GetDungeon(kDungeon)->GetGround();
-        ASSERT_TRUE(ground.Build(uint32_t(map.m_iWidth) * 100, uint32_t(map.m_iHeight) * 100, ground.GetOctreeIndex()));
+        ASSERT_TRUE(ground.Build(uint32_t(map.m_iWidth) * 100, uint32_t(map.m_iHeight) * 100,
+                                 ground.GetOctreeIndex()));
         for (int32_t i = 0; i < int32_t(map.m_cells.size()); ++i)
         {
             Grid().GetCell(i)->m_uFlags = map.m_cells[size_t(i)].m_uFlags;
@@ -138,8 +140,8 @@ TEST_F(BuildCommandsTest, RoomOrdersOutsideTheGridTheTurnsOrTheRoomsCommitNothin
     RoomGrid();
     const int32_t cells = Grid().GetCellCount();
     const CNetCommandRoomBuildRequestData bad[] = {
-        {1, -1, 0, 0},          {1, cells, 0, 0},         {1, Index(7, 3), 45, 0}, {1, Index(7, 3), -90, 0},
-        {1, Index(7, 3), 0, 1}, {1, Index(7, 3), 0, -1},  {0, Index(7, 3), 0, 0},  {9, Index(7, 3), 0, 0},
+        {1, -1, 0, 0},          {1, cells, 0, 0},        {1, Index(7, 3), 45, 0}, {1, Index(7, 3), -90, 0},
+        {1, Index(7, 3), 0, 1}, {1, Index(7, 3), 0, -1}, {0, Index(7, 3), 0, 0},  {9, Index(7, 3), 0, 0},
         {1, Index(7, 8), 0, 0}, // no door reaches open ground
     };
     const int32_t material = Material();
@@ -189,9 +191,10 @@ TEST_F(BuildCommandsTest, HallOrdersWithBadCellsOrStepsCommitNothing)
     HallGrid();
     const int32_t cells = Grid().GetCellCount();
     const CNetCommandHallBuildRequestData bad[] = {
-        {1, -1, Index(20, 8), 1, 0},         {1, cells, Index(20, 8), 1, 0},     {1, Index(4, 8), -1, 1, 0},
-        {1, Index(4, 8), cells, 1, 0},       {1, Index(4, 8), Index(20, 8), 2, 0}, {1, Index(4, 8), Index(20, 8), 1, 1},
-        {1, Index(4, 8), Index(20, 8), 0, 0}, {1, Index(4, 8), Index(20, 8), -1, 0}, // end behind the start
+        {1, -1, Index(20, 8), 1, 0},          {1, cells, Index(20, 8), 1, 0},
+        {1, Index(4, 8), -1, 1, 0},           {1, Index(4, 8), cells, 1, 0},
+        {1, Index(4, 8), Index(20, 8), 2, 0}, {1, Index(4, 8), Index(20, 8), 1, 1},
+        {1, Index(4, 8), Index(20, 8), 0, 0}, {1, Index(4, 8), Index(20, 8), -1, 0},   // end behind the start
         {0, Index(4, 8), Index(20, 8), 1, 0}, {1, Index(10, 15), Index(20, 15), 1, 0}, // start in the rock
     };
     for (const CNetCommandHallBuildRequestData& data : bad)

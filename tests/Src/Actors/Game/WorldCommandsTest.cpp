@@ -100,35 +100,63 @@ TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)
     const std::vector<SCase> cases = {
         {"cancel", [&](uint16_t id) { Run<CNetCommandCancelAction>({id}); },
          [](const CActorCharacter& c) { EXPECT_EQ(c.GetCancelledActions(), 1); }},
-        {"button skill", [&](uint16_t id) { Run<CNetCommandButtonAction>({id, 5}); },
+        {"button skill",
+         [&](uint16_t id) {
+             Run<CNetCommandButtonAction>({id, 5});
+         },
          [](const CActorCharacter& c) { EXPECT_EQ(c.GetLaunchedSkill(), 5); }},
-        {"button sacrifice starts no skill", [&](uint16_t id) { Run<CNetCommandButtonAction>({id, 7}); },
+        {"button sacrifice starts no skill",
+         [&](uint16_t id) {
+             Run<CNetCommandButtonAction>({id, 7});
+         },
          [](const CActorCharacter& c) { EXPECT_EQ(c.GetLaunchedSkill(), -1); }},
-        {"weapon", [&](uint16_t id) { Run<CNetCommandEquipAction>({id, 3, 1}); },
-         [](const CActorCharacter& c) {
+        {"weapon",
+         [&](uint16_t id) {
+             Run<CNetCommandEquipAction>({id, 3, 1});
+         },
+         [](const CActorCharacter& c)
+         {
              EXPECT_EQ(c.GetWeaponLevel(), 3);
              EXPECT_EQ(c.GetArmorLevel(), 0);
          }},
-        {"armour, applied again", [&](uint16_t id) { Run<CNetCommandEquipAction>({id, 2, 0}); },
-         [](const CActorCharacter& c) {
+        {"armour, applied again",
+         [&](uint16_t id) {
+             Run<CNetCommandEquipAction>({id, 2, 0});
+         },
+         [](const CActorCharacter& c)
+         {
              EXPECT_EQ(c.GetArmorLevel(), 2);
              EXPECT_EQ(c.GetArmorApplied(), 1);
              EXPECT_EQ(c.GetWeaponLevel(), 0);
          }},
-        {"interest 3 takes the current cell", [&](uint16_t id) { Run<CNetCommandSetDefaultInterest>({id, 3}); },
-         [](const CActorCharacter& c) {
+        {"interest 3 takes the current cell",
+         [&](uint16_t id) {
+             Run<CNetCommandSetDefaultInterest>({id, 3});
+         },
+         [](const CActorCharacter& c)
+         {
              EXPECT_EQ(c.GetDefaultInterest(), 3);
              EXPECT_EQ(c.GetInterestCell(), 27);
          }},
-        {"interest 1 keeps the cell", [&](uint16_t id) { Run<CNetCommandSetDefaultInterest>({id, 1}); },
-         [](const CActorCharacter& c) {
+        {"interest 1 keeps the cell",
+         [&](uint16_t id) {
+             Run<CNetCommandSetDefaultInterest>({id, 1});
+         },
+         [](const CActorCharacter& c)
+         {
              EXPECT_EQ(c.GetDefaultInterest(), 1);
              EXPECT_EQ(c.GetInterestCell(), -1);
          }},
         // Only the mark bits are taken from the record, every other flag stays.
-        {"marks", [&](uint16_t id) { Run<CNetCommandMarkAction>({id, static_cast<int32_t>(0xFFFFFFFFu)}); },
+        {"marks",
+         [&](uint16_t id) {
+             Run<CNetCommandMarkAction>({id, static_cast<int32_t>(0xFFFFFFFFu)});
+         },
          [](const CActorCharacter& c) { EXPECT_EQ(c.GetStateFlags(), 0x1E01u); }},
-        {"marks replaced", [&](uint16_t id) { Run<CNetCommandMarkAction>({id, 0x400}); },
+        {"marks replaced",
+         [&](uint16_t id) {
+             Run<CNetCommandMarkAction>({id, 0x400});
+         },
          [](const CActorCharacter& c) { EXPECT_EQ(c.GetStateFlags(), 0x401u); }},
     };
     for (const SCase& c : cases)
@@ -190,12 +218,12 @@ TEST_F(WorldCommandsTest, KillAllTakesTwentyFiveThousandHealthFromTheUnitsOfOneD
 
 TEST_F(WorldCommandsTest, ASquadGoesToTheNearestActiveRoomOfTheTypeWithSpace)
 {
-    AddRoom(1, 1, 5, 2, 2);                             // another type
-    AddRoom(1, 2, 4, 3, 3)->SetUsers(1);                // full
-    AddRoom(1, 3, 4, 4, 4)->SetActive(false);           // inactive
+    AddRoom(1, 1, 5, 2, 2);                   // another type
+    AddRoom(1, 2, 4, 3, 3)->SetUsers(1);      // full
+    AddRoom(1, 3, 4, 4, 4)->SetActive(false); // inactive
     CActorRoom* near = AddRoom(1, 4, 4, 8, 8);
-    AddRoom(1, 5, 4, 8, 8);                             // as near, later
-    AddRoom(1, 6, 4, 12, 12);                           // farther
+    AddRoom(1, 5, 4, 8, 8);   // as near, later
+    AddRoom(1, 6, 4, 12, 12); // farther
     CActorSquad* squad = SquadAt(1, 1);
 
     Run<CNetCommandSquadAction>({static_cast<int16_t>(squad->GetSlot()), 4});
@@ -245,7 +273,8 @@ TEST_F(WorldCommandsTest, TheDefaultSquadActionSetsItsNameOrReportsAnUnknownOne)
         Run<CNetCommandSetDefaultSquadAction>({static_cast<int16_t>(squad->GetSlot()), c.action});
         EXPECT_STREQ(squad->GetDefaultAction(), c.name);
         EXPECT_EQ(squad->GetCancelledActions(), c.reported ? 0 : 1);
-        EXPECT_EQ(squad->GetFormationCell(), c.formation ? Grid(1).GetCellIndex(*Grid(1).GetCellAt(3, 5)) : -1);
+        EXPECT_EQ(squad->GetFormationCell(),
+                  c.formation ? Grid(1).GetCellIndex(*Grid(1).GetCellAt(3, 5)) : -1);
         EXPECT_EQ(m_asserts.Contains("SquadAction not in switch"), c.reported);
     }
 }
@@ -279,7 +308,8 @@ TEST_F(WorldCommandsTest, SquadMembershipSkillAndMark)
 TEST_F(WorldCommandsTest, ANewSquadNeedsAFreeSquadSlot)
 {
     CActorCharacter* unit = Spawn();
-    const auto squadCount = [&] {
+    const auto squadCount = [&]
+    {
         int count = 0;
         for (int slot = 0; slot < CActorSession::kSquadBagSize; ++slot)
             count += W().GetSquad(slot) ? 1 : 0;
@@ -420,10 +450,10 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     const CNetCommandSkipDialog skip({3});
     const CNetCommandResumeCoroutine resume({-1});
     const CNetCommandResumeCoroutine resumePast({1 << 30});
-    Run({&click,     &button,  &cancel,    &mark,    &spell,    &equip,     &squadAction, &squadPast,
-         &potion,    &repair,  &sacrifice, &work,    &roomAction, &craft,   &join,        &leave,
-         &raid,      &baseMark, &kind,     &tier,    &index,    &unlock,    &trap,        &interest,
-         &defaultAction, &cancelWait, &click1, &click2, &skip, &resume, &resumePast});
+    Run({&click,         &button,     &cancel,    &mark,   &spell,      &equip,  &squadAction, &squadPast,
+         &potion,        &repair,     &sacrifice, &work,   &roomAction, &craft,  &join,        &leave,
+         &raid,          &baseMark,   &kind,      &tier,   &index,      &unlock, &trap,        &interest,
+         &defaultAction, &cancelWait, &click1,    &click2, &skip,       &resume, &resumePast});
     EXPECT_EQ(m_host.m_log, std::vector<std::string>{});
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
     EXPECT_EQ(m_log.Count(), logged);
