@@ -11,6 +11,9 @@
 
 namespace Gnar
 {
+class CHallBuildRequest;
+class CRoomBuildRequest;
+
 // Code 0.
 struct CNetCommandStartScenarioData
 {
@@ -526,13 +529,14 @@ struct CNetCommandKillAllFromDungeonData
     uint8_t m_uDungeon = 0;
     template <typename V> constexpr void Visit(V& visit) { visit(0, m_uDungeon); }
 };
-// The command classes that add nothing to their record: their execution comes with the game
-// world and the command execution (until then they are read and written only).
+// The player orders: each class adds to its record only its execution on every peer, which
+// checks every object and index the record names and does nothing when one is missing.
 #define VORLUND_NET_COMMAND(Name, Code)                                                                      \
     class CNetCommand##Name : public CNetCommand<CNetCommand##Name##Data, Code>                              \
     {                                                                                                        \
     public:                                                                                                  \
         using CNetCommand::CNetCommand;                                                                      \
+        bool Execute() override;                                                                             \
     };
 VORLUND_NET_COMMAND(ClickAction, 2)
 VORLUND_NET_COMMAND(ButtonAction, 3)
@@ -542,8 +546,6 @@ VORLUND_NET_COMMAND(SpellAction, 6)
 VORLUND_NET_COMMAND(EquipAction, 7)
 VORLUND_NET_COMMAND(SquadAction, 8)
 VORLUND_NET_COMMAND(UsePotion, 9)
-VORLUND_NET_COMMAND(HallBuildRequest, 10)
-VORLUND_NET_COMMAND(RoomBuildRequest, 11)
 VORLUND_NET_COMMAND(RepairRoom, 12)
 VORLUND_NET_COMMAND(Sacrifice, 13)
 VORLUND_NET_COMMAND(WorkRoom, 14)
@@ -566,6 +568,26 @@ VORLUND_NET_COMMAND(SkipDialog, 31)
 VORLUND_NET_COMMAND(ResumeCoroutine, 32)
 VORLUND_NET_COMMAND(KillAllFromDungeon, 34)
 #undef VORLUND_NET_COMMAND
+
+// The build orders of halls (code 10) and rooms (code 11), made in build mode from the order
+// the player placed. Every peer checks the cells, the angle and the room index and places the
+// order again on its own grid before it commits it.
+class CNetCommandHallBuildRequest : public CNetCommand<CNetCommandHallBuildRequestData, 10>
+{
+public:
+    using CNetCommand::CNetCommand;
+    // The hall's dungeon, start and end cells and direction.
+    explicit CNetCommandHallBuildRequest(const CHallBuildRequest& request);
+    bool Execute() override;
+};
+class CNetCommandRoomBuildRequest : public CNetCommand<CNetCommandRoomBuildRequestData, 11>
+{
+public:
+    using CNetCommand::CNetCommand;
+    // The room's dungeon, origin cell, angle and room index.
+    explicit CNetCommandRoomBuildRequest(const CRoomBuildRequest& request);
+    bool Execute() override;
+};
 
 // Code 0: the start of a scenario on every peer, with the seed of the game generator. False
 // (nothing changed) when no scenario sheet has the checksum.

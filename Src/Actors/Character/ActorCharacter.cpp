@@ -1,12 +1,15 @@
 // The walker unit: its set-up, its step and its sums.
 #include "Src/Actors/Character/ActorCharacter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Common/Random.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetSyncCrcs.h"
 
 namespace Gnar
@@ -44,6 +47,7 @@ void CActorCharacter::Create(const CDataSheet_Character* sheet, uint16_t id, int
     m_aiArguments[2] = third;
     m_iKind = sheet ? sheet->CharacterType : 0;
     m_iHealth = sheet ? sheet->Health : 0;
+    m_iMaxHealth = m_iHealth;
 }
 
 void CActorCharacter::StartAI()
@@ -89,6 +93,41 @@ void CActorCharacter::CancelCurrentAction()
     m_session.Trace("Character::CancelCurrentAction", m_uId);
     m_szSkill[0] = '\0';
     ++m_iCancelledActions;
+}
+
+void CActorCharacter::SetCombatOrdered(const SOrder& order)
+{
+    m_session.Trace("Character::SetCombatOrdered", m_uId);
+    m_kOrder = order;
+}
+
+void CActorCharacter::LaunchSkill(int32_t command)
+{
+    m_session.Trace("Character::LaunchSkill", static_cast<float>(command));
+    m_iLaunchedSkill = command;
+}
+
+void CActorCharacter::AdjustHealth(int32_t amount, bool display)
+{
+    const int64_t health = std::clamp<int64_t>(static_cast<int64_t>(m_iHealth) + amount, 0, m_iMaxHealth);
+    m_iHealth = static_cast<int32_t>(health);
+    m_session.Trace(display ? "Character::AdjustHealthShown" : "Character::AdjustHealth",
+                    static_cast<float>(amount));
+}
+
+void CActorCharacter::SetArmorLevel(int32_t level, bool reapply)
+{
+    m_iArmorLevel = level;
+    if (reapply)
+        ++m_iArmorApplied;
+}
+
+int32_t CActorCharacter::GetCurrentCellIndex() const
+{
+    const CActorDungeon* dungeon = m_session.GetDungeon(m_iDungeon);
+    const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+    const CNavCell* cell = m_pCell ? m_pCell : (grid ? grid->PositionToCell(m_position) : nullptr);
+    return grid && cell ? grid->GetCellIndex(*cell) : -1;
 }
 
 void CActorCharacter::StopMove()

@@ -10,8 +10,10 @@
 
 namespace Gnar
 {
+class CActorRoom;
 class CActorSession;
 class CDataSheet_Character;
+class CDungeonProps;
 class CLuaParams;
 class CNavCell;
 class CPathFindRequest;
@@ -21,6 +23,23 @@ class CActorCharacter
 {
 public:
     static constexpr uint32_t kFlagMarkedForDeletion = 0x20;
+    // The player's mark bits, and the flags of a dead or removed unit.
+    static constexpr uint32_t kMarkBits = 0x1E00;
+    static constexpr uint32_t kGoneFlags = 0xC00018;
+    // The default interest that keeps the unit at the cell it stood on when it was given.
+    static constexpr int32_t kInterestCurrentCell = 3;
+
+    // A player's order: the unit, the cell, the order kind, the prop and the room it names, and
+    // the dungeon of the cell.
+    struct SOrder
+    {
+        CActorCharacter* m_pCharacter = nullptr;
+        CNavCell* m_pCell = nullptr;
+        int32_t m_iKind = 0;
+        CDungeonProps* m_pProp = nullptr;
+        CActorRoom* m_pRoom = nullptr;
+        int8_t m_iDungeon = -1;
+    };
     static constexpr int32_t kKindMonster = 3;
     // The longest walk of one step on each axis, in fixed-point units (a tenth of a cell).
     static constexpr int64_t kMaxStepUnits = Common::FixedVector3::kCellUnits / 10;
@@ -49,6 +68,29 @@ public:
     void CancelCurrentAction();
     // Stops the unit where it stands.
     void StopMove();
+    // The player's order for the unit (or its squad); the last one is kept.
+    void SetCombatOrdered(const SOrder& order);
+    const SOrder& GetCombatOrder() const { return m_kOrder; }
+    // Starts the command skill of that number; the last number is kept.
+    void LaunchSkill(int32_t command);
+    int32_t GetLaunchedSkill() const { return m_iLaunchedSkill; }
+    // Adds the amount to health, kept within 0 and the unit's full health; the flag shows the
+    // amount.
+    void AdjustHealth(int32_t amount, bool display);
+    void SetWeaponLevel(int32_t level) { m_iWeaponLevel = level; }
+    // The flag applies the armour again at once.
+    void SetArmorLevel(int32_t level, bool reapply);
+    int32_t GetWeaponLevel() const { return m_iWeaponLevel; }
+    int32_t GetArmorLevel() const { return m_iArmorLevel; }
+    int32_t GetArmorApplied() const { return m_iArmorApplied; }
+    int32_t GetDefaultInterest() const { return m_iDefaultInterest; }
+    void SetDefaultInterest(int32_t interest) { m_iDefaultInterest = interest; }
+    int32_t GetInterestCell() const { return m_iInterestCell; }
+    void SetInterestCell(int32_t cell) { m_iInterestCell = cell; }
+    // Dead or removed.
+    bool IsGone() const { return (m_uStateFlags & kGoneFlags) != 0; }
+    // The linear index of the cell under the unit in its dungeon's grid; -1 off the grid.
+    int32_t GetCurrentCellIndex() const;
     // The name of the skill last started, empty for none.
     const char* GetCurrentSkill() const { return m_szSkill; }
     int32_t GetCancelledActions() const { return m_iCancelledActions; }
@@ -90,6 +132,7 @@ private:
     int8_t m_iTeam = 0;
     Common::FixedVector3 m_position;
     int32_t m_iHealth = 0;
+    int32_t m_iMaxHealth = 0;
     int32_t m_iSteps = 0;
     int32_t m_aiArguments[3] = {};
     CNavCell* m_pCell = nullptr;
@@ -101,6 +144,13 @@ private:
     char m_szSkill[64] = {};
     int32_t m_iCancelledActions = 0;
     bool m_bStopped = false;
+    SOrder m_kOrder;
+    int32_t m_iLaunchedSkill = -1;
+    int32_t m_iWeaponLevel = 0;
+    int32_t m_iArmorLevel = 0;
+    int32_t m_iArmorApplied = 0;
+    int32_t m_iDefaultInterest = 0;
+    int32_t m_iInterestCell = -1;
     ZorRenderer::Link m_link;
 };
 } // namespace Gnar

@@ -75,6 +75,8 @@ public:
     int32_t GetBaseMaxWorkers() const { return m_iBaseMaxWorkers; }
     int32_t GetBaseMaxTraps() const { return m_iBaseMaxTraps; }
     int32_t GetSquadSlots() const { return m_iSquadSlots; }
+    // The squads the dungeon has.
+    int32_t GetSquadCount() const { return m_iSquads; }
     // One more squad slot; for the local dungeon notice 33, then "DeliverNoticeNewAvailableSquad"
     // with the dungeon index and the slot count.
     void UnlockSquadSlot(CActorSession& session);

@@ -1,9 +1,9 @@
 // The commands that start and end a game on every peer: the scenario start (code 0) and the
-// quit (code 28). They reach the game actor through the player table of the driver that runs
-// them (the application's game actor for a command without a driver).
+// quit (code 28), on the game actor of the driver that runs them.
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/CommandWorld.h"
 #include "Src/Actors/Game/States/StateGameLoad.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Actors/Gui/ActorGui.h"
@@ -17,21 +17,10 @@
 
 namespace Gnar
 {
-namespace
-{
-// The game actor registers itself as its driver's player table; a driver without one has no game.
-CActorGame* GameActorOf(const CNetCommandManager* manager)
-{
-    if (manager)
-        return dynamic_cast<CActorGame*>(manager->GetPlayerTable());
-    return CGame::GetInstance().GetGameActor();
-}
-} // namespace
-
 bool CNetCommandStartScenario::Execute()
 {
     LogMessage(LOG_POS, "CNetCommandStartScenario::Execute");
-    CActorGame* game = GameActorOf(GetOwner());
+    CActorGame* game = CCommandWorld(*this).GetGame();
     // The scenario is looked up before anything changes, so an unknown one leaves the game as
     // it was.
     CDataSheet_Scenario* scenario = CActorGame::FindScenarioByCrc(m_kData.m_uScenarioId);
@@ -59,7 +48,7 @@ bool CNetCommandStartScenario::Execute()
 
 bool CNetCommandQuitGame::Execute()
 {
-    CActorGame* game = GameActorOf(GetOwner());
+    CActorGame* game = CCommandWorld(*this).GetGame();
     const bool playing = game && dynamic_cast<CStateGamePlay*>(game->GetCurrentState());
     if (!playing)
         Common::ShowAssert("Quit command received outside play");

@@ -60,4 +60,23 @@ void CActorRoom::UnregisterWorker()
     m_session.Trace("Room::UnregisterWorker", m_uWorker);
     m_uWorker = 0;
 }
+
+uint16_t CActorRoom::CallWorker(bool start, bool teleport)
+{
+    m_session.Trace(teleport ? "Room::CallWorkerTeleport" : "Room::CallWorker", m_uId);
+    m_bWorkRequest = start;
+    return start ? m_uWorker : 0;
+}
+
+void CActorRoom::PostRoomAction(int32_t action, int32_t first, int32_t second)
+{
+    if (m_bActionLock)
+        return;
+    m_session.Trace("Room::PostRoomAction", static_cast<float>(action));
+    m_aiPendingAction[0] = 6;
+    m_aiPendingAction[1] = action;
+    m_aiPendingAction[2] = first;
+    m_aiPendingAction[3] = second;
+    m_bResumePending = true;
+}
 } // namespace Gnar

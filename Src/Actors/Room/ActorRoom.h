@@ -47,6 +47,24 @@ public:
     void UpdateStockProps();
     // Lets the room's worker go.
     void UnregisterWorker();
+    // Calls a worker to the room; the start flag becomes the room's work request, the teleport
+    // flag lets a distant worker be brought by spell. The worker called, 0 for none.
+    uint16_t CallWorker(bool start, bool teleport);
+    bool HasWorkRequest() const { return m_bWorkRequest; }
+    void SetWorkRequest(bool request) { m_bWorkRequest = request; }
+    // Whether a user slot of the room is free.
+    bool HasUserSpace() const { return m_iUsers < m_iUserSlots; }
+    void SetUserSlots(int32_t slots) { m_iUserSlots = slots; }
+    void SetUsers(int32_t users) { m_iUsers = users; }
+    int32_t GetUsers() const { return m_iUsers; }
+    // Unless the room's actions are locked, the room's script receives (6, action, first,
+    // second) and is marked to resume.
+    void PostRoomAction(int32_t action, int32_t first, int32_t second);
+    bool IsActionLocked() const { return m_bActionLock; }
+    void SetActionLocked(bool locked) { m_bActionLock = locked; }
+    // The four integers last handed to the room's script, and whether it is to resume.
+    const int32_t* GetPendingAction() const { return m_aiPendingAction; }
+    bool IsResumePending() const { return m_bResumePending; }
 
     uint16_t GetId() const { return m_uId; }
     void SetId(uint16_t id) { m_uId = id; }
@@ -78,6 +96,12 @@ private:
     bool m_bUnderRepair = false;
     bool m_bHighlighted = false;
     uint16_t m_uWorker = 0;
+    bool m_bWorkRequest = false;
+    int32_t m_iUserSlots = 1;
+    int32_t m_iUsers = 0;
+    bool m_bActionLock = false;
+    int32_t m_aiPendingAction[4] = {};
+    bool m_bResumePending = false;
     Common::TArray<int32_t> m_aEntranceCells;
 };
 } // namespace Gnar

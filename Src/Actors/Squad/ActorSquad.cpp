@@ -1,7 +1,13 @@
-// The squad: its ids, members and sums.
+// The squad: its ids, members, actions, marks and sums.
 #include "Src/Actors/Squad/ActorSquad.h"
 
+#include <cstdio>
+
+#include "Common/Assert.h"
+#include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Lua/LuaParams.h"
 #include "Src/Net/NetSyncCrcs.h"
 
 namespace Gnar
@@ -56,5 +62,100 @@ void CActorSquad::RemoveMember(uint16_t id)
     const int position = m_aMembers.Find(id);
     if (position >= 0)
         m_aMembers.RemoveAt(position);
+}
+
+int32_t CActorSquad::GetAliveCount() const
+{
+    int32_t alive = 0;
+    const auto count = [&](uint16_t id)
+    {
+        const CActorCharacter* unit = id ? m_session.GetCharacterById(id) : nullptr;
+        if (unit && !unit->IsGone())
+            ++alive;
+    };
+    count(m_uLeader);
+    for (const uint16_t member : m_aMembers)
+        count(member);
+    return alive;
+}
+
+void CActorSquad::CancelCurrentAction()
+{
+    m_session.Trace("Squad::CancelCurrentAction", m_uId);
+    m_szAction[0] = '\0';
+    ++m_iCancelledActions;
+}
+
+void CActorSquad::SetFormationCell(int8_t dungeon, int32_t cell)
+{
+    m_iFormationDungeon = dungeon;
+    m_iFormationCell = cell;
+}
+
+void CActorSquad::SetInterestCell(int32_t cell)
+{
+    const auto give = [&](uint16_t id)
+    {
+        CActorCharacter* unit = id ? m_session.GetCharacterById(id) : nullptr;
+        if (unit && !unit->IsGone())
+            unit->SetInterestCell(cell);
+    };
+    give(m_uLeader);
+    for (const uint16_t member : m_aMembers)
+        give(member);
+}
+
+void CActorSquad::AddThread(const char* action, bool takeOver)
+{
+    if (!action)
+        return;
+    m_session.Trace("Squad::AddThread", m_uId);
+    std::snprintf(m_szAction, sizeof(m_szAction), "%s", action);
+    m_bTakeOver = takeOver;
+}
+
+void CActorSquad::SendToRaid(int32_t point)
+{
+    TLuaParams<int32_t, int32_t> params(m_session.GetLocalDungeonIndex(), m_uId);
+    m_session.GetHost().CallScript("DeliverNoticeSentToRaid", &params);
+    CancelCurrentAction();
+    m_iRaidTarget = point;
+    AddThread("SquadRaidGo", false);
+    m_iRaidProgress = 0;
+}
+
+void CActorSquad::SetSquadSkill(const CDataSheet_Skill* skill)
+{
+    if (!skill)
+    {
+        Common::ShowAssert("cannot set null squad skill");
+        return;
+    }
+    // Sheets are read once per id, so the same id is the same sheet.
+    if (m_pSkill == skill)
+        return;
+    m_pSkill = skill;
+}
+
+int32_t CActorSquad::GetCurrentCellId() const
+{
+    const CActorCharacter* leader = m_uLeader ? m_session.GetCharacterById(m_uLeader) : nullptr;
+    if (!leader)
+    {
+        Common::ShowAssert("Calling GetCurrentCellId with no Leader");
+        return -1;
+    }
+    return leader->GetCurrentCellIndex();
+}
+
+int8_t CActorSquad::GetCurrentDungeonId() const
+{
+    const CActorCharacter* leader = m_uLeader ? m_session.GetCharacterById(m_uLeader) : nullptr;
+    return leader ? leader->GetDungeon() : m_iDungeon;
+}
+
+void CActorSquad::SetDefaultAction(const char* name)
+{
+    std::snprintf(m_szDefaultAction, sizeof(m_szDefaultAction), "%s", name ? name : "");
 }
 } // namespace Gnar

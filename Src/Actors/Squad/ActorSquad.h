@@ -11,12 +11,15 @@
 namespace Gnar
 {
 class CActorSession;
+class CDataSheet_Skill;
 struct NetSyncCrcs;
 
 class CActorSquad
 {
 public:
     static constexpr int kMaxMembers = 3;
+    static constexpr uint32_t kFlagRoomUse = 0x20;
+    static constexpr int kActionNameSize = 64;
 
     explicit CActorSquad(CActorSession& session);
     virtual ~CActorSquad();
@@ -34,6 +37,46 @@ public:
     // False when the squad is full.
     bool AddMember(uint16_t id);
     void RemoveMember(uint16_t id);
+    // The leader and the members whose units exist and are not gone.
+    int32_t GetAliveCount() const;
+    // Ends the squad's current action.
+    void CancelCurrentAction();
+    // The cell of a dungeon the squad forms up on.
+    void SetFormationCell(int8_t dungeon, int32_t cell);
+    int8_t GetFormationDungeon() const { return m_iFormationDungeon; }
+    int32_t GetFormationCell() const { return m_iFormationCell; }
+    // Every living member and the living leader take the cell as interest cell.
+    void SetInterestCell(int32_t cell);
+    // Starts the squad's script action of that name; the flag takes over from the current one.
+    void AddThread(const char* action, bool takeOver);
+    const char* GetCurrentAction() const { return m_szAction; }
+    bool GetTakeOver() const { return m_bTakeOver; }
+    int32_t GetCancelledActions() const { return m_iCancelledActions; }
+    // Sends the squad to the world-map point's raid: "DeliverNoticeSentToRaid" with the local
+    // player's dungeon and the squad id, the action cancelled, the point stored, "SquadRaidGo"
+    // started and the raid progress cleared.
+    void SendToRaid(int32_t point);
+    int32_t GetRaidTarget() const { return m_iRaidTarget; }
+    int32_t GetRaidProgress() const { return m_iRaidProgress; }
+    // "cannot set null squad skill" for none; a skill of the same id as the squad's is kept.
+    void SetSquadSkill(const CDataSheet_Skill* skill);
+    const CDataSheet_Skill* GetSquadSkill() const { return m_pSkill; }
+    // The leader's current cell ("Calling GetCurrentCellId with no Leader" and -1 without one).
+    int32_t GetCurrentCellId() const;
+    // The dungeon the leader stands in (the squad's own without a leader).
+    int8_t GetCurrentDungeonId() const;
+    // The action the squad falls back to, cut to 63 characters.
+    void SetDefaultAction(const char* name);
+    const char* GetDefaultAction() const { return m_szDefaultAction; }
+    int32_t GetBaseMark() const { return m_iBaseMark; }
+    void SetBaseMark(int32_t mark) { m_iBaseMark = mark; }
+    uint16_t GetRoomUseCounter() const { return m_uRoomUseCounter; }
+    void SetRoomUseCounter(uint16_t counter) { m_uRoomUseCounter = counter; }
+    int16_t GetTargetRoom() const { return m_iTargetRoom; }
+    void SetTargetRoom(int16_t room) { m_iTargetRoom = room; }
+    uint32_t GetFlags() const { return m_uFlags; }
+    void SetFlags(uint32_t flags) { m_uFlags = flags; }
+
     // Neither leader nor members: the world deletes the squad.
     bool IsEmpty() const { return m_uLeader == 0 && m_aMembers.Count() == 0; }
 
@@ -53,6 +96,19 @@ private:
     int32_t m_iArgument = 0;
     uint16_t m_uLeader = 0;
     Common::TArray<uint16_t> m_aMembers;
+    int8_t m_iFormationDungeon = -1;
+    int32_t m_iFormationCell = -1;
+    char m_szAction[kActionNameSize] = {};
+    bool m_bTakeOver = false;
+    int32_t m_iCancelledActions = 0;
+    int32_t m_iRaidTarget = -1;
+    int32_t m_iRaidProgress = 0;
+    const CDataSheet_Skill* m_pSkill = nullptr;
+    char m_szDefaultAction[kActionNameSize] = {};
+    int32_t m_iBaseMark = 0;
+    uint16_t m_uRoomUseCounter = 0;
+    int16_t m_iTargetRoom = -1;
+    uint32_t m_uFlags = 0;
     ZorRenderer::Link m_petLink;
 };
 } // namespace Gnar

@@ -202,7 +202,7 @@ void CBuildRequest::UpdateGround(const Gfx::CGround::SBuildRecord&, const IndexL
 
 bool CBuildRequest::IsAvailable(uint16_t)
 {
-    return !m_bDone && m_uWorker == 0 && !m_bTempUnavailable && !m_bWaitBomb;
+    return static_cast<const CBuildRequest*>(this)->IsAvailable();
 }
 
 void CBuildRequest::AssignZone(const CellList&, bool)

@@ -74,6 +74,8 @@ public:
     // Whether the worker may take the order now: not done, no worker, not temporarily
     // unavailable and not waiting for a bomb.
     virtual bool IsAvailable(uint16_t worker);
+    // The same rule for no particular worker (the dungeon's worker search asks it first).
+    bool IsAvailable() const { return !m_bDone && m_uWorker == 0 && !m_bTempUnavailable && !m_bWaitBomb; }
     virtual void AssignZone(const CellList& cells, bool flag);
     virtual void ShowGhost(bool show);
     // Lets the worker go; an order that is neither done nor waiting for a bomb becomes

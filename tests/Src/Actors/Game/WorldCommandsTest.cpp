@@ -1,0 +1,477 @@
+// The player orders as every peer executes them from a turn's bytes on a game world of two
+// player dungeons: the effect of each order on its units, squads, rooms and dungeon, and that a
+// record naming an object or index the world does not hold changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/GameActorFixture.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Database/Sheets/DataSheet_Config.h"
+#include "Src/Database/Sheets/DataSheet_Skill.h"
+#include "Src/Game/NoticeBoard.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Net/NetCommandManager.h"
+#include "Src/Net/NetCommands.h"
+#include "Src/Session/SessionFixture.h"
+
+using namespace Gnar;
+
+namespace
+{
+class WorldCommandsTest : public SessionTest::CSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        m_actor.SetSessionHost(&m_host);
+        m_pWorld = m_actor.CreateSession();
+        m_host.Attach(*m_pWorld);
+        ASSERT_NE(Scenario(), nullptr);
+        m_pWorld->Init(Scenario(), 1, false);
+        m_net.SetPlayerTable(&m_actor);
+        m_host.m_log.clear();
+        m_host.m_kScripts.clear();
+        m_asserts.Clear();
+    }
+    void TearDown() override { m_net.SetPlayerTable(nullptr); }
+
+    CActorSession& W() { return *m_pWorld; }
+    CActorPlayerDungeon& Dungeon(int index) { return *W().GetPlayerDungeon(index); }
+    CNavMap& Grid(int index) { return *W().GetDungeon(index)->GetGrid(); }
+
+    // Executes the commands as one turn's bytes.
+    void Run(std::initializer_list<const CNetCommandBase*> commands)
+    {
+        std::vector<uint8_t> bytes;
+        for (const CNetCommandBase* command : commands)
+            command->Write(bytes);
+        ASSERT_TRUE(m_net.ExecuteBuffer(bytes.data(), bytes.size()));
+    }
+    template <typename TCommand> void Run(const typename TCommand::Data& data)
+    {
+        const TCommand command(data);
+        Run({&command});
+    }
+
+    CActorCharacter* Spawn(int8_t dungeon = 1, int32_t cell = 0)
+    {
+        return W().SpawnCharacter(dungeon, cell, "Imp.character", 0, 0, 0);
+    }
+    // A squad of dungeon 1 led by a new unit standing at cell (x, y).
+    CActorSquad* SquadAt(int32_t x, int32_t y)
+    {
+        CActorSquad* squad = W().CreateSquad(1, 0);
+        CActorCharacter* leader = Spawn(1, Grid(1).GetCellIndex(*Grid(1).GetCellAt(x, y)));
+        squad->SetLeader(leader->GetId());
+        return squad;
+    }
+    CActorRoom* AddRoom(int8_t dungeon, uint16_t id, int32_t type, int32_t x, int32_t y)
+    {
+        auto* room = new CActorRoom(W(), dungeon, "kitchen.room", type, {0.0f, 0.0f, 0.0f, 1.0f},
+                                    Grid(dungeon).CellToPosition(x, y));
+        W().GetDungeon(dungeon)->AddRoom(room, id);
+        return room;
+    }
+
+    CActorGame m_actor;
+    CNetCommandManager m_net;
+    CActorSession* m_pWorld = nullptr;
+};
+
+TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(uint16_t)> run;
+        std::function<void(const CActorCharacter&)> check;
+    };
+    const std::vector<SCase> cases = {
+        {"cancel", [&](uint16_t id) { Run<CNetCommandCancelAction>({id}); },
+         [](const CActorCharacter& c) { EXPECT_EQ(c.GetCancelledActions(), 1); }},
+        {"button skill",
+         [&](uint16_t id) {
+             Run<CNetCommandButtonAction>({id, 5});
+         },
+         [](const CActorCharacter& c) { EXPECT_EQ(c.GetLaunchedSkill(), 5); }},
+        {"button sacrifice starts no skill",
+         [&](uint16_t id) {
+             Run<CNetCommandButtonAction>({id, 7});
+         },
+         [](const CActorCharacter& c) { EXPECT_EQ(c.GetLaunchedSkill(), -1); }},
+        {"weapon",
+         [&](uint16_t id) {
+             Run<CNetCommandEquipAction>({id, 3, 1});
+         },
+         [](const CActorCharacter& c)
+         {
+             EXPECT_EQ(c.GetWeaponLevel(), 3);
+             EXPECT_EQ(c.GetArmorLevel(), 0);
+         }},
+        {"armour, applied again",
+         [&](uint16_t id) {
+             Run<CNetCommandEquipAction>({id, 2, 0});
+         },
+         [](const CActorCharacter& c)
+         {
+             EXPECT_EQ(c.GetArmorLevel(), 2);
+             EXPECT_EQ(c.GetArmorApplied(), 1);
+             EXPECT_EQ(c.GetWeaponLevel(), 0);
+         }},
+        {"interest 3 takes the current cell",
+         [&](uint16_t id) {
+             Run<CNetCommandSetDefaultInterest>({id, 3});
+         },
+         [](const CActorCharacter& c)
+         {
+             EXPECT_EQ(c.GetDefaultInterest(), 3);
+             EXPECT_EQ(c.GetInterestCell(), 27);
+         }},
+        {"interest 1 keeps the cell",
+         [&](uint16_t id) {
+             Run<CNetCommandSetDefaultInterest>({id, 1});
+         },
+         [](const CActorCharacter& c)
+         {
+             EXPECT_EQ(c.GetDefaultInterest(), 1);
+             EXPECT_EQ(c.GetInterestCell(), -1);
+         }},
+        // Only the mark bits are taken from the record, every other flag stays.
+        {"marks",
+         [&](uint16_t id) {
+             Run<CNetCommandMarkAction>({id, static_cast<int32_t>(0xFFFFFFFFu)});
+         },
+         [](const CActorCharacter& c) { EXPECT_EQ(c.GetStateFlags(), 0x1E01u); }},
+        {"marks replaced",
+         [&](uint16_t id) {
+             Run<CNetCommandMarkAction>({id, 0x400});
+         },
+         [](const CActorCharacter& c) { EXPECT_EQ(c.GetStateFlags(), 0x401u); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CActorCharacter* unit = Spawn(1, 27);
+        unit->SetStateFlags(0x201);
+        c.run(unit->GetId());
+        c.check(*unit);
+    }
+    EXPECT_EQ(m_asserts.Count(), 0u);
+}
+
+TEST_F(WorldCommandsTest, AClickOrderClampsItsCellAndFindsItsRoom)
+{
+    CActorCharacter* unit = Spawn();
+    CActorRoom* room = AddRoom(1, 7, 4, 2, 2);
+    Run<CNetCommandClickAction>({unit->GetId(), 1, 12, 7, 0, -5, 1000});
+    const CActorCharacter::SOrder& order = unit->GetCombatOrder();
+    EXPECT_EQ(order.m_pCharacter, unit);
+    EXPECT_EQ(order.m_pCell, Grid(1).GetCellAt(0, Grid(1).GetHeight() - 1));
+    EXPECT_EQ(order.m_iKind, 12);
+    EXPECT_EQ(order.m_pRoom, room);
+    EXPECT_EQ(order.m_pProp, nullptr);
+    EXPECT_EQ(order.m_iDungeon, 1);
+
+    // Without a room (-1) and for a dead unit.
+    CActorCharacter* other = Spawn();
+    Run<CNetCommandClickAction>({other->GetId(), 1, 3, -1, 0, 1, 1});
+    EXPECT_EQ(other->GetCombatOrder().m_pRoom, nullptr);
+    EXPECT_EQ(other->GetCombatOrder().m_pCell, Grid(1).GetCellAt(1, 1));
+    CActorCharacter* dead = Spawn();
+    dead->SetStateFlags(0x8);
+    Run<CNetCommandClickAction>({dead->GetId(), 1, 3, -1, 0, 1, 1});
+    EXPECT_EQ(dead->GetCombatOrder().m_pCharacter, nullptr);
+}
+
+TEST_F(WorldCommandsTest, KillAllTakesTwentyFiveThousandHealthFromTheUnitsOfOneDungeon)
+{
+    struct SCase
+    {
+        uint8_t dungeon;
+        int32_t central, first, second;
+    };
+    // Imps have 120 health; a unit is never brought below 0.
+    const SCase cases[] = {{0, 0, 120, 120}, {1, 120, 0, 120}, {2, 120, 120, 0}, {3, 120, 120, 120}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.dungeon));
+        CActorCharacter* central = Spawn(0);
+        CActorCharacter* first = Spawn(1);
+        CActorCharacter* second = Spawn(2);
+        Run<CNetCommandKillAllFromDungeon>({c.dungeon});
+        EXPECT_EQ(central->GetHealth(), c.central);
+        EXPECT_EQ(first->GetHealth(), c.first);
+        EXPECT_EQ(second->GetHealth(), c.second);
+    }
+}
+
+TEST_F(WorldCommandsTest, ASquadGoesToTheNearestActiveRoomOfTheTypeWithSpace)
+{
+    AddRoom(1, 1, 5, 2, 2);                   // another type
+    AddRoom(1, 2, 4, 3, 3)->SetUsers(1);      // full
+    AddRoom(1, 3, 4, 4, 4)->SetActive(false); // inactive
+    CActorRoom* near = AddRoom(1, 4, 4, 8, 8);
+    AddRoom(1, 5, 4, 8, 8);   // as near, later
+    AddRoom(1, 6, 4, 12, 12); // farther
+    CActorSquad* squad = SquadAt(1, 1);
+
+    Run<CNetCommandSquadAction>({static_cast<int16_t>(squad->GetSlot()), 4});
+
+    const int32_t cell = Grid(1).GetCellIndex(*near->GetRoomCell());
+    EXPECT_EQ(squad->GetTargetRoom(), 4);
+    EXPECT_EQ(squad->GetFormationDungeon(), 1);
+    EXPECT_EQ(squad->GetFormationCell(), cell);
+    EXPECT_EQ(squad->GetFlags() & CActorSquad::kFlagRoomUse, CActorSquad::kFlagRoomUse);
+    EXPECT_STREQ(squad->GetCurrentAction(), "SquadRoomUse");
+    EXPECT_TRUE(squad->GetTakeOver());
+    EXPECT_EQ(squad->GetCancelledActions(), 1);
+    EXPECT_EQ(W().GetCharacterById(squad->GetLeader())->GetInterestCell(), cell);
+}
+
+TEST_F(WorldCommandsTest, TwoSquadActionsOfOneTurnMayFillOneRoom)
+{
+    CActorRoom* room = AddRoom(1, 9, 4, 6, 6);
+    room->SetUserSlots(1);
+    CActorSquad* first = SquadAt(1, 1);
+    CActorSquad* second = SquadAt(2, 2);
+    const CNetCommandSquadAction a({static_cast<int16_t>(first->GetSlot()), 4});
+    const CNetCommandSquadAction b({static_cast<int16_t>(second->GetSlot()), 4});
+    Run({&a, &b});
+    EXPECT_EQ(first->GetTargetRoom(), 9);
+    EXPECT_EQ(second->GetTargetRoom(), 9);
+}
+
+TEST_F(WorldCommandsTest, TheDefaultSquadActionSetsItsNameOrReportsAnUnknownOne)
+{
+    struct SCase
+    {
+        int32_t action;
+        const char* name;
+        bool formation;
+        bool reported;
+    };
+    const SCase cases[] = {{2, "SquadPatrol", false, false},
+                           {9, "SquadGuardDL", false, false},
+                           {7, "SquadGuard", true, false},
+                           {5, "", false, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        m_asserts.Clear();
+        CActorSquad* squad = SquadAt(3, 5);
+        Run<CNetCommandSetDefaultSquadAction>({static_cast<int16_t>(squad->GetSlot()), c.action});
+        EXPECT_STREQ(squad->GetDefaultAction(), c.name);
+        EXPECT_EQ(squad->GetCancelledActions(), c.reported ? 0 : 1);
+        EXPECT_EQ(squad->GetFormationCell(),
+                  c.formation ? Grid(1).GetCellIndex(*Grid(1).GetCellAt(3, 5)) : -1);
+        EXPECT_EQ(m_asserts.Contains("SquadAction not in switch"), c.reported);
+    }
+}
+
+TEST_F(WorldCommandsTest, SquadMembershipSkillAndMark)
+{
+    CActorSquad* squad = SquadAt(1, 1);
+    const int16_t slot = static_cast<int16_t>(squad->GetSlot());
+    std::vector<uint16_t> joined;
+    for (int i = 0; i < 4; ++i)
+    {
+        CActorCharacter* unit = Spawn();
+        Run<CNetCommandAddSquad>({unit->GetId(), slot, 0});
+        joined.push_back(unit->GetId());
+    }
+    // A leader and three members are four living units: the fourth joiner stays out.
+    EXPECT_EQ(squad->GetMembers().Count(), 3);
+    EXPECT_EQ(squad->GetMembers().Find(joined[3]), -1);
+    Run<CNetCommandRemoveFromSquad>({joined[0], slot});
+    EXPECT_EQ(squad->GetMembers().Find(joined[0]), -1);
+
+    Run<CNetCommandSetSquadBaseMark>({slot, 77});
+    EXPECT_EQ(squad->GetBaseMark(), 77);
+    Run<CNetCommandSetSquadSkill>({slot, 1});
+    EXPECT_EQ(squad->GetSquadSkill(), W().GetConfig()->SquadSkills.GetAt(1));
+    Run<CNetCommandSetSquadSkill>({slot, 2});
+    EXPECT_TRUE(m_asserts.Contains("cannot set null squad skill"));
+    EXPECT_EQ(squad->GetSquadSkill(), W().GetConfig()->SquadSkills.GetAt(1));
+}
+
+TEST_F(WorldCommandsTest, ANewSquadNeedsAFreeSquadSlot)
+{
+    CActorCharacter* unit = Spawn();
+    const auto squadCount = [&]
+    {
+        int count = 0;
+        for (int slot = 0; slot < CActorSession::kSquadBagSize; ++slot)
+            count += W().GetSquad(slot) ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(Dungeon(1).GetEconomy().GetSquadSlots(), 0);
+    Run<CNetCommandAddSquad>({unit->GetId(), -1, 2});
+    EXPECT_EQ(squadCount(), 0);
+    Dungeon(1).GetEconomy().UnlockSquadSlot(W());
+    Run<CNetCommandAddSquad>({unit->GetId(), -1, 2});
+    ASSERT_EQ(squadCount(), 1);
+    EXPECT_EQ(W().GetSquad(0)->GetArgument(), 2);
+    EXPECT_EQ(W().GetSquad(0)->GetMembers().Find(unit->GetId()), 0);
+}
+
+TEST_F(WorldCommandsTest, UnlockingASquadPaysTheTablesPrice)
+{
+    CDungeonEconomy& economy = Dungeon(1).GetEconomy();
+    economy.AlterGold(5000);
+    AddRoom(1, 1, CActorRoom::kTypeTreasure, 2, 2);
+    // No slot yet: the index is past the table and the last step's treasure is the price.
+    Run<CNetCommandUnlockSquad>({1, 1});
+    EXPECT_EQ(economy.GetSquadSlots(), 0);
+    Run<CNetCommandUnlockSquad>({1, 6000});
+    EXPECT_EQ(economy.GetSquadSlots(), 0) << "gold short";
+    economy.AlterGold(1000);
+    m_host.m_log.clear();
+    Run<CNetCommandUnlockSquad>({1, 6000});
+    EXPECT_EQ(economy.GetSquadSlots(), 1);
+    EXPECT_EQ(economy.GetGold(), 0);
+    EXPECT_EQ(economy.GetReputation(2), -6000);
+    EXPECT_EQ(m_host.Names("Room::UpdateStockProps").size(), 1u);
+    // One slot: entry 0's treasure plus 1.
+    economy.AlterGold(10);
+    Run<CNetCommandUnlockSquad>({1, 2});
+    EXPECT_EQ(economy.GetSquadSlots(), 1);
+    Run<CNetCommandUnlockSquad>({1, 1});
+    EXPECT_EQ(economy.GetSquadSlots(), 2);
+    EXPECT_EQ(economy.GetGold(), 9);
+}
+
+TEST_F(WorldCommandsTest, RoomWorkAndRoomActions)
+{
+    CActorRoom* room = AddRoom(1, 3, 4, 5, 5);
+    CActorCharacter* worker = Spawn();
+    room->SetWorker(worker->GetId());
+    Run<CNetCommandWorkRoom>({1, 3, 1});
+    EXPECT_TRUE(room->HasWorkRequest());
+    EXPECT_EQ(m_host.Names("Room::CallWorkerTeleport").size(), 1u);
+    Run<CNetCommandWorkRoom>({1, 3, 0});
+    EXPECT_FALSE(room->HasWorkRequest());
+    EXPECT_EQ(room->GetWorker(), 0);
+    EXPECT_EQ(worker->GetCancelledActions(), 1);
+
+    Run<CNetCommandRoomAction>({1, 3, 2, 10, 20});
+    EXPECT_TRUE(room->IsResumePending());
+    EXPECT_EQ(std::vector<int32_t>(room->GetPendingAction(), room->GetPendingAction() + 4),
+              (std::vector<int32_t>{6, 2, 10, 20}));
+    CActorRoom* locked = AddRoom(1, 4, 4, 6, 6);
+    locked->SetActionLocked(true);
+    Run<CNetCommandRoomAction>({1, 4, 2, 10, 20});
+    EXPECT_FALSE(locked->IsResumePending());
+}
+
+TEST_F(WorldCommandsTest, CraftsTrapsClicksAndUpgrades)
+{
+    CActorCrafter& crafter = *Dungeon(1).GetCrafter();
+    ASSERT_TRUE(crafter.AddCraft(0, 0, 2, 0, 0, 0, 0));
+    const uint16_t craft = crafter.GetOrders()[0].m_uId;
+    Run<CNetCommandCancelCraft>({2, craft});
+    EXPECT_EQ(crafter.GetOrders().Count(), 1) << "another dungeon's crafter";
+    Run<CNetCommandCancelCraft>({1, craft});
+    EXPECT_EQ(crafter.GetOrders().Count(), 0);
+
+    CActorTrap* trap = W().CreateTrap(0, 0, 1, nullptr, 0);
+    ASSERT_EQ(W().GetDungeon(1)->GetTrapIds().Count(), 1);
+    Run<CNetCommandDestroyTrap>({trap->GetId()});
+    EXPECT_EQ(W().GetDungeon(1)->GetTrapIds().Count(), 0);
+
+    CDungeonScenario& scenario = *Dungeon(1).GetScenario();
+    scenario.WaitForClick(5, nullptr);
+    Run<CNetCommandSendClickForWait>({1, 2, 4, Grid(2).GetCellCount(), 0});
+    EXPECT_EQ(scenario.GetClickWait(), 5) << "a cell past the clicked grid";
+    Run<CNetCommandSendClickForWait>({1, 2, 4, Grid(2).GetCellCount() - 1, 0});
+    EXPECT_EQ(scenario.GetClickWait(), -1);
+
+    Gnar::CNoticeBoard board;
+    std::vector<GameActorTest::HeardNotice> heard;
+    GameActorTest::CNoticeRecorder recorder(NoticeLordUpgradeBought, heard);
+    board.Register(NoticeLordUpgradeBought, &recorder);
+    m_actor.SetNoticeBoard(&board);
+    for (const uint8_t player : {0, 5, 255, 2})
+        Run<CNetCommandUpgradeDL>({player, 42});
+    m_actor.SetNoticeBoard(nullptr);
+    board.Unregister(&recorder);
+    EXPECT_EQ(heard, (std::vector<GameActorTest::HeardNotice>{{NoticeLordUpgradeBought, 42, 2}}));
+}
+
+TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
+{
+    CActorCharacter* unit = Spawn();
+    const uint16_t id = unit->GetId();
+    CActorSquad* squad = SquadAt(1, 1);
+    AddRoom(1, 3, 4, 5, 5);
+    Dungeon(1).GetEconomy().AlterGold(100000);
+    const uint16_t none = 999;
+    m_host.m_log.clear();
+    const size_t logged = m_log.Count();
+    const int16_t slot = static_cast<int16_t>(squad->GetSlot());
+    const CNetCommandClickAction click({id, 9, 1, -1, 0, 0, 0});
+    const CNetCommandButtonAction button({none, 5});
+    const CNetCommandCancelAction cancel({0});
+    const CNetCommandMarkAction mark({none, 0x200});
+    const CNetCommandSpellAction spell({1, none, 0, -1, -1});
+    const CNetCommandEquipAction equip({none, 1, 1});
+    const CNetCommandSquadAction squadAction({-1, 4});
+    const CNetCommandSquadAction squadPast({CActorSession::kSquadBagSize, 4});
+    const CNetCommandUsePotion potion({0, 0});
+    const CNetCommandRepairRoom repair({1, -1});
+    const CNetCommandSacrifice sacrifice({7, 0, id});
+    const CNetCommandWorkRoom work({1, 4, 1});
+    const CNetCommandRoomAction roomAction({2, 3, 1, 0, 0});
+    const CNetCommandCancelCraft craft({200, 1});
+    const CNetCommandAddSquad join({id, 40, 0});
+    const CNetCommandRemoveFromSquad leave({none, slot});
+    const CNetCommandSendRaidSquad raid({slot, 70000});
+    const CNetCommandSetSquadBaseMark baseMark({-2, 5});
+    const CNetCommandUnlockPackage kind({1, 0, 200, 0});
+    const CNetCommandUnlockPackage tier({1, 200, 1, 0});
+    const CNetCommandUnlockPackage index({1, 0, 1, 255});
+    const CNetCommandUnlockSquad unlock({9, 6000});
+    const CNetCommandDestroyTrap trap({none});
+    const CNetCommandSetDefaultInterest interest({none, 3});
+    const CNetCommandSetDefaultSquadAction defaultAction({-1, 5});
+    const CNetCommandCancelWaitForClick cancelWait({0});
+    const CNetCommandSendClickForWait click1({1, 9, 0, 0, 0});
+    const CNetCommandSendClickForWait click2({1, 1, 0, -1, 0});
+    const CNetCommandSkipDialog skip({3});
+    const CNetCommandResumeCoroutine resume({-1});
+    const CNetCommandResumeCoroutine resumePast({1 << 30});
+    Run({&click,         &button,     &cancel,    &mark,   &spell,      &equip,  &squadAction, &squadPast,
+         &potion,        &repair,     &sacrifice, &work,   &roomAction, &craft,  &join,        &leave,
+         &raid,          &baseMark,   &kind,      &tier,   &index,      &unlock, &trap,        &interest,
+         &defaultAction, &cancelWait, &click1,    &click2, &skip,       &resume, &resumePast});
+    EXPECT_EQ(m_host.m_log, std::vector<std::string>{});
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(m_log.Count(), logged);
+    EXPECT_EQ(unit->GetStateFlags(), 0u);
+    EXPECT_EQ(squad->GetBaseMark(), 0);
+    EXPECT_EQ(Dungeon(1).GetEconomy().GetGold(), 100000);
+}
+
+TEST_F(WorldCommandsTest, WithoutAGameWorldOrdersDoNothing)
+{
+    m_actor.ReleaseSession();
+    m_host.m_log.clear();
+    const CNetCommandKillAllFromDungeon kill({1});
+    const CNetCommandCancelAction cancel({1});
+    const CNetCommandSquadAction squad({0, 4});
+    const CNetCommandUnlockSquad unlock({1, 6000});
+    Run({&kill, &cancel, &squad, &unlock});
+    EXPECT_EQ(m_host.m_log, std::vector<std::string>{});
+    EXPECT_EQ(m_asserts.Count(), 0u);
+}
+} // namespace
