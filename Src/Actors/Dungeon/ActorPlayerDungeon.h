@@ -140,6 +140,17 @@ public:
     void CountCampaignEvent();
     // Takes away the hall decoration standing on a cell (a ladder placed there, a dug hall).
     void RemoveHallPropsAt(int32_t cell);
+    // Hall decoration: the light records of the dungeon's style, the props of the level's
+    // "HallProps" groups, a prop covering five cells through its cell, and the lights across a
+    // hall at a closed segment (a vestibule light mirrored on both sides).
+    void CollectHallLights();
+    void RegisterLevelHallProps();
+    void RegisterHallProp(int32_t cell, CLevelNode* node);
+    void PlaceHallLights(int32_t cell, bool vestibule, int32_t dy, int32_t dx);
+    void PlaceLight(const CDataSheet_HallLight& record, int32_t hallCell, int32_t lightCell);
+    const Common::TArray<CHallProp*>& GetHallProps() const { return m_aHallProps; }
+    const Common::TArray<const CDataSheet_HallLight*>& GetHallLights() const { return m_aHallLights; }
+    const Common::TArray<const CDataSheet_HallLight*>& GetVestibuleLights() const { return m_aVestibuleLights; }
 
     // Members.
     int32_t GetStyle() const { return m_iStyle; }
@@ -219,7 +230,7 @@ private:
     CDungeonSpells* m_pSpells = nullptr;           // owned
     CDungeonScenario* m_pScenarioState = nullptr;  // owned
     const SAvatarAppearance* m_pAvatarAppearance = nullptr;
-    Common::TArray<CHallProp*> m_aHallProps;
+    Common::TArray<CHallProp*> m_aHallProps; // owned
     uint16_t m_uGateway = 0;
     Common::TArray<uint16_t> m_aAvailableWorkers;
     Common::TArray<CutScene> m_aCutSceneQueue;
