@@ -23,9 +23,11 @@ constexpr float kPi = 3.14159265358979f;
 class HallPropTest : public DungeonTest::CDungeonLevelTest
 {
 protected:
+    explicit HallPropTest(uint8_t firstStyle = 0) : m_uFirstStyle(firstStyle) {}
+
     void SetUp() override
     {
-        m_host.m_kSetups[0].m_uStyle = 0;
+        m_host.m_kSetups[0].m_uStyle = m_uFirstStyle;
         m_host.m_kSetups[1].m_uStyle = 1;
         InitWorld();
         m_pDungeon = dynamic_cast<CActorPlayerDungeon*>(World().GetDungeon(1));
@@ -63,9 +65,17 @@ protected:
         return cell ? m_pGrid->GetCellIndex(*cell) : -1;
     }
 
+    uint8_t m_uFirstStyle;
     CActorPlayerDungeon* m_pDungeon = nullptr;
     CNavMap* m_pGrid = nullptr;
     int32_t m_iBaseProps = 0;
+};
+
+// Dungeon 1 of a style no light record belongs to.
+class UnlitStyleTest : public HallPropTest
+{
+protected:
+    UnlitStyleTest() : HallPropTest(2) {}
 };
 
 TEST_F(HallPropTest, EachStyleKeepsItsHallAndVestibuleLights)
@@ -305,5 +315,26 @@ TEST_F(HallPropTest, DiggingACoveredCellRemovesThePropAndItsNode)
         EXPECT_EQ(m_pDungeon->GetLevelNode()->GetChildren().Count(), children - 1) << k;
     }
     EXPECT_EQ(AddedProps(), 0);
+}
+TEST_F(UnlitStyleTest, AStyleWithoutLightsDrawsNoRecordAndPlacesNothing)
+{
+    EXPECT_EQ(m_pDungeon->GetHallLights().Count(), 0);
+    EXPECT_EQ(m_pDungeon->GetVestibuleLights().Count(), 0);
+    DigHallAlongX();
+    m_asserts.Clear();
+    m_host.m_random.Seed(5);
+    Common::CRandom twin;
+    twin.Seed(5);
+    m_pDungeon->PlaceHallLights(Cell(10, 10), true, 1, 0);
+    EXPECT_TRUE(m_asserts.Contains("No datasheet for vestibule lights!"));
+    EXPECT_EQ(m_host.m_random.Rand32(), twin.Rand32()) << "no vestibule draw";
+    // Both walls close the hall, so the first try finds one; with no record nothing is drawn.
+    m_host.m_random.Seed(5);
+    twin.Seed(5);
+    twin.Rand32Range(1, 0);
+    m_pDungeon->PlaceHallLights(Cell(10, 10), false, 1, 0);
+    EXPECT_EQ(AddedProps(), 0);
+    EXPECT_TRUE(m_log.Contains("No try left!!!"));
+    EXPECT_EQ(m_host.m_random.Rand32(), twin.Rand32()) << "one side draw, no record draw";
 }
 } // namespace
