@@ -78,7 +78,9 @@ TEST_F(SampleLevelsTest, DungeonLevelsLoadWithTheGroundOfTheirCellMap)
         EXPECT_EQ(ground.IsTextured(), level.textured);
         EXPECT_EQ(ground.GetOctreeIndex(), 0);
         if (level.textured)
+        {
             EXPECT_EQ(static_cast<const Gfx::CTexturedGround&>(ground).GetAppliedSet(), 0);
+        }
         EXPECT_EQ(ground.GetTranslation().x, -6000.0f);
 
         TestSupport::SAsciiCellMap map;
@@ -124,7 +126,9 @@ TEST_F(SampleLevelsTest, ClanAnchorsKeepTheirClansNodes)
         EXPECT_EQ(FindChild(node, "banner_bleedings") != nullptr, c.bleedings) << c.clan;
         EXPECT_EQ(FindChild(node, "banner_unlivings") != nullptr, c.unlivings) << c.clan;
         if (c.clan == 1)
+        {
             EXPECT_EQ(static_cast<const Gfx::CTexturedGround&>(*node.GetGround()).GetAppliedSet(), 1);
+        }
     }
     EXPECT_EQ(m_asserts.Count(), 0u);
 }
@@ -145,7 +149,9 @@ TEST_F(SampleLevelsTest, HallPropsAndTilesOfAPlayerDungeon)
     // Every tile of the level names an entry of the tileset.
     for (const CLevelNode* child : node.GetChildren())
         if (const auto* tile = dynamic_cast<const CLevelNodeTile*>(child))
+        {
             EXPECT_NE(tile->GetTilesetEntry(), nullptr) << tile->GetName();
+        }
     EXPECT_EQ(m_asserts.Count(), 0u);
 }
 
@@ -169,7 +175,9 @@ TEST_F(SampleLevelsTest, RoomElementAndWorldMapFilesLoad)
         EXPECT_GE(element.GetChildren().Count(), 1) << file;
         for (const CLevelNode* child : element.GetChildren())
             if (const auto* tile = dynamic_cast<const CLevelNodeTile*>(child))
+            {
                 EXPECT_NE(tile->GetTilesetEntry(), nullptr) << file;
+            }
     }
     CLevelNodeGroup worldMap("worldmap/worldmap_group", 2);
     worldMap.LoadContent(NodeTransform{{0, 0, 0, 1}, {}}, 0);
