@@ -14,6 +14,7 @@
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/Sheets/DataSheet_HallLight.h"
+#include "Src/Gfx/Ground.h"
 #include "Src/Level/ElementPlacement.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeElement.h"

@@ -11,6 +11,7 @@
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/HallProp.h"
 #include "Src/Database/Sheets/DataSheet_HallLight.h"
+#include "Src/Gfx/Ground.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Navigation/NavMap.h"
 
