@@ -1,4 +1,5 @@
-// GlGpuDevice: the OpenGL 3.3 core device.
+// GlGpuDevice: the OpenGL 3.3 core device: context, presents, scenes, clears, viewport,
+// scissor, render states, queries, declarations and the cursor.
 #define GL_GLEXT_PROTOTYPES 1
 #include "Platform/Gpu/GlGpuDevice.h"
 
@@ -24,11 +25,12 @@ uniform vec2 targetSize;
 out vec2 uv;
 void main()
 {
-    // Pre-transformed pixels, origin at the top left. Their pixel centres lie on whole
-    // coordinates (the renderer places quads half a pixel up and left for that); OpenGL's lie
-    // half a pixel further, so the half pixel is given back here.
+    // Pre-transformed pixels, origin at the top left (the targets' first row is their top
+    // one). Their pixel centres lie on whole coordinates (the renderer places quads half a
+    // pixel up and left for that); OpenGL's lie half a pixel further, so the half pixel is
+    // given back here.
     vec2 pixel = position.xy + vec2(0.5);
-    gl_Position = vec4(pixel.x / targetSize.x * 2.0 - 1.0, 1.0 - pixel.y / targetSize.y * 2.0, position.z, 1.0);
+    gl_Position = vec4(pixel.x / targetSize.x * 2.0 - 1.0, pixel.y / targetSize.y * 2.0 - 1.0, position.z, 1.0);
     uv = texCoord;
 }
 )";
@@ -75,6 +77,9 @@ GLenum BlendFactor(uint32_t value)
            : value == BLEND_INVSRCALPHA ? GL_ONE_MINUS_SRC_ALPHA
                                         : GL_ONE;
 }
+
+constexpr SurfaceHandle kBackBuffer = 1;
+constexpr SurfaceHandle kDepthSurface = 2;
 } // namespace
 
 GlGpuDevice::GlGpuDevice(void* window, const PresentParameters& parameters)
@@ -92,6 +97,10 @@ GlGpuDevice::GlGpuDevice(void* window, const PresentParameters& parameters)
     ApplySwapInterval();
     m_viewport = Viewport{0, 0, m_parameters.width, m_parameters.height, 0.0f, 1.0f};
     m_scissor = Rect{0, 0, int32_t(m_parameters.width), int32_t(m_parameters.height)};
+    glGenFramebuffers(1, &m_framebuffer);
+    glGenFramebuffers(1, &m_readFramebuffer);
+    glGenFramebuffers(1, &m_copyFramebuffer);
+    MakeBackBuffer();
     glViewport(0, 0, GLsizei(m_parameters.width), GLsizei(m_parameters.height));
     if (!BuildCursorProgram())
         LogFormat("The cursor cannot be drawn\n");
@@ -114,6 +123,15 @@ GlGpuDevice::~GlGpuDevice()
         glDeleteTextures(1, &m_texture);
     for (auto& entry : m_textures)
         glDeleteTextures(1, &entry.second.name);
+    for (auto& entry : m_surfaces)
+        DeleteSurfaceObjects(entry.second);
+    for (auto& entry : m_buffers)
+        glDeleteBuffers(1, &entry.second.name);
+    if (m_drawArray)
+        glDeleteVertexArrays(1, &m_drawArray);
+    const GLuint framebuffers[] = {m_framebuffer, m_readFramebuffer, m_copyFramebuffer};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(3, framebuffers);
     // No context stays current on this thread (the window may outlive the device).
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -156,24 +174,64 @@ void GlGpuDevice::ApplySwapInterval()
 
 PresentResult GlGpuDevice::Present()
 {
+    // The back buffer's first row is its top one; the window's is its bottom one.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+    if (Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, kBackBuffer))
+    {
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const GLint width = GLint(m_parameters.width);
+        const GLint height = GLint(m_parameters.height);
+        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0);
+    }
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    SetRenderState(RenderState::ColorWriteEnable, GetRenderState(RenderState::ColorWriteEnable));
+    ApplyScissor();
     return PresentResult::Ok;
 }
 
 bool GlGpuDevice::BeginScene()
 {
+    if (m_sceneOpen)
+        return false;
+    m_sceneOpen = true;
     return true;
 }
 
 bool GlGpuDevice::EndScene()
 {
     glFlush();
+    if (!m_sceneOpen)
+        return false;
+    m_sceneOpen = false;
     return true;
 }
 
 bool GlGpuDevice::Reset(const PresentParameters& parameters)
 {
+    // As on every device: a reset with default-pool resources still alive fails.
+    const auto defaultPool = [](const auto& entry) { return entry.second.desc.pool == MemoryPool::Default; };
+    const bool ownDefault = std::any_of(m_surfaces.begin(), m_surfaces.end(),
+                                        [](const auto& entry)
+                                        {
+                                            return entry.first != kBackBuffer && entry.first != kDepthSurface &&
+                                                   entry.second.texture == 0 &&
+                                                   entry.second.desc.pool == MemoryPool::Default;
+                                        });
+    if (ownDefault || std::any_of(m_buffers.begin(), m_buffers.end(), defaultPool) ||
+        std::any_of(m_textures.begin(), m_textures.end(), defaultPool))
+    {
+        LogFormat("OpenGL reset refused: default-pool resources alive\n");
+        return false;
+    }
     m_parameters = parameters;
+    m_sceneOpen = false;
+    MakeBackBuffer();
     ApplySwapInterval();
     for (auto& entry : m_fences)
         if (entry.second)
@@ -187,8 +245,7 @@ bool GlGpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t ste
     // A device clear covers the viewport (cut by the scissor when on); GL clears by scissor.
     const Rect rect = ClearRect(m_viewport, m_scissor, GetRenderState(RenderState::ScissorTestEnable) != 0);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.left, int32_t(m_parameters.height) - rect.bottom, std::max(rect.right - rect.left, 0),
-              std::max(rect.bottom - rect.top, 0));
+    glScissor(rect.left, rect.top, std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0));
     GLbitfield mask = 0;
     if (flags & CLEAR_TARGET)
     {
@@ -220,8 +277,7 @@ bool GlGpuDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t ste
 bool GlGpuDevice::SetViewport(const Viewport& viewport)
 {
     m_viewport = viewport;
-    glViewport(GLint(viewport.x), GLint(m_parameters.height) - GLint(viewport.y + viewport.height),
-               GLsizei(viewport.width), GLsizei(viewport.height));
+    glViewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
     return true;
 }
@@ -241,8 +297,8 @@ void GlGpuDevice::ApplyScissor()
         return;
     }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(m_scissor.left, int32_t(m_parameters.height) - m_scissor.bottom,
-              std::max(m_scissor.right - m_scissor.left, 0), std::max(m_scissor.bottom - m_scissor.top, 0));
+    glScissor(m_scissor.left, m_scissor.top, std::max(m_scissor.right - m_scissor.left, 0),
+              std::max(m_scissor.bottom - m_scissor.top, 0));
 }
 
 bool GlGpuDevice::SetRenderState(RenderState state, uint32_t value)
@@ -273,11 +329,28 @@ bool GlGpuDevice::SetRenderState(RenderState state, uint32_t value)
         break;
     case RenderState::DepthBias:
     case RenderState::SlopeScaleDepthBias:
+        ApplyDepthBias();
+        break;
     case RenderState::AlphaTestEnable:
         // Applied by the effect passes that draw.
         break;
     }
     return true;
+}
+
+void GlGpuDevice::ApplyDepthBias()
+{
+    // Both states hold float bits. The device adds the bias in depth units; OpenGL counts in
+    // steps of the 24-bit depth buffer.
+    const float bias = __builtin_bit_cast(float, GetRenderState(RenderState::DepthBias));
+    const float slope = __builtin_bit_cast(float, GetRenderState(RenderState::SlopeScaleDepthBias));
+    if (bias == 0.0f && slope == 0.0f)
+    {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return;
+    }
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(slope, bias * float(1 << 24));
 }
 
 uint32_t GlGpuDevice::GetRenderState(RenderState state) const
@@ -339,16 +412,6 @@ uint32_t GlGpuDevice::ReleaseVertexDeclaration(DeclarationHandle declaration)
     return 0;
 }
 
-void GlGpuDevice::UnbindStream(uint32_t)
-{
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void GlGpuDevice::UnbindIndices()
-{
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
 void GlGpuDevice::UnbindTexture(uint32_t stage)
 {
     glActiveTexture(GL_TEXTURE0 + stage);
@@ -378,8 +441,10 @@ void GlGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t tri
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glUseProgram(m_program);
-    glUniform2f(glGetUniformLocation(m_program, "targetSize"), float(m_parameters.width),
-                float(m_parameters.height));
+    SurfaceDesc target;
+    if (!GetSurfaceDesc(m_targets[0], target))
+        target = SurfaceDesc{m_parameters.width, m_parameters.height};
+    glUniform2f(glGetUniformLocation(m_program, "targetSize"), float(target.width), float(target.height));
     glUniform1i(glGetUniformLocation(m_program, "cursorTexture"), 0);
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
@@ -392,16 +457,13 @@ void GlGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t tri
 
 bool GlGpuDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)
 {
-    width = m_parameters.width;
-    height = m_parameters.height;
-    std::vector<uint32_t> rows(size_t(width) * height);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    pixels.resize(rows.size());
-    // GL rows run bottom up.
-    for (uint32_t y = 0; y < height; ++y)
-        std::copy_n(rows.begin() + std::ptrdiff_t(size_t(height - 1 - y) * width), width,
-                    pixels.begin() + std::ptrdiff_t(size_t(y) * width));
-    return glGetError() == GL_NO_ERROR;
+    const auto back = m_surfaces.find(kBackBuffer);
+    if (back == m_surfaces.end())
+        return false;
+    width = back->second.desc.width;
+    height = back->second.desc.height;
+    // ARGB texels, first row the top one, as the back buffer keeps them.
+    pixels.assign(size_t(width) * height, 0);
+    return TransferLevel(back->second.own, 0, 0, reinterpret_cast<uint8_t*>(pixels.data()), false);
 }
 } // namespace Platform::Gpu

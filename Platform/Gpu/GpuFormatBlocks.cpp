@@ -1,5 +1,8 @@
-// How the device formats lay out their texels: block sizes and the pitches built from them.
+// How the device formats lay out their texels (block sizes, pitches, levels, rectangles), the
+// sizes a device takes, and how many elements a draw reads: what every backend checks alike.
 #include "Platform/Gpu/GpuTypes.h"
+
+#include <algorithm>
 
 namespace Platform::Gpu
 {
@@ -50,5 +53,65 @@ uint32_t GetSliceBytes(uint32_t format, uint32_t width, uint32_t height)
 {
     const FormatBlocks blocks = GetFormatBlocks(format);
     return GetRowPitch(format, width) * ((height + blocks.blockSize - 1) / blocks.blockSize);
+}
+
+uint32_t GetLevelExtent(uint32_t extent, uint32_t level)
+{
+    return std::max(1u, level < 32 ? extent >> level : 0u);
+}
+
+bool IsRectInside(const Rect& rect, uint32_t width, uint32_t height)
+{
+    return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+           uint32_t(rect.right) <= width && uint32_t(rect.bottom) <= height;
+}
+
+size_t GetRectOffset(uint32_t format, uint32_t rowPitch, const Rect& rect)
+{
+    const FormatBlocks blocks = GetFormatBlocks(format);
+    return size_t(rect.top) / blocks.blockSize * rowPitch + size_t(rect.left) / blocks.blockSize * blocks.blockBytes;
+}
+
+bool IsTextureDescValid(const TextureDesc& desc)
+{
+    const bool volume = desc.kind == TextureKind::Volume;
+    return desc.width != 0 && desc.height != 0 && desc.levels != 0 && (!volume || desc.depth != 0) &&
+           GetFormatBlocks(desc.format).blockBytes != 0 && desc.levels <= 16 && desc.width <= 16384 &&
+           desc.height <= 16384 && (!volume || desc.depth <= 2048);
+}
+
+bool IsSurfaceSizeValid(uint32_t width, uint32_t height)
+{
+    return width != 0 && height != 0 && width <= 16384 && height <= 16384;
+}
+
+bool GetBufferLockLength(uint32_t bufferSize, uint32_t offset, uint32_t size, uint32_t& length)
+{
+    if (offset > bufferSize)
+        return false;
+    const uint64_t wanted = size == 0 ? uint64_t(bufferSize) - offset : size;
+    if (uint64_t(offset) + wanted > bufferSize)
+        return false;
+    length = uint32_t(wanted);
+    return true;
+}
+
+uint64_t GetPrimitiveElements(uint32_t type, uint32_t count)
+{
+    switch (type)
+    {
+    case PRIMITIVE_POINTLIST:
+        return count;
+    case PRIMITIVE_LINELIST:
+        return uint64_t(count) * 2;
+    case PRIMITIVE_LINESTRIP:
+        return uint64_t(count) + 1;
+    case PRIMITIVE_TRIANGLELIST:
+        return uint64_t(count) * 3;
+    case PRIMITIVE_TRIANGLESTRIP:
+        return uint64_t(count) + 2;
+    default:
+        return 0;
+    }
 }
 } // namespace Platform::Gpu

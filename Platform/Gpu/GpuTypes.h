@@ -2,6 +2,7 @@
 // display modes, viewports, render states, vertex elements and the cursor's vertices.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -339,6 +340,18 @@ FormatBlocks GetFormatBlocks(uint32_t format);
 // Bytes of one row of blocks and of one slice of a width × height image.
 uint32_t GetRowPitch(uint32_t format, uint32_t width);
 uint32_t GetSliceBytes(uint32_t format, uint32_t width, uint32_t height);
+// The extent of a mip level (never below 1).
+uint32_t GetLevelExtent(uint32_t extent, uint32_t level);
+// A rectangle inside a width × height image, non-empty.
+bool IsRectInside(const Rect& rect, uint32_t width, uint32_t height);
+// The byte offset of a rectangle's first texel (or block) in an image of the row pitch.
+size_t GetRectOffset(uint32_t format, uint32_t rowPitch, const Rect& rect);
+// Whether a device takes a texture or a surface of this size and description.
+bool IsTextureDescValid(const TextureDesc& desc);
+bool IsSurfaceSizeValid(uint32_t width, uint32_t height);
+// The length a buffer lock of [offset, offset + size) covers (size 0: to the end); false when
+// the range passes the end of a buffer of bufferSize bytes.
+bool GetBufferLockLength(uint32_t bufferSize, uint32_t offset, uint32_t size, uint32_t& length);
 // Primitive types of the draws, by their device codes.
 enum PrimitiveType : uint32_t
 {
@@ -355,4 +368,6 @@ enum StreamFrequency : uint32_t
     STREAMSOURCE_INDEXEDDATA = 1u << 30,
     STREAMSOURCE_INSTANCEDATA = 2u << 30,
 };
+// The vertices (or indices) a draw of count primitives reads; 0 for an unknown type.
+uint64_t GetPrimitiveElements(uint32_t type, uint32_t count);
 } // namespace Platform::Gpu

@@ -282,14 +282,13 @@ const std::vector<VertexElement>* NullGpuDevice::GetDeclaration(DeclarationHandl
 
 void NullGpuDevice::UnbindStream(uint32_t stream)
 {
-    if (stream < kStreamCount)
-        m_streams[stream] = 0;
+    m_bindings.UnbindStream(stream);
     Trace(Printf("SetStreamSource %u null", stream));
 }
 
 void NullGpuDevice::UnbindIndices()
 {
-    m_indices = 0;
+    m_bindings.UnbindIndices();
     Trace("SetIndices null");
 }
 
@@ -356,8 +355,8 @@ void* NullGpuDevice::LockBuffer(BufferHandle handle, uint32_t offset, uint32_t s
     if (found == m_buffers.end() || found->second.locked)
         return nullptr;
     Buffer& buffer = found->second;
-    const uint64_t length = size == 0 ? uint64_t(buffer.desc.size) - offset : size;
-    if (offset > buffer.desc.size || uint64_t(offset) + length > buffer.desc.size)
+    uint32_t length = 0;
+    if (!GetBufferLockLength(buffer.desc.size, offset, size, length))
         return nullptr;
     buffer.locked = true;
     Trace(Printf("LockBuffer %u offset=%u size=%u flags=0x%x", handle, offset, size, flags));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Gpu/GpuBindings.h"
 #include "Platform/Gpu/GpuDevice.h"
 #include "Platform/Gpu/NullGpu.h"
 
@@ -109,8 +110,8 @@ public:
     void SetMarker(uint32_t colour, const char16_t* name) override;
     // For tests: the frequency setting of a stream (1 until set), the buffer bound to it, and
     // the draws made.
-    uint32_t GetStreamFrequency(uint32_t stream) const;
-    BufferHandle GetStreamBuffer(uint32_t stream) const;
+    uint32_t GetStreamFrequency(uint32_t stream) const { return m_bindings.GetStreamFrequency(stream); }
+    BufferHandle GetStreamBuffer(uint32_t stream) const { return m_bindings.GetStreamBuffer(stream); }
     uint32_t GetDrawCount() const { return m_drawCount; }
 
 private:
@@ -197,11 +198,7 @@ private:
     SurfaceHandle m_boundDepth = 0;
     std::map<BufferHandle, Buffer> m_buffers;
     BufferHandle m_nextBuffer = 1;
-    static constexpr uint32_t kStreamCount = 16;
-    BufferHandle m_streams[kStreamCount] = {};
-    uint32_t m_frequencies[kStreamCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    BufferHandle m_indices = 0;
-    DeclarationHandle m_declaration = 0;
+    GpuBindings m_bindings;
     uint32_t m_drawCount = 0;
     uint32_t m_nextEffect = 1;
 };

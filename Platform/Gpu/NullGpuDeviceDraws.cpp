@@ -9,26 +9,6 @@ namespace Platform::Gpu
 {
 namespace
 {
-// The vertices (or indices) a draw of count primitives reads.
-uint64_t ElementsOf(uint32_t type, uint32_t count)
-{
-    switch (type)
-    {
-    case PRIMITIVE_POINTLIST:
-        return count;
-    case PRIMITIVE_LINELIST:
-        return uint64_t(count) * 2;
-    case PRIMITIVE_LINESTRIP:
-        return uint64_t(count) + 1;
-    case PRIMITIVE_TRIANGLELIST:
-        return uint64_t(count) * 3;
-    case PRIMITIVE_TRIANGLESTRIP:
-        return uint64_t(count) + 2;
-    default:
-        return 0;
-    }
-}
-
 std::string Narrow(const char16_t* name)
 {
     std::string text;
@@ -50,7 +30,7 @@ bool NullGpuDevice::SetVertexDeclaration(DeclarationHandle declaration)
 {
     if (declaration != 0 && m_declarations.find(declaration) == m_declarations.end())
         return false;
-    m_declaration = declaration;
+    m_bindings.SetDeclaration(declaration);
     if (m_settings->tracing)
         Trace(Printf("SetVertexDeclaration %u", declaration));
     return true;
@@ -58,13 +38,8 @@ bool NullGpuDevice::SetVertexDeclaration(DeclarationHandle declaration)
 
 bool NullGpuDevice::SetStreamSource(uint32_t stream, BufferHandle buffer, uint32_t offset, uint32_t stride)
 {
-    if (stream >= kStreamCount)
+    if (!m_bindings.SetStreamSource(stream, buffer, GetBufferDesc(buffer), offset, stride))
         return false;
-    const auto found = m_buffers.find(buffer);
-    if (found == m_buffers.end() || found->second.desc.kind != BufferKind::Vertex ||
-        offset > found->second.desc.size)
-        return false;
-    m_streams[stream] = buffer;
     if (m_settings->tracing)
         Trace(Printf("SetStreamSource %u %u %u %u", stream, buffer, offset, stride));
     return true;
@@ -72,30 +47,17 @@ bool NullGpuDevice::SetStreamSource(uint32_t stream, BufferHandle buffer, uint32
 
 bool NullGpuDevice::SetStreamSourceFreq(uint32_t stream, uint32_t setting)
 {
-    if (stream >= kStreamCount)
+    if (!m_bindings.SetStreamSourceFreq(stream, setting))
         return false;
-    m_frequencies[stream] = setting;
     if (m_settings->tracing)
         Trace(Printf("SetStreamSourceFreq %u 0x%08X", stream, setting));
     return true;
 }
 
-uint32_t NullGpuDevice::GetStreamFrequency(uint32_t stream) const
-{
-    return stream < kStreamCount ? m_frequencies[stream] : 0;
-}
-
-BufferHandle NullGpuDevice::GetStreamBuffer(uint32_t stream) const
-{
-    return stream < kStreamCount ? m_streams[stream] : 0;
-}
-
 bool NullGpuDevice::SetIndices(BufferHandle buffer)
 {
-    const auto found = m_buffers.find(buffer);
-    if (found == m_buffers.end() || found->second.desc.kind == BufferKind::Vertex)
+    if (!m_bindings.SetIndices(buffer, GetBufferDesc(buffer)))
         return false;
-    m_indices = buffer;
     if (m_settings->tracing)
         Trace(Printf("SetIndices %u", buffer));
     return true;
@@ -103,7 +65,7 @@ bool NullGpuDevice::SetIndices(BufferHandle buffer)
 
 bool NullGpuDevice::DrawPrimitive(uint32_t type, uint32_t start, uint32_t count)
 {
-    if (!m_sceneOpen || ElementsOf(type, count) == 0 || m_streams[0] == 0)
+    if (!m_sceneOpen || !m_bindings.CanDraw(type, count))
         return false;
     ++m_drawCount;
     if (m_settings->tracing)
@@ -114,15 +76,7 @@ bool NullGpuDevice::DrawPrimitive(uint32_t type, uint32_t start, uint32_t count)
 bool NullGpuDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex,
                                          uint32_t vertices, uint32_t startIndex, uint32_t count)
 {
-    if (!m_sceneOpen || m_streams[0] == 0)
-        return false;
-    const auto indices = m_buffers.find(m_indices);
-    if (indices == m_buffers.end())
-        return false;
-    const uint64_t indexBytes = indices->second.desc.kind == BufferKind::Index32 ? 4 : 2;
-    const uint64_t needed = ElementsOf(type, count);
-    // Every index read must lie inside the index buffer.
-    if (needed == 0 || (uint64_t(startIndex) + needed) * indexBytes > indices->second.desc.size)
+    if (!m_sceneOpen || !m_bindings.CanDrawIndexed(type, startIndex, count, GetBufferDesc(m_bindings.GetIndices())))
         return false;
     ++m_drawCount;
     if (m_settings->tracing)

@@ -10,18 +10,6 @@ namespace
 {
 constexpr SurfaceHandle kBackBuffer = 1;
 constexpr SurfaceHandle kDepthSurface = 2;
-
-uint32_t LevelExtent(uint32_t extent, uint32_t level)
-{
-    return std::max(1u, level < 32 ? extent >> level : 0u);
-}
-
-// A rectangle inside a width × height image, non-empty.
-bool RectInside(const Rect& rect, uint32_t width, uint32_t height)
-{
-    return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
-           uint32_t(rect.right) <= width && uint32_t(rect.bottom) <= height;
-}
 } // namespace
 
 NullGpuDevice::Image NullGpuDevice::MakeImage(uint32_t width, uint32_t height, uint32_t depth,
@@ -41,9 +29,7 @@ NullGpuDevice::Image NullGpuDevice::MakeImage(uint32_t width, uint32_t height, u
 TextureHandle NullGpuDevice::CreateTexture(const TextureDesc& desc)
 {
     const bool volume = desc.kind == TextureKind::Volume;
-    if (desc.width == 0 || desc.height == 0 || desc.levels == 0 || (volume && desc.depth == 0) ||
-        GetFormatBlocks(desc.format).blockBytes == 0 || desc.levels > 16 || desc.width > 16384 ||
-        desc.height > 16384 || (volume && desc.depth > 2048))
+    if (!IsTextureDescValid(desc))
     {
         Trace(Printf("CreateTexture refused %ux%ux%u levels=%u format=%u", desc.width, desc.height,
                      desc.depth, desc.levels, desc.format));
@@ -56,9 +42,9 @@ TextureHandle NullGpuDevice::CreateTexture(const TextureDesc& desc)
     const uint32_t faces = desc.kind == TextureKind::Cube ? 6 : 1;
     for (uint32_t face = 0; face < faces; ++face)
         for (uint32_t level = 0; level < desc.levels; ++level)
-            texture.images.push_back(MakeImage(LevelExtent(desc.width, level),
-                                               LevelExtent(desc.height, level),
-                                               volume ? LevelExtent(desc.depth, level) : 1, desc.format));
+            texture.images.push_back(MakeImage(GetLevelExtent(desc.width, level),
+                                               GetLevelExtent(desc.height, level),
+                                               volume ? GetLevelExtent(desc.depth, level) : 1, desc.format));
     const TextureHandle handle = m_nextTexture++;
     m_textures[handle] = std::move(texture);
     Trace(Printf("CreateTexture %u kind=%d %ux%ux%u levels=%u format=%u usage=0x%x pool=%d", handle,
@@ -96,13 +82,9 @@ bool NullGpuDevice::LockTexture(TextureHandle texture, uint32_t level, uint32_t 
     if (!image || image->locked)
         return false;
     const bool volume = m_textures[texture].desc.kind == TextureKind::Volume;
-    if (rect && (volume || !RectInside(*rect, image->width, image->height)))
+    if (rect && (volume || !IsRectInside(*rect, image->width, image->height)))
         return false;
-    const FormatBlocks blocks = GetFormatBlocks(image->format);
-    size_t offset = 0;
-    if (rect)
-        offset = size_t(rect->top) / blocks.blockSize * image->rowPitch +
-                 size_t(rect->left) / blocks.blockSize * blocks.blockBytes;
+    const size_t offset = rect ? GetRectOffset(image->format, image->rowPitch, *rect) : 0;
     image->locked = true;
     locked.data = image->bytes.data() + offset;
     locked.rowPitch = image->rowPitch;
@@ -154,7 +136,7 @@ SurfaceHandle NullGpuDevice::GetTextureSurface(TextureHandle texture, uint32_t l
 SurfaceHandle NullGpuDevice::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format,
                                                 uint32_t multisampleType)
 {
-    if (width == 0 || height == 0 || width > 16384 || height > 16384)
+    if (!IsSurfaceSizeValid(width, height))
         return 0;
     if (format == FORMAT_NULL && !m_settings->acceptNullTarget)
         return 0;
@@ -168,7 +150,7 @@ SurfaceHandle NullGpuDevice::CreateRenderTarget(uint32_t width, uint32_t height,
 SurfaceHandle NullGpuDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
                                                        uint32_t multisampleType, bool discard)
 {
-    if (width == 0 || height == 0 || width > 16384 || height > 16384)
+    if (!IsSurfaceSizeValid(width, height))
         return 0;
     SurfaceData surface;
     surface.desc =
@@ -181,8 +163,7 @@ SurfaceHandle NullGpuDevice::CreateDepthStencilSurface(uint32_t width, uint32_t 
 SurfaceHandle NullGpuDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,
                                                          MemoryPool pool)
 {
-    if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
-        GetFormatBlocks(format).blockBytes == 0)
+    if (!IsSurfaceSizeValid(width, height) || GetFormatBlocks(format).blockBytes == 0)
         return 0;
     SurfaceData surface;
     surface.desc = SurfaceDesc{width, height, format, 0, pool, 0};
@@ -238,12 +219,9 @@ bool NullGpuDevice::LockSurface(SurfaceHandle surface, const Rect* rect, uint32_
     Image* image = FindSurfaceImage(surface);
     if (!image || image->locked || image->bytes.empty())
         return false;
-    if (rect && !RectInside(*rect, image->width, image->height))
+    if (rect && !IsRectInside(*rect, image->width, image->height))
         return false;
-    const FormatBlocks blocks = GetFormatBlocks(image->format);
-    const size_t offset = rect ? size_t(rect->top) / blocks.blockSize * image->rowPitch +
-                                     size_t(rect->left) / blocks.blockSize * blocks.blockBytes
-                               : 0;
+    const size_t offset = rect ? GetRectOffset(image->format, image->rowPitch, *rect) : 0;
     image->locked = true;
     locked = LockedRegion{image->bytes.data() + offset, image->rowPitch, 0};
     Trace(Printf("LockSurface %u flags=0x%x", surface, flags));
@@ -290,7 +268,7 @@ bool NullGpuDevice::StretchRect(SurfaceHandle source, const Rect* sourceRect, Su
         return false;
     const Rect sr = sourceRect ? *sourceRect : Rect{0, 0, int32_t(from.width), int32_t(from.height)};
     const Rect dr = destinationRect ? *destinationRect : Rect{0, 0, int32_t(to.width), int32_t(to.height)};
-    if (!RectInside(sr, from.width, from.height) || !RectInside(dr, to.width, to.height))
+    if (!IsRectInside(sr, from.width, from.height) || !IsRectInside(dr, to.width, to.height))
         return false;
     // Nearest texel for every filter: the null device shows where texels go, not how they blend.
     const uint32_t texel = GetFormatBlocks(from.format).blockBytes;

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <functional>
-#include <numeric>
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "Support/GlTestSupport.h"
 #include "Support/LogCapture.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Format.h"
@@ -22,12 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace
 {
-Bytes Counting(size_t count, uint8_t first)
-{
-    Bytes bytes(count);
-    std::iota(bytes.begin(), bytes.end(), first);
-    return bytes;
-}
+using GlTest::Counting;
 
 // A render thread on the OpenGL backend in its own window; each step runs on it.
 class GlTextureTest : public ::testing::Test
@@ -35,9 +30,8 @@ class GlTextureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            GTEST_SKIP() << "no X display to open the OpenGL window on (the test suite runs under xvfb-run)";
+        if (!GlTest::HasDisplay())
+            GTEST_SKIP() << GlTest::kNoDisplay;
         m_thread = std::make_unique<RenderThread>();
         m_thread->SetRenderer(&m_renderer);
         RendererInitDesc desc;
