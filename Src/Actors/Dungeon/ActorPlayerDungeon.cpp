@@ -15,6 +15,7 @@
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Dungeon/HallProp.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -134,6 +135,8 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     delete m_pScenarioState;
     m_pScenarioState = new CDungeonScenario(&GetSession(), index);
     m_pAvatarAppearance = nullptr;
+    CollectHallLights();
+    RegisterLevelHallProps();
     return true;
 }
 
@@ -165,6 +168,7 @@ void CActorPlayerDungeon::ReleaseOwned()
     DeleteAll(m_aBuildRequests);
     DeleteAll(m_aRepairRequests);
     DeleteAll(m_aTransportRequests);
+    DeleteAll(m_aHallProps);
     m_kGameEventCounters.Clear();
     delete m_pCrafter;
     m_pCrafter = nullptr;
@@ -727,8 +731,6 @@ void CActorPlayerDungeon::RemoveLadder(uint16_t id)
 
 // The hall decoration itself comes with the dungeon's hall props; until then no prop stands on
 // any cell.
-void CActorPlayerDungeon::RemoveHallPropsAt(int32_t) {}
-
 void CActorPlayerDungeon::CountCampaignEvent()
 {
     ++m_iEventCounter;
@@ -736,10 +738,5 @@ void CActorPlayerDungeon::CountCampaignEvent()
         return;
     GetSession().GetHost().DeliverNotice(NoticeSkillPointsChanged, Notice(0, GetIndex()));
     GetSession().GetHost().DeliverNotice(NoticeBlinkLabel, Notice(1, m_iEventCounter));
-}
-
-void CActorPlayerDungeon::PlaceHallLights(int32_t centreCell, bool, int32_t, int32_t)
-{
-    GetSession().Trace("PlayerDungeon::PlaceHallLights", float(centreCell));
 }
 } // namespace Gnar

@@ -150,8 +150,19 @@ public:
     const Common::TArray<CBuildRequest*>& GetRequests() const override { return m_aBuildRequests; }
     void AddRequest(std::unique_ptr<CBuildRequest> request) override { AddBuildRequest(request.release()); }
     void RemoveRequest(int32_t requestId) override { CancelBuildRequest(requestId); }
-    // The hall lights of a closed segment come with the hall decorations; recorded until then.
-    void PlaceHallLights(int32_t centreCell, bool vestibule, int32_t dx, int32_t dy) override;
+
+    // Hall decoration: the light records of the dungeon's style, the props of the level's
+    // "HallProps" groups, a prop covering five cells through its cell, and the lights across a
+    // hall at a closed segment (a vestibule light mirrored on both sides). A hall passes its
+    // direction (dx, dy) as (dy, dx), so the lights stand across it.
+    void CollectHallLights();
+    void RegisterLevelHallProps();
+    void RegisterHallProp(int32_t cell, CLevelNode* node);
+    void PlaceHallLights(int32_t cell, bool vestibule, int32_t dy, int32_t dx) override;
+    void PlaceLight(const CDataSheet_HallLight& record, int32_t hallCell, int32_t lightCell);
+    const Common::TArray<CHallProp*>& GetHallProps() const { return m_aHallProps; }
+    const Common::TArray<const CDataSheet_HallLight*>& GetHallLights() const { return m_aHallLights; }
+    const Common::TArray<const CDataSheet_HallLight*>& GetVestibuleLights() const { return m_aVestibuleLights; }
 
     // Members.
     int32_t GetStyle() const { return m_iStyle; }
@@ -231,7 +242,7 @@ private:
     CDungeonSpells* m_pSpells = nullptr;          // owned
     CDungeonScenario* m_pScenarioState = nullptr; // owned
     const SAvatarAppearance* m_pAvatarAppearance = nullptr;
-    Common::TArray<CHallProp*> m_aHallProps;
+    Common::TArray<CHallProp*> m_aHallProps; // owned
     uint16_t m_uGateway = 0;
     Common::TArray<uint16_t> m_aAvailableWorkers;
     Common::TArray<CutScene> m_aCutSceneQueue;

@@ -62,7 +62,7 @@ void NotifyRoomOrdered(CActorSession& session, int32_t dungeon, int32_t roomType
 bool FitsRoom(const CRoomBuildRequest& request, IBuildOrderDungeon& orders, const CNavMap& grid,
               int8_t dungeon, const CNavCell& cell)
 {
-    const CDungeonScenario* scenario = orders.GetScenario();
+    const CDungeonScenario* scenario = orders.GetOrderScenario();
     if (scenario && scenario->GetRestrictedCell() != CDungeonScenario::kNone)
         return grid.GetCellIndex(cell) == scenario->GetRestrictedCell() &&
                request.GetAngle() == scenario->GetRestrictedAngle();

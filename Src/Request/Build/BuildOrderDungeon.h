@@ -40,7 +40,7 @@ public:
     virtual void RemoveHallPropsAt(int32_t cell) = 0;
     // Decorates a closed hall segment around its centre cell (linear index): lights on both
     // sides of a vestibule, a light on one side of other halls.
-    virtual void PlaceHallLights(int32_t centreCell, bool vestibule, int32_t dx, int32_t dy) = 0;
+    virtual void PlaceHallLights(int32_t centreCell, bool vestibule, int32_t dy, int32_t dx) = 0;
 };
 
 // The build-order side of the dungeon of that index, or null. By default the game world's
