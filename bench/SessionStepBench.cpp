@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Common/Random.h"
+#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
@@ -45,11 +46,17 @@ public:
     int32_t GetLocalMemberId() override { return 1; }
     void RecordMemberDungeon(int32_t, uint8_t) override {}
     const Gnar::PlayerSetup& GetPlayerSetup(int slot) override { return m_setups[slot]; }
+    void SetPlayerSetup(int slot, const Gnar::PlayerSetup& setup) override { m_setups[slot] = setup; }
     int32_t GetCampaignValue(int32_t) override { return -1; }
     bool HasScriptCoroutines() override { return false; }
     void ResetScriptCoroutines() override {}
     bool LoadScriptFile(const char*) override { return true; }
     void CallScript(const char*, Gnar::CLuaParams*) override {}
+    void SerializeScriptCounters(ZorRenderer::Serializer& s) override
+    {
+        int32_t none = 0;
+        s.SerializeInteger(&none);
+    }
     bool IsLoadingSave() override { return false; }
     bool ReadSave(Gnar::CActorSession&) override { return false; }
     Gnar::Gfx::CWorld* GetGraphicsWorld() override { return &m_world; }

@@ -5,7 +5,6 @@
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
-#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Gfx/Ground.h"
@@ -34,14 +33,18 @@ bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32
     m_session.Trace("Dungeon::Init");
     if (!info)
         return false;
-    m_iRotation = info->Rotation;
+    PlaceGround(info->Rotation, static_cast<float>(info->PositionX), static_cast<float>(info->PositionY));
+    return true;
+}
+
+void CActorDungeon::PlaceGround(int32_t rotation, float x, float y)
+{
+    m_iRotation = rotation;
     m_pGround = std::make_unique<Gfx::CGround>();
     m_pGround->Build(kGroundSize, kGroundSize, m_iOctreeIndex);
-    const Common::Quaternion rotation = Common::Quaternion::FromAxisAngle(
+    const Common::Quaternion turn = Common::Quaternion::FromAxisAngle(
         static_cast<float>(m_iRotation) * kDegreesToRadians, {0.0f, 0.0f, 1.0f});
-    m_pGround->SetTransform(rotation,
-                            {static_cast<float>(info->PositionX), static_cast<float>(info->PositionY), 0.0f});
-    return true;
+    m_pGround->SetTransform(turn, {x, y, 0.0f});
 }
 
 void CActorDungeon::DeleteRooms()
@@ -127,12 +130,6 @@ void CActorDungeon::DebugDump() const
 {
     LogMessage(LOG_POS, "Dungeon %d: team %u, %d rooms, %d traps", m_iIndex, m_uTeam, m_kRooms.Count(),
                m_aTrapIds.Count());
-}
-
-void CActorDungeon::Serialize(ZorRenderer::Serializer s)
-{
-    s.SerializeByte(&m_iIndex);
-    s.SerializeByte(&m_uTeam);
 }
 
 void CActorDungeon::StartPropSounds()

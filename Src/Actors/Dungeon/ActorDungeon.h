@@ -9,13 +9,15 @@
 
 #include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
+#include "Common/Serialization/BaseObject.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Map.h"
 
 namespace ZorRenderer
 {
 class Serializer;
-}
+class SerializationManager;
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -61,8 +63,11 @@ public:
     // Index byte, room count and the eight kind-list counts to "Dungeon" and to "Crc".
     virtual void AddSyncValues(NetSyncCrcs& sums) const;
     virtual void DebugDump() const;
-    // The base body: index and team bytes.
+    // The base body: index, team, colour, ground placement, kind and trap id lists, gateway.
     virtual void Serialize(ZorRenderer::Serializer s);
+    // A dungeon of the read run's world made again from its class id (null for a class that
+    // is not saved).
+    static CActorDungeon* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
     // Every prop of the dungeon starts its sound (when play starts).
     void StartPropSounds();
@@ -86,6 +91,8 @@ public:
 protected:
     CActorSession& GetSession() const { return m_session; }
     void SetIndex(int8_t index) { m_iIndex = index; }
+    // Builds the ground at its place: turned by rotation degrees about z, at (x, y).
+    void PlaceGround(int32_t rotation, float x, float y);
 
 private:
     CActorSession& m_session;
@@ -101,3 +108,8 @@ private:
     uint16_t m_uGateway = 0;
 };
 } // namespace Gnar
+
+// A dungeon behind a pointer is saved with its class id and made again from it.
+template <> struct ZorRenderer::SavedByClassId<Gnar::CActorDungeon> : std::true_type
+{
+};

@@ -20,6 +20,8 @@ public:
               uint8_t team);
     // Runs "StartDungeon" with the dungeon index.
     void Start() override;
+    // The player dungeon's saved body (the dungeon base first).
+    void Serialize(ZorRenderer::Serializer s) override;
     // Ends the dialogue the dungeon's scenario state may be running.
     void EndDialogue();
 

@@ -4,7 +4,9 @@
 #include "Common/Crc32.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/SerializeSheetRef.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
+#include "Src/Database/Sheets/DataSheet_Raid.h"
 #include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
 #include "Src/Lua/LuaParams.h"
 
@@ -33,5 +35,14 @@ void CActorRaidZone::Start()
     const char* function = m_pRaidDungeon ? m_pRaidDungeon->StartFunction.Get() : nullptr;
     TLuaParams<int32_t> params(GetIndex());
     GetSession().GetHost().CallScript(function && *function ? function : kDefaultStartFunction, &params);
+}
+
+void CActorRaidZone::Serialize(ZorRenderer::Serializer s)
+{
+    CActorDungeon::Serialize(s);
+    DataSheetManager* sheets = GetSession().GetHost().GetSheets();
+    SerializeSheetRef(s, sheets, m_pRaid);
+    SerializeSheetRef(s, sheets, m_pRaidDungeon);
+    s.SerializeInteger(&m_iPointId);
 }
 } // namespace Gnar

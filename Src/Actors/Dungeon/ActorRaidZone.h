@@ -21,6 +21,8 @@ public:
               int32_t pointId);
     // Runs the raid dungeon's start function ("Raid" when it names none) with the index.
     void Start() override;
+    // The base body, then the raid and raid dungeon sheet ids and the world-map point.
+    void Serialize(ZorRenderer::Serializer s) override;
 
     const CDataSheet_Raid* GetRaid() const { return m_pRaid; }
     const CDataSheet_RaidDungeon* GetRaidDungeon() const { return m_pRaidDungeon; }

@@ -1,6 +1,7 @@
 // The squad: its ids, members and sums.
 #include "Src/Actors/Squad/ActorSquad.h"
 
+#include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Net/NetSyncCrcs.h"
 
@@ -56,5 +57,22 @@ void CActorSquad::RemoveMember(uint16_t id)
     const int position = m_aMembers.Find(id);
     if (position >= 0)
         m_aMembers.RemoveAt(position);
+}
+
+CActorSquad* CActorSquad::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    return CActorSession::MakeForReadOwner<CActorSquad>(manager);
+}
+
+void CActorSquad::Serialize(ZorRenderer::Serializer s)
+{
+    s.SerializeInt16(&m_uId);
+    s.SerializeInteger(&m_iSlot);
+    s.SerializeByte(&m_iDungeon);
+    s.SerializeInteger(&m_iArgument);
+    s.SerializeInt16(&m_uLeader);
+    s.SerializeArray(m_aMembers);
+    if (s.IsReading() && !s.HasFailed() && m_aMembers.Count() > kMaxMembers)
+        s.Fail("a squad has more members than it holds");
 }
 } // namespace Gnar
