@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Common/Logger.h"
 #include "Src/Actors/Anim/PropAnim.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Session/ActorSession.h"
 #include "Src/Gfx/Ground.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeElement.h"
@@ -95,10 +98,43 @@ CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon,
                                          std::unique_ptr<CLevelNodeElement> element,
                                          const NodeTransform& transform)
 {
+    const CNavMap* grid = dungeon.GetGround() ? dungeon.GetGround()->GetGrid() : nullptr;
+    return PlaceElementInDungeon(dungeon, grid, std::move(element), transform);
+}
+
+CLevelNodeElement* PlaceElementInDungeon(CActorSession& session, int32_t dungeon,
+                                         std::unique_ptr<CLevelNodeElement> element,
+                                         const NodeTransform& transform)
+{
+    const CActorDungeon* owner = session.GetDungeon(dungeon);
+    if (!owner || !owner->GetLevelNode())
+    {
+        LogMessage(LOG_POS, "No dungeon %d to place the element in", dungeon);
+        return nullptr;
+    }
+    return PlaceElementInDungeon(*owner->GetLevelNode(), owner->GetGrid(), std::move(element), transform);
+}
+
+CLevelNodeElement* CreateElementInDungeon(CActorSession& session, int32_t dungeon, const char* fileName,
+                                          const Common::Quaternion& rotation, const Common::Vector3& position)
+{
+    const CActorDungeon* owner = session.GetDungeon(dungeon);
+    if (!owner)
+    {
+        LogMessage(LOG_POS, "No dungeon %d to place the element in", dungeon);
+        return nullptr;
+    }
+    return PlaceElementInDungeon(session, dungeon, CreateElement(owner->GetOctreeIndex(), fileName),
+                                 NodeTransform{rotation, position});
+}
+
+CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavMap* grid,
+                                         std::unique_ptr<CLevelNodeElement> element,
+                                         const NodeTransform& transform)
+{
     if (!element)
         return nullptr;
     element->SetTransform(transform);
-    const CNavMap* grid = dungeon.GetGround() ? dungeon.GetGround()->GetGrid() : nullptr;
     const Common::TArray<CLevelNode*>& children = element->GetChildren();
     for (int32_t i = children.Count() - 1; i >= 0 && grid; --i)
         if (const auto* point = dynamic_cast<const CLevelNodeInterestPoint*>(children[i]))

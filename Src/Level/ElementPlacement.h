@@ -10,8 +10,10 @@
 
 namespace Gnar
 {
+class CActorSession;
 class CLevelNodeDungeon;
 class CLevelNodeElement;
+class CNavMap;
 
 // A new element named after its file (not animated) with its content loaded into the octree.
 std::unique_ptr<CLevelNodeElement> CreateElement(int32_t octree, const char* fileName);
@@ -25,4 +27,18 @@ std::unique_ptr<CLevelNodeElement> CreateElement(int32_t octree, const char* fil
 CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon,
                                          std::unique_ptr<CLevelNodeElement> element,
                                          const NodeTransform& transform);
+// The same with the cell grid given (the dungeon's, once it has taken the node's ground over).
+CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavMap* grid,
+                                         std::unique_ptr<CLevelNodeElement> element,
+                                         const NodeTransform& transform);
+// The same in the world's dungeon of that index, on its grid and under its level node. Null
+// (the element deleted) when the world has no such dungeon or the dungeon no level node.
+CLevelNodeElement* PlaceElementInDungeon(CActorSession& session, int32_t dungeon,
+                                         std::unique_ptr<CLevelNodeElement> element,
+                                         const NodeTransform& transform);
+// An element made from its file in the octree of the world's dungeon of that index and placed
+// there by the rotation and position; null when there is no such dungeon.
+CLevelNodeElement* CreateElementInDungeon(CActorSession& session, int32_t dungeon, const char* fileName,
+                                          const Common::Quaternion& rotation,
+                                          const Common::Vector3& position);
 } // namespace Gnar

@@ -1,9 +1,12 @@
 // The walker unit: its set-up, its step and its sums.
 #include "Src/Actors/Character/ActorCharacter.h"
 
+#include <cstdio>
+
 #include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Net/NetSyncCrcs.h"
 
@@ -70,6 +73,29 @@ void CActorCharacter::Release()
 {
     m_pRequest = nullptr;
     m_pCell = nullptr;
+}
+
+void CActorCharacter::AddThread(const char* skill, CLuaParams& params, int32_t)
+{
+    if (!skill)
+        return;
+    m_session.Trace("Character::AddThread", m_uId);
+    std::snprintf(m_szSkill, sizeof(m_szSkill), "%s", skill);
+    m_bStopped = false;
+    m_session.GetHost().CallScript(skill, &params);
+}
+
+void CActorCharacter::CancelCurrentAction()
+{
+    m_session.Trace("Character::CancelCurrentAction", m_uId);
+    m_szSkill[0] = '\0';
+    ++m_iCancelledActions;
+}
+
+void CActorCharacter::StopMove()
+{
+    m_session.Trace("Character::StopMove", m_uId);
+    m_bStopped = true;
 }
 
 void CActorCharacter::AddSyncValues(NetSyncCrcs& sums) const

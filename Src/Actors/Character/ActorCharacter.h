@@ -18,6 +18,7 @@ namespace Gnar
 {
 class CActorSession;
 class CDataSheet_Character;
+class CLuaParams;
 class CNavCell;
 class CPathFindRequest;
 struct NetSyncCrcs;
@@ -47,6 +48,17 @@ public:
     void SetFxVisible(bool visible) { m_bFxVisible = visible; }
     // Lets go of what the unit holds before it is deleted.
     void Release();
+    // Starts the script skill of that function name with the integer arguments; the flag is
+    // the script host's start mode. The unit's current skill becomes that name.
+    void AddThread(const char* skill, CLuaParams& params, int32_t flag);
+    // Ends the unit's current action.
+    void CancelCurrentAction();
+    // Stops the unit where it stands.
+    void StopMove();
+    // The name of the skill last started, empty for none.
+    const char* GetCurrentSkill() const { return m_szSkill; }
+    int32_t GetCancelledActions() const { return m_iCancelledActions; }
+    bool IsStopped() const { return m_bStopped; }
     // Ids, flags and counters to "Character"; health to "CharacterData"; the position in
     // hundredths of a world unit (x term minus y term) to "CharacterPosition"; each to "Crc".
     void AddSyncValues(NetSyncCrcs& sums) const;
@@ -97,6 +109,9 @@ private:
     bool m_bPathReady = false;
     bool m_bFxVisible = true;
     bool m_bAIStarted = false;
+    char m_szSkill[64] = {};
+    int32_t m_iCancelledActions = 0;
+    bool m_bStopped = false;
     ZorRenderer::Link m_link;
 };
 } // namespace Gnar

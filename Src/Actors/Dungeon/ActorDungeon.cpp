@@ -1,25 +1,56 @@
-// The dungeon base: ground placement, kind lists and the dungeon's step sums.
+// The dungeon base: its placed level and ground, rooms, props, kind lists and step sums.
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 
 #include <cmath>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
+#include "Common/Logger.h"
+#include "Src/Actors/Dungeon/DungeonProps.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Gfx/Ground.h"
+#include "Src/Gfx/World.h"
+#include "Src/Level/Level.h"
+#include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Net/NetSyncCrcs.h"
 
 namespace Gnar
 {
 namespace
 {
-constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+const float kPi = 4.0f * std::atan(1.0f);
+const float kDegreesToRadians = kPi / 180.0f;
+// A dungeon's own octree: its size, depth and centre offset from the dungeon's placement.
+constexpr float kOctreeSize = 8192.0f;
+constexpr int32_t kOctreeDepth = 4;
+constexpr Common::Vector3 kOctreeOffset{6400.0f, 6400.0f, 0.0f};
+constexpr float kOctreeHeight = 7400.0f;
 } // namespace
 
 CActorDungeon::CActorDungeon(CActorSession& session) : m_session(session) {}
 
-CActorDungeon::~CActorDungeon() = default;
+CActorDungeon::~CActorDungeon()
+{
+    DeleteAllRooms();
+    DeleteAllProps();
+}
+
+void CActorDungeon::DeleteAllRooms()
+{
+    for (auto& entry : m_kRooms)
+        delete entry.value;
+    m_kRooms.Clear();
+}
+
+void CActorDungeon::DeleteAllProps()
+{
+    for (CDungeonProps* prop : m_aProps)
+        delete prop;
+    m_aProps.Clear();
+}
 
 uint32_t CActorDungeon::GetClassId() const
 {
@@ -27,35 +58,114 @@ uint32_t CActorDungeon::GetClassId() const
     return s_id;
 }
 
-bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t)
+bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t style)
 {
     m_iIndex = index;
     m_session.Trace("Dungeon::Init");
     if (!info)
         return false;
-    PlaceGround(info->Rotation, static_cast<float>(info->PositionX), static_cast<float>(info->PositionY));
+    return PlaceLevel(info->LevelFile.Get(), info->Rotation, static_cast<float>(info->PositionX),
+                      static_cast<float>(info->PositionY), style);
+}
+
+bool CActorDungeon::PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style)
+{
+    m_iRotation = rotation;
+    m_levelFile = file ? file : "";
+    m_fPlaceX = x;
+    m_fPlaceY = y;
+    m_iLevelStyle = style;
+    m_bPlaced = 1;
+    const NodeTransform transform{
+        Common::Quaternion::FromAxisAngle(static_cast<float>(m_iRotation) * kDegreesToRadians,
+                                          {0.0f, 0.0f, 1.0f}),
+        {x, y, 0.0f}};
+    m_pLevelNode = std::make_unique<CLevelNodeDungeon>(file);
+    m_pLevelNode->SetTransform(transform);
+    CreateOctree(transform);
+    CLevel* level = m_session.GetHost().GetLevel();
+    if (!level)
+    {
+        m_pGround = std::make_unique<Gfx::CGround>();
+        m_pGround->Build(kGroundSize, kGroundSize, m_iOctreeIndex);
+    }
+    else
+    {
+        m_session.Trace("Level::Load", static_cast<float>(style));
+        level->Load(file, true, transform, m_pLevelNode.get(), m_iOctreeIndex, style);
+        m_pGround = m_pLevelNode->TakeGround();
+        if (!m_pGround)
+        {
+            LogMessage(LOG_POS, "Dungeon %d: the level %s gave no ground", m_iIndex, file);
+            return false;
+        }
+    }
+    m_pGround->SetTransform(transform.m_rotation, transform.m_position);
     return true;
 }
 
-void CActorDungeon::PlaceGround(int32_t rotation, float x, float y)
+void CActorDungeon::CreateOctree(const NodeTransform& transform)
 {
-    m_iRotation = rotation;
-    m_pGround = std::make_unique<Gfx::CGround>();
-    m_pGround->Build(kGroundSize, kGroundSize, m_iOctreeIndex);
-    const Common::Quaternion turn = Common::Quaternion::FromAxisAngle(
-        static_cast<float>(m_iRotation) * kDegreesToRadians, {0.0f, 0.0f, 1.0f});
-    m_pGround->SetTransform(turn, {x, y, 0.0f});
+    Gfx::CWorld* world = m_session.GetHost().GetGraphicsWorld();
+    if (m_iIndex == 0 || !world)
+    {
+        m_iOctreeIndex = 0;
+        return;
+    }
+    Common::Vector3 centre = transform.m_rotation.RotateVector(kOctreeOffset) + transform.m_position;
+    centre.z += kOctreeHeight;
+    m_iOctreeIndex =
+        world->CreateOctree(kOctreeSize, kOctreeDepth, Common::FixedVector3::FromVector3(centre));
 }
 
 void CActorDungeon::DeleteRooms()
 {
     m_session.Trace("Dungeon::DeleteRooms");
-    m_kRooms.Clear();
+    DeleteAllRooms();
 }
 
 void CActorDungeon::DeleteProps()
 {
     m_session.Trace("Dungeon::DeleteProps");
+    DeleteAllProps();
+}
+
+void CActorDungeon::AddRoom(CActorRoom* room, uint16_t id)
+{
+    if (!room)
+        return;
+    CActorRoom** held = m_kRooms.Find(id);
+    if (held && *held != room)
+        delete *held;
+    m_kRooms.Set(id, room);
+    room->SetId(id);
+}
+
+CActorRoom* CActorDungeon::GetRoom(uint16_t id) const
+{
+    CActorRoom* const* room = m_kRooms.Find(id);
+    return room ? *room : nullptr;
+}
+
+void CActorDungeon::GetRoomsOfType(int32_t type, Common::TArray<CActorRoom*>& rooms) const
+{
+    for (const auto& entry : m_kRooms)
+        if (entry.value && entry.value->GetRoomType() == type)
+            rooms.Add(entry.value);
+}
+
+void CActorDungeon::AddProp(CDungeonProps* prop)
+{
+    if (prop)
+        m_aProps.Add(prop);
+}
+
+CDungeonProps* CActorDungeon::GetProp(uint16_t id) const
+{
+    for (CDungeonProps* prop : m_aProps)
+        if (prop->GetId() == id)
+            return prop;
+    return nullptr;
 }
 
 void CActorDungeon::AddLevelRoom(CLevelNode*, const Common::Quaternion&, bool) {}

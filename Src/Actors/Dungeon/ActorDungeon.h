@@ -1,11 +1,12 @@
 // CActorDungeon: a dungeon or zone of the game world, the base of the central zone, the player
-// dungeons and the raid and cut-scene zones. This is the small form the game world steps: its
-// index and team, its ground with the cell grid, its kind and trap id lists and the sums it adds
-// each step. Rooms, props and the level it loads come with the dungeon itself.
+// dungeons and the raid and cut-scene zones: its index and team, its placed level (the level
+// node and the ground with the cell grid it takes over), its octree, its rooms by id, its
+// props, its kind and trap id lists and the sums it adds each step.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
@@ -28,9 +29,13 @@ class CGround;
 class CActorRoom;
 class CActorSession;
 class CDataSheet_DungeonInfo;
+class CDungeonProps;
+class CGameEventCounters;
 class CLevelNode;
+class CLevelNodeDungeon;
 class CNavMap;
 struct NetSyncCrcs;
+struct NodeTransform;
 
 class CActorDungeon
 {
@@ -44,8 +49,11 @@ public:
     // The 18 operations, in their slot order.
     virtual ~CActorDungeon();
     virtual uint32_t GetClassId() const;
-    // Stores the index and places the ground from the sheet (position, rotation in degrees);
-    // false without a sheet.
+    // Stores the index; makes the dungeon's level node from the sheet's level file, placed by
+    // the sheet (rotation in degrees, position); makes the dungeon's octree (the central zone
+    // keeps the shared one, 0); loads the level file into the node with the style as clan and
+    // takes over the ground the node made. False without a sheet or when no ground came of it.
+    // A world without a level loader stands the dungeon on a plain ground of kGroundSize.
     virtual bool Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t style);
     virtual void DeleteRooms();
     virtual void DeleteProps();
@@ -63,11 +71,26 @@ public:
     // Index byte, room count and the eight kind-list counts to "Dungeon" and to "Crc".
     virtual void AddSyncValues(NetSyncCrcs& sums) const;
     virtual void DebugDump() const;
-    // The base body: index, team, colour, ground placement, kind and trap id lists, gateway.
+    // The base body: index, team, colour, the level's placement (reading places the level
+    // again), kind and trap id lists and the gateway.
     virtual void Serialize(ZorRenderer::Serializer s);
     // A dungeon of the read run's world made again from its class id (null for a class that
     // is not saved).
     static CActorDungeon* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
+
+    // Rooms by id; the dungeon owns them. Adding under an id held already replaces (and
+    // deletes) the room there.
+    void AddRoom(CActorRoom* room, uint16_t id);
+    CActorRoom* GetRoom(uint16_t id) const;
+    // Appends the rooms of a type, in id order.
+    void GetRoomsOfType(int32_t type, Common::TArray<CActorRoom*>& rooms) const;
+    // Props in creation order; the dungeon owns them.
+    void AddProp(CDungeonProps* prop);
+    // The prop of that id, or null.
+    CDungeonProps* GetProp(uint16_t id) const;
+    const Common::TArray<CDungeonProps*>& GetProps() const { return m_aProps; }
+    // The achievement counters the game events of this dungeon go to (a player dungeon's), or null.
+    CGameEventCounters* GetGameEventCounters() const { return m_pGameEvents; }
 
     // Every prop of the dungeon starts its sound (when play starts).
     void StartPropSounds();
@@ -83,6 +106,8 @@ public:
     int32_t GetOctreeIndex() const { return m_iOctreeIndex; }
     Gfx::CGround* GetGround() const { return m_pGround.get(); }
     CNavMap* GetGrid() const;
+    // The root node of the dungeon's placed level; null before Init.
+    CLevelNodeDungeon* GetLevelNode() const { return m_pLevelNode.get(); }
     int32_t GetRoomCount() const { return m_kRooms.Count(); }
     const Common::TArray<uint16_t>& GetKindIds(int32_t kind) const;
     Common::TArray<uint16_t>& GetTrapIds() { return m_aTrapIds; }
@@ -91,10 +116,16 @@ public:
 protected:
     CActorSession& GetSession() const { return m_session; }
     void SetIndex(int8_t index) { m_iIndex = index; }
-    // Builds the ground at its place: turned by rotation degrees about z, at (x, y).
-    void PlaceGround(int32_t rotation, float x, float y);
+    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
+    // The placement Init makes from the sheet: the level file turned by rotation degrees about
+    // z at (x, y), loaded with the style as clan. False when no ground came of it.
+    bool PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style);
 
 private:
+    void CreateOctree(const NodeTransform& transform);
+    void DeleteAllRooms();
+    void DeleteAllProps();
+
     CActorSession& m_session;
     int8_t m_iIndex = kNoDungeon;
     uint8_t m_uTeam = 0;
@@ -102,10 +133,19 @@ private:
     std::unique_ptr<Gfx::CGround> m_pGround;
     int32_t m_iRotation = 0;
     int32_t m_iOctreeIndex = 0;
-    Common::TMap<uint16_t, CActorRoom*> m_kRooms;
+    std::unique_ptr<CLevelNodeDungeon> m_pLevelNode;
+    Common::TMap<uint16_t, CActorRoom*> m_kRooms; // owned
+    Common::TArray<CDungeonProps*> m_aProps;      // owned
     Common::TArray<uint16_t> m_aTrapIds;
     Common::TArray<uint16_t> m_aKindIds[kKindCount];
     uint16_t m_uGateway = 0;
+    CGameEventCounters* m_pGameEvents = nullptr; // not owned
+    // The placement of the level, as the save keeps it.
+    uint8_t m_bPlaced = 0;
+    std::string m_levelFile;
+    float m_fPlaceX = 0.0f;
+    float m_fPlaceY = 0.0f;
+    int32_t m_iLevelStyle = 0;
 };
 } // namespace Gnar
 

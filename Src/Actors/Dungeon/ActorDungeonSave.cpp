@@ -5,10 +5,15 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/ActorRaidZone.h"
 #include "Src/Actors/Session/ActorSession.h"
-#include "Src/Gfx/Ground.h"
 
 namespace Gnar
 {
+namespace
+{
+// The saved field of a level file name, the terminator included.
+constexpr size_t kLevelFileSize = 256;
+} // namespace
+
 CActorDungeon* CActorDungeon::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId)
 {
     CActorSession* session = CActorSession::GetReadOwner(manager);
@@ -29,27 +34,38 @@ void CActorDungeon::Serialize(ZorRenderer::Serializer s)
     s.SerializeByte(&m_iIndex);
     s.SerializeByte(&m_uTeam);
     s.SerializeVec3(&m_colour);
-    s.SerializeInteger(&m_iOctreeIndex);
-    uint8_t hasGround = m_pGround ? 1 : 0;
-    s.SerializeByte(&hasGround);
+    uint8_t placed = m_bPlaced;
     int32_t rotation = m_iRotation;
-    Common::Vector3 place = m_pGround ? m_pGround->GetTranslation() : Common::Vector3{};
+    float x = m_fPlaceX;
+    float y = m_fPlaceY;
+    int32_t style = m_iLevelStyle;
+    char file[kLevelFileSize] = {};
+    if (!s.IsReading() && m_levelFile.size() >= sizeof(file))
+    {
+        s.Fail("a dungeon's level file name is too long for its field");
+        return;
+    }
+    m_levelFile.copy(file, sizeof(file) - 1);
+    s.SerializeByte(&placed);
     s.SerializeInteger(&rotation);
-    s.SerializeFloat(&place.x);
-    s.SerializeFloat(&place.y);
+    s.SerializeFloat(&x);
+    s.SerializeFloat(&y);
+    s.SerializeInteger(&style);
+    s.GetManager().TransferBytes(file, sizeof(file));
     for (Common::TArray<uint16_t>& ids : m_aKindIds)
         s.SerializeArray(ids);
     s.SerializeArray(m_aTrapIds);
     s.SerializeInt16(&m_uGateway);
     if (!s.IsReading() || s.HasFailed())
         return;
-    if (hasGround > 1)
+    if (placed > 1 || file[sizeof(file) - 1] != 0)
     {
-        s.Fail("a dungeon's ground is out of range");
+        s.Fail("a dungeon's placement is out of range");
         return;
     }
-    m_iRotation = rotation;
-    if (hasGround)
-        PlaceGround(rotation, place.x, place.y);
+    // The level is placed again as Init placed it; the loading flag keeps the loader from
+    // doing what only a new game does.
+    if (placed && !PlaceLevel(file, rotation, x, y, style))
+        s.Fail("a dungeon's level could not be placed again");
 }
 } // namespace Gnar

@@ -7,6 +7,8 @@
 
 namespace Gnar
 {
+class CActorCrafter;
+
 class CActorPlayerDungeon : public CActorDungeon
 {
 public:
@@ -29,6 +31,7 @@ public:
     int32_t GetColourIndex() const { return m_iColourIndex; }
     uint16_t GetAvatarId() const { return m_uAvatarId; }
     void SetAvatarId(uint16_t id) { m_uAvatarId = id; }
+    CActorCrafter* GetCrafter() const { return m_pCrafter; }
 
 private:
     using CActorDungeon::Init;
@@ -36,5 +39,6 @@ private:
     int32_t m_iStyle = 0;
     int32_t m_iColourIndex = 0;
     uint16_t m_uAvatarId = 0;
+    CActorCrafter* m_pCrafter = nullptr;
 };
 } // namespace Gnar

@@ -296,10 +296,11 @@ TEST_F(SessionSaveTest, APlayerDungeonIsItsClassIdTheBaseBodyThenItsOwnFields)
     put(0xFF, 1); // index -1: never set up
     put(3, 1);    // team
     put(0, 12);   // colour
-    put(0, 4);    // octree
-    put(0, 1);    // no ground
+    put(0, 1);    // no level placed
     put(0, 4);    // rotation
-    put(0, 8);    // ground x, y
+    put(0, 8);    // place x, y
+    put(0, 4);    // the level's style
+    put(0, 256);  // the level file name
     for (int list = 0; list < 9; ++list)
         put(0, 12); // eight kind lists and the trap ids: count 0, null buffer
     put(0, 2);      // gateway

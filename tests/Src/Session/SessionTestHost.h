@@ -72,7 +72,7 @@ public:
     Common::CRandom& GetRandom() override { return m_random; }
     Gnar::NetSyncCrcs& GetSums() override { return m_sums; }
     Gnar::DataSheetManager* GetSheets() override { return m_pSheets; }
-    Gnar::CLevel* GetLevel() override { return nullptr; }
+    Gnar::CLevel* GetLevel() override { return m_pLevel; }
     bool IsReplayPlaying() override { return m_bReplay; }
     int32_t GetReplayPlayerCount() override { return m_iReplayPlayers; }
     int32_t GetMemberCount() override { return m_iMembers; }
@@ -151,6 +151,8 @@ public:
     Common::CRandom m_random;
     Gnar::NetSyncCrcs m_sums;
     Gnar::DataSheetManager* m_pSheets = nullptr;
+    // The level loader dungeons load their levels with; none: dungeons stand on plain grounds.
+    Gnar::CLevel* m_pLevel = nullptr;
     std::array<Gnar::PlayerSetup, 4> m_kSetups{};
     bool m_bReplay = false;
     int32_t m_iReplayPlayers = 0;

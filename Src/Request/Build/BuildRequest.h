@@ -1,0 +1,131 @@
+// CBuildRequest: the base of the room and hall build orders of a player dungeon: the order's
+// dungeon, its dig path and marked cells, the dig direction and cells, its availability flags,
+// ids and registered worker, the nineteen operations every build order has, and its saved base
+// body. Orders are lockstep state: they change only inside the simulation step.
+#pragma once
+
+#include <cstdint>
+
+#include "Common/Utils/Array.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+}
+
+namespace Gnar
+{
+class CActorSession;
+class CNavCell;
+class CNavMap;
+
+class CBuildRequest
+{
+public:
+    using CellList = Common::TArray<CNavCell*>;
+
+    // The order reaches its dungeon through the game world; a default-made order (the class
+    // factory's, when a save is read) gets it with SetSession before it is read.
+    CBuildRequest() = default;
+    explicit CBuildRequest(CActorSession* session) : m_pSession(session) {}
+    CBuildRequest(const CBuildRequest&) = delete;
+    CBuildRequest& operator=(const CBuildRequest&) = delete;
+
+    // The nineteen operations, in their slot order.
+    virtual ~CBuildRequest();
+    // Every concrete order gives its own; the base asserts and answers 0.
+    virtual uint32_t GetClassId() const;
+    virtual CNavCell* FindPlacement(int8_t dungeon, CNavCell* cell);
+    virtual void MarkPreview(int8_t dungeon, CNavCell* cell, uint32_t flag);
+    virtual bool CommitTo(int8_t dungeon, CNavCell* cell);
+    virtual void RegisterWorker(uint16_t worker);
+    virtual void ClearBuildMarks();
+    virtual void ClearAllMarks();
+    virtual int32_t GetRoomType() const;
+    // The dig walk: writes the cells the worker digs next into cells; 1 when the walk is over.
+    virtual int32_t GetNextCellsToDig(CellList& cells);
+    virtual void UpdateGround(void* groundBuild);
+    // Whether a worker may take the order now: not done, no worker, not temporarily
+    // unavailable and not waiting for a bomb.
+    virtual bool IsAvailable() const;
+    virtual void AssignZone(const CellList& cells);
+    virtual void ShowGhost(bool show);
+    // Lets the worker go; an order that is neither done nor waiting for a bomb becomes
+    // available again, its crafter progress stops and its dig restarts from the start cell.
+    virtual void ReleaseWorker();
+    virtual int32_t SetStartCell(int8_t dungeon, CNavCell* cell);
+    virtual int32_t SetEndCell(int8_t dungeon, CNavCell* cell);
+    // The base body: done, dungeon, dig path, marked cells, dx, dy, current, start and end
+    // cells, turn, temporarily unavailable, waiting for bomb and zone bytes, the two ids and the
+    // worker, on the grid of the order's dungeon.
+    virtual void Serialize(ZorRenderer::Serializer s);
+    virtual float UpdateBuildTime();
+
+    // The dig step of a worker that reached the cells it was given.
+    void Dig(uint16_t worker);
+
+    CActorSession* GetSession() const { return m_pSession; }
+    void SetSession(CActorSession* session) { m_pSession = session; }
+
+    bool IsDone() const { return m_bDone != 0; }
+    void SetDone(bool done) { m_bDone = done ? 1 : 0; }
+    int8_t GetDungeon() const { return m_iDungeon; }
+    void SetDungeon(int8_t dungeon) { m_iDungeon = dungeon; }
+    CellList& GetDigPath() { return m_aDigPath; }
+    const CellList& GetDigPath() const { return m_aDigPath; }
+    CellList& GetMarkedCells() { return m_aMarkedCells; }
+    const CellList& GetMarkedCells() const { return m_aMarkedCells; }
+    int32_t GetDirectionX() const { return m_iDx; }
+    int32_t GetDirectionY() const { return m_iDy; }
+    void SetDirection(int32_t dx, int32_t dy)
+    {
+        m_iDx = dx;
+        m_iDy = dy;
+    }
+    CNavCell* GetCurrentCell() const { return m_pCurrentCell; }
+    void SetCurrentCell(CNavCell* cell) { m_pCurrentCell = cell; }
+    CNavCell* GetStartCell() const { return m_pStartCell; }
+    CNavCell* GetEndCell() const { return m_pEndCell; }
+    uint8_t GetTurnFlag() const { return m_uTurn; }
+    void SetTurnFlag(uint8_t turn) { m_uTurn = turn; }
+    bool IsTempUnavailable() const { return m_bTempUnavailable != 0; }
+    void SetTempUnavailable(bool unavailable) { m_bTempUnavailable = unavailable ? 1 : 0; }
+    bool IsWaitingForBomb() const { return m_bWaitBomb != 0; }
+    void SetWaitingForBomb(bool waiting) { m_bWaitBomb = waiting ? 1 : 0; }
+    uint8_t GetZoneFlag() const { return m_uZoneFlag; }
+    void SetZoneFlag(uint8_t flag) { m_uZoneFlag = flag; }
+    int32_t GetRequestId() const { return m_iRequestId; }
+    void SetRequestId(int32_t id) { m_iRequestId = id; }
+    int32_t GetParentRequestId() const { return m_iParentRequestId; }
+    void SetParentRequestId(int32_t id) { m_iParentRequestId = id; }
+    uint16_t GetWorker() const { return m_uWorker; }
+    void SetWorker(uint16_t worker) { m_uWorker = worker; }
+
+protected:
+    void SetStartCellField(CNavCell* cell) { m_pStartCell = cell; }
+    void SetEndCellField(CNavCell* cell) { m_pEndCell = cell; }
+    // The grid of the order's dungeon, or null.
+    CNavMap* GetGrid() const;
+
+private:
+    CActorSession* m_pSession = nullptr; // not owned, not saved
+
+    // The fields in their order.
+    uint8_t m_bDone = 0;
+    int8_t m_iDungeon = 0;
+    CellList m_aDigPath;
+    CellList m_aMarkedCells;
+    int32_t m_iDx = 0;
+    int32_t m_iDy = 0;
+    CNavCell* m_pCurrentCell = nullptr;
+    CNavCell* m_pStartCell = nullptr;
+    CNavCell* m_pEndCell = nullptr;
+    uint8_t m_uTurn = 0;
+    uint8_t m_bTempUnavailable = 0;
+    uint8_t m_bWaitBomb = 0;
+    uint8_t m_uZoneFlag = 0;
+    int32_t m_iRequestId = 0;
+    int32_t m_iParentRequestId = 0;
+    uint16_t m_uWorker = 0;
+};
+} // namespace Gnar

@@ -1,0 +1,33 @@
+// A game world whose dungeons load the built sample levels: the session fixture with a level
+// loader on the sample level, room and trap files in its data folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "Src/Level/Level.h"
+#include "Src/Session/SessionFixture.h"
+
+namespace DungeonTest
+{
+class CDungeonLevelTest : public SessionTest::CSessionTest
+{
+protected:
+    CDungeonLevelTest()
+    {
+        for (const char* folder : {"levels", "rooms", "traps", "props", "lights"})
+            std::filesystem::copy(
+                std::string(VORLUND_BINARY_DIR) + "/data/" + folder, m_folder.DataPath(folder),
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        m_host.m_pLevel = &m_level;
+        Gnar::CLevel::SetCurrent(&m_level);
+    }
+    ~CDungeonLevelTest() override
+    {
+        m_pSession.reset();
+        Gnar::CLevel::SetCurrent(nullptr);
+    }
+
+    Gnar::CLevel m_level;
+};
+} // namespace DungeonTest
