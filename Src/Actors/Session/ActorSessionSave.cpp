@@ -1,7 +1,7 @@
 // The game world's saved body: every member in its saved order, the steps only a load takes
 // (prefabs registered again, the scenario found by name, the camera placed, fog and link object
 // rebuilt) and the checks that a read body holds one consistent world.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "Common/Assert.h"
@@ -200,7 +200,8 @@ void CActorSession::SerializeRoomPrefabs(ZorRenderer::Serializer& s)
         {
             const CLevelNodeRoom* prefab = level->GetRoomPrefabs().GetAt(i);
             // Registered names are shorter than the field (the level refuses longer ones).
-            std::snprintf(name, sizeof(name), "%s", prefab ? prefab->GetName() : "");
+            const char* own = prefab ? prefab->GetName() : "";
+            std::memcpy(name, own, std::min(std::strlen(own), sizeof(name) - 1));
         }
         if (SerializeNameField(s, name, kPrefabNameSize) && s.IsReading() && level)
             level->RegisterRoom(name);
