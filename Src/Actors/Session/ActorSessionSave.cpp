@@ -21,6 +21,7 @@
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/World.h"
 #include "Src/Level/Level.h"
+#include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/PathFinder.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
@@ -159,6 +160,10 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
     }
     SerializeFogOfWar(s);
     SerializeEmptyPiece(s, "effects are not restored from a save");
+    if (reading && !s.HasFailed())
+        for (CActorDungeon* dungeon : m_aDungeons)
+            if (CLevelNode* node = dungeon->GetLevelNode())
+                node->Activate();
     s.SerializeUInt(&m_uCurrentMusic);
     s.SerializeUInt(&m_uEventMusic);
     SerializeInfoIcons(s);
