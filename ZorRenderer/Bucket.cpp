@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
+#include "ZorRenderer/Clipmap.h"
+#include "ZorRenderer/Link.h"
+#include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/ResourceLoader.h"
 
 namespace ZorRenderer
 {
@@ -21,6 +25,19 @@ void Bucket::Release()
 {
     if (m_refCount.fetch_sub(1) == 1)
         m_owner.QueueDeleteBucket(this);
+}
+
+void Bucket::LoadLink(const char* path, Link* link)
+{
+    LoadingThread& loading = m_owner.GetLoadingThread();
+    loading.AddWork(new LoaderT<Link>(this, link, path, &loading));
+}
+
+void Bucket::LoadClipmap(Clipmap* clipmap, uint32_t windowSize)
+{
+    if (!clipmap)
+        return;
+    m_owner.GetLoadingThread().LoadClipmap(clipmap, clipmap->GetSourcePath().c_str(), windowSize);
 }
 } // namespace ZorRenderer
 

@@ -8,6 +8,8 @@
 namespace ZorRenderer
 {
 class Bucket;
+class Clipmap;
+class Link;
 class RenderThread;
 
 // Hears a bucket's device loss and reset until the bucket has a shader library to tell.
@@ -40,6 +42,13 @@ public:
     // The key the bucket's works are cancelled by.
     uint64_t GetOwnerKey() const { return reinterpret_cast<uintptr_t>(this); }
     RenderThread& GetOwner() const { return m_owner; }
+
+    // Loads the engine file of path into link on the loading and process threads, with the
+    // caller's loading query registration; counted in the loading thread's pending loads.
+    void LoadLink(const char* path, Link* link);
+    // Sets the clipmap up from its source file on the loading thread and computes it on the
+    // process thread; counted likewise.
+    void LoadClipmap(Clipmap* clipmap, uint32_t windowSize);
 
     // The device was lost, or reset: the bucket's device state goes, or comes back.
     void OnLostDevice();

@@ -13,6 +13,7 @@
 namespace ZorRenderer
 {
 class InputLayout;
+class Serializer;
 
 enum BufferResourceFlags : uint32_t
 {
@@ -87,6 +88,16 @@ public:
     {
         return m_deviceBuffer != 0 || m_deviceTexture != 0 || m_deviceSurface != 0 || m_systemBlock;
     }
+    // The stored form (BufferReferenceStream.cpp): flags, layout, size, width, height, depth
+    // and access kind, then, unless the reference holds shader constants or the stream only
+    // counts, the whole contents. Saving reads them back from the device through the render
+    // thread; loading refuses contents larger than the stream's rest before allocating and
+    // queues them to the render thread as a whole-buffer update, holding one more count of
+    // the reference until the update has run (so the reader must hold a count, and its owner
+    // frees it by counting). Fails the run without a render thread ("No Render thread while
+    // streaming").
+    void Serialize(Serializer serializer);
+
     // The data of a system-memory block (null without one).
     unsigned char* GetSystemData() const
     {

@@ -53,6 +53,11 @@ public:
     LOctreeRoot* GetOctree() const { return m_pOctree; }
 
     uint32_t GetFlags() const { return m_flags; }
+    // The persistent flag the payload stores (set on a new link).
+    void SetPersistent(bool persistent)
+    {
+        m_flags = persistent ? (m_flags | LINK_PERSISTENT) : (m_flags & ~uint32_t(LINK_PERSISTENT));
+    }
     void SetNotReady() { m_flags |= LINK_NOT_READY; }
     UserData* GetUserData() const { return m_pUserData; }
     // Appends a record (the link owns it from then on); self-linked and repeated records are

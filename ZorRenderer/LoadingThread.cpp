@@ -5,6 +5,8 @@
 #include "ZorRenderer/LoadingWorker.h"
 #include "ZorRenderer/ProcessThread.h"
 #include "ZorRenderer/RendererDataProvider.h"
+#include "ZorRenderer/StreamWorker.h"
+#include "ZorRenderer/Texture.h"
 
 namespace ZorRenderer
 {
@@ -42,6 +44,20 @@ void LoadingThread::DelayRenderWork(WorkerBase<Renderer>* work, int count)
 void LoadingThread::QueueRelease()
 {
     AddWork(new ReleaseWorker());
+}
+
+void LoadingThread::UpdateTexture(Texture* texture, uint32_t firstLevel, uint32_t lastLevel,
+                                  const TextureRegion* region, const TextureRegion* tile, bool keepFileOpen)
+{
+    if (texture && texture->m_pRef)
+        texture->m_pRef->AddRef();
+    AddWork(
+        new UpdateTextureWorker(texture, firstLevel, lastLevel, region, tile, keepFileOpen ? this : nullptr));
+}
+
+void LoadingThread::LoadClipmap(Clipmap* clipmap, const char* path, uint32_t windowSize)
+{
+    AddWork(new LoadClipmapWorker(clipmap, path, windowSize, this));
 }
 
 IOSTreamDiskNoPackage* LoadingThread::FindOpenStream(uint32_t key)

@@ -12,6 +12,10 @@
 
 namespace ZorRenderer
 {
+class Clipmap;
+class Texture;
+struct TextureRegion;
+
 class LoadingThread : public ThreadedWorkManager
 {
 public:
@@ -29,6 +33,15 @@ public:
     void DelayRenderWork(WorkerBase<Renderer>* work, int count);
     // Queues the work that ends this thread.
     void QueueRelease();
+
+    // Adds a count to the texture's buffer reference and queues the streamed update of its
+    // levels (region and tile are copied; null for none); with keepFileOpen the file stays
+    // open in the cache for the next update.
+    void UpdateTexture(Texture* texture, uint32_t firstLevel, uint32_t lastLevel, const TextureRegion* region,
+                       const TextureRegion* tile, bool keepFileOpen);
+    // Queues the set-up of the clipmap from the DDS header of the file at path; counted as a
+    // pending load until the work is destroyed.
+    void LoadClipmap(Clipmap* clipmap, const char* path, uint32_t windowSize);
 
     // The cached open stream of a file key, null when none; the cache owns its streams.
     IOSTreamDiskNoPackage* FindOpenStream(uint32_t key);

@@ -5,6 +5,11 @@
 
 namespace ZorRenderer
 {
+class Bucket;
+class IOSTreamMemory;
+class Link;
+class Texture;
+
 class ProcessThread : public ThreadedWorkManager
 {
 public:
@@ -16,6 +21,11 @@ public:
     bool Launch();
     // The fence's last step (see RenderThread::DelayRenderWork).
     void DelayRenderWork(WorkerBase<Renderer>* work, int count);
+    // Queue the processor that builds the target from the stream's bytes with the caller's
+    // query registration; the processor owns the stream. False without a target (the stream
+    // is then deleted).
+    bool ProcessLink(Link* link, IOSTreamMemory* stream, Bucket* bucket);
+    bool ProcessTexture(Texture* texture, IOSTreamMemory* stream, Bucket* bucket);
     // Queues the work that ends this thread.
     void QueueRelease();
 };

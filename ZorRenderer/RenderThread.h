@@ -15,6 +15,7 @@
 #include "Common/Mutex.h"
 #include "Common/Thread.h"
 #include "Platform/Window/RenderWindow.h"
+#include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/QueryRegistry.h"
 #include "ZorRenderer/Worker.h"
@@ -22,8 +23,11 @@
 namespace ZorRenderer
 {
 class Bucket;
+class Link;
 class Texture;
+class IOSTreamMemory;
 struct RenderTargetRequest;
+struct TextureRegion;
 class LoadingThread;
 class ProcessThread;
 
@@ -92,6 +96,18 @@ public:
     void AddRenderTarget(Texture* texture, bool bindDepth, bool ownDepth, bool showInOverlay);
     void ResizeTexture(Texture* texture, uint32_t width, uint32_t height);
     void QueueRetrieveDeviceData(BufferUpdate* block);
+    // Buffer works (RenderThreadLoads.cpp): the block is uploaded and freed ("Null buffer !"
+    // for none); one count of the reference is released in the release queue (null: nothing).
+    void UpdateBuffer(BufferUpdatePtr block);
+    void DeleteBuffer(BufferReference* reference);
+    // Registers the query on the process thread for the caller, then queues the processor of
+    // the stream's bytes; false (nothing queued) without a target.
+    bool ProcessLinkWithQuery(Link* link, IOSTreamMemory* stream, Bucket* bucket, const spQuery& query);
+    bool ProcessTextureWithQuery(Texture* texture, IOSTreamMemory* stream, Bucket* bucket,
+                                 const spQuery& query);
+    // Queues a streamed update of the texture's levels on the loading thread.
+    void UpdateTexture(Texture* texture, uint32_t firstLevel, uint32_t lastLevel, const TextureRegion* region,
+                       const TextureRegion* tile, bool keepFileOpen);
     // The bit of a render step in the renderer's table (render thread or before start).
     uint32_t RegisterRenderStep(uint32_t nameCrc);
     // Tells every bucket, the default first, that the device was lost, or reset.

@@ -42,6 +42,8 @@ public:
     // The name and slot value of its descriptor; render targets are keyed by them.
     std::string m_name;
     uint16_t m_slotValue = 0;
+    // The file its levels are read from (streamed updates reopen it); empty for none.
+    std::string m_path;
 
 private:
     bool m_bReady = false;

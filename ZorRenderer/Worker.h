@@ -43,11 +43,17 @@ public:
     // a follow-up work that already started must not be marked done by its predecessor.
     void CompleteRun(uint32_t queueCount);
 
+    // A load that found no file or could not read it still ends done (3); this mark tells
+    // the requester that nothing was loaded.
+    void MarkFailed() { m_failed.store(true); }
+    bool HasFailed() const { return m_failed.load(); }
+
 private:
     Common::CMutex m_lock;
     std::atomic<uint32_t> m_queueCount{0};
     std::atomic<int32_t> m_status{STATUS_CREATED};
     std::atomic<int32_t> m_refCount{0};
+    std::atomic<bool> m_failed{false};
 };
 
 // A counted handle on a query, possibly empty.
@@ -126,6 +132,12 @@ public:
             m_query->SetStatus(QueryBase::STATUS_QUEUED);
     }
     const spQuery& GetQuery() const { return m_query; }
+    // Marks the carried query failed (nothing when the work carries none).
+    void MarkQueryFailed()
+    {
+        if (m_query)
+            m_query->MarkFailed();
+    }
 
     float GetDelay() const { return m_delay; }
     void SetDelay(float delay) { m_delay = delay; }

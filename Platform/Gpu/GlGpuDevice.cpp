@@ -112,6 +112,8 @@ GlGpuDevice::~GlGpuDevice()
         glDeleteVertexArrays(1, &m_vertexArray);
     if (m_texture)
         glDeleteTextures(1, &m_texture);
+    for (auto& entry : m_textures)
+        glDeleteTextures(1, &entry.second.name);
     // No context stays current on this thread (the window may outlive the device).
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));

@@ -1,6 +1,7 @@
 // GlGpuDevice: the OpenGL 3.3 core device of one SDL window: clears, viewport, scissor, the
-// render states set directly, fences as event queries, presents with the swap interval and
-// the cursor drawn by a small built-in GLSL program.
+// render states set directly, fences as event queries, presents with the swap interval, the
+// cursor drawn by a small built-in GLSL program, and 2D, cube and volume textures whose locked
+// levels are read from and written back to the OpenGL texture.
 #pragma once
 
 #include <map>
@@ -51,7 +52,35 @@ public:
                              uint32_t texelHeight) override;
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
 
+    // Textures (GlGpuDeviceTextures.cpp). A lock reads the level from OpenGL into memory laid
+    // out as the null device lays it out (rows of texels or of 4 × 4 blocks); unlocking a lock
+    // that was not read-only writes the whole level back. Formats without an OpenGL form
+    // ("UYVY"), and block-compressed volumes, are refused.
+    TextureHandle CreateTexture(const TextureDesc& desc) override;
+    void ReleaseTexture(TextureHandle texture) override;
+    bool LockTexture(TextureHandle texture, uint32_t level, uint32_t face, const Rect* rect, uint32_t flags,
+                     LockedRegion& locked) override;
+    bool UnlockTexture(TextureHandle texture, uint32_t level, uint32_t face) override;
+    void SetTexture(uint32_t stage, TextureHandle texture) override;
+
 private:
+    struct GlTexture
+    {
+        TextureDesc desc;
+        uint32_t name = 0;   // the OpenGL texture
+        uint32_t target = 0; // 2D, cube map or 3D
+        // A locked level by face × levels + level: its bytes, and whether unlocking writes
+        // them back.
+        struct Lock
+        {
+            std::vector<uint8_t> bytes;
+            bool writeBack = false;
+        };
+        std::map<uint32_t, Lock> locks;
+    };
+    // Reads or writes one whole level (and face) of the texture; false on an OpenGL error.
+    bool TransferLevel(const GlTexture& texture, uint32_t level, uint32_t face, uint8_t* bytes, bool upload);
+
     void ApplySwapInterval();
     void ApplyScissor();
     bool BuildCursorProgram();
@@ -70,5 +99,7 @@ private:
     uint32_t m_vertexArray = 0;
     uint32_t m_vertexBuffer = 0;
     uint32_t m_texture = 0;
+    std::map<TextureHandle, GlTexture> m_textures;
+    TextureHandle m_nextTexture = 1;
 };
 } // namespace Platform::Gpu

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "Platform/Gpu/GpuEffect.h"
 #include "Platform/Gpu/GpuTypes.h"
 
 namespace Platform::Gpu
@@ -122,5 +124,27 @@ public:
     // Copies a render target into a system-memory surface of its size and format.
     virtual bool GetRenderTargetData(SurfaceHandle, SurfaceHandle) { return false; }
     virtual bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
+
+    // Effects and the draws through them. A backend without them refuses them (null, false).
+    virtual std::unique_ptr<IGpuEffect> CreateEffect(const EffectDesc&) { return nullptr; }
+    virtual bool SetVertexDeclaration(DeclarationHandle) { return false; }
+    virtual bool SetStreamSource(uint32_t /*stream*/, BufferHandle, uint32_t /*offset*/, uint32_t /*stride*/)
+    {
+        return false;
+    }
+    // 1 draws once; STREAMSOURCE_INDEXEDDATA | n repeats the geometry n times and
+    // STREAMSOURCE_INSTANCEDATA | 1 steps the stream once per instance.
+    virtual bool SetStreamSourceFreq(uint32_t /*stream*/, uint32_t /*setting*/) { return false; }
+    virtual bool SetIndices(BufferHandle) { return false; }
+    virtual bool DrawPrimitive(uint32_t /*type*/, uint32_t /*start*/, uint32_t /*count*/) { return false; }
+    virtual bool DrawIndexedPrimitive(uint32_t /*type*/, int32_t /*baseVertex*/, uint32_t /*minIndex*/,
+                                      uint32_t /*vertices*/, uint32_t /*startIndex*/, uint32_t /*count*/)
+    {
+        return false;
+    }
+    // Named events and markers for graphics debuggers.
+    virtual void BeginEvent(uint32_t /*colour*/, const char16_t* /*name*/) {}
+    virtual void EndEvent() {}
+    virtual void SetMarker(uint32_t /*colour*/, const char16_t* /*name*/) {}
 };
 } // namespace Platform::Gpu

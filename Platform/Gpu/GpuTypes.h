@@ -339,4 +339,20 @@ FormatBlocks GetFormatBlocks(uint32_t format);
 // Bytes of one row of blocks and of one slice of a width × height image.
 uint32_t GetRowPitch(uint32_t format, uint32_t width);
 uint32_t GetSliceBytes(uint32_t format, uint32_t width, uint32_t height);
+// Primitive types of the draws, by their device codes.
+enum PrimitiveType : uint32_t
+{
+    PRIMITIVE_INVALID = 0,
+    PRIMITIVE_POINTLIST = 1,
+    PRIMITIVE_LINELIST = 2,
+    PRIMITIVE_LINESTRIP = 3,
+    PRIMITIVE_TRIANGLELIST = 4,
+    PRIMITIVE_TRIANGLESTRIP = 5,
+};
+// Stream frequency settings for instancing: the count in the low bits.
+enum StreamFrequency : uint32_t
+{
+    STREAMSOURCE_INDEXEDDATA = 1u << 30,
+    STREAMSOURCE_INSTANCEDATA = 2u << 30,
+};
 } // namespace Platform::Gpu

@@ -58,6 +58,8 @@ void NullGpuSettings::ClearLoss()
 
 void NullGpuSettings::Trace(const std::string& line)
 {
+    if (!tracing)
+        return;
     std::lock_guard lock(m_mutex);
     m_trace.push_back(line);
 }

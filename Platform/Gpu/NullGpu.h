@@ -31,6 +31,8 @@ public:
     bool acceptModeSwitch = true;
     // Queries signal at once unless held; held queries stay busy until released.
     bool holdQueries = false;
+    // Off: nothing is traced (long benchmark runs).
+    bool tracing = true;
 
     // Device loss: Present reports it while lost; the level reads Lost until resettable, then
     // NotReset until a Reset succeeds.

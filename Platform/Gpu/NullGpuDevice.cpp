@@ -282,11 +282,14 @@ const std::vector<VertexElement>* NullGpuDevice::GetDeclaration(DeclarationHandl
 
 void NullGpuDevice::UnbindStream(uint32_t stream)
 {
+    if (stream < kStreamCount)
+        m_streams[stream] = 0;
     Trace(Printf("SetStreamSource %u null", stream));
 }
 
 void NullGpuDevice::UnbindIndices()
 {
+    m_indices = 0;
     Trace("SetIndices null");
 }
 

@@ -95,6 +95,24 @@ public:
     // The depth value of a pixel of the depth surface.
     float GetDepth(uint32_t x, uint32_t y) const;
 
+    // Effects and draws (NullGpuDeviceDraws.cpp).
+    std::unique_ptr<IGpuEffect> CreateEffect(const EffectDesc& desc) override;
+    bool SetVertexDeclaration(DeclarationHandle declaration) override;
+    bool SetStreamSource(uint32_t stream, BufferHandle buffer, uint32_t offset, uint32_t stride) override;
+    bool SetStreamSourceFreq(uint32_t stream, uint32_t setting) override;
+    bool SetIndices(BufferHandle buffer) override;
+    bool DrawPrimitive(uint32_t type, uint32_t start, uint32_t count) override;
+    bool DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertices,
+                              uint32_t startIndex, uint32_t count) override;
+    void BeginEvent(uint32_t colour, const char16_t* name) override;
+    void EndEvent() override;
+    void SetMarker(uint32_t colour, const char16_t* name) override;
+    // For tests: the frequency setting of a stream (1 until set), the buffer bound to it, and
+    // the draws made.
+    uint32_t GetStreamFrequency(uint32_t stream) const;
+    BufferHandle GetStreamBuffer(uint32_t stream) const;
+    uint32_t GetDrawCount() const { return m_drawCount; }
+
 private:
     void Trace(const std::string& line) { m_settings->Trace(line); }
     // A trace line from a printf format.
@@ -179,5 +197,12 @@ private:
     SurfaceHandle m_boundDepth = 0;
     std::map<BufferHandle, Buffer> m_buffers;
     BufferHandle m_nextBuffer = 1;
+    static constexpr uint32_t kStreamCount = 16;
+    BufferHandle m_streams[kStreamCount] = {};
+    uint32_t m_frequencies[kStreamCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    BufferHandle m_indices = 0;
+    DeclarationHandle m_declaration = 0;
+    uint32_t m_drawCount = 0;
+    uint32_t m_nextEffect = 1;
 };
 } // namespace Platform::Gpu

@@ -14,6 +14,7 @@
 #include "Common/Assert.h"
 #include "Common/Clock.h"
 #include "Common/Logger.h"
+#include "Common/Thread.h"
 #include "Common/Utils/ByteOrder.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Format.h"
@@ -79,6 +80,7 @@ bool Renderer::Init(const RendererInitDesc& desc)
     m_pDebug = std::make_unique<IDebug>();
     m_desc = desc;
     m_frameCount = 0;
+    m_deviceThread = Common::GetCurrentThreadId();
     if (!m_pSystem)
         m_pSystem = CreateGpuSystem(desc.nullDevice != 0);
     if (!m_pSystem)
@@ -933,8 +935,21 @@ bool Renderer::UpdateBuffer(BufferUpdatePtr& block)
     return true;
 }
 
+bool Renderer::IsDeviceThread() const
+{
+    return m_deviceThread == 0 || m_deviceThread == Common::GetCurrentThreadId();
+}
+
 bool Renderer::RetrieveDeviceData(BufferUpdate& block)
 {
+    // Device reads from another thread would race the render thread's use of the device.
+    if (!IsDeviceThread())
+    {
+        LogMessage(LOG_POS, "Uncorrect thread for RetrieveDeviceData");
+        if (block.data)
+            std::memset(block.data, 0, block.length);
+        return false;
+    }
     BufferReference* reference = block.target;
     if (!reference)
     {

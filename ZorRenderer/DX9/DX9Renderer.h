@@ -16,6 +16,14 @@
 namespace ZorRenderer
 {
 class BufferReference;
+class DrawGeometry;
+class Geometry;
+class InputLayoutMapData;
+class Property;
+class PropertyModifier;
+class Shader;
+struct ParameterBlock;
+struct RenderDrawItem;
 struct BufferRegion;
 struct BufferUpdate;
 struct FreeBufferUpdate;
@@ -210,6 +218,47 @@ public:
     uint32_t RegisterRenderStep(uint32_t nameCrc);
     const Common::TMap<uint32_t, uint32_t>& GetRenderSteps() const { return m_renderSteps; }
 
+    // Property application and draws (DX9RendererProperty.cpp, DX9RendererDraw.cpp).
+    // The change mask: bit 0 the constant buffer rewritten, bit 1 the dynamic one; 3 also for
+    // a property without modifiers.
+    uint32_t ApplyProperty(Property* property, DrawGeometry* owner, const RenderDrawItem* items,
+                           uint32_t count, Shader* shader, bool forceConstant, bool forceDynamic,
+                           uint32_t applyArgument);
+    // Brings the property up to date and binds it to the shader's effect, through recorded
+    // parameter blocks when asked; false when the property is not ready to draw.
+    bool ApplyPropertyToShader(Property* property, Shader* shader, bool useBlocks,
+                               const RenderDrawItem* first, const RenderDrawItem* last,
+                               InputLayoutMapData** used = nullptr);
+    // Replays the property's recorded blocks for the shader ("Apply error" on failure).
+    bool ApplyParameterBlocks(Property* property, Shader* shader, bool apply, ParameterBlock* pair = nullptr);
+    // Deletes every recorded block of a device map (nested maps included) and returns the pairs.
+    static void ReleaseParameterBlocks(InputLayoutMap* map);
+    // Frame delta, time and camera stored, the property applied, the blocks its mask names
+    // deleted (all of them for a unique property).
+    void UpdateProperty(Property* property, float frameDelta, float frameTime, PropertyModifier* camera);
+    bool SetGeometryStreams(Geometry* geometry, Shader* shader, bool setDeclaration, uint32_t instances);
+    void ResetStreamFrequencies(Geometry* geometry);
+    // Topology 0 point list, 1 line list, 2 triangle list, 3 triangle strip, 4 line strip;
+    // anything else the invalid type 0.
+    static uint32_t GetD3D9PrimitiveTypeFromTopology(int32_t topology);
+    void DrawPrimitives(DrawGeometry* drawGeometry);
+    void DrawIndexedPrimitives(DrawGeometry* drawGeometry);
+    // Draws a render step's sorted items with their shaders (or the step's shader).
+    void DrawTree(const RenderDrawItem* items, uint32_t count, Property* stepProperty, Shader* stepShader);
+    void RenderImmediate(DrawGeometry* drawGeometry, Property* stepProperty);
+    // An instance buffer for count more instances on the shader; false without an instance layout.
+    bool EnsureInstanceBuffer(Shader* shader, uint32_t count);
+    bool FillInstanceBuffer(Shader* shader, const RenderDrawItem* first, const RenderDrawItem* last,
+                            Property* stepProperty);
+    void BeginPerfEvent(uint32_t colour, const char* name);
+    void EndPerfEvent();
+    void PerfMarker(uint32_t colour, const char* name);
+    // Draw calls made since the device was made, and the camera of the draws under way.
+    uint32_t GetDrawCount() const { return m_drawCount; }
+    PropertyModifier* GetCamera() const { return m_pCamera; }
+    // The thread that made the device; device reads from any other are refused.
+    bool IsDeviceThread() const;
+
     float GetFrameDelta() const { return m_frameDelta; }
     void SetFrameDelta(float seconds) { m_frameDelta = seconds; }
     float GetFrameTime() const { return m_frameTime; }
@@ -264,6 +313,23 @@ private:
     void GetTargetSize(uint32_t index, uint32_t& width, uint32_t& height) const;
     void ApplyViewport(bool fullTarget);
 
+    // Draw submission (DX9RendererDraw.cpp): the runs of one shader and what is pending.
+    struct DrawQueue;
+    void DrawShaderRun(Shader* shader, const RenderDrawItem* first, const RenderDrawItem* last,
+                       Property* stepProperty);
+    void FlushBatches(Shader* shader, DrawQueue& queue);
+    void FlushInstanced(Shader* shader, DrawQueue& queue, Property* stepProperty);
+    Platform::Gpu::DeclarationHandle GetGeometryDeclaration(Geometry* geometry, InputLayout* instance);
+    void DrawBatch(Shader* shader, const RenderDrawItem* first, const RenderDrawItem* last);
+    // Runs the current technique's passes, draw() in each but a trailing restore pass.
+    template <typename Draw> void RunPasses(Shader* shader, Draw&& draw);
+    void DrawItemGeometry(DrawGeometry* drawGeometry);
+    // Binds one property buffer's elements (and the property's textures) to the effect.
+    bool BindBufferParameters(Shader* shader, BufferReference* buffer, uint64_t cacheKey, uint32_t& counter);
+    bool BindTextureParameters(Property* property, Shader* shader, uint64_t cacheKey, uint32_t& counter);
+    // Records (or binds directly) the property's two buffers.
+    void BindProperty(Property* property, Shader* shader, ParameterBlock* pair, uint32_t mask);
+
     std::vector<RenderTargetEntry> m_renderTargets;
     Common::TMap<uint64_t, uint32_t> m_renderTargetKeys;
     uint32_t m_currentTarget = 0;
@@ -315,5 +381,10 @@ private:
     uint32_t m_maxBusyQueries = 0;
     std::function<uint64_t()> m_clock;
     std::function<void(uint32_t)> m_sleep;
+    // The camera of the draws under way, the matrix-pointer scratch, the draw calls made.
+    PropertyModifier* m_pCamera = nullptr;
+    std::vector<const float*> m_matrixPointers;
+    uint32_t m_drawCount = 0;
+    uint32_t m_deviceThread = 0;
 };
 } // namespace ZorRenderer

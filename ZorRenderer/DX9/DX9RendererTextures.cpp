@@ -230,7 +230,7 @@ void Renderer::UnlockBuffer(BufferReference* reference, uint32_t level, uint32_t
     if (reference->m_deviceSurface != 0)
         m_pDevice->UnlockSurface(reference->m_deviceSurface);
     else if (reference->m_deviceTexture != 0)
-        m_pDevice->UnlockTexture(reference->m_deviceTexture, IsVolume(*reference) ? 0 : level,
+        m_pDevice->UnlockTexture(reference->m_deviceTexture, level,
                                  IsCube(*reference) ? GetD3DFace(face) : 0);
 }
 

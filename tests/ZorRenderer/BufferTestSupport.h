@@ -23,6 +23,19 @@ struct FreeLayout
     void operator()(InputLayout* layout) const { std::free(layout); }
 };
 
+// A new reference of these fields, counted once.
+inline BufferReference* NewCountedReference(uint32_t flags, uint32_t access, uint32_t size,
+                                            InputLayout* layout)
+{
+    auto* reference = new BufferReference();
+    reference->m_flags = flags;
+    reference->m_access = access;
+    reference->m_size = size;
+    reference->m_pLayout = layout;
+    reference->AddRef();
+    return reference;
+}
+
 class BufferFixture : public ::testing::Test
 {
 protected:
@@ -49,14 +62,8 @@ protected:
     // A reference the test owns, counted once.
     BufferReference* Make(uint32_t flags, uint32_t access, uint32_t size, InputLayout* layout)
     {
-        auto* reference = new BufferReference();
-        reference->m_flags = flags;
-        reference->m_access = access;
-        reference->m_size = size;
-        reference->m_pLayout = layout;
-        reference->AddRef();
-        m_references.push_back(reference);
-        return reference;
+        m_references.push_back(NewCountedReference(flags, access, size, layout));
+        return m_references.back();
     }
     // A texture reference of one format: width × height (× depth), levels mip levels.
     BufferReference* MakeTexture(uint32_t flags, uint32_t access, int32_t format, uint32_t width,

@@ -195,6 +195,21 @@ TEST_F(TextureBufferTest, VolumeRegionsStepByTheFormatsTexels)
     EXPECT_EQ(bytes[32 + 16 + 7], 12);
 }
 
+TEST_F(TextureBufferTest, VolumeLevelsBelowTheFirstUnlockWhatTheyLocked)
+{
+    // Level 1 of a 4 × 4 × 2 volume is 2 × 2 × 1: two updates in a row both reach it.
+    BufferReference* volume =
+        MakeTexture(BBF_RESOURCE_VOLUME, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 4, 4, 2, 2);
+    for (const uint8_t first : {1, 101})
+    {
+        BufferUpdatePtr block = Counting(volume, 16, first);
+        block->level = 1;
+        ASSERT_TRUE(m_renderer.UpdateBuffer(block)) << int(first);
+        EXPECT_EQ(LevelBytes(volume, 1, 0, 16)[0], first);
+    }
+    EXPECT_EQ(LevelBytes(volume, 0, 0, 128), std::vector<uint8_t>(128, 0));
+}
+
 TEST_F(TextureBufferTest, BlocksPastTheLevelAreRefused)
 {
     BufferReference* texture = MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 8, 4);

@@ -1,0 +1,124 @@
+// BufferReference: the stored form, with the contents read back from the device when saving
+// and uploaded through the render thread when loading.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "Common/Assert.h"
+#include "Common/Serialization/SerializationManager.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/DX9/DX9Format.h"
+#include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/RenderThread.h"
+
+namespace ZorRenderer
+{
+namespace
+{
+RenderThread* FindRenderThread(const SerializationManager& manager)
+{
+    if (Bucket* bucket = manager.GetBucket())
+        return &bucket->GetOwner();
+    return RenderThread::GetInstance();
+}
+
+// True when every byte of a record is some component of its elements, so that swapping
+// component by component keeps them all.
+bool SwapsWholeRecords(const InputLayout& layout)
+{
+    if (layout.GetElementCount() == 0)
+        return false;
+    for (uint32_t i = 0; i < layout.GetElementCount(); ++i)
+    {
+        const uint32_t format = uint32_t(layout.GetElement(i).format);
+        const uint32_t itemBits = GetFormatBitSize(format);
+        const uint32_t componentBits = GetFormatComponentBitSize(format);
+        if (itemBits == 0 || componentBits < 8 || componentBits % 8 != 0 || itemBits % componentBits != 0)
+            return false;
+    }
+    return true;
+}
+
+// The device contents into block; zeros when the device has none.
+void RetrieveContents(RenderThread& thread, BufferUpdate& block)
+{
+    if (!thread.HasDevice() || !thread.IsRunning())
+    {
+        std::memset(block.data, 0, block.length);
+        return;
+    }
+    if (thread.IsCurrent())
+    {
+        thread.GetRenderer()->RetrieveDeviceData(block);
+        return;
+    }
+    spQuery query = thread.CreateQuery(__FILE__, __LINE__);
+    thread.QueueRetrieveDeviceData(&block);
+    // A render thread that stops meanwhile drops the work, which cancels the query.
+    while (query->GetStatus() != QueryBase::STATUS_DONE &&
+           query->GetStatus() != QueryBase::STATUS_CANCELLED && thread.IsRunning())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+} // namespace
+
+void BufferReference::Serialize(Serializer serializer)
+{
+    SerializationManager& manager = serializer.GetManager();
+    const bool reading = serializer.IsReading();
+    serializer.SerializeUInt(&m_flags);
+    InputLayout::Serialize(serializer, m_pLayout);
+    serializer.SerializeUInt(&m_size);
+    serializer.SerializeUInt(&m_width);
+    serializer.SerializeUInt(&m_height);
+    serializer.SerializeInt16(&m_depth);
+    serializer.SerializeUInt(&m_access);
+    if (serializer.HasFailed())
+        return;
+    RenderThread* thread = FindRenderThread(manager);
+    if (!thread)
+    {
+        Common::EngineAssert(LOG_POS, "No Render thread while streaming");
+        serializer.Fail("buffer contents need a render thread");
+        return;
+    }
+    if ((m_flags & BBF_RESOURCE_CONSTANTS) || serializer.IsSkipping() || m_size == 0)
+        return;
+    if (reading)
+    {
+        // Sizes come from the file: nothing is allocated for contents the stream cannot hold.
+        const int64_t remaining = manager.GetRemaining();
+        const uint64_t limit = remaining >= 0 ? uint64_t(remaining) : SerializationManager::kMaxArrayBytes;
+        if (m_size > limit)
+        {
+            serializer.Fail("buffer contents larger than the rest of the stream");
+            return;
+        }
+    }
+    BufferUpdatePtr block = AllocateBufferUpdate(this, m_size);
+    if (!block)
+    {
+        serializer.Fail("no memory for buffer contents");
+        return;
+    }
+    if (!reading)
+        RetrieveContents(*thread, *block);
+    const bool swapped = manager.GetSwap() && !(m_flags & BBF_RESOURCE_INDEXBUFFER16) && m_pLayout &&
+                         SwapsWholeRecords(*m_pLayout) && GetStride() != 0;
+    if (swapped)
+    {
+        const uint32_t records = m_size / GetStride();
+        m_pLayout->SerializeData(serializer, block->data, records);
+        manager.TransferBytes(block->data + size_t(records) * GetStride(), m_size - records * GetStride());
+    }
+    else
+    {
+        manager.TransferBytes(block->data, m_size);
+    }
+    if (!reading || serializer.HasFailed())
+        return;
+    AddRef();
+    thread->UpdateBuffer(std::move(block));
+    thread->DeleteBuffer(this);
+}
+} // namespace ZorRenderer

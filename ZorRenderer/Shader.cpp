@@ -1,0 +1,336 @@
+// The shader: techniques and pass records read from its effect, its layouts, its handle cache.
+#include "ZorRenderer/Shader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "Common/Crc32.h"
+#include "Common/Logger.h"
+#include "ZorRenderer/DX9/DX9Format.h"
+#include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/InputLayoutTree.h"
+
+namespace ZorRenderer
+{
+namespace
+{
+using Platform::Gpu::EffectClass;
+using Platform::Gpu::EffectHandle;
+using Platform::Gpu::EffectParameterDesc;
+using Platform::Gpu::EffectType;
+
+const char* const kVariantNames[Shader::TECHNIQUE_COUNT] = {"Default", "Instanced", "Skinned",
+                                                            "InstancedSkin"};
+
+// The renderer's CRC-32 of a name: register from 0, result inverted.
+uint32_t NameCrc(const char* text)
+{
+    return Common::Crc32String(text, 0xFFFFFFFFu);
+}
+
+EffectParameterClass ToClass(EffectClass value)
+{
+    switch (value)
+    {
+    case EffectClass::Scalar:
+        return EffectParameterClass::Scalar;
+    case EffectClass::Vector:
+        return EffectParameterClass::Vector;
+    case EffectClass::MatrixRows:
+        return EffectParameterClass::MatrixRows;
+    case EffectClass::MatrixColumns:
+        return EffectParameterClass::MatrixColumns;
+    case EffectClass::Object:
+        return EffectParameterClass::Object;
+    case EffectClass::Struct:
+        return EffectParameterClass::Struct;
+    }
+    return EffectParameterClass::Struct;
+}
+
+EffectParameterType ToType(EffectType value)
+{
+    switch (value)
+    {
+    case EffectType::Void:
+        return EffectParameterType::Void;
+    case EffectType::Boolean:
+        return EffectParameterType::Bool;
+    case EffectType::Int:
+        return EffectParameterType::Int;
+    case EffectType::Float:
+        return EffectParameterType::Float;
+    default:
+        return EffectParameterType::Other;
+    }
+}
+
+bool HasAnnotation(const EffectParameterDesc& desc, const char* name)
+{
+    return std::any_of(desc.annotations.begin(), desc.annotations.end(),
+                       [name](const Platform::Gpu::EffectAnnotation& annotation)
+                       { return annotation.name == name; });
+}
+
+// The text after key up to the next ";" (or the end); false when key is absent.
+bool ScriptValue(const std::string& script, const char* key, std::string& value)
+{
+    const size_t at = script.find(key);
+    if (at == std::string::npos)
+        return false;
+    const size_t start = at + std::strlen(key);
+    const size_t end = script.find(';', start);
+    value = script.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return true;
+}
+} // namespace
+
+Shader::~Shader() = default;
+
+const char* Shader::GetVariantName(uint32_t kind)
+{
+    return kind < TECHNIQUE_COUNT ? kVariantNames[kind] : kVariantNames[0];
+}
+
+void Shader::SetName(const char* fullName)
+{
+    if (!fullName)
+    {
+        LogMessage(LOG_POS, "Assert: %s", "Null shader name");
+        return;
+    }
+    m_fullName = fullName;
+    m_id = NameCrc(fullName);
+}
+
+std::string Shader::GetVariantKey() const
+{
+    const size_t semicolon = m_fullName.find(';');
+    std::string key;
+    if (semicolon == std::string::npos)
+        key = m_fullName;
+    else
+    {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s_%x", m_fullName.substr(0, semicolon).c_str(),
+                      NameCrc(m_fullName.c_str() + semicolon + 1));
+        key = text;
+    }
+    return key.substr(0, 31);
+}
+
+void Shader::SetEffect(std::unique_ptr<Platform::Gpu::IGpuEffect> effect)
+{
+    if (m_pEffect || !effect)
+        return;
+    m_pEffect = std::move(effect);
+    if (!m_pConstantLayout)
+        BuildLayouts();
+    ReadAnnotations();
+}
+
+void Shader::BuildLayouts()
+{
+    Platform::Gpu::IGpuEffect& effect = *m_pEffect;
+    std::vector<InputElementDesc> constants;
+    std::vector<InputElementDesc> instance;
+    constants.push_back(InputElementDesc::Make(GetVariantKey().c_str(), 0));
+    for (uint32_t i = 0; i < effect.GetParameterCount(); ++i)
+    {
+        const EffectHandle parameter = effect.GetParameter(i);
+        const EffectParameterDesc* desc = effect.GetParameterDesc(parameter);
+        if (!desc || desc->semantic.empty())
+            continue;
+        bool used = false;
+        for (uint32_t t = 0; t < effect.GetTechniqueCount() && !used; ++t)
+            used = effect.IsParameterUsed(parameter, effect.GetTechnique(t));
+        if (!used)
+            continue;
+        const int64_t format = GetFormatFromEffectParameter(ToClass(desc->parameterClass), ToType(desc->type),
+                                                            desc->bytes, desc->rows, desc->columns);
+        if (format < 0)
+            continue;
+        constants.push_back(InputElementDesc::Make(desc->semantic.c_str(), int32_t(format), desc->elements));
+        if (!HasAnnotation(*desc, GetInstanceDataName()))
+            continue;
+        EffectParameterType type = ToType(desc->type);
+        uint32_t bytes = desc->bytes;
+        if (HasAnnotation(*desc, "Float16"))
+            bytes = desc->columns * 2;
+        else if (HasAnnotation(*desc, "UByte"))
+        {
+            type = EffectParameterType::Int;
+            bytes = desc->columns;
+        }
+        const int64_t instanceFormat = GetFormatFromEffectParameter(ToClass(desc->parameterClass), type,
+                                                                    bytes, desc->rows, desc->columns);
+        if (instanceFormat >= 0)
+            instance.push_back(InputElementDesc::Make(desc->semantic.c_str(), int32_t(instanceFormat),
+                                                      std::min<uint32_t>(desc->elements, 4)));
+    }
+    InputLayoutTree& tree = InputLayoutTree::GetInstance();
+    m_pConstantLayout = tree.GetLayout(constants.data(), uint32_t(constants.size()));
+    if (!instance.empty())
+        m_pInstanceLayout = tree.GetLayout(instance.data(), uint32_t(instance.size()));
+}
+
+EffectHandle Shader::FindParameter(const std::string& name) const
+{
+    const EffectHandle byName = m_pEffect->GetParameterByName(name.c_str());
+    return byName ? byName : m_pEffect->GetParameterBySemantic(name.c_str());
+}
+
+void Shader::ReadPassScript(const std::string& script, ShaderPassRecord& pass) const
+{
+    pass.clearColour = script.find("Clear=Color;") != std::string::npos;
+    pass.clearDepth = script.find("Clear=Depth;") != std::string::npos;
+    std::string name;
+    if (pass.clearColour && ScriptValue(script, "ClearSetColor=", name))
+        if (const EffectHandle parameter = FindParameter(name))
+            m_pEffect->GetValue(parameter, pass.colour, sizeof(pass.colour));
+    if (pass.clearDepth && ScriptValue(script, "ClearSetDepth=", name))
+        if (const EffectHandle parameter = FindParameter(name))
+            m_pEffect->GetValue(parameter, &pass.depth, sizeof(pass.depth));
+    if (ScriptValue(script, "RenderColorTarget0=", name))
+    {
+        pass.hasTarget = true;
+        if (const EffectHandle parameter = FindParameter(name))
+            pass.targetKey = uint64_t(NameCrc(m_pEffect->GetParameterDesc(parameter)->name.c_str())) << 32;
+    }
+}
+
+void Shader::ReadAnnotations()
+{
+    Platform::Gpu::IGpuEffect& effect = *m_pEffect;
+    for (ShaderTechniqueRecord& record : m_techniques)
+        record = ShaderTechniqueRecord();
+    m_renderStepId = 0;
+    if (const EffectParameterDesc* id = effect.GetParameterDesc(effect.GetParameterByName("RenderStepID")))
+        m_renderStepId = NameCrc(id->text.c_str());
+    uint32_t flag = 1;
+    if (effect.GetValue(effect.GetParameterByName("AllowInstancing"), &flag, sizeof(flag)) && flag == 0)
+        m_allowInstancing = 0;
+    flag = 0;
+    m_ignoreStepShader =
+        effect.GetValue(effect.GetParameterByName("IgnoreStepShader"), &flag, sizeof(flag)) && flag != 0;
+
+    for (uint32_t t = 0; t < effect.GetTechniqueCount(); ++t)
+    {
+        const EffectHandle handle = effect.GetTechnique(t);
+        const Platform::Gpu::EffectTechniqueDesc* desc = effect.GetTechniqueDesc(handle);
+        const auto kind = std::find_if(std::begin(kVariantNames), std::end(kVariantNames),
+                                       [desc](const char* name) { return desc->name == name; });
+        if (kind == std::end(kVariantNames))
+            continue;
+        ShaderTechniqueRecord& record = m_techniques[kind - std::begin(kVariantNames)];
+        record.handle = handle;
+        if (desc->passes.size() > ShaderTechniqueRecord::kMaxPasses)
+            LogMessage(LOG_POS, "Shader pass container too short : or too much pass in this shader");
+        record.passCount = uint32_t(std::min<size_t>(desc->passes.size(), ShaderTechniqueRecord::kMaxPasses));
+        for (uint32_t p = 0; p < record.passCount; ++p)
+        {
+            const Platform::Gpu::EffectPassDesc& pass = desc->passes[p];
+            if (strcasecmp(pass.name.c_str(), GetRestorePassName()) == 0)
+                record.restorePass = true;
+            for (const Platform::Gpu::EffectAnnotation& annotation : pass.annotations)
+                if (annotation.name == "Script")
+                    ReadPassScript(annotation.text, record.passes[p]);
+        }
+    }
+}
+
+bool Shader::SelectTechnique(uint32_t kind)
+{
+    if (!m_pEffect)
+    {
+        LogMessage(LOG_POS, "Effect not compiled : imposible to select technique");
+        return false;
+    }
+    const ShaderTechniqueRecord& record = m_techniques[kind & 3];
+    if (record.handle == 0)
+    {
+        LogMessage(LOG_POS, "Technique not supported : switch to default");
+        return false;
+    }
+    if (!m_pEffect->SetTechnique(record.handle))
+    {
+        LogMessage(LOG_POS, "m_pEffect->SetTechnique( handle ) failed");
+        return false;
+    }
+    m_technique = kind & 3;
+    return true;
+}
+
+EffectHandle Shader::GetParameterHandle(uint64_t cacheKey, uint32_t index, const char* semantic,
+                                        uint32_t kind)
+{
+    if (!m_pEffect || !semantic)
+        return 0;
+    constexpr uint32_t kLookedUp = 0x100;
+    std::vector<CachedHandle>& list = m_handles[cacheKey];
+    if (list.size() <= index)
+        list.resize(size_t(index) + 1);
+    CachedHandle& entry = list[index];
+    const uint32_t crc = NameCrc(semantic);
+    // A list is shared by properties of equal layouts, whose texture names may differ.
+    if (!(entry.state & kLookedUp) || entry.nameCrc != crc)
+    {
+        entry.handle = m_pEffect->GetParameterBySemantic(semantic);
+        if (!entry.handle)
+            entry.handle = m_pEffect->GetParameterByName(semantic);
+        entry.state = kLookedUp;
+        entry.nameCrc = crc;
+    }
+    if (!entry.handle)
+        return 0;
+    kind &= 3;
+    const uint32_t shift = kind * 2;
+    if (((entry.state >> shift) & 3) == 0)
+    {
+        EffectHandle technique = m_techniques[kind].handle;
+        if (!technique)
+            technique = m_techniques[TECHNIQUE_DEFAULT].handle;
+        const bool used = m_pEffect->IsParameterUsed(entry.handle, technique);
+        entry.state |= (used ? 1u : 2u) << shift;
+    }
+    return ((entry.state >> shift) & 3) == 1 ? entry.handle : 0;
+}
+
+void Shader::InvalidateParameterHandles(uint64_t cacheKey)
+{
+    m_handles.erase(cacheKey);
+}
+
+bool Shader::CommitChanges()
+{
+    if (!m_pEffect || !m_pEffect->CommitChanges())
+    {
+        LogMessage(LOG_POS, "m_pEffect->CommitChanges() failed");
+        return false;
+    }
+    return true;
+}
+
+bool Shader::AcceptsStepShader(const Shader& stepShader) const
+{
+    return m_ignoreStepShader || m_renderStepId == stepShader.GetId();
+}
+
+uint32_t Shader::GetLayoutKey() const
+{
+    return m_pConstantLayout ? m_pConstantLayout->GetId() : 0;
+}
+
+void Shader::ReleaseDeviceObjects(Renderer& renderer)
+{
+    if (m_pInstanceBuffer)
+        renderer.ReleaseReference(m_pInstanceBuffer);
+    m_pInstanceBuffer = nullptr;
+    m_pConstantLayout = nullptr;
+    m_pInstanceLayout = nullptr;
+    m_pEffect.reset();
+    m_handles.clear();
+}
+} // namespace ZorRenderer

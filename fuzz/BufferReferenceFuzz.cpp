@@ -1,0 +1,140 @@
+// Fuzz target of the buffer reference reader: any bytes, in both byte orders, give a
+// reference or a clean refusal; a reference read queues its contents to a render thread on
+// the null device, which uploads them (or refuses them) and frees the reference.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "Platform/Gpu/NullGpu.h"
+#include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/RenderThread.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace
+{
+using namespace ZorRenderer;
+
+// Ends a frame and tells when the render thread reached it.
+class FrameMark : public WorkerBase<Renderer>
+{
+public:
+    explicit FrameMark(std::atomic<bool>& reached) : m_reached(reached) {}
+    bool IsCounted() const override { return true; }
+    int GetQueue() const override { return QUEUE_RELEASE; }
+    bool DoWork(Renderer&) override
+    {
+        m_reached = true;
+        return true;
+    }
+
+private:
+    std::atomic<bool>& m_reached;
+};
+
+// A render thread on the null device, kept for the whole run.
+struct Harness
+{
+    Harness()
+    {
+        renderer.SetGpuSystem(std::make_unique<Platform::Gpu::NullGpuSystem>(
+            std::make_shared<Platform::Gpu::NullGpuSettings>()));
+        RendererInitDesc desc;
+        desc.nullDevice = 1;
+        thread.SetRenderer(&renderer);
+        thread.SetInitDesc(desc);
+        if (!thread.Start())
+            std::abort();
+    }
+    // Runs everything queued so far, releases included.
+    void Flush()
+    {
+        std::atomic<bool> reached{false};
+        thread.AddWork(new FrameMark(reached));
+        while (!reached.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    Renderer renderer;
+    RenderThread thread;
+};
+
+Harness& GetHarness()
+{
+    static Harness* s_harness = new Harness();
+    return *s_harness;
+}
+
+std::vector<uint8_t> Write(BufferReference& reference, int32_t swap)
+{
+    IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    SerializationManager manager;
+    if (!manager.SerializeRoot(reference, &stream, 0, swap))
+        std::abort();
+    stream.SwitchToReading();
+    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
+    if (!bytes.empty())
+        stream.Read(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+}
+
+// A vertex buffer, an index buffer of the second kind and a constant block, in both orders.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    Harness& harness = GetHarness();
+    const InputElementDesc position = InputElementDesc::Make("POSITION", 114, 2);
+    const InputElementDesc index = InputElementDesc::Make("INDICE", 111);
+    struct Seed
+    {
+        const char* name;
+        uint32_t flags;
+        const InputElementDesc* element;
+        uint32_t size;
+    };
+    const Seed list[] = {{"vertices", BBF_RESOURCE_VERTEXBUFFER, &position, 32},
+                         {"indices", BBF_RESOURCE_INDEXBUFFER16, &index, 12},
+                         {"constants", BBF_RESOURCE_SYSTEMMEMORY | BBF_RESOURCE_CONSTANTS, &position, 16}};
+    for (const Seed& seed : list)
+    {
+        BufferReference reference;
+        reference.m_flags = seed.flags;
+        reference.m_size = seed.size;
+        reference.m_pLayout = InputLayoutTree::GetInstance().GetLayout(seed.element, 1);
+        seeds.Add(std::string(seed.name) + ".little", Write(reference, 0));
+        seeds.Add(std::string(seed.name) + ".big", Write(reference, 1));
+    }
+    harness.Flush();
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Harness& harness = GetHarness();
+    for (const int32_t swap : {0, 1})
+    {
+        std::vector<uint8_t> bytes(data, data + size);
+        IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+        auto* reference = new BufferReference();
+        reference->AddRef();
+        SerializationManager manager;
+        const bool read = manager.SerializeRoot(*reference, &stream, 0, swap);
+        // Contents are never taken from past the end of the input.
+        if (read && !(reference->m_flags & BBF_RESOURCE_CONSTANTS) && reference->m_size > size)
+            std::abort();
+        harness.thread.DeleteBuffer(reference);
+        harness.Flush();
+    }
+    InputLayoutTree::GetInstance().Clear(); // shared layouts of one input do not pile up
+    return 0;
+}

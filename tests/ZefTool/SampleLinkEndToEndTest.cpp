@@ -1,0 +1,77 @@
+// The sample model built by the engine file tool, loaded as the game loads models: through a
+// bucket on a fresh render thread of the null device, by its resource path.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/TempFolder.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/Link.h"
+#include "ZorRenderer/MetaData.h"
+#include "ZorRenderer/RenderTestSupport.h"
+#include "ZorRenderer/RendererDataProvider.h"
+
+using namespace ZorRenderer;
+
+namespace
+{
+// The bytes of the source's "entry 0" line, read from the source text itself.
+std::vector<uint8_t> SourceEntryZero(const std::string& path)
+{
+    std::istringstream lines(TestSupport::ReadFile(path));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string keyword;
+        std::string index;
+        words >> keyword >> index;
+        if (keyword != "entry" || index != "0")
+            continue;
+        std::vector<uint8_t> bytes;
+        std::string hex;
+        while (words >> hex && hex[0] != '#')
+            bytes.push_back(uint8_t(std::stoul(hex, nullptr, 16)));
+        return bytes;
+    }
+    return {};
+}
+
+class SampleLinkEndToEndTest : public RenderTest::RenderThreadFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderThreadFixture::SetUp();
+        m_previous = GetRendererDataProvider().GetDataFolder();
+        GetRendererDataProvider().SetDataFolder(VORLUND_BINARY_DIR "/data");
+    }
+    void TearDown() override
+    {
+        RenderThreadFixture::TearDown();
+        GetRendererDataProvider().SetDataFolder(m_previous.c_str());
+    }
+    std::string m_previous;
+};
+} // namespace
+
+TEST_F(SampleLinkEndToEndTest, TheSampleModelLoadsWithItsPickShape)
+{
+    const std::vector<uint8_t> expected =
+        SourceEntryZero(VORLUND_SOURCE_DIR "/data/3d/models/pick_marker.zeflink");
+    ASSERT_EQ(expected.size(), 32u);
+    Link link;
+    link.SetNotReady();
+    spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+    m_thread->GetDefaultBucket()->LoadLink("3d/models/pick_marker", &link);
+    ASSERT_TRUE(RenderTest::WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_FALSE(query->HasFailed());
+    EXPECT_EQ(link.GetFlags() & Link::LINK_NOT_READY, 0u);
+    const unsigned char* entry = GetMetaEntry(&link, 0, 32);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(entry, entry + 32), expected);
+    EXPECT_EQ(GetMetaEntry(&link, 0, 33), nullptr);
+    EXPECT_TRUE(RenderTest::WaitUntil([&] { return m_thread->GetLoadingThread().GetPendingLoads() == 0; }));
+}

@@ -1,0 +1,547 @@
+// Resource loaders and processors: which file a path reads, the query that reads done with or
+// without a failed mark, the pending-loads count, streamed texture updates through the
+// open-file cache, clipmaps set up from their DDS header, and the DDS header reader.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Common/Crc32.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "Common/Utils/ByteOrder.h"
+#include "RenderTestSupport.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
+#include "Support/TempFolder.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/Clipmap.h"
+#include "ZorRenderer/DDSReader.h"
+#include "ZorRenderer/Link.h"
+#include "ZorRenderer/MetaData.h"
+#include "ZorRenderer/ResourceLoader.h"
+#include "ZorRenderer/Texture.h"
+#include "ZorRenderer/UserData.h"
+#include "ZorRenderer/ZefHeader.h"
+
+using namespace ZorRenderer;
+using namespace RenderTest;
+
+namespace
+{
+// What the installed DDS level reader saw, and what it answers.
+struct DDSCalls
+{
+    std::mutex mutex;
+    std::vector<std::string> contents;
+    std::vector<IOSTreamBase*> streams;
+    std::vector<bool> creates;
+    std::vector<bool> peeks;
+    std::vector<Bucket*> buckets;
+    std::atomic<bool> result{true};
+
+    size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return contents.size();
+    }
+};
+DDSCalls* s_calls = nullptr;
+
+bool FakeDDSLoader(const TextureLoadRequest& request)
+{
+    std::string bytes;
+    char c = 0;
+    while (request.stream->ReadExact(&c, 1))
+        bytes.push_back(c);
+    std::lock_guard lock(s_calls->mutex);
+    s_calls->contents.push_back(bytes);
+    s_calls->streams.push_back(request.stream);
+    s_calls->creates.push_back(request.create);
+    s_calls->peeks.push_back(request.peekRead);
+    s_calls->buckets.push_back(request.bucket);
+    return s_calls->result.load();
+}
+
+// A clipmap whose computation only records that it ran.
+class FakeClipmap : public Clipmap
+{
+public:
+    bool Compute(Bucket* bucket) override
+    {
+        m_pBucket = bucket;
+        m_computes.fetch_add(1);
+        return m_bResult;
+    }
+    std::atomic<int> m_computes{0};
+    Bucket* m_pBucket = nullptr;
+    bool m_bResult = true;
+};
+
+// The 128-byte header of a DDS file, then a few bytes of data.
+std::string DDSFile(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips, uint32_t flags,
+                    const char* code, uint32_t caps2 = 0)
+{
+    std::string file(128 + 4, '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(file.data());
+    std::memcpy(bytes, "DDS ", 4);
+    Common::StoreLittle<uint32_t>(bytes + 12, height);
+    Common::StoreLittle<uint32_t>(bytes + 16, width);
+    Common::StoreLittle<uint32_t>(bytes + 24, depth);
+    Common::StoreLittle<uint32_t>(bytes + 28, mips);
+    Common::StoreLittle<uint32_t>(bytes + 80, flags);
+    std::memcpy(bytes + 84, code, 4);
+    Common::StoreLittle<uint32_t>(bytes + 88, 32);
+    Common::StoreLittle<uint32_t>(bytes + 112, caps2);
+    return file;
+}
+
+std::string DecimalCrc(const char* text)
+{
+    const uLong crc =
+        crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(text), static_cast<uInt>(std::strlen(text)));
+    return std::to_string(static_cast<uint32_t>(crc));
+}
+
+// A started render thread working in a temporary folder (the loaders' "data" folder lies in
+// it), with the fake DDS level reader installed.
+class ResourceLoaderTest : public RenderThreadFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderThreadFixture::SetUp();
+        m_previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.Path());
+        s_calls = &m_calls;
+        m_previousLoader = SetDDSLoader(&FakeDDSLoader);
+        m_reference.AddRef();
+        m_texture.m_pRef = &m_reference;
+    }
+    void TearDown() override
+    {
+        RenderThreadFixture::TearDown();
+        SetDDSLoader(m_previousLoader);
+        s_calls = nullptr;
+        std::filesystem::current_path(m_previousFolder);
+    }
+
+    LoadingThread& Loading() { return m_thread->GetLoadingThread(); }
+    Bucket* DefaultBucket() { return m_thread->GetDefaultBucket(); }
+
+    // Queues a texture loader for path with a query of its own and waits for it to read done.
+    spQuery LoadTexture(const char* path)
+    {
+        spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+        Loading().AddWork(new LoaderT<Texture>(DefaultBucket(), &m_texture, path, &Loading()));
+        EXPECT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; })) << path;
+        return query;
+    }
+    // Waits until the loading and process threads have nothing left.
+    void Settle()
+    {
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                return Loading().GetRemainingWork() == 0 &&
+                       m_thread->GetProcessThread().GetRemainingWork() == 0 &&
+                       Loading().GetPendingLoads() == 0;
+            }));
+    }
+
+    TestSupport::CTempFolder m_folder;
+    std::filesystem::path m_previousFolder;
+    DDSLoader m_previousLoader = nullptr;
+    DDSCalls m_calls;
+    BufferReference m_reference;
+    Texture m_texture;
+};
+} // namespace
+
+TEST_F(ResourceLoaderTest, PathsReadTheirFileDirectlyOrThroughTheDataProvider)
+{
+    TestSupport::WriteFile(m_folder / "data/x.dds", "DDS plain");
+    TestSupport::WriteFile(m_folder / ("data/x_" + DecimalCrc("2") + ".dds"), "DDS kind two");
+    TestSupport::WriteFile(m_folder / "data/3d/wall.dds", "DDS wall");
+    struct Case
+    {
+        const char* path;
+        const char* contents;
+    };
+    const Case cases[] = {
+        {"data/x.dds", "DDS plain"},
+        {"x.dds 2", "DDS kind two"},
+        {"x.dds", "DDS plain"},
+        {"3d\\wall.tga", "DDS wall"},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t before = m_calls.Count();
+        spQuery query = LoadTexture(c.path);
+        EXPECT_FALSE(query->HasFailed()) << c.path;
+        ASSERT_EQ(m_calls.Count(), before + 1) << c.path;
+        std::lock_guard lock(m_calls.mutex);
+        EXPECT_EQ(m_calls.contents.back(), c.contents) << c.path;
+        EXPECT_TRUE(m_calls.creates.back()) << c.path;
+        EXPECT_FALSE(m_calls.peeks.back()) << c.path;
+        EXPECT_EQ(m_calls.buckets.back(), DefaultBucket()) << c.path;
+    }
+}
+
+TEST_F(ResourceLoaderTest, AFailedLoadReadsDoneWithAFailedMark)
+{
+    TestSupport::WriteFile(m_folder / "data/gtf.dds", "GTF!not a dds file");
+    TestSupport::WriteFile(m_folder / "data/refused.dds", "DDS refused by the reader");
+    Common::CLogCapture log;
+    Common::CAssertCapture asserts;
+    struct Case
+    {
+        const char* path;
+        bool reachesReader;
+        bool readerResult;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"data/missing.dds", false, true, "Cannot read \"data/missing.dds\""},
+        {"missing.dds 3", false, true, "Cannot read \"data/missing_"},
+        {"data/gtf.dds", false, true, "platform does not support gtf files"},
+        {"data/refused.dds", true, false, "Failed to load"},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        m_calls.result = c.readerResult;
+        const size_t before = m_calls.Count();
+        const int processed = m_thread->GetProcessThread().GetFinishedWork();
+        spQuery query = LoadTexture(c.path);
+        EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_DONE) << c.path;
+        EXPECT_TRUE(query->HasFailed()) << c.path;
+        EXPECT_EQ(m_calls.Count(), before + (c.reachesReader ? 1 : 0)) << c.path;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.path;
+        Settle();
+        // A missing file queues no processor at all.
+        if (std::strstr(c.path, "missing"))
+            EXPECT_EQ(m_thread->GetProcessThread().GetFinishedWork(), processed) << c.path;
+    }
+    EXPECT_EQ(Loading().GetPendingLoads(), 0);
+}
+
+TEST_F(ResourceLoaderTest, EmptyAndOverLongPathsLoadNothing)
+{
+    Common::CLogCapture log;
+    Common::CAssertCapture asserts;
+    spQuery query = LoadTexture("a");
+    EXPECT_TRUE(query->HasFailed());
+    EXPECT_TRUE(asserts.Contains("Trying to ask for an empty filename"));
+
+    // 4,096 characters do not fit the loader's path with its terminator: refused whole.
+    const std::string refused = "data/" + std::string(4091, 'a');
+    query = LoadTexture(refused.c_str());
+    EXPECT_TRUE(query->HasFailed());
+    EXPECT_TRUE(log.Contains("Resource path of 4096 characters refused"));
+
+    // One character fewer is taken as it is (and then not found).
+    log.Clear();
+    const std::string taken = "data/" + std::string(4090, 'a');
+    query = LoadTexture(taken.c_str());
+    EXPECT_TRUE(query->HasFailed());
+    EXPECT_FALSE(log.Contains("characters refused"));
+    EXPECT_TRUE(log.Contains("Cannot read \"data/aaaa"));
+    EXPECT_EQ(m_calls.Count(), 0u);
+}
+
+TEST_F(ResourceLoaderTest, PendingLoadsCountLoadersAliveAndReturnToZero)
+{
+    TestSupport::WriteFile(m_folder / "data/found.dds", "DDS found");
+    Common::CAssertCapture asserts;
+    std::atomic<bool> open{false};
+    std::atomic<bool> entered{false};
+    Loading().AddWork(MakeThreadWork(
+        [&]
+        {
+            entered = true;
+            while (!open.load())
+                std::this_thread::yield();
+        }));
+    ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+    for (const char* path : {"data/found.dds", "data/missing.dds", "x"})
+        Loading().AddWork(new LoaderT<Texture>(DefaultBucket(), &m_texture, path, &Loading()));
+    EXPECT_EQ(Loading().GetPendingLoads(), 3);
+    // Each loader holds the bucket while it lives.
+    EXPECT_EQ(DefaultBucket()->GetRefCount(), 4);
+    open = true;
+    Settle();
+    EXPECT_EQ(DefaultBucket()->GetRefCount(), 1);
+    EXPECT_EQ(m_calls.Count(), 1u);
+}
+
+TEST_F(ResourceLoaderTest, ABucketLoadsALinkFileAndTheLinkBecomesReady)
+{
+    std::vector<unsigned char> meta(20 + 32, 0);
+    Common::StoreLittle<uint32_t>(meta.data() + 4, MetaData::kMagic);
+    Common::StoreLittle<uint32_t>(meta.data() + 12, 32);
+    for (size_t i = 0; i < 32; ++i)
+        meta[20 + i] = uint8_t(0xA0 + i);
+    {
+        Link source;
+        auto* record = new UserData();
+        record->size = uint32_t(meta.size());
+        record->data.reset(new unsigned char[meta.size()]);
+        std::memcpy(record->data.get(), meta.data(), meta.size());
+        source.AddUserData(record);
+        IOSTreamMemory stream;
+        stream.OpenWrite("link");
+        ASSERT_TRUE(WriteLinkFile(source, 0, &stream));
+        stream.SwitchToReading();
+        std::string bytes(size_t(stream.GetSize()), '\0');
+        stream.ReadExact(bytes.data(), uint32_t(bytes.size()));
+        TestSupport::WriteFile(m_folder / "data/models/torch.zef", bytes);
+        TestSupport::WriteFile(m_folder / "data/models/broken.zef", bytes.substr(0, bytes.size() - 3));
+    }
+    Link link;
+    link.SetNotReady();
+    spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+    DefaultBucket()->LoadLink("models/torch.mdl", &link);
+    ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_FALSE(query->HasFailed());
+    EXPECT_EQ(link.GetFlags() & Link::LINK_NOT_READY, 0u);
+    const unsigned char* entry = GetMetaEntry(&link, 0, 32);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::memcmp(entry, meta.data() + 20, 32), 0);
+
+    Common::CLogCapture log;
+    Link damaged;
+    damaged.SetNotReady();
+    query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+    DefaultBucket()->LoadLink("models/broken", &damaged);
+    ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_TRUE(query->HasFailed());
+    EXPECT_TRUE(log.Contains("Failed to load"));
+    EXPECT_NE(damaged.GetFlags() & Link::LINK_NOT_READY, 0u);
+    EXPECT_EQ(damaged.GetUserData(), nullptr);
+    Settle();
+}
+
+TEST_F(ResourceLoaderTest, StreamedUpdatesWithTheCacheShareOneOpenFile)
+{
+    m_texture.m_path = m_folder / "data/streamed.dds";
+    TestSupport::WriteFile(m_texture.m_path, "DDS streamed levels");
+    const uint32_t key = Common::MakeClassId(m_texture.m_path.c_str());
+    const TextureRegion region{0, 0, 0, 64, 32, 1, 0};
+    for (const bool result : {true, true, false})
+    {
+        m_calls.result = result;
+        spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+        m_thread->UpdateTexture(&m_texture, 1, 3, &region, nullptr, true);
+        ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+        EXPECT_EQ(query->HasFailed(), !result);
+    }
+    ASSERT_EQ(m_calls.Count(), 3u);
+    {
+        std::lock_guard lock(m_calls.mutex);
+        // Every read starts at the file's start, through the one cached stream.
+        EXPECT_EQ(m_calls.contents, std::vector<std::string>(3, "DDS streamed levels"));
+        EXPECT_EQ(m_calls.streams[0], m_calls.streams[1]);
+        EXPECT_EQ(m_calls.streams[1], m_calls.streams[2]);
+        EXPECT_EQ(m_calls.peeks, std::vector<bool>(3, true));
+        EXPECT_EQ(m_calls.creates, std::vector<bool>(3, false));
+    }
+    // A failed read keeps the stream cached.
+    EXPECT_EQ(Loading().FindOpenStream(key), m_calls.streams[0]);
+    // The count each update held goes back on the render thread.
+    Flush();
+    Flush();
+    EXPECT_EQ(m_reference.GetReferenceCount(), 1);
+}
+
+TEST_F(ResourceLoaderTest, StreamedUpdatesWithoutTheCacheCloseTheirFile)
+{
+    m_texture.m_path = m_folder / "data/once.dds";
+    TestSupport::WriteFile(m_texture.m_path, "DDS once");
+    m_thread->UpdateTexture(&m_texture, 0, 0, nullptr, nullptr, false);
+    Texture missing;
+    missing.m_pRef = &m_reference;
+    missing.m_path = m_folder / "data/absent.dds";
+    spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+    m_thread->UpdateTexture(&missing, 0, 0, nullptr, nullptr, true);
+    ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_TRUE(query->HasFailed());
+    EXPECT_EQ(m_calls.Count(), 1u);
+    EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(m_texture.m_path.c_str())), nullptr);
+    EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(missing.m_path.c_str())), nullptr);
+    // A file that could not be opened still gives its count back (released in the release
+    // queue, behind the frame's render queue).
+    Flush();
+    Flush();
+    EXPECT_EQ(m_reference.GetReferenceCount(), 1);
+}
+
+TEST_F(ResourceLoaderTest, AClipmapIsSetUpFromItsDDSHeaderAndComputedInTheDefaultBucket)
+{
+    const std::string path = m_folder / "data/ground.dds";
+    TestSupport::WriteFile(path, DDSFile(4096, 2048, 0, 13, 0x4, "DXT1"));
+    FakeClipmap clipmap;
+    clipmap.SetSourcePath(path.c_str());
+    Bucket* bucket = m_thread->CreateBucket("Clipmaps");
+    bucket->LoadClipmap(&clipmap, 256);
+    ASSERT_TRUE(WaitUntil([&] { return clipmap.m_computes.load() == 1; }));
+    Settle();
+    EXPECT_EQ(clipmap.GetSourcePath(), path);
+    EXPECT_EQ(clipmap.GetSourceWidth(), 4096u);
+    EXPECT_EQ(clipmap.GetSourceHeight(), 2048u);
+    EXPECT_EQ(clipmap.GetSourceMipCount(), 13u);
+    EXPECT_EQ(uint32_t(clipmap.GetFormat()), Common::LoadOrdered<uint32_t>("DXT1", false));
+    EXPECT_EQ(clipmap.GetWindowSize(), 256u);
+    EXPECT_EQ(clipmap.m_pBucket, DefaultBucket());
+    m_thread->DeleteBucket(bucket);
+}
+
+TEST_F(ResourceLoaderTest, AClipmapWithoutASourceHeaderIsNeitherSetUpNorComputed)
+{
+    TestSupport::WriteFile(m_folder / "data/notdds.dds", "GTF!" + std::string(200, 'x'));
+    TestSupport::WriteFile(m_folder / "data/computefails.dds", DDSFile(512, 512, 2, 10, 0x40, "\0\0\0\0"));
+    Common::CLogCapture log;
+    Common::CAssertCapture asserts;
+    struct Case
+    {
+        const char* file;
+        bool computed;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"data/absent.dds", false, nullptr},
+        {"data/notdds.dds", false, "has no DDS header"},
+        {"data/computefails.dds", true, "Failed to load"},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        FakeClipmap clipmap;
+        clipmap.m_bResult = false;
+        const std::string path = m_folder / c.file;
+        clipmap.SetSourcePath(path.c_str());
+        spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+        DefaultBucket()->LoadClipmap(&clipmap, 128);
+        Settle();
+        EXPECT_EQ(clipmap.m_computes.load(), c.computed ? 1 : 0) << c.file;
+        EXPECT_EQ(clipmap.GetWindowSize(), c.computed ? 128u : 0u) << c.file;
+        if (!c.computed)
+            EXPECT_TRUE(query->HasFailed()) << c.file;
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(c.logged)) << c.file;
+    }
+    // The volume source is reported and set up all the same; RGB reads as format 32.
+    EXPECT_TRUE(asserts.Contains("Don't manage volume texture clipmap."));
+}
+
+TEST(DDSHeaderTest, FieldsAreReadAtTheirOffsets)
+{
+    struct Case
+    {
+        std::string file;
+        bool read;
+        DDSHeaderInfo expected;
+        bool badFile;
+    };
+    std::string badMagic = DDSFile(8, 8, 0, 1, 0, "DXT5");
+    badMagic[3] = 'X';
+    const Case cases[] = {
+        {DDSFile(1024, 512, 0, 11, 0x4, "DXT5"),
+         true,
+         {1024, 512, 0, 11, Common::LoadOrdered<uint32_t>("DXT5", false)},
+         false},
+        {DDSFile(64, 32, 8, 7, 0x40 | 0x1, "XXXX"), true, {64, 32, 8, 7, 32}, false},
+        {DDSFile(16, 16, 0, 0, 0x4, "DXT1"),
+         true,
+         {16, 16, 0, 0, Common::LoadOrdered<uint32_t>("DXT1", false)},
+         true},
+        {badMagic, false, {}, false},
+        {DDSFile(8, 8, 0, 1, 0, "DXT5").substr(0, 127), false, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        Common::CAssertCapture asserts;
+        std::string bytes = c.file;
+        IOSTreamExistingMemory stream(reinterpret_cast<unsigned char*>(bytes.data()), uint32_t(bytes.size()),
+                                      false, true);
+        DDSHeaderInfo info;
+        EXPECT_EQ(ReadDDSHeader(&stream, info), c.read);
+        EXPECT_EQ(info.width, c.expected.width);
+        EXPECT_EQ(info.height, c.expected.height);
+        EXPECT_EQ(info.depth, c.expected.depth);
+        EXPECT_EQ(info.mipCount, c.expected.mipCount);
+        EXPECT_EQ(info.format, c.expected.format);
+        EXPECT_EQ(asserts.Contains("Bad DDS file"), c.badFile);
+    }
+}
+
+TEST(DDSHeaderTest, TextureLoadsCheckTheirRequestBeforeReading)
+{
+    Common::CAssertCapture asserts;
+    std::string bytes = "DDS ";
+    IOSTreamExistingMemory stream(reinterpret_cast<unsigned char*>(bytes.data()), uint32_t(bytes.size()),
+                                  false, true);
+    Texture texture;
+    TextureLoadRequest request;
+    request.texture = &texture;
+    request.stream = &stream;
+    EXPECT_FALSE(LoadTextureFromStream(request));
+    BufferReference reference;
+    texture.m_pRef = &reference;
+    request.stream = nullptr;
+    EXPECT_FALSE(LoadTextureFromStream(request));
+    EXPECT_EQ(asserts.Messages(),
+              (std::vector<std::string>{"Buffer reference must be reserved", "No Stream"}));
+}
+
+TEST_F(ResourceLoaderTest, ProcessingWithAQueryCostsTheStreamsSizeAndNeedsATarget)
+{
+    IOSTreamMemory written;
+    written.OpenWrite("link");
+    Link source;
+    ASSERT_TRUE(WriteLinkFile(source, 0, &written));
+    written.SwitchToReading();
+    std::string bytes(size_t(written.GetSize()), '\0');
+    written.ReadExact(bytes.data(), uint32_t(bytes.size()));
+
+    ProcessThread& process = m_thread->GetProcessThread();
+    std::atomic<bool> open{false};
+    std::atomic<bool> entered{false};
+    process.AddWork(MakeThreadWork(
+        [&]
+        {
+            entered = true;
+            while (!open.load())
+                std::this_thread::yield();
+        }));
+    ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+    auto* stream = new IOSTreamMemory();
+    stream->OpenWrite("copy");
+    stream->Write(bytes.data(), uint32_t(bytes.size()));
+    stream->SwitchToReading();
+    Link link;
+    link.SetNotReady();
+    spQuery query(QueryBase::Create(__FILE__, __LINE__));
+    ASSERT_TRUE(m_thread->ProcessLinkWithQuery(&link, stream, DefaultBucket(), query));
+    // The processor waits behind the held work, counted at its stream's size.
+    EXPECT_EQ(process.GetPendingCost(), int32_t(bytes.size()));
+    EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_QUEUED);
+    // Without a target nothing is queued and no registration is left for the next work.
+    Common::CAssertCapture asserts;
+    spQuery unused(QueryBase::Create(__FILE__, __LINE__));
+    EXPECT_FALSE(m_thread->ProcessTextureWithQuery(nullptr, new IOSTreamMemory(), DefaultBucket(), unused));
+    process.AddWork(MakeThreadWork(nullptr));
+    open = true;
+    ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_FALSE(query->HasFailed());
+    EXPECT_EQ(link.GetFlags() & Link::LINK_NOT_READY, 0u);
+    Settle();
+    EXPECT_EQ(process.GetPendingCost(), 0);
+    EXPECT_EQ(unused->GetStatus(), QueryBase::STATUS_CREATED);
+    EXPECT_EQ(asserts.Count(), 0u);
+}

@@ -1,0 +1,338 @@
+// The link source: its parser and printer, META blocks from entries and back, and the engine
+// file through the game's link writer and reader.
+#include "tools/zef/LinkSource.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "Common/Utils/ByteOrder.h"
+#include "ZorRenderer/Link.h"
+#include "ZorRenderer/MetaData.h"
+#include "ZorRenderer/UserData.h"
+#include "ZorRenderer/ZefHeader.h"
+
+namespace ZefTool
+{
+namespace
+{
+using ZorRenderer::MetaData;
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream stream(line.substr(0, line.find('#')));
+    std::string word;
+    while (stream >> word)
+        words.push_back(word);
+    return words;
+}
+
+bool Number(const std::string& word, int64_t low, int64_t high, int64_t& value)
+{
+    const char* end = word.data() + word.size();
+    const auto result = std::from_chars(word.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The words from first on as bytes of two hex digits each.
+bool HexBytes(const std::vector<std::string>& words, size_t first, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (words.size() - first > kMaxRecordBytes)
+        return false;
+    for (size_t i = first; i < words.size(); ++i)
+    {
+        const std::string& word = words[i];
+        if (word.size() != 2 || HexDigit(word[0]) < 0 || HexDigit(word[1]) < 0)
+            return false;
+        bytes.push_back(uint8_t(HexDigit(word[0]) * 16 + HexDigit(word[1])));
+    }
+    return true;
+}
+
+void AppendHex(std::string& text, const std::vector<uint8_t>& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    for (const uint8_t byte : bytes)
+    {
+        text += ' ';
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+}
+
+class Parser
+{
+public:
+    Parser(LinkSource& source, std::string& error) : m_source(source), m_error(error) {}
+
+    bool Line(const std::vector<std::string>& words)
+    {
+        if (words.empty())
+            return true;
+        const std::string& keyword = words[0];
+        if (m_pMeta)
+            return MetaLine(words);
+        int64_t value = 0;
+        if (keyword == "flag" && words.size() == 2 && Number(words[1], 0, 255, value))
+        {
+            m_source.flag = uint8_t(value);
+            return true;
+        }
+        if (keyword == "persistent" && words.size() == 2 && Number(words[1], 0, 1, value))
+        {
+            m_source.persistent = value != 0;
+            return true;
+        }
+        if ((keyword == "record" || keyword == "meta") && words.size() >= 2 &&
+            Number(words[1], 0, 255, value))
+        {
+            if (m_source.records.size() >= kMaxRecords)
+                return Fail("too many records");
+            SourceRecord record;
+            record.type = uint8_t(value);
+            record.meta = keyword == "meta";
+            if (record.meta && words.size() != 2)
+                return Fail("a meta line has only its type");
+            if (!record.meta && !HexBytes(words, 2, record.bytes))
+                return Fail("record bytes are two hex digits each");
+            m_source.records.push_back(std::move(record));
+            if (m_source.records.back().meta)
+            {
+                m_pMeta = &m_source.records.back();
+                m_metaBytes = 0;
+            }
+            return true;
+        }
+        return Fail("expected flag, persistent, record or meta");
+    }
+
+    bool Finish()
+    {
+        if (m_pMeta)
+            return Fail("meta block without end");
+        return true;
+    }
+
+    void SetLine(int line) { m_line = line; }
+
+private:
+    bool MetaLine(const std::vector<std::string>& words)
+    {
+        if (words[0] == "end" && words.size() == 1)
+        {
+            std::sort(m_pMeta->entries.begin(), m_pMeta->entries.end());
+            m_pMeta = nullptr;
+            return true;
+        }
+        int64_t index = 0;
+        if (words[0] != "entry" || words.size() < 2 || !Number(words[1], 0, kMaxEntryIndex, index))
+            return Fail("expected entry <index 0..65535> or end");
+        for (const auto& entry : m_pMeta->entries)
+            if (entry.first == index)
+                return Fail("entry given twice");
+        std::vector<uint8_t> bytes;
+        if (!HexBytes(words, 2, bytes))
+            return Fail("entry bytes are two hex digits each");
+        m_metaBytes += bytes.size();
+        if (m_metaBytes > kMaxRecordBytes)
+            return Fail("meta block too large");
+        m_pMeta->entries.emplace_back(int32_t(index), std::move(bytes));
+        return true;
+    }
+
+    bool Fail(const char* reason)
+    {
+        m_error = "line " + std::to_string(m_line) + ": " + reason;
+        return false;
+    }
+
+    LinkSource& m_source;
+    std::string& m_error;
+    SourceRecord* m_pMeta = nullptr;
+    size_t m_metaBytes = 0;
+    int m_line = 0;
+};
+
+// The record as a meta record when its block is one the entries rebuild exactly.
+bool DecodeMeta(const std::vector<uint8_t>& block, SourceRecord& record)
+{
+    if (block.size() < MetaData::kHeaderSize || block[0] != 0)
+        return false;
+    std::vector<uint8_t> copy = block;
+    const MetaData meta(copy.data(), copy.size());
+    if (!meta.IsValid())
+        return false;
+    const int32_t last = meta.GetLastIndex();
+    const uint32_t dataSize = meta.GetDataSize();
+    std::vector<int32_t> offsets;
+    for (int32_t i = 0; i <= last; ++i)
+        offsets.push_back(int32_t(
+            Common::LoadOrdered<uint32_t>(copy.data() + MetaData::kHeaderSize + 4 * size_t(i), false)));
+    for (int32_t i = 0; i <= last; ++i)
+    {
+        if (offsets[size_t(i)] == -1)
+            continue;
+        // An entry runs up to the next entry's start, the last to the data's end.
+        int64_t end = dataSize;
+        for (const int32_t other : offsets)
+            if (other > offsets[size_t(i)] && other < end)
+                end = other;
+        const uint32_t length = uint32_t(std::max<int64_t>(0, end - offsets[size_t(i)]));
+        const unsigned char* bytes = meta.GetEntry(i, length);
+        if (!bytes)
+            return false;
+        record.entries.emplace_back(i, std::vector<uint8_t>(bytes, bytes + length));
+    }
+    record.meta = true;
+    return BuildMetaBlock(record) == block;
+}
+} // namespace
+
+bool ParseLinkSource(const std::string& text, LinkSource& source, std::string& error)
+{
+    source = LinkSource();
+    Parser parser(source, error);
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line))
+    {
+        parser.SetLine(++number);
+        if (!parser.Line(Words(line)))
+            return false;
+    }
+    parser.SetLine(number);
+    return parser.Finish();
+}
+
+std::string FormatLinkSource(const LinkSource& source)
+{
+    std::string text =
+        "flag " + std::to_string(source.flag) + "\npersistent " + (source.persistent ? "1" : "0") + "\n";
+    for (const SourceRecord& record : source.records)
+    {
+        if (!record.meta)
+        {
+            text += "record " + std::to_string(record.type);
+            AppendHex(text, record.bytes);
+            text += "\n";
+            continue;
+        }
+        text += "meta " + std::to_string(record.type) + "\n";
+        for (const auto& entry : record.entries)
+        {
+            text += "entry " + std::to_string(entry.first);
+            AppendHex(text, entry.second);
+            text += "\n";
+        }
+        text += "end\n";
+    }
+    return text;
+}
+
+std::vector<uint8_t> BuildMetaBlock(const SourceRecord& record)
+{
+    const int32_t last = record.entries.empty() ? -1 : record.entries.back().first;
+    size_t dataSize = 0;
+    for (const auto& entry : record.entries)
+        dataSize += entry.second.size();
+    const size_t table = MetaData::kHeaderSize + 4 * size_t(last + 1);
+    std::vector<uint8_t> block(table + dataSize, 0);
+    Common::StoreLittle<uint32_t>(block.data() + 4, MetaData::kMagic);
+    Common::StoreLittle<uint32_t>(block.data() + 8, uint32_t(last));
+    Common::StoreLittle<uint32_t>(block.data() + 12, uint32_t(dataSize));
+    for (int32_t i = 0; i <= last; ++i)
+        Common::StoreLittle<uint32_t>(block.data() + MetaData::kHeaderSize + 4 * size_t(i), 0xFFFFFFFFu);
+    size_t offset = 0;
+    for (const auto& entry : record.entries)
+    {
+        Common::StoreLittle<uint32_t>(block.data() + MetaData::kHeaderSize + 4 * size_t(entry.first),
+                                      uint32_t(offset));
+        std::copy(entry.second.begin(), entry.second.end(), block.begin() + ptrdiff_t(table + offset));
+        offset += entry.second.size();
+    }
+    return block;
+}
+
+bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file)
+{
+    ZorRenderer::Link link;
+    link.SetPersistent(source.persistent);
+    for (const SourceRecord& record : source.records)
+    {
+        const std::vector<uint8_t> bytes = record.meta ? BuildMetaBlock(record) : record.bytes;
+        auto* data = new ZorRenderer::UserData();
+        data->type = record.type;
+        data->size = uint32_t(bytes.size());
+        if (!bytes.empty())
+        {
+            data->data.reset(new unsigned char[bytes.size()]);
+            std::memcpy(data->data.get(), bytes.data(), bytes.size());
+        }
+        link.AddUserData(data);
+    }
+    ZorRenderer::IOSTreamMemory stream;
+    stream.OpenWrite("link");
+    if (!ZorRenderer::WriteLinkFile(link, source.flag, &stream))
+        return false;
+    stream.SwitchToReading();
+    file.assign(size_t(stream.GetSize()), 0);
+    return file.empty() || stream.ReadExact(file.data(), uint32_t(file.size()));
+}
+
+bool ReadLinkSource(const std::vector<uint8_t>& file, LinkSource& source, std::string& error)
+{
+    source = LinkSource();
+    std::vector<uint8_t> bytes = file;
+    ZorRenderer::ZefHeader header;
+    header.classId = ZorRenderer::Link::GetClassId();
+    {
+        ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+        ZorRenderer::ReadZefHeader(header, &stream, 0);
+    }
+    if (!header.valid)
+    {
+        error = "not a link engine file of version 1.1.12";
+        return false;
+    }
+    ZorRenderer::Link link;
+    ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+    if (!ZorRenderer::LoadLinkFile(nullptr, link, &stream))
+    {
+        error = "the link payload is damaged";
+        return false;
+    }
+    source.flag = header.flag;
+    source.persistent = (link.GetFlags() & ZorRenderer::Link::LINK_PERSISTENT) != 0;
+    for (const ZorRenderer::UserData* data = link.GetUserData(); data; data = data->next)
+    {
+        SourceRecord record;
+        record.type = data->type;
+        const std::vector<uint8_t> block(data->data.get(), data->data.get() + (data->data ? data->size : 0));
+        if (!DecodeMeta(block, record))
+        {
+            record = SourceRecord();
+            record.type = data->type;
+            record.bytes = block;
+        }
+        source.records.push_back(std::move(record));
+    }
+    return true;
+}
+} // namespace ZefTool

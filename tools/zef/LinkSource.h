@@ -1,0 +1,59 @@
+// The readable source of a link engine file, and its conversions: parsed from text, written
+// as an engine file through the game's own link writer, read back through the game's own
+// reader, and printed as text again. One line per statement, # starts a comment:
+//
+//   flag 0                      the header's flag byte (0..255)
+//   persistent 1                the link's persistent flag (0 or 1)
+//   record 1 09 08 07           a user-data record: its type byte, then its bytes in hex
+//   meta 0                      a user-data record of that type holding a META block...
+//   entry 0 00 00 80 3f ...     ...entry 0 with its bytes (entries in any order)...
+//   end                         ...up to here
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZefTool
+{
+struct SourceRecord
+{
+    uint8_t type = 0;
+    // A META block built from entries; otherwise the record holds bytes as they are.
+    bool meta = false;
+    std::vector<uint8_t> bytes;
+    // Entry index and bytes, by ascending index.
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
+
+    bool operator==(const SourceRecord&) const = default;
+};
+
+struct LinkSource
+{
+    uint8_t flag = 0;
+    bool persistent = true;
+    std::vector<SourceRecord> records;
+
+    bool operator==(const LinkSource&) const = default;
+};
+
+// Limits of a source: record count, highest entry index, bytes of one record.
+constexpr size_t kMaxRecords = 4096;
+constexpr int32_t kMaxEntryIndex = 65535;
+constexpr size_t kMaxRecordBytes = size_t(1) << 24;
+
+// False with "line N: ..." in error for text that is not a source within the limits.
+bool ParseLinkSource(const std::string& text, LinkSource& source, std::string& error);
+// The text of a source; parsing it gives the source again.
+std::string FormatLinkSource(const LinkSource& source);
+// The little-endian META block of a meta record: marker 0, magic, last index, data size,
+// the offset table (-1 for a missing index) and the entries' bytes in index order.
+std::vector<uint8_t> BuildMetaBlock(const SourceRecord& record);
+// The engine file of the source, written by the game's link writer; false if it refused.
+bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file);
+// The source of an engine file read by the game's link reader. A record is shown as a meta
+// record when it is a little-endian META block that the entries rebuild byte for byte, else
+// as its bytes. False with the reason for a file the reader refuses.
+bool ReadLinkSource(const std::vector<uint8_t>& file, LinkSource& source, std::string& error);
+} // namespace ZefTool
