@@ -120,18 +120,19 @@ void CActorCrafter::OnProgress(int32_t requestId, int32_t seconds, int32_t flag)
 
 bool CActorCrafter::UnlockPackage(int32_t kind, int32_t tier, int32_t entry)
 {
-    Common::TArray<SPackageEntry*>& list = GetPackages(kind, tier);
-    if (entry < 0 || entry >= list.Count() || !list[entry])
+    Common::TArray<SPackageEntry*>* list = GetPackages(kind, tier);
+    if (!list || entry < 0 || entry >= list->Count() || !(*list)[entry])
     {
         Common::ShowAssert("TArray Index out of range");
         return false;
     }
-    if (list[entry]->m_bUnlocked)
+    SPackageEntry& package = *(*list)[entry];
+    if (package.m_bUnlocked)
     {
         Common::ShowAssert("Package has already been unlocked");
         return false;
     }
-    list[entry]->m_bUnlocked = true;
+    package.m_bUnlocked = true;
     if (m_pSession)
     {
         TLuaParams<int32_t, int32_t, int32_t, int32_t> params(m_iDungeon, kind, tier, entry);
@@ -140,22 +141,18 @@ bool CActorCrafter::UnlockPackage(int32_t kind, int32_t tier, int32_t entry)
     return true;
 }
 
-Common::TArray<CActorCrafter::SPackageEntry*>& CActorCrafter::GetPackages(int32_t kind, int32_t tier)
+Common::TArray<CActorCrafter::SPackageEntry*>* CActorCrafter::GetPackages(int32_t kind, int32_t tier)
 {
-    static Common::TArray<SPackageEntry*> s_none;
-    s_none.Clear();
     if (kind < 0 || kind >= kPackageKinds || tier < 0 || tier >= kPackageTiers)
-        return s_none;
-    return m_aPackages[kind][tier];
+        return nullptr;
+    return &m_aPackages[kind][tier];
 }
 
-Common::TArray<const CDataSheet*>& CActorCrafter::GetRecipes(int32_t craftList, int32_t recipeType)
+Common::TArray<const CDataSheet*>* CActorCrafter::GetRecipes(int32_t craftList, int32_t recipeType)
 {
-    static Common::TArray<const CDataSheet*> s_none;
-    s_none.Clear();
     if (craftList < 0 || craftList >= kCraftLists || recipeType < 0 || recipeType >= kRecipeTypes)
-        return s_none;
-    return m_aRecipes[craftList][recipeType];
+        return nullptr;
+    return &m_aRecipes[craftList][recipeType];
 }
 
 const CActorCrafter::SCraftOrder* CActorCrafter::FindOrderByRequest(int32_t requestId) const

@@ -73,9 +73,10 @@ public:
     // when it is) and tells the scripts "DeliverNoticePackageUnlocked"; false when nothing changed.
     bool UnlockPackage(int32_t kind, int32_t tier, int32_t entry);
 
-    // The package list of a kind and tier; an empty list outside the table.
-    Common::TArray<SPackageEntry*>& GetPackages(int32_t kind, int32_t tier);
-    Common::TArray<const CDataSheet*>& GetRecipes(int32_t craftList, int32_t recipeType);
+    // The package list of a kind and tier (the crafter owns its entries); null outside the table.
+    Common::TArray<SPackageEntry*>* GetPackages(int32_t kind, int32_t tier);
+    // The recipe list of a craft list and recipe type; null outside the table.
+    Common::TArray<const CDataSheet*>* GetRecipes(int32_t craftList, int32_t recipeType);
     const Common::TArray<SCraftOrder>& GetOrders() const { return m_aOrders; }
     // The kind-1 order of that request id, or null.
     const SCraftOrder* FindOrderByRequest(int32_t requestId) const;

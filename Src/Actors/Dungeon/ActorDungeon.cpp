@@ -203,9 +203,10 @@ void CActorDungeon::RemoveKindId(int32_t kind, uint16_t id)
         m_aKindIds[kind].RemoveSwap(position);
 }
 
-void CActorDungeon::SetGateway(uint16_t roomId)
+void CActorDungeon::SetGateway(uint16_t)
 {
-    m_uGateway = roomId;
+    // Only a player dungeon keeps a gateway of its own.
+    Common::ShowAssert("pure virtual");
 }
 
 int32_t CActorDungeon::GetGatewayCell() const
@@ -215,7 +216,7 @@ int32_t CActorDungeon::GetGatewayCell() const
 
 bool CActorDungeon::HasGateway(bool) const
 {
-    return m_uGateway != 0;
+    return false;
 }
 
 bool CActorDungeon::IsPlayerInGame(int32_t, int32_t) const
@@ -238,8 +239,11 @@ void CActorDungeon::AddSyncValues(NetSyncCrcs& sums) const
 
 void CActorDungeon::DebugDump() const
 {
-    LogMessage(LOG_POS, "Dungeon %d: team %u, %d rooms, %d traps", m_iIndex, m_uTeam, m_kRooms.Count(),
-               m_aTrapIds.Count());
+    int32_t characters = 0;
+    for (const Common::TArray<uint16_t>& ids : m_aKindIds)
+        characters += ids.Count();
+    LogMessage(LOG_POS, "m_iDungeonId = %d, m_kRooms    = %d, iCharCount = %d, m_iOctreeIndex = %d, ",
+               m_iIndex, m_kRooms.Count(), characters, m_iOctreeIndex);
 }
 
 void CActorDungeon::StartPropSounds()

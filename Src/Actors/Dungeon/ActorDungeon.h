@@ -63,6 +63,8 @@ public:
     virtual void Update(float frameMs);
     virtual void AddKindId(int32_t kind, uint16_t id);
     virtual void RemoveKindId(int32_t kind, uint16_t id);
+    // Gateways: the base keeps none; SetGateway shows "pure virtual", the cell is -1 (none),
+    // and no gateway and no player are known.
     virtual void SetGateway(uint16_t roomId);
     virtual int32_t GetGatewayCell() const;
     virtual bool HasGateway(bool flag) const;
@@ -72,7 +74,7 @@ public:
     virtual void AddSyncValues(NetSyncCrcs& sums) const;
     virtual void DebugDump() const;
     // The base body: index, team, colour, the level's placement (reading places the level
-    // again), kind and trap id lists and the gateway.
+    // again), kind and trap id lists.
     virtual void Serialize(ZorRenderer::Serializer s);
     // A dungeon of the read run's world made again from its class id (null for a class that
     // is not saved).
@@ -91,6 +93,8 @@ public:
     const Common::TArray<CDungeonProps*>& GetProps() const { return m_aProps; }
     // The achievement counters the game events of this dungeon go to (a player dungeon's), or null.
     CGameEventCounters* GetGameEventCounters() const { return m_pGameEvents; }
+    // The player dungeon hands its counters over (they stay its own).
+    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
 
     // Every prop of the dungeon starts its sound (when play starts).
     void StartPropSounds();
@@ -116,7 +120,6 @@ public:
 protected:
     CActorSession& GetSession() const { return m_session; }
     void SetIndex(int8_t index) { m_iIndex = index; }
-    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
     // The placement Init makes from the sheet: the level file turned by rotation degrees about
     // z at (x, y), loaded with the style as clan. False when no ground came of it.
     bool PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style);
@@ -138,7 +141,6 @@ private:
     Common::TArray<CDungeonProps*> m_aProps;      // owned
     Common::TArray<uint16_t> m_aTrapIds;
     Common::TArray<uint16_t> m_aKindIds[kKindCount];
-    uint16_t m_uGateway = 0;
     CGameEventCounters* m_pGameEvents = nullptr; // not owned
     // The placement of the level, as the save keeps it.
     uint8_t m_bPlaced = 0;

@@ -55,7 +55,6 @@ void CActorDungeon::Serialize(ZorRenderer::Serializer s)
     for (Common::TArray<uint16_t>& ids : m_aKindIds)
         s.SerializeArray(ids);
     s.SerializeArray(m_aTrapIds);
-    s.SerializeInt16(&m_uGateway);
     if (!s.IsReading() || s.HasFailed())
         return;
     if (placed > 1 || file[sizeof(file) - 1] != 0)

@@ -5,6 +5,7 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Game/GameNotice.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
 
 namespace Gnar
@@ -14,6 +15,14 @@ CActorRoom::CActorRoom(CActorSession& session, int8_t dungeon, const char* sheet
     : m_session(session), m_iDungeon(dungeon), m_iType(type), m_sheetName(sheetName ? sheetName : ""),
       m_rotation(rotation), m_position(position)
 {
+}
+
+CActorRoom::CActorRoom(CActorSession& session, int8_t dungeon, const CLevelNodeGroup& group)
+    : CActorRoom(session, dungeon, group.GetName(), 0, group.GetRotation(),
+                 Common::FixedVector3::FromVector3(group.GetPosition()))
+{
+    if (const auto* room = dynamic_cast<const CLevelNodeRoom*>(&group))
+        m_iType = room->GetRoomType();
 }
 
 CNavCell* CActorRoom::GetRoomCell() const

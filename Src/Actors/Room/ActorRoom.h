@@ -14,6 +14,7 @@
 namespace Gnar
 {
 class CActorSession;
+class CLevelNodeGroup;
 class CNavCell;
 
 class CActorRoom
@@ -28,6 +29,9 @@ public:
     // A built room of a dungeon from its sheet name, room type and world placement.
     CActorRoom(CActorSession& session, int8_t dungeon, const char* sheetName, int32_t type,
                const Common::Quaternion& rotation, const Common::FixedVector3& position);
+    // A built room of a dungeon from its level node group: the group's name, placement and, for
+    // a room node, its room type.
+    CActorRoom(CActorSession& session, int8_t dungeon, const CLevelNodeGroup& group);
     virtual ~CActorRoom() = default;
     CActorRoom(const CActorRoom&) = delete;
     CActorRoom& operator=(const CActorRoom&) = delete;

@@ -115,11 +115,10 @@ int32_t CBuildRequest::SetEndCell(int8_t, CNavCell*)
 
 void CBuildRequest::Serialize(ZorRenderer::Serializer s)
 {
-    const CNavMap* grid = nullptr;
     s.SerializeByte(&m_bDone);
     s.SerializeByte(&m_iDungeon);
     // The cells are those of the order's dungeon, known once its index is read.
-    grid = GetGrid();
+    const CNavMap* grid = GetGrid();
     SerializeCellRefArray(grid, s, m_aDigPath);
     SerializeCellRefArray(grid, s, m_aMarkedCells);
     s.SerializeInt(&m_iDx);

@@ -303,7 +303,6 @@ TEST_F(SessionSaveTest, APlayerDungeonIsItsClassIdTheBaseBodyThenItsOwnFields)
     put(0, 256);  // the level file name
     for (int list = 0; list < 9; ++list)
         put(0, 12); // eight kind lists and the trap ids: count 0, null buffer
-    put(0, 2);      // gateway
     put(0, 4);      // style
     put(0x0506, 2); // avatar id
     EXPECT_EQ(bytes, expected);

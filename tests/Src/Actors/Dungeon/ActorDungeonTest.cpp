@@ -126,6 +126,11 @@ TEST_F(ActorDungeonTest, RoomsAreKeptByIdAndFoundByType)
     dungeon.AddSyncValues(m_host.m_sums);
     EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_DUNGEON], 1 + 3) << "index and room count";
     EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_CRC], 1 + 3);
+    dungeon.AddKindId(2, 40);
+    dungeon.AddKindId(3, 41);
+    dungeon.DebugDump();
+    EXPECT_TRUE(m_log.Contains("m_iDungeonId = 1, m_kRooms    = 3, iCharCount = 2, m_iOctreeIndex = " +
+                               std::to_string(dungeon.GetOctreeIndex()) + ", "));
     dungeon.DeleteRooms();
     EXPECT_EQ(dungeon.GetRoomCount(), 0);
 }
@@ -169,5 +174,19 @@ TEST_F(ActorDungeonTest, AnElementCreatedInADungeonByNumberLinksToThatDungeonsGr
 
     EXPECT_EQ(CreateElementInDungeon(World(), 9, "traps/point.xml", {0.0f, 0.0f, 0.0f, 1.0f}, at), nullptr);
     EXPECT_TRUE(m_log.Contains("No dungeon 9 to place the element in"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ActorDungeonTest, TheBaseKeepsNoGateway)
+{
+    InitWorld();
+    CActorDungeon& central = *World().GetDungeon(0);
+    central.SetGateway(4);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"pure virtual"});
+    EXPECT_FALSE(central.HasGateway(false));
+    EXPECT_EQ(central.GetGatewayCell(), -1) << "no cell: the path finder goes no further";
+    EXPECT_FALSE(central.IsPlayerInGame(0, 1));
 }
 } // namespace

@@ -1,0 +1,147 @@
+// Fuzz target of the saved pieces of a player dungeon: the build order's base body, the
+// economy, the crafter's queue, the spell book, the scenario state and the repair and transport
+// orders. The first byte picks the piece, the rest is its saved form. Whatever they hold, the
+// read keeps its counts within their bounds and the piece writes itself again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "FuzzSupport.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Request/Build/BuildRequest.h"
+#include "Src/Request/Repair/RepairRequest.h"
+#include "Src/Request/Transport/TransportRequest.h"
+
+namespace
+{
+enum EPiece : uint8_t
+{
+    PieceBuildRequest,
+    PieceEconomy,
+    PieceCrafter,
+    PieceSpells,
+    PieceScenario,
+    PieceRepair,
+    PieceTransport,
+    PieceCount
+};
+
+template <typename T> std::string Written(T& piece)
+{
+    ZorRenderer::IOSTreamMemory memory;
+    memory.OpenWrite(nullptr);
+    ZorRenderer::SerializationManager manager;
+    manager.SerializeRoot(piece, &memory);
+    memory.SwitchToReading();
+    std::string bytes(size_t(memory.GetSize()), '\0');
+    if (!bytes.empty())
+        memory.Read(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+}
+
+template <typename T> void Read(T& piece, const uint8_t* data, size_t size)
+{
+    std::string copy(reinterpret_cast<const char*>(data), size);
+    ZorRenderer::IOSTreamExistingMemory stream(copy.data(), uint32_t(copy.size()), false, true);
+    ZorRenderer::SerializationManager manager;
+    manager.SerializeRoot(piece, &stream);
+    Written(piece);
+}
+
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    Gnar::CBuildRequest request;
+    request.SetRequestId(3);
+    seeds.Add("build", std::string(1, char(PieceBuildRequest)) + Written(request));
+    Gnar::CDungeonEconomy economy;
+    economy.AlterItem(Gnar::ItemMaterial, 40);
+    seeds.Add("economy", std::string(1, char(PieceEconomy)) + Written(economy));
+    Gnar::CActorCrafter crafter;
+    crafter.AddCraft(1, 0, Gnar::CActorCrafter::kKindRoomBuild, 5, 6, 0, 0);
+    seeds.Add("crafter", std::string(1, char(PieceCrafter)) + Written(crafter));
+    Gnar::CDungeonSpells spells;
+    seeds.Add("spells", std::string(1, char(PieceSpells)) + Written(spells));
+    Gnar::CDungeonScenario scenario;
+    scenario.SetBuildRestriction(1, 2, 90);
+    seeds.Add("scenario", std::string(1, char(PieceScenario)) + Written(scenario));
+    Gnar::CRepairRequest repair;
+    seeds.Add("repair", std::string(1, char(PieceRepair)) + Written(repair));
+    Gnar::CTransportRequest transport(4, 1, 30);
+    seeds.Add("transport", std::string(1, char(PieceTransport)) + Written(transport));
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t piece = data[0] % PieceCount;
+    ++data;
+    --size;
+    switch (piece)
+    {
+    case PieceBuildRequest:
+    {
+        // No world: cell references find no grid, and a read that names a cell fails.
+        Gnar::CBuildRequest request;
+        Read(request, data, size);
+        if (request.GetDigPath().Count() != 0 || request.GetMarkedCells().Count() != 0)
+            std::abort();
+        break;
+    }
+    case PieceEconomy:
+    {
+        Gnar::CDungeonEconomy economy;
+        Read(economy, data, size);
+        economy.GetSyncSum();
+        break;
+    }
+    case PieceCrafter:
+    {
+        Gnar::CActorCrafter crafter;
+        Read(crafter, data, size);
+        if (crafter.GetOrders().Count() > Gnar::CActorCrafter::kMaxOrders)
+            std::abort();
+        break;
+    }
+    case PieceSpells:
+    {
+        Gnar::CDungeonSpells spells;
+        Read(spells, data, size);
+        if (spells.GetSpells().Count() != 0)
+            std::abort();
+        break;
+    }
+    case PieceScenario:
+    {
+        Gnar::CDungeonScenario scenario;
+        Read(scenario, data, size);
+        scenario.DeliverClick(0, 0, 0, 0); // no coroutine is held after a read
+        break;
+    }
+    case PieceRepair:
+    {
+        Gnar::CRepairRequest repair;
+        Read(repair, data, size);
+        if (repair.GetRoom() != nullptr)
+            std::abort();
+        break;
+    }
+    default:
+    {
+        Gnar::CTransportRequest transport;
+        Read(transport, data, size);
+        transport.IsFinished();
+        break;
+    }
+    }
+    return 0;
+}

@@ -1,0 +1,217 @@
+// Repair and transport orders, the room actor, the achievement counters fed by game events, and
+// what the unit and the controller offer the dungeon: skills, cancelled actions, the idle test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/Serialization/SerialTestSupport.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Controller/States/StateControllerIdle.h"
+#include "Src/Actors/Controller/States/StateControllerReplay.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Level/LevelNodeRoom.h"
+#include "Src/Lua/LuaParams.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Request/Repair/RepairRequest.h"
+#include "Src/Request/Transport/TransportRequest.h"
+#include "Src/Session/SessionFixture.h"
+
+using namespace Gnar;
+
+namespace
+{
+class DungeonOrdersTest : public SessionTest::CSessionTest
+{
+protected:
+    void SetUp() override { InitWorld(); }
+    // A room of dungeon index standing at the middle of cell (x, y) of its grid.
+    CActorRoom* AddRoom(int8_t dungeon, uint16_t id, int32_t x, int32_t y)
+    {
+        const CNavMap* grid = World().GetDungeon(dungeon)->GetGrid();
+        auto* room = new CActorRoom(World(), dungeon, "kitchen.room", 4, {0.0f, 0.0f, 0.0f, 1.0f},
+                                    grid->CellToPosition(x, y));
+        World().GetDungeon(dungeon)->AddRoom(room, id);
+        return room;
+    }
+};
+
+TEST_F(DungeonOrdersTest, ATransportOrderEndsInStateThreeOrInStateTwoWithoutAWorker)
+{
+    struct Case
+    {
+        int32_t state;
+        uint16_t worker;
+        bool finished;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{1, 5, false}, Case{2, 5, false}, Case{2, 0, true},
+                         Case{3, 5, true}, Case{3, 0, true}})
+    {
+        CTransportRequest request(4, 1, 77);
+        request.SetState(c.state);
+        request.SetWorker(c.worker);
+        request.Update(50.0f); // a coroutine without a script thread: nothing runs
+        EXPECT_EQ(request.GetState(), c.state);
+        EXPECT_EQ(request.IsFinished(), c.finished) << c.state << " " << c.worker;
+    }
+}
+
+TEST_F(DungeonOrdersTest, OrdersSaveTheirFieldsInOrder)
+{
+    CTransportRequest transport(0x1234, 2, 300);
+    transport.SetState(2);
+    transport.SetWorker(9);
+    transport.SetWantsWorker(true);
+    const SerialTest::Bytes bytes = SerialTest::WriteBytes(transport);
+    EXPECT_EQ(bytes, SerialTest::Stream({{0x1234, 2}, {2, 4}, {9, 2}, {2, 1}, {300, 4}, {1, 1}}));
+    CTransportRequest read;
+    ASSERT_TRUE(SerialTest::ReadBytes(read, bytes));
+    EXPECT_EQ(read.GetId(), 0x1234);
+    EXPECT_EQ(read.GetWorker(), 9);
+    EXPECT_EQ(read.GetTargetCell(), 300);
+    EXPECT_TRUE(read.WantsWorker());
+
+    CRepairRequest repair(m_pSession.get(), 1, 0x0506);
+    repair.SetId(3);
+    repair.SetDone(true);
+    EXPECT_EQ(SerialTest::WriteBytes(repair), SerialTest::Stream({{3, 4}, {1, 1}, {1, 1}, {0x0506, 2}}));
+}
+
+TEST_F(DungeonOrdersTest, ARepairOrderFindsItsRoomWhileTheRoomExists)
+{
+    CActorRoom* room = AddRoom(1, 6, 2, 3);
+    CRepairRequest repair(m_pSession.get(), 1, 6);
+    EXPECT_EQ(repair.GetRoom(), room);
+    CRepairRequest elsewhere(m_pSession.get(), 2, 6);
+    EXPECT_EQ(elsewhere.GetRoom(), nullptr);
+    World().GetDungeon(1)->DeleteRooms();
+    EXPECT_EQ(repair.GetRoom(), nullptr);
+}
+
+TEST_F(DungeonOrdersTest, ARoomStandsOnTheCellUnderItsPosition)
+{
+    const CActorRoom* room = AddRoom(2, 11, 7, 4);
+    const CNavMap* grid = World().GetDungeon(2)->GetGrid();
+    EXPECT_EQ(room->GetRoomCell(), grid->GetCellAt(7, 4));
+    EXPECT_EQ(room->GetId(), 11);
+    CActorRoom outside(World(), 2, "kitchen.room", 4, {0.0f, 0.0f, 0.0f, 1.0f},
+                       Common::FixedVector3::FromVector3({-90000.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(outside.GetRoomCell(), nullptr);
+}
+
+TEST_F(DungeonOrdersTest, ARoomMadeFromItsLevelNodeTakesItsNamePlacementAndType)
+{
+    CLevelNodeRoom node("rooms/kitchen.xml", CLevelNodeRoom::kType);
+    node.SetRoomType(CActorRoom::kTypeTreasure);
+    const CNavMap* grid = World().GetDungeon(1)->GetGrid();
+    const Common::FixedVector3 centre = grid->CellToPosition(5, 6);
+    node.SetPosition(
+        {Common::FixedVector3::ToWorld(centre.x), Common::FixedVector3::ToWorld(centre.y), 0.0f});
+    const CActorRoom room(World(), 1, node);
+    EXPECT_EQ(room.GetSheetName(), "rooms/kitchen.xml");
+    EXPECT_EQ(room.GetRoomType(), CActorRoom::kTypeTreasure);
+    EXPECT_EQ(room.GetRoomCell(), grid->GetCellAt(5, 6));
+    const CLevelNodeGroup group("props/group.xml", 2);
+    EXPECT_EQ(CActorRoom(World(), 1, group).GetRoomType(), 0) << "a plain group has no room type";
+}
+
+TEST_F(DungeonOrdersTest, AHighlightIsPostedOnceAndOnlyForTheLocalPlayer)
+{
+    CActorRoom* local = AddRoom(1, 6, 2, 3);
+    local->SetHighlighted(true);
+    local->SetHighlighted(true);
+    local->SetHighlighted(false); // set already: kept
+    EXPECT_TRUE(local->IsHighlighted());
+    ASSERT_EQ(m_host.m_kNotices.size(), 1u);
+    EXPECT_EQ(m_host.m_kNotices[0].m_iNotice, 21);
+    EXPECT_EQ(m_host.m_kNotices[0].m_iValue, 1);
+    EXPECT_EQ(m_host.m_kNotices[0].m_iId, 6);
+    CActorRoom* remote = AddRoom(2, 6, 2, 3);
+    remote->SetHighlighted(true);
+    EXPECT_TRUE(remote->IsHighlighted());
+    EXPECT_EQ(m_host.m_kNotices.size(), 1u);
+}
+
+TEST_F(DungeonOrdersTest, GameEventsFeedTheOpenCountersOfTheirRowTypeAndParameter)
+{
+    CGameEventCounters counters;
+    counters.Init(1, 0);
+    ASSERT_TRUE(counters.AddCounter(2, 12, 0, 10, false)); // dug cells
+    ASSERT_TRUE(counters.AddCounter(2, 13, 0, 2, true));   // distinct rooms built
+    ASSERT_TRUE(counters.AddCounter(4, 23, 2, 1, false));  // reaching level 2
+    EXPECT_FALSE(counters.AddCounter(5, 1, 0, 1, false));
+    counters.Record(2, 12, 4, 0, 0);
+    counters.Record(2, 12, 4, 0, 1); // another parameter
+    counters.Record(3, 12, 4, 0, 0); // another row
+    EXPECT_EQ(counters.GetRow(2)[0].m_iTotal, 4);
+    counters.Record(2, 12, 6, 0, 0);
+    EXPECT_TRUE(counters.GetRow(2)[0].m_bCompleted);
+    counters.Record(2, 12, 6, 0, 0);
+    EXPECT_EQ(counters.GetRow(2)[0].m_iTotal, 10) << "a completed counter stays";
+
+    counters.Record(2, 13, 1, 0xAAAA, 0);
+    counters.Record(2, 13, 1, 0xAAAA, 0); // the same room again
+    EXPECT_EQ(counters.GetRow(2)[1].m_iTotal, 1);
+    EXPECT_FALSE(counters.GetRow(2)[1].m_bCompleted);
+    counters.Record(2, 13, 1, 0xBBBB, 0);
+    EXPECT_TRUE(counters.GetRow(2)[1].m_bCompleted);
+    counters.Record(4, 23, 1, 0, 1);
+    EXPECT_FALSE(counters.GetRow(4)[0].m_bCompleted);
+    counters.Record(4, 23, 1, 0, 2);
+    EXPECT_TRUE(counters.GetRow(4)[0].m_bCompleted);
+    EXPECT_TRUE(counters.GetRow(9).IsEmpty());
+}
+
+TEST_F(DungeonOrdersTest, RecordGameEventReachesTheCountersOfTheDungeonOfThatIndex)
+{
+    RecordGameEvent(World(), 2, 12, 1, 5, 0, 0); // a dungeon without counters: nothing to feed
+    CGameEventCounters first;
+    CGameEventCounters second;
+    for (CGameEventCounters* counters : {&first, &second})
+        counters->AddCounter(2, 12, 0, 100, false);
+    World().GetDungeon(1)->SetGameEventCounters(&first);
+    World().GetDungeon(2)->SetGameEventCounters(&second);
+    RecordGameEvent(World(), 2, 12, 2, 5, 0, 0);
+    RecordGameEvent(World(), 2, 12, 2, 3, 0, 0);
+    RecordGameEvent(World(), 2, 12, 9, 5, 0, 0); // no dungeon 9
+    EXPECT_EQ(first.GetRow(2)[0].m_iTotal, 0);
+    EXPECT_EQ(second.GetRow(2)[0].m_iTotal, 8);
+    EXPECT_EQ(m_host.Names("RecordGameEvent").size(), 4u);
+    World().GetDungeon(1)->SetGameEventCounters(nullptr);
+    World().GetDungeon(2)->SetGameEventCounters(nullptr);
+}
+
+TEST_F(DungeonOrdersTest, AUnitStartsItsSkillScriptWithTheGivenIntegers)
+{
+    CActorCharacter* worker = World().SpawnCharacter(1, 0, nullptr, 0, 0, 0);
+    ASSERT_NE(worker, nullptr);
+    m_host.m_kScripts.clear();
+    CLuaParamsInts params;
+    params.SetNumParams(2);
+    params.SetParam(0, worker->GetId());
+    params.SetParam(1, 17);
+    worker->AddThread("SkillBuild", params, 1);
+    EXPECT_STREQ(worker->GetCurrentSkill(), "SkillBuild");
+    EXPECT_EQ(m_host.m_kScripts,
+              std::vector<std::string>{"Script:SkillBuild(" + std::to_string(worker->GetId()) + ",17)"});
+    worker->StopMove();
+    EXPECT_TRUE(worker->IsStopped());
+    worker->CancelCurrentAction();
+    EXPECT_STREQ(worker->GetCurrentSkill(), "");
+    EXPECT_EQ(worker->GetCancelledActions(), 1);
+    const std::vector<std::string> calls = m_host.Names("Character::");
+    EXPECT_EQ(calls, (std::vector<std::string>{"Character::AddThread", "Character::StopMove",
+                                               "Character::CancelCurrentAction"}));
+}
+
+TEST(ControllerIdleTest, OnlyTheIdleStateIsIdle)
+{
+    CStateControllerIdle idle;
+    CStateControllerReplay replay;
+    EXPECT_TRUE(IsControllerIdle(&idle));
+    EXPECT_FALSE(IsControllerIdle(&replay));
+    EXPECT_FALSE(IsControllerIdle(nullptr));
+}
+} // namespace
