@@ -266,6 +266,51 @@ TEST_F(SaveGameTest, ABodyDamagedUnderAnIntactSumLeavesNothingReadAndTheSlotAsIt
     EXPECT_EQ(SlotBytes(), slot);
 }
 
+TEST_F(SaveGameTest, ChangesThatKeepTheSumNeverCrashALoadAndNeverTouchTheSlot)
+{
+    MakeWorld();
+    ASSERT_TRUE(m_saves.Save());
+    const std::vector<std::string> saved = SlotBytes();
+    uint32_t seed = 12345; // a fixed sequence: the same changes on every run
+    auto next = [&seed](uint32_t range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    int refused = 0;
+    for (int round = 0; round < 24; ++round)
+    {
+        // Even rounds change the world file under an intact sum (one byte up by one, another
+        // down by one); odd rounds change one byte of the header.
+        std::vector<std::string> slot = saved;
+        std::string& file = slot[round % 2 == 0 ? 0 : 2];
+        size_t first = next(static_cast<uint32_t>(file.size()));
+        while (static_cast<unsigned char>(file[first]) == 0xFF)
+            first = (first + 1) % file.size();
+        file[first] = static_cast<char>(file[first] + 1);
+        if (round % 2 == 0)
+        {
+            size_t second = next(static_cast<uint32_t>(file.size()));
+            while (second == first || file[second] == 0)
+                second = (second + 1) % file.size();
+            file[second] = static_cast<char>(file[second] - 1);
+        }
+        WriteBytes(m_kNames.m_sWorld, slot[0]);
+        WriteBytes(m_kNames.m_sScript, slot[1]);
+        WriteBytes(m_kNames.m_sHeader, slot[2]);
+        m_pRestored->Clear();
+        m_bWorldRead = false;
+        if (!m_saves.Load() || !m_bWorldRead)
+        {
+            ++refused;
+            EXPECT_EQ(m_pRestored->GetCharacters().Count(), 0) << "round " << round;
+        }
+        EXPECT_FALSE(m_saves.IsLoading()) << "round " << round;
+        EXPECT_EQ(SlotBytes(), slot) << "round " << round;
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(SaveGameTest, ReadingTheWorldWithoutALoadAsserts)
 {
     InitWorld();
