@@ -32,6 +32,9 @@ public:
     // The font text of a key or id, null when there is none.
     const FontText* GetFontText(const char* key) const { return GetFontText(MakeId(key)); }
     const FontText* GetFontText(uint32_t id) const;
+    // The text of a key (the key itself when there is none) with each "%s" replaced by the
+    // argument and "%%" by "%". Texts are data: no other sequence is read as a format.
+    std::string Sprintf(const char* key, const char* argument) const;
 
     size_t GetTextCount() const { return m_texts.size(); }
     size_t GetFontTextCount() const { return m_fontTexts.size(); }

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "Common/Random.h"
-#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
-#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Actors/Session/QuietSessionHost.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/GameNotice.h"
@@ -27,7 +26,7 @@ constexpr int kCharacters = 500;
 constexpr int kPlayers = 3;
 
 // The least host: a generator, sums, three members and a graphics world; nothing else answers.
-class CBenchHost : public Gnar::ISessionHost
+class CBenchHost : public Gnar::CQuietSessionHost
 {
 public:
     CBenchHost()
@@ -36,44 +35,13 @@ public:
         for (int i = 0; i < kPlayers; ++i)
             m_setups[i].m_iMemberId = i + 1;
     }
-    Common::CRandom& GetRandom() override { return m_random; }
-    Gnar::NetSyncCrcs& GetSums() override { return m_sums; }
-    Gnar::DataSheetManager* GetSheets() override { return nullptr; }
-    Gnar::CLevel* GetLevel() override { return nullptr; }
-    bool IsReplayPlaying() override { return false; }
-    int32_t GetReplayPlayerCount() override { return 0; }
     int32_t GetMemberCount() override { return kPlayers; }
     int32_t GetLocalMemberId() override { return 1; }
-    void RecordMemberDungeon(int32_t, uint8_t) override {}
-    const Gnar::PlayerSetup& GetPlayerSetup(int slot) override { return m_setups[slot]; }
-    void SetPlayerSetup(int slot, const Gnar::PlayerSetup& setup) override { m_setups[slot] = setup; }
-    int32_t GetCampaignValue(int32_t) override { return -1; }
-    bool HasScriptCoroutines() override { return false; }
-    void ResetScriptCoroutines() override {}
     bool LoadScriptFile(const char*) override { return true; }
-    void CallScript(const char*, Gnar::CLuaParams*) override {}
-    void SerializeScriptCounters(ZorRenderer::Serializer& s) override
-    {
-        int32_t none = 0;
-        s.SerializeInteger(&none);
-    }
-    bool IsLoadingSave() override { return false; }
-    bool ReadSave(Gnar::CActorSession&) override { return false; }
     Gnar::Gfx::CWorld* GetGraphicsWorld() override { return &m_world; }
     Gnar::CActorCamera* GetCamera() override { return &m_camera; }
-    void DeliverNotice(int, const Gnar::NoticeParams&) override {}
-    void SetSoundGroupVolume(int, float) override {}
-    void StopSoundCategory(int) override {}
-    void SetSpeedFactor(int, float) override {}
-    void SetCutSceneFlag(bool) override {}
-    void ClearInGameTexts() override {}
-    void ClearPanelDisplayFlags() override {}
-    void SetAmbientColour(const Common::Vector3&) override {}
 
 private:
-    Common::CRandom m_random;
-    Gnar::NetSyncCrcs m_sums;
-    Gnar::PlayerSetup m_setups[4];
     Gnar::Gfx::CWorld m_world;
     Gnar::CActorCamera m_camera;
 };

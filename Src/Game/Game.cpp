@@ -36,6 +36,7 @@
 #include "Src/Lua/LuaManager.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetSessionZorNet.h"
+#include "Src/Replay/GameReplayDriver.h"
 #include "Src/Replay/ReplayManager.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/SteamAPI/SteamAPI.h"
@@ -281,6 +282,8 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pGameActor = std::make_unique<CActorGame>();
     m_pGameActor->SetNetManager(m_pCommandManager.get());
     m_pGameActor->Init();
+    m_pReplayDriver = std::make_unique<CGameReplayDriver>(*m_pGameActor, *m_pCommandManager);
+    m_pReplayDriver->Connect(*m_pReplayManager);
     m_pGuiActor = std::make_unique<CActorGui>();
     m_pGuiActor->Init();
     TraceStep("World");
@@ -319,6 +322,9 @@ bool CGame::Frame()
     if (m_pWorld)
         m_pWorld->SetTime(m_fGameTime);
     CSteamAPI::GetInstance().RunCallbacks();
+    // A replay hands its turns to the driver before the driver's own messages arrive.
+    if (m_pReplayManager)
+        m_pReplayManager->UpdatePlayback();
     if (m_pCommandManager)
         m_pCommandManager->Update(scaledMs);
     if (m_pMainCamera)
@@ -364,6 +370,9 @@ void CGame::Shutdown()
     TraceStep("SaveManager");
     m_pSaveManager.reset();
     TraceStep("Actors");
+    if (m_pReplayDriver && m_pReplayManager)
+        m_pReplayDriver->Disconnect(*m_pReplayManager);
+    m_pReplayDriver.reset();
     m_pGuiActor.reset();
     if (m_pGameActor)
         m_pGameActor->Shutdown();

@@ -48,6 +48,7 @@ class CGameSoundWorld;
 class CLuaManager;
 class CNetCommandManager;
 class CNoticeBoard;
+class CGameReplayDriver;
 class CReplayManager;
 class CSaveManager;
 class CStateMachine;
@@ -168,6 +169,7 @@ private:
     std::unique_ptr<LanguageContext> m_pLanguageContext;
     std::unique_ptr<CNetCommandManager> m_pCommandManager;
     std::unique_ptr<CReplayManager> m_pReplayManager;
+    std::unique_ptr<CGameReplayDriver> m_pReplayDriver;
     std::unique_ptr<CNoticeBoard> m_pNoticeBoard;
     Common::CRandom m_kInterfaceRandom;
     Common::CRandom m_kGameRandom;

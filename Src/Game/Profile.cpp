@@ -15,6 +15,8 @@
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordColor.h"
@@ -30,6 +32,7 @@
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/SteamAPI/SteamAPI.h"
 #include "Src/SteamAPI/SteamStats.h"
+#include "ZorGui/System.h"
 
 namespace Gnar
 {
@@ -353,7 +356,27 @@ bool CProfile::UnlockCard(CDataSheet_PackageCard* card)
             stats->StoreStats();
         }
     }
+    if (CActorGui* gui = actor->GetGuiActor(); gui && gui->GetScenarioHud())
+        ShowUnlockedCard(*card, *gui->GetScenarioHud());
     return true;
+}
+
+void CProfile::ShowUnlockedCard(const CDataSheet_PackageCard& card, CScenarioHud& hud)
+{
+    // The card's display name: the text of its name key with ".name".
+    char key[128] = {};
+    std::snprintf(key, sizeof(key), "%s", card.Name.Get() ? card.Name.Get() : "");
+    if (!std::strstr(key, ".name"))
+        std::snprintf(key + std::strlen(key), sizeof(key) - std::strlen(key), ".name");
+    ZorGui::System* system = ZorGui::System::GetInstance();
+    if (!system)
+    {
+        hud.AddEvent(key);
+        return;
+    }
+    const ZorGui::StringTable& texts = system->GetStringTable();
+    const char* name = texts.GetText(key);
+    hud.AddEvent(texts.Sprintf(kUnlockedCardEvent, name ? name : key).c_str());
 }
 
 void CProfile::AddToSelection(CDataSheet_PackageCard* card)

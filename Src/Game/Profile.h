@@ -25,6 +25,7 @@ class CDataSheet_DungeonLordUpgrade;
 class CDataSheet_Model;
 class CDataSheet_PackageCard;
 class CDataSheet_PackageCharacter;
+class CScenarioHud;
 class CDataSheet_Weapon;
 class DataSheetManager;
 
@@ -52,6 +53,8 @@ public:
     static constexpr int kPackageCharacterCount = 4;
     // The key of the distinct unlocked cards (the rune statistic's event kind).
     static constexpr int32_t kRuneKey = 31;
+    // The in-game event of an unlocked card, with the card's display name.
+    static constexpr const char* kUnlockedCardEvent = "message:ingameevent.description_11";
 
     // The tags of "Profile.gnr".
     enum ETag : int32_t
@@ -87,7 +90,8 @@ public:
     // bad counts or selection) logs why and leaves this profile as it was.
     bool ReadFrom(const void* bytes, uint32_t size);
 
-    // Unlocks a card: false when it was already unlocked or no game runs.
+    // Unlocks a card: false when it was already unlocked or no game runs. In a game the
+    // scenario screen shows the card's display name as an in-game event.
     bool UnlockCard(CDataSheet_PackageCard* card);
     // The first empty slot of the card's tier receives it; nothing when all three are taken.
     void AddToSelection(CDataSheet_PackageCard* card);
@@ -146,6 +150,7 @@ public:
     const Common::TArray<int32_t>* GetDistinctValues(int32_t key) const;
 
 private:
+    static void ShowUnlockedCard(const CDataSheet_PackageCard& card, CScenarioHud& hud);
     void Write(ZorRenderer::Serializer& serializer);
     void Read(ZorRenderer::Serializer& serializer);
     bool ReadField(ZorRenderer::Serializer& serializer, int32_t tag, int32_t& version);

@@ -45,6 +45,7 @@ public:
     float GetSize() const { return m_fSize; }
     int32_t GetOctree() const { return m_iOctree; }
     const ZorRenderer::Link& GetLink() const { return m_link; }
+    ZorRenderer::Link& GetLink() { return m_link; }
     // The shadow fade value: with half shadow -fade (shadowed) or -1, without fade or 1.
     float GetFadeShadow() const { return m_fFadeShadow; }
     // How often the shadow values were recomputed.

@@ -106,13 +106,26 @@ bool CNetManager::AdvanceTurn()
         m_kTurns.erase(found);
         if (record.m_kCrcs != m_kPreviousSums && !m_bSyncFailureReported && m_bSessionLive)
             OnNetSyncFailure(m_kPreviousSums, record.m_kCrcs);
-        if (!record.m_kCommands.empty())
+        // A turn whose own command starts the recording is recorded after it executed.
+        const bool hasCommands = !record.m_kCommands.empty();
+        const bool recorded = hasCommands && IsReplayRecording();
+        if (recorded)
+            RecordTurn(record);
+        if (hasCommands)
             ExecuteBuffer(record.m_kCommands.data(), record.m_kCommands.size());
+        if (hasCommands && !recorded && IsReplayRecording())
+            RecordTurn(record);
     }
     m_fTurnMs = 0.0f;
     m_kPreviousSums = m_kCurrentSums;
     m_bWaitingForTurn = false;
     return true;
+}
+
+void CNetManager::RecordTurn(const TurnRecord& record) const
+{
+    if (m_kHooks.m_fnRecordTurn)
+        m_kHooks.m_fnRecordTurn(m_iCurrentTurn, record);
 }
 
 void CNetManager::BuildTurnMessage()

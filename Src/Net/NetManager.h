@@ -37,6 +37,10 @@ struct NetManagerHooks
     std::function<void(int notice, const NoticeParams& params)> m_fnDeliverNotice;
     // Whether a replay plays back.
     std::function<bool()> m_fnReplayPlaying;
+    // Whether a replay is being recorded.
+    std::function<bool()> m_fnReplayRecording;
+    // Records a closed turn that had commands: its number, the host's sums and the command bytes.
+    std::function<void(int32_t turn, const TurnRecord& record)> m_fnRecordTurn;
     // The online persona name; "Player" when unset or empty.
     std::function<std::string()> m_fnPlayerName;
 };
@@ -185,12 +189,14 @@ public:
     bool IsSyncFailureReported() const { return m_bSyncFailureReported; }
     void SetSyncFailureReported(bool reported) { m_bSyncFailureReported = reported; }
     bool IsReplayPlaying() const { return m_kHooks.m_fnReplayPlaying && m_kHooks.m_fnReplayPlaying(); }
+    bool IsReplayRecording() const { return m_kHooks.m_fnReplayRecording && m_kHooks.m_fnReplayRecording(); }
 
 private:
     float Speed() const { return m_fnSpeed ? m_fnSpeed() : 1.0f; }
     void Step();
     void SendCommands();
     void BuildTurnMessage();
+    void RecordTurn(const TurnRecord& record) const;
 
     void OnSessionData(int32_t sender, const std::vector<uint8_t>& data);
     void OnTurnPacket(int32_t sender, const uint8_t* body, size_t size);

@@ -31,3 +31,27 @@ TEST(StringTable, TextsAreFoundByKeyChecksum)
     table.Clear();
     EXPECT_EQ(table.GetTextCount() + table.GetFontTextCount(), 0u);
 }
+
+TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyAndReadsNoOtherFormat)
+{
+    ZorGui::StringTable table;
+    const char unlocked[] = "You unlocked %s!";
+    const char odd[] = "%d%n %s, 100%% %";
+    table.SetText("message:unlocked", unlocked);
+    table.SetText("message:odd", odd);
+    struct Case
+    {
+        const char* key;
+        const char* argument;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"message:unlocked", "the Fire Rune", "You unlocked the Fire Rune!"},
+        {"message:unlocked", nullptr, "You unlocked !"},
+        {"message:odd", "x", "%d%n x, 100% %"},
+        {"message:missing %s", "y", "message:missing y"},
+        {nullptr, "z", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.Sprintf(c.key, c.argument), c.expected) << (c.key ? c.key : "(null)");
+}

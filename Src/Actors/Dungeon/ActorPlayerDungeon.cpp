@@ -1,14 +1,109 @@
-// The player dungeon: its set-up from the player's slot and its start script.
+// The player dungeon: set-up, step, idle workers, cut scenes, potions, quests, ladders and the
+// gateway answers.
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 
+#include <cmath>
+
+#include "Common/Assert.h"
 #include "Common/Crc32.h"
+#include "Common/Logger.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Controller/ActorController.h"
+#include "Src/Actors/Controller/States/StateControllerIdle.h"
+#include "Src/Actors/Controller/States/StateControllerInactive.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/DungeonProps.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/DataSheetManager.h"
+#include "Src/Database/Sheets/DataSheet_Achievement.h"
+#include "Src/Database/Sheets/DataSheet_AchievementList.h"
+#include "Src/Database/Sheets/DataSheet_Clan.h"
+#include "Src/Database/Sheets/DataSheet_Potion.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Database/Sheets/DataSheet_Skill.h"
+#include "Src/Game/GameNotice.h"
+#include "Src/Lua/LuaCoroutine.h"
+#include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Request/Build/BuildRequest.h"
+#include "Src/Request/Repair/RepairRequest.h"
+#include "Src/Request/Transport/TransportRequest.h"
 
 namespace Gnar
 {
-CActorPlayerDungeon::CActorPlayerDungeon(CActorSession& session) : CActorDungeon(session) {}
+namespace
+{
+NoticeParams Notice(int32_t value, int32_t id)
+{
+    NoticeParams params;
+    params.m_iValue = value;
+    params.m_iId = static_cast<int16_t>(id);
+    return params;
+}
+
+// Deletes every element, last first, and empties the list.
+template <typename T> void DeleteAll(Common::TArray<T*>& list)
+{
+    while (list.Count() > 0)
+    {
+        T* element = list[list.Count() - 1];
+        list.RemoveAt(list.Count() - 1);
+        delete element;
+    }
+}
+
+// The first element the test picks, or null.
+template <typename T, typename Test> T* FindFirst(const Common::TArray<T*>& list, Test test)
+{
+    for (T* element : list)
+        if (element && test(*element))
+            return element;
+    return nullptr;
+}
+
+// Appends an order the dungeon takes over (null is ignored).
+template <typename T> void Adopt(Common::TArray<T*>& list, T* element)
+{
+    if (element)
+        list.Add(element);
+}
+
+// Deletes and unlists the elements the test picks; the last takes a freed place, which is
+// examined again.
+template <typename T, typename Test> void DeleteWhere(Common::TArray<T*>& list, Test test)
+{
+    for (int32_t i = 0; i < list.Count();)
+    {
+        T* element = list[i];
+        if (!test(*element))
+        {
+            ++i;
+            continue;
+        }
+        list.RemoveSwap(i);
+        delete element;
+    }
+}
+} // namespace
+
+CActorPlayerDungeon::CActorPlayerDungeon(CActorSession& session) : CActorDungeon(session)
+{
+    m_aCoroutines.Reserve(kCoroutineReserve);
+    SetGameEventCounters(&m_kGameEventCounters);
+}
+
+CActorPlayerDungeon::~CActorPlayerDungeon()
+{
+    ReleaseOwned();
+    for (NamedValue& value : m_aNamedValues)
+        delete[] value.first;
+    m_aNamedValues.Clear();
+}
 
 uint32_t CActorPlayerDungeon::GetClassId() const
 {
@@ -19,11 +114,101 @@ uint32_t CActorPlayerDungeon::GetClassId() const
 bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_DungeonInfo* info,
                                int32_t colourIndex, uint8_t team)
 {
-    m_iStyle = style;
-    m_iColourIndex = colourIndex;
     SetTeam(team);
+    m_iStyle = style;
+    SetIndex(index);
+    m_kEconomy.Init(index, style, GetSession().GetConfig());
+    m_kGameEventCounters.Init(index, style);
+    SetUpGameEvents();
+    m_iColourIndex = colourIndex;
     SetColour(GetSession().GetPlayerColor(colourIndex));
-    return CActorDungeon::Init(index, info, style);
+    delete m_pCrafter;
+    m_pCrafter = new CActorCrafter();
+    m_pCrafter->Setup(&GetSession(), index, style);
+    if (!CActorDungeon::Init(index, info, style))
+        return false;
+    delete m_pSpells;
+    m_pSpells = new CDungeonSpells();
+    m_pSpells->Setup(&GetSession(), index, &m_kEconomy);
+    m_iNextRequestId = 1;
+    delete m_pScenarioState;
+    m_pScenarioState = new CDungeonScenario(&GetSession(), index);
+    m_pAvatarAppearance = nullptr;
+    return true;
+}
+
+void CActorPlayerDungeon::SetUpGameEvents()
+{
+    const CDataSheet_Scenario* scenario = GetSession().GetScenario();
+    if (!scenario || scenario->Clans.Count() == 0)
+        return;
+    const int32_t position = m_iStyle >= 0 && m_iStyle < scenario->Clans.Count() ? m_iStyle : 0;
+    const CDataSheet_Clan* clan = scenario->Clans.GetAt(position);
+    const CDataSheet_AchievementList* list = clan ? clan->Achievements.Get() : nullptr;
+    if (!list)
+        return;
+    for (int32_t row = 0; row < CGameEventCounters::kRows; ++row)
+    {
+        const TSheetRecords<CDataSheet_Achievement>* achievements = list->GetRow(row);
+        for (int32_t i = 0; achievements && i < achievements->Count(); ++i)
+        {
+            const CDataSheet_Achievement* achievement = achievements->GetAt(i);
+            if (achievement)
+                m_kGameEventCounters.AddCounter(row, achievement->Type, achievement->Param, achievement->Count,
+                                                achievement->Distinct);
+        }
+    }
+}
+
+void CActorPlayerDungeon::ReleaseOwned()
+{
+    DeleteAll(m_aBuildRequests);
+    DeleteAll(m_aRepairRequests);
+    DeleteAll(m_aTransportRequests);
+    m_kGameEventCounters.Clear();
+    delete m_pCrafter;
+    m_pCrafter = nullptr;
+    if (m_pSpells)
+        m_pSpells->Shutdown();
+    delete m_pSpells;
+    m_pSpells = nullptr;
+    delete m_pScenarioState;
+    m_pScenarioState = nullptr;
+    DeleteAll(m_aCoroutines);
+}
+
+void CActorPlayerDungeon::DeleteRooms()
+{
+    ReleaseOwned();
+    CActorDungeon::DeleteRooms();
+}
+
+void CActorPlayerDungeon::Step(float stepMs)
+{
+    CActorDungeon::Step(stepMs);
+    if (m_pSpells)
+        m_pSpells->Step(stepMs);
+    if (m_pScenarioState)
+        m_pScenarioState->Step(stepMs);
+    for (int32_t i = 0; i < m_aCoroutines.Count(); ++i)
+        m_aCoroutines[i]->Update(&stepMs);
+    RemoveFinishedOrders(stepMs);
+    AssignWorkerJobs();
+    m_kEconomy.AddSyncValues(GetSession().GetSums());
+}
+
+void CActorPlayerDungeon::RemoveFinishedOrders(float stepMs)
+{
+    DeleteWhere(m_aBuildRequests, [](const CBuildRequest& request) { return request.IsDone(); });
+    DeleteWhere(m_aRepairRequests, [](const CRepairRequest& request) { return request.IsDone(); });
+    for (int32_t i = 0; i < m_aTransportRequests.Count(); ++i)
+        m_aTransportRequests[i]->Update(stepMs);
+    DeleteWhere(m_aTransportRequests, [](const CTransportRequest& request) { return request.IsFinished(); });
+}
+
+void CActorPlayerDungeon::Update(float frameMs)
+{
+    CActorDungeon::Update(frameMs);
 }
 
 void CActorPlayerDungeon::Start()
@@ -36,5 +221,512 @@ void CActorPlayerDungeon::Start()
 void CActorPlayerDungeon::EndDialogue()
 {
     GetSession().Trace("PlayerDungeon::EndDialogue");
+    if (m_pScenarioState)
+        m_pScenarioState->EndDialog();
+}
+
+// Gateway.
+
+void CActorPlayerDungeon::SetGateway(uint16_t roomId)
+{
+    if (m_uGateway != 0)
+        Common::ShowAssert("Gateway already defined");
+    m_uGateway = roomId;
+}
+
+int32_t CActorPlayerDungeon::GetGatewayCell() const
+{
+    const CActorRoom* room = GetRoom(m_uGateway);
+    if (!room || room->GetEntranceCells().Count() == 0)
+        return 0;
+    return room->GetEntranceCells()[0];
+}
+
+bool CActorPlayerDungeon::HasGateway(bool flag) const
+{
+    return !flag && m_uGateway != 0;
+}
+
+bool CActorPlayerDungeon::IsPlayerInGame(int32_t, int32_t player) const
+{
+    return static_cast<int8_t>(player) <= GetSession().GetPlayerCount();
+}
+
+// Idle workers.
+
+void CActorPlayerDungeon::AddAvailableWorker(const CActorCharacter* character)
+{
+    if (character && m_aAvailableWorkers.Find(character->GetId()) < 0)
+        m_aAvailableWorkers.Add(character->GetId());
+}
+
+void CActorPlayerDungeon::RemoveAvailableWorker(uint16_t id)
+{
+    const int32_t position = m_aAvailableWorkers.Find(id);
+    if (position >= 0)
+        m_aAvailableWorkers.RemoveSwap(position);
+}
+
+CActorCharacter* CActorPlayerDungeon::LiveWorkerAt(int32_t position)
+{
+    CActorCharacter* worker = GetSession().GetCharacterById(m_aAvailableWorkers[position]);
+    if (!worker)
+        m_aAvailableWorkers.RemoveSwap(position);
+    return worker;
+}
+
+CActorCharacter* CActorPlayerDungeon::CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy,
+                                                   float& best)
+{
+    CActorCharacter* closer = nullptr;
+    for (int32_t i = 0; i < m_aAvailableWorkers.Count();)
+    {
+        CActorCharacter* worker = LiveWorkerAt(i);
+        if (!worker)
+            continue;
+        ++i;
+        if (!cell || busy.Find(worker->GetId()) >= 0)
+            continue;
+        const float distance = DistanceToCell(*worker, *cell);
+        if (distance < best)
+        {
+            best = distance;
+            closer = worker;
+        }
+    }
+    return closer;
+}
+
+float CActorPlayerDungeon::DistanceToCell(const CActorCharacter& worker, const CNavCell& cell) const
+{
+    const CNavMap* grid = GetGrid();
+    const Common::FixedVector3 centre = grid ? grid->GetCellPosition(cell) : Common::FixedVector3{};
+    const float dx = Common::FixedVector3::ToWorld(worker.GetPosition().x) - Common::FixedVector3::ToWorld(centre.x);
+    const float dy = Common::FixedVector3::ToWorld(worker.GetPosition().y) - Common::FixedVector3::ToWorld(centre.y);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+CActorCharacter* CActorPlayerDungeon::FindNearestAvailableWorker(const CNavCell* cell) const
+{
+    if (!cell)
+        return nullptr;
+    CActorCharacter* nearest = nullptr;
+    float best = kFarDistance;
+    for (const uint16_t id : m_aAvailableWorkers)
+    {
+        CActorCharacter* worker = GetSession().GetCharacterById(id);
+        if (!worker)
+            continue;
+        const float distance = DistanceToCell(*worker, *cell);
+        if (distance < best)
+        {
+            best = distance;
+            nearest = worker;
+        }
+    }
+    return nearest;
+}
+
+// Orders.
+
+CBuildRequest* CActorPlayerDungeon::GetBuildRequest(int32_t id) const
+{
+    return FindFirst(m_aBuildRequests, [id](const CBuildRequest& request) { return request.GetRequestId() == id; });
+}
+
+void CActorPlayerDungeon::AddBuildRequest(CBuildRequest* request)
+{
+    Adopt(m_aBuildRequests, request);
+}
+
+void CActorPlayerDungeon::CancelBuildRequest(int32_t id)
+{
+    DeleteWhere(m_aBuildRequests,
+                [this, id](CBuildRequest& request)
+                {
+                    if (request.GetRequestId() != id && request.GetParentRequestId() != id)
+                        return false;
+                    if (CActorCharacter* worker = GetSession().GetCharacterById(request.GetWorker()))
+                    {
+                        worker->CancelCurrentAction();
+                        worker->StopMove();
+                    }
+                    request.ClearAllMarks();
+                    return true;
+                });
+}
+
+CRepairRequest* CActorPlayerDungeon::GetRepairRequest(int32_t id) const
+{
+    for (CRepairRequest* request : m_aRepairRequests)
+    {
+        if (!request)
+        {
+            Common::ShowAssert("NULL pointer");
+            continue;
+        }
+        if (request->GetId() == id)
+            return request;
+    }
+    return nullptr;
+}
+
+void CActorPlayerDungeon::AddRepairRequest(CRepairRequest* request)
+{
+    if (!request)
+        return;
+    CActorRoom* room = request->GetRoom();
+    if (m_aAvailableWorkers.Count() == 0 || !room)
+    {
+        // Nobody can take it, or its room is gone (the order names a room id from the wire).
+        if (!room)
+            LogMessage(LOG_POS, "Repair order for room %u of dungeon %d dropped: no such room",
+                       request->GetRoomId(), GetIndex());
+        delete request;
+        return;
+    }
+    room->SetUnderRepair(true);
+    request->SetId(TakeNextRequestId());
+    m_aRepairRequests.Add(request);
+    if (CActorCharacter* worker = FindNearestAvailableWorker(room->GetRoomCell()))
+    {
+        TLuaParams<int32_t, int32_t> params(worker->GetId(), request->GetId());
+        StartSkill(*worker, "SkillRepairRoom", params);
+    }
+    TLuaParams<int32_t, int32_t> notice(GetIndex(), room->GetId());
+    GetSession().GetHost().CallScript("DeliverNoticeRepairOrdered", &notice);
+}
+
+CTransportRequest* CActorPlayerDungeon::GetTransportRequest(int32_t id) const
+{
+    return FindFirst(m_aTransportRequests, [id](const CTransportRequest& request) { return request.GetId() == id; });
+}
+
+void CActorPlayerDungeon::AddTransportRequest(CTransportRequest* request)
+{
+    Adopt(m_aTransportRequests, request);
+}
+
+void CActorPlayerDungeon::DestroyTransportRequest(int32_t id)
+{
+    bool found = false;
+    DeleteWhere(m_aTransportRequests,
+                [id, &found](const CTransportRequest& request)
+                {
+                    if (found || request.GetId() != id)
+                        return false;
+                    found = true;
+                    return true;
+                });
+}
+
+void CActorPlayerDungeon::StartSkill(CActorCharacter& worker, const char* skill, CLuaParams& params)
+{
+    worker.AddThread(skill, params, 1);
+}
+
+void CActorPlayerDungeon::GiveJob(CActorCharacter& worker, const char* skill, int32_t orderId,
+                                  Common::TArray<uint16_t>& busy)
+{
+    busy.Add(worker.GetId());
+    TLuaParams<int32_t, int32_t> params(worker.GetId(), orderId);
+    StartSkill(worker, skill, params);
+}
+
+const CNavCell* CActorPlayerDungeon::TargetCell(const CBuildRequest& request) const
+{
+    const CNavMap* grid = GetGrid();
+    if (!grid)
+        return nullptr;
+    const CNavCell* target = request.GetStartCell();
+    const CActorDungeon* owner = GetSession().GetDungeon(request.GetDungeon());
+    const CNavMap* ownerGrid = owner ? owner->GetGrid() : nullptr;
+    const int32_t index = target && ownerGrid ? ownerGrid->GetCellIndex(*target) : 0;
+    return grid->GetCell(index);
+}
+
+void CActorPlayerDungeon::AssignWorkerJobs()
+{
+    // A worker given a job this step is not offered again in the same step, whatever its
+    // skill script did with it, and every order is matched at most once: the searches end.
+    Common::TArray<uint16_t> busy;
+    AssignBuildJobs(busy);
+    AssignTransportJobs(busy);
+}
+
+void CActorPlayerDungeon::AssignBuildJobs(Common::TArray<uint16_t>& busy)
+{
+    Common::TArray<const CBuildRequest*> served;
+    for (int32_t round = 0; round < m_aBuildRequests.Count() && m_aAvailableWorkers.Count() > 0; ++round)
+    {
+        CBuildRequest* bestRequest = nullptr;
+        CActorCharacter* bestWorker = nullptr;
+        float best = kFarDistance;
+        for (CBuildRequest* request : m_aBuildRequests)
+        {
+            if (served.Find(request) >= 0)
+                continue;
+            // An order that takes no worker now still has its dead workers unlisted.
+            float limit = request->IsAvailable() ? best : -1.0f;
+            if (CActorCharacter* worker = CloserWorker(TargetCell(*request), busy, limit))
+            {
+                best = limit;
+                bestRequest = request;
+                bestWorker = worker;
+            }
+        }
+        if (!bestWorker)
+            return;
+        served.Add(bestRequest);
+        GiveJob(*bestWorker, "SkillBuild", bestRequest->GetRequestId(), busy);
+    }
+}
+
+void CActorPlayerDungeon::AssignTransportJobs(Common::TArray<uint16_t>& busy)
+{
+    Common::TArray<const CTransportRequest*> served;
+    for (int32_t round = 0; round < m_aTransportRequests.Count(); ++round)
+    {
+        CTransportRequest* bestRequest = nullptr;
+        CActorCharacter* bestWorker = nullptr;
+        float best = kFarDistance;
+        for (int32_t r = 0; r < m_aTransportRequests.Count(); ++r)
+        {
+            CTransportRequest* request = m_aTransportRequests[r];
+            if (served.Find(request) >= 0)
+                continue;
+            request->SetWantsWorker(false);
+            const int32_t state = request->GetState();
+            if (request->GetWorker() == 0 && state != CTransportRequest::kStateDelivered &&
+                state != CTransportRequest::kStateEnded)
+            {
+                const int32_t values[2] = {0, request->GetDungeon()};
+                request->GetCoroutine().SetPendingReturns(2, values);
+                request->GetCoroutine().Resume();
+            }
+            if (!request->WantsWorker())
+                continue;
+            const CNavCell* target = GetGrid() ? GetGrid()->GetCell(request->GetTargetCell()) : nullptr;
+            if (CActorCharacter* worker = CloserWorker(target, busy, best))
+            {
+                bestRequest = request;
+                bestWorker = worker;
+            }
+        }
+        if (!bestWorker)
+            return;
+        served.Add(bestRequest);
+        GiveJob(*bestWorker, "SkillTransport", bestRequest->GetId(), busy);
+    }
+}
+
+void CActorPlayerDungeon::SendWorkerToSacrifice(int32_t first, int32_t second)
+{
+    Common::TArray<CActorRoom*> rooms;
+    GetRoomsOfType(CActorRoom::kTypeSacrifice, rooms);
+    const Common::TArray<uint16_t> none;
+    CActorRoom* bestRoom = nullptr;
+    CActorCharacter* bestWorker = nullptr;
+    float best = kFarDistance;
+    for (CActorRoom* room : rooms)
+    {
+        if (!room->IsActive())
+            continue;
+        if (CActorCharacter* worker = CloserWorker(room->GetRoomCell(), none, best))
+        {
+            bestRoom = room;
+            bestWorker = worker;
+        }
+    }
+    if (!bestWorker)
+        return;
+    TLuaParams<int32_t, int32_t, int32_t, int32_t> params(bestWorker->GetId(), bestRoom->GetId(),
+                                                         static_cast<int16_t>(first), static_cast<uint16_t>(second));
+    StartSkill(*bestWorker, "SacrificeWork", params);
+}
+
+bool CActorPlayerDungeon::PayPackageUnlock(int32_t kind)
+{
+    int32_t price = GetSession().GetUnlockPrice(kind);
+    if (kind == 3)
+        price -= m_kEconomy.GetPackageDiscount();
+    if (m_kEconomy.GetGold() < price)
+    {
+        LogMessage(LOG_POS, "Package could not be unlocked (not enough money :( )");
+        return false;
+    }
+    m_kEconomy.AlterGold(-price);
+    return true;
+}
+
+// Scripts and presentation.
+
+void CActorPlayerDungeon::ApplyAvatar(const SAvatarAppearance* appearance)
+{
+    if (!appearance || !GetSession().GetCharacterById(m_uAvatarId))
+        return;
+    if (m_pSpells && appearance->m_aSpells.Count() > 0)
+        m_pSpells->ApplyAppearanceSpells(appearance->m_aSpells);
+    if (appearance->m_bOwnDescription)
+        m_pAvatarAppearance = appearance;
+}
+
+void CActorPlayerDungeon::StartScriptCoroutine(const char* function)
+{
+    const char* name = function ? function : "";
+    auto* coroutine = new CLuaCoroutine();
+    coroutine->SetName(name);
+    m_aCoroutines.Add(coroutine);
+    CLuaManager* lua = CLuaManager::GetInstance();
+    if (!lua || !lua->IsStarted())
+    {
+        LogMessage(LOG_POS, "No script host to run dungeon coroutine %s", name);
+        return;
+    }
+    TLuaParams<int32_t> params(GetIndex());
+    lua->StartCoroutine(name, &params, coroutine);
+}
+
+bool CActorPlayerDungeon::IsLocal() const
+{
+    return GetIndex() == GetSession().GetLocalDungeonIndex();
+}
+
+void CActorPlayerDungeon::TakeControl()
+{
+    if (IsLocal())
+    {
+        ISessionHost& host = GetSession().GetHost();
+        if (CActorController* controller = GetSession().GetController())
+            controller->PushState(new CStateControllerInactive());
+        if (host.IsInGamePanelShown())
+            host.DeliverNotice(NoticeGotoGameplayState, Notice(0, 0));
+        host.DeliverNotice(NoticeGotoGameplayState, Notice(8, 0));
+        host.SetCutSceneFlag(true);
+        host.DeliverNotice(NoticeGameplayLock, Notice(1, 0));
+    }
+    m_bCutSceneRunning = 1;
+}
+
+void CActorPlayerDungeon::StartQueuedCutScene()
+{
+    if (m_aCutSceneQueue[0].second)
+        TakeControl();
+    else
+        m_bCutSceneRunning = 1;
+}
+
+bool CActorPlayerDungeon::StartCutScene(int32_t coroutineId, bool takesControl)
+{
+    m_aCutSceneQueue.Add({coroutineId, takesControl});
+    if (m_bCutSceneRunning)
+        return false;
+    StartQueuedCutScene();
+    return true;
+}
+
+void CActorPlayerDungeon::StopCutScene(int32_t coroutineId)
+{
+    const bool headMatches = m_aCutSceneQueue.Count() > 0 && m_aCutSceneQueue[0].first == coroutineId;
+    if (!headMatches)
+        Common::ShowAssert("Stop CutScene fail: problem in your script");
+    m_bCutSceneRunning = 0;
+    if (!headMatches)
+        return;
+    if (m_aCutSceneQueue[0].second && IsLocal())
+    {
+        ISessionHost& host = GetSession().GetHost();
+        CActorController* controller = GetSession().GetController();
+        if (controller && !IsControllerIdle(controller->GetCurrentState()))
+            controller->PopState();
+        host.SetCutSceneFlag(false);
+        host.DeliverNotice(NoticeGameplayLock, Notice(0, 0));
+        host.DeliverNotice(NoticeGotoGameplayState, Notice(0, 0));
+    }
+    m_aCutSceneQueue.RemoveAt(0);
+    if (m_aCutSceneQueue.Count() == 0)
+        return;
+    StartQueuedCutScene();
+    const int32_t waiting = m_aCutSceneQueue[0].first;
+    const CLuaManager* lua = CLuaManager::GetInstance();
+    CLuaCoroutine* coroutine = lua && waiting >= 0 && waiting < lua->GetCoroutines().Count()
+                                   ? lua->GetCoroutines()[waiting]
+                                   : nullptr;
+    if (!coroutine)
+    {
+        Common::ShowAssert("Null pointer");
+        return;
+    }
+    coroutine->SetWaitCount(coroutine->GetWaitCount() - 1);
+}
+
+const CDataSheet_Potion* CActorPlayerDungeon::GetPotion(int32_t slot) const
+{
+    return slot >= 0 && slot < kPotionSlots ? m_apPotionSlots[slot] : nullptr;
+}
+
+void CActorPlayerDungeon::SetPotion(int32_t slot, const CDataSheet_Potion* potion)
+{
+    if (slot >= 0 && slot < kPotionSlots)
+        m_apPotionSlots[slot] = potion;
+}
+
+void CActorPlayerDungeon::UsePotion(int32_t slot)
+{
+    const CDataSheet_Potion* potion = GetPotion(slot);
+    CActorCharacter* avatar = GetSession().GetCharacterById(m_uAvatarId);
+    if (!potion || !avatar)
+        return;
+    if (const CDataSheet_Skill* skill = potion->Skill.Get())
+    {
+        TLuaParams<int32_t> target(avatar->GetId());
+        StartSkill(*avatar, skill->ScriptName.Get(), target);
+    }
+    else
+    {
+        Common::ShowAssert("Pointer on Skill is NULL");
+    }
+    DataSheetManager* sheets = GetSession().GetHost().GetSheets();
+    const int32_t potionId = sheets ? sheets->SheetNameToId(potion->GetName()) : 0;
+    TLuaParams<int32_t, int32_t, int32_t> params(GetIndex(), potionId, avatar->GetId());
+    GetSession().GetHost().CallScript("DeliverNoticeUsePotion", &params);
+    m_apPotionSlots[slot] = nullptr;
+}
+
+void CActorPlayerDungeon::CompleteQuest(const char* name, int32_t data)
+{
+    if (!GetSession().IsCampaign())
+        return;
+    m_aCompletedQuests.Add({Common::Crc32String(name ? name : "", 0xFFFFFFFFu), data});
+}
+
+void CActorPlayerDungeon::AddLadder(uint16_t id)
+{
+    m_aLadders.Add(id);
+    const CDungeonProps* ladder = GetProp(id);
+    if (IsLocal())
+        GetSession().GetHost().DeliverNotice(NoticeLadderAdded, Notice(0, id));
+    if (ladder)
+        RemoveHallPropsAt(ladder->GetCell());
+}
+
+void CActorPlayerDungeon::RemoveLadder(uint16_t id)
+{
+    const int32_t position = m_aLadders.Find(id);
+    if (position >= 0)
+        m_aLadders.RemoveAt(position);
+}
+
+// The hall decoration itself comes with the dungeon's hall props; until then no prop stands on
+// any cell.
+void CActorPlayerDungeon::RemoveHallPropsAt(int32_t) {}
+
+void CActorPlayerDungeon::CountCampaignEvent()
+{
+    ++m_iEventCounter;
+    if (!IsLocal())
+        return;
+    GetSession().GetHost().DeliverNotice(NoticeSkillPointsChanged, Notice(0, GetIndex()));
+    GetSession().GetHost().DeliverNotice(NoticeBlinkLabel, Notice(1, m_iEventCounter));
 }
 } // namespace Gnar

@@ -1,25 +1,85 @@
-// CActorPlayerDungeon: one player's dungeon. This small form holds what the game world reads of
-// it (style, colour, team, avatar id) and runs the dungeon's start script; the economy, crafter,
-// spells, scenario state and orders come with the player dungeon itself.
+// CActorPlayerDungeon: one player's dungeon. Beside the dungeon base it owns the player's
+// economy, crafter, spells and scenario state, the room-build, repair and transport orders, the
+// idle workers, the dungeon's script coroutines, its cut-scene queue, potions, quests, ladders
+// and the counters the scripts keep. Each step it hands pending orders to the nearest idle
+// workers through their skill scripts.
 #pragma once
 
+#include <cstdint>
+
+#include "Common/Utils/Array.h"
+#include "Common/Utils/Pair.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Dungeon/GameEventCounters.h"
 
 namespace Gnar
 {
+class CActorCharacter;
 class CActorCrafter;
+class CBuildRequest;
+class CDataSheet_HallLight;
+class CDataSheet_Potion;
+class CDataSheet_Spell;
+class CDungeonScenario;
+class CDungeonSpells;
+class CHallProp;
+class CLuaCoroutine;
+class CLuaParams;
+class CNavCell;
+class CRepairRequest;
+class CTransportRequest;
+
+// An appearance applied to a dungeon's avatar: the spells it brings and whether it stands as the
+// dungeon's own avatar description from then on.
+struct SAvatarAppearance
+{
+    Common::TArray<const CDataSheet_Spell*> m_aSpells;
+    bool m_bOwnDescription = false;
+};
 
 class CActorPlayerDungeon : public CActorDungeon
 {
 public:
     static constexpr const char* kStartFunction = "StartDungeon";
+    static constexpr int kPotionSlots = 4;
+    static constexpr int kCoroutineReserve = 9;
+    // A coroutine is named after its function, cut to this many characters.
+    static constexpr int kCoroutineNameLength = 31;
+    // Distances start from here: a worker farther away is never chosen.
+    static constexpr float kFarDistance = 1000000.0f;
+
+    // One cut scene the dungeon's scripts asked for: the coroutine that waits on it and whether
+    // it takes the player's controls.
+    using CutScene = Common::CPair<int32_t, bool>;
+    // A completed quest: the CRC-32 of its name and the script's data.
+    using CompletedQuest = Common::CPair<uint32_t, int32_t>;
+    // A named value of the scripts: an owned 128-byte name and its value.
+    using NamedValue = Common::CPair<char*, int32_t>;
+    static constexpr int kNamedValueSize = 128;
 
     explicit CActorPlayerDungeon(CActorSession& session);
+    ~CActorPlayerDungeon() override;
+    CActorPlayerDungeon(const CActorPlayerDungeon&) = delete;
+    CActorPlayerDungeon& operator=(const CActorPlayerDungeon&) = delete;
 
     uint32_t GetClassId() const override;
-    // The base set-up, then style, colour (the world's player colour of the index) and team.
+    // Sets the dungeon up for a new game: team, style, colour and the base's level.
     bool Init(int32_t style, int8_t index, const CDataSheet_DungeonInfo* info, int32_t colourIndex,
               uint8_t team);
+    // Deletes what the dungeon owns, then the base's rooms.
+    void DeleteRooms() override;
+    // The base step, then the dungeon's own: coroutines, orders, workers and the economy's sum.
+    void Step(float stepMs) override;
+    void Update(float frameMs) override;
+    // "Gateway already defined" when one is set; the new one replaces it.
+    void SetGateway(uint16_t roomId) override;
+    // The grid index of the gateway room's first entrance cell, 0 without one.
+    int32_t GetGatewayCell() const override;
+    // True when the flag is clear and a gateway is set.
+    bool HasGateway(bool flag) const override;
+    // True when the player number, as a signed byte, is at most the world's player count.
+    bool IsPlayerInGame(int32_t argument, int32_t player) const override;
     // Runs "StartDungeon" with the dungeon index.
     void Start() override;
     // The player dungeon's saved body (the dungeon base first).
@@ -27,18 +87,163 @@ public:
     // Ends the dialogue the dungeon's scenario state may be running.
     void EndDialogue();
 
+    // Orders.
+    // The build order with that request id, or null.
+    CBuildRequest* GetBuildRequest(int32_t id) const;
+    // Takes a committed build order over.
+    void AddBuildRequest(CBuildRequest* request);
+    // Removes and undoes every build order whose request id or parent id is id; a worker
+    // still on it stops.
+    void CancelBuildRequest(int32_t id);
+    // The repair order with that id, or null ("NULL pointer" for an empty slot).
+    CRepairRequest* GetRepairRequest(int32_t id) const;
+    // The repair command: the order goes to the idle worker nearest to its room; without any
+    // idle worker it is dropped.
+    void AddRepairRequest(CRepairRequest* request);
+    CTransportRequest* GetTransportRequest(int32_t id) const;
+    // Takes a transport order over.
+    void AddTransportRequest(CTransportRequest* request);
+    void DestroyTransportRequest(int32_t id);
+    // The id the next build or repair order gets; counts on.
+    int32_t TakeNextRequestId() { return m_iNextRequestId++; }
+    // Every pending build order and every transport order that wants a worker gets the nearest
+    // idle worker (once a step each).
+    void AssignWorkerJobs();
+    // The idle worker nearest to an active sacrifice room starts "SacrificeWork".
+    void SendWorkerToSacrifice(int32_t first, int32_t second);
+    // Pays a package of that kind from the gold; false (nothing paid) when the gold is short.
+    bool PayPackageUnlock(int32_t kind);
+
+    // Idle workers.
+    // Lists the character's id unless it is listed.
+    void AddAvailableWorker(const CActorCharacter* character);
+    // Unlists the id (the last id takes its place).
+    void RemoveAvailableWorker(uint16_t id);
+    // The idle worker nearest to the centre of the cell; ids without a character are skipped.
+    CActorCharacter* FindNearestAvailableWorker(const CNavCell* cell) const;
+
+    // Scripts and presentation.
+    // Applies an appearance to the avatar (nothing without one).
+    void ApplyAvatar(const SAvatarAppearance* appearance);
+    // A new dungeon coroutine running the function with the dungeon index.
+    void StartScriptCoroutine(const char* function);
+    // Queues a cut scene; true when it starts at once.
+    bool StartCutScene(int32_t coroutineId, bool takesControl);
+    // Ends the running cut scene, which must be the coroutine's, and starts the next one.
+    void StopCutScene(int32_t coroutineId);
+    // Uses the potion of a slot 0..3 on the avatar and empties the slot.
+    void UsePotion(int32_t slot);
+    // In a campaign game, records the quest under the CRC-32 of its name.
+    void CompleteQuest(const char* name, int32_t data);
+    void AddLadder(uint16_t id);
+    // Unlists the first matching id.
+    void RemoveLadder(uint16_t id);
+    // Counts a campaign event and tells the local player's interface.
+    void CountCampaignEvent();
+    // Takes away the hall decoration standing on a cell (a ladder placed there, a dug hall).
+    void RemoveHallPropsAt(int32_t cell);
+
+    // Members.
     int32_t GetStyle() const { return m_iStyle; }
     int32_t GetColourIndex() const { return m_iColourIndex; }
     uint16_t GetAvatarId() const { return m_uAvatarId; }
     void SetAvatarId(uint16_t id) { m_uAvatarId = id; }
+    int32_t GetEventCounter() const { return m_iEventCounter; }
+    int32_t GetNextRequestId() const { return m_iNextRequestId; }
+    const Common::TArray<CBuildRequest*>& GetBuildRequests() const { return m_aBuildRequests; }
+    const Common::TArray<CRepairRequest*>& GetRepairRequests() const { return m_aRepairRequests; }
+    const Common::TArray<CTransportRequest*>& GetTransportRequests() const { return m_aTransportRequests; }
+    CGameEventCounters& GetGameEvents() { return m_kGameEventCounters; }
+    CDungeonEconomy& GetEconomy() { return m_kEconomy; }
+    const CDungeonEconomy& GetEconomy() const { return m_kEconomy; }
     CActorCrafter* GetCrafter() const { return m_pCrafter; }
+    CDungeonSpells* GetSpells() const { return m_pSpells; }
+    CDungeonScenario* GetScenario() const { return m_pScenarioState; }
+    const SAvatarAppearance* GetAvatarAppearance() const { return m_pAvatarAppearance; }
+    uint16_t GetGateway() const { return m_uGateway; }
+    const Common::TArray<uint16_t>& GetAvailableWorkers() const { return m_aAvailableWorkers; }
+    const Common::TArray<CutScene>& GetCutSceneQueue() const { return m_aCutSceneQueue; }
+    bool IsCutSceneRunning() const { return m_bCutSceneRunning != 0; }
+    const CDataSheet_Potion* GetPotion(int32_t slot) const;
+    // Puts a prepared potion into a slot 0..3 (others are ignored).
+    void SetPotion(int32_t slot, const CDataSheet_Potion* potion);
+    const Common::TArray<CLuaCoroutine*>& GetCoroutines() const { return m_aCoroutines; }
+    const Common::TArray<CompletedQuest>& GetCompletedQuests() const { return m_aCompletedQuests; }
+    const Common::TArray<uint16_t>& GetLadders() const { return m_aLadders; }
+    int32_t GetAvatarDeaths() const { return m_iAvatarDeaths; }
+    void SetAvatarDeaths(int32_t deaths) { m_iAvatarDeaths = deaths; }
+    int32_t GetBlinkingMenuFlags() const { return m_iBlinkingMenuFlags; }
+    void SetBlinkingMenuFlags(int32_t flags) { m_iBlinkingMenuFlags = flags; }
+    // The scripts' named values: a name of at most 127 characters (a longer one is refused,
+    // false) gets its value, replacing the value it had.
+    bool SetNamedValue(const char* name, int32_t value);
+    // The value of a name, or null.
+    const int32_t* FindNamedValue(const char* name) const;
 
 private:
     using CActorDungeon::Init;
 
-    int32_t m_iStyle = 0;
+    bool IsLocal() const;
+    // Gives the local player's controls to the cut scene.
+    void TakeControl();
+    // Starts the cut scene at the head of the queue.
+    void StartQueuedCutScene();
+    // Deletes everything the dungeon owns (orders, helpers, coroutines); safe to call twice.
+    void ReleaseOwned();
+    // The character of an idle worker id; a dead id is unlisted (the last takes its place).
+    CActorCharacter* LiveWorkerAt(int32_t position);
+    // The live idle worker, not busy, strictly nearer to the cell than best (which becomes its
+    // distance), or null. Dead ids met on the way are unlisted, with or without a cell.
+    CActorCharacter* CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy, float& best);
+    // Fills the achievement rows from the scenario's clan of the dungeon's style.
+    void SetUpGameEvents();
+    // The cell of this dungeon's grid that a build order works towards, or null.
+    const CNavCell* TargetCell(const CBuildRequest& request) const;
+    void AssignBuildJobs(Common::TArray<uint16_t>& busy);
+    void AssignTransportJobs(Common::TArray<uint16_t>& busy);
+    // Starts a worker's skill script with the integer arguments.
+    void StartSkill(CActorCharacter& worker, const char* skill, CLuaParams& params);
+    // Starts the job's skill with the worker's id and the order's id; the worker is busy for
+    // the rest of the step.
+    void GiveJob(CActorCharacter& worker, const char* skill, int32_t orderId, Common::TArray<uint16_t>& busy);
+    void RemoveFinishedOrders(float stepMs);
+    // The x-y distance in world units between a character and the centre of a cell.
+    float DistanceToCell(const CActorCharacter& worker, const CNavCell& cell) const;
+    // Pieces of the saved body (ActorPlayerDungeonSave.cpp).
+    void SerializeNamedValues(ZorRenderer::Serializer& s);
+    void SerializePotionSlots(ZorRenderer::Serializer& s);
+    // Reading: checks what was read and links the restored helpers to the world.
+    void RestoreAfterRead(ZorRenderer::Serializer& s);
+
     int32_t m_iColourIndex = 0;
+
+    // The members, in the order of the dungeon's saved form.
+    int32_t m_iStyle = 0;
     uint16_t m_uAvatarId = 0;
-    CActorCrafter* m_pCrafter = nullptr;
+    int32_t m_iEventCounter = 0;
+    int32_t m_iNextRequestId = 1;
+    Common::TArray<CBuildRequest*> m_aBuildRequests;         // owned
+    Common::TArray<CRepairRequest*> m_aRepairRequests;       // owned
+    Common::TArray<CTransportRequest*> m_aTransportRequests; // owned
+    CGameEventCounters m_kGameEventCounters;
+    CDungeonEconomy m_kEconomy;
+    CActorCrafter* m_pCrafter = nullptr;          // owned
+    CDungeonSpells* m_pSpells = nullptr;          // owned
+    CDungeonScenario* m_pScenarioState = nullptr; // owned
+    const SAvatarAppearance* m_pAvatarAppearance = nullptr;
+    Common::TArray<CHallProp*> m_aHallProps;
+    uint16_t m_uGateway = 0;
+    Common::TArray<uint16_t> m_aAvailableWorkers;
+    Common::TArray<CutScene> m_aCutSceneQueue;
+    uint8_t m_bCutSceneRunning = 0;
+    const CDataSheet_Potion* m_apPotionSlots[kPotionSlots] = {};
+    Common::TArray<CLuaCoroutine*> m_aCoroutines; // owned
+    Common::TArray<const CDataSheet_HallLight*> m_aHallLights;
+    Common::TArray<const CDataSheet_HallLight*> m_aVestibuleLights;
+    Common::TArray<NamedValue> m_aNamedValues; // names owned
+    Common::TArray<CompletedQuest> m_aCompletedQuests;
+    Common::TArray<uint16_t> m_aLadders;
+    int32_t m_iAvatarDeaths = 0;
+    int32_t m_iBlinkingMenuFlags = 0;
 };
 } // namespace Gnar

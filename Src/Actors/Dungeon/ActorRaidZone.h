@@ -1,5 +1,6 @@
 // CActorRaidZone: the dungeon a squad raids at a point of the world map, built from a raid
-// dungeon sheet. This small form keeps its sheets and point and runs its start function.
+// dungeon sheet. It keeps its raid, its raid dungeon and its point, runs the raid dungeon's start
+// function, answers the raid dungeon's gateway cell and saves its sheets by name.
 #pragma once
 
 #include "Src/Actors/Dungeon/ActorDungeon.h"
@@ -9,19 +10,37 @@ namespace Gnar
 class CDataSheet_Raid;
 class CDataSheet_RaidDungeon;
 
+// The first element of an ordered slot list: an empty list shows "Position out of Range", a list
+// without capacity "Position out of Max Range" (and gives the buffer's first element).
+template <typename List> auto GetFirstSlot(const List& list)
+{
+    return list.GetAt(0);
+}
+
 class CActorRaidZone : public CActorDungeon
 {
 public:
     static constexpr const char* kDefaultStartFunction = "Raid";
+    // A sheet name in the saved body: 64 bytes with its terminator.
+    static constexpr int kSavedNameSize = 64;
 
     explicit CActorRaidZone(CActorSession& session);
 
     uint32_t GetClassId() const override;
+    // Sets the zone up from the world-map point's raid (its first raid dungeon when none is
+    // given) and lays the raid dungeon's level out; always true.
     bool Init(const CDataSheet_Raid* raid, int8_t index, const CDataSheet_RaidDungeon* raidDungeon,
               int32_t pointId);
-    // Runs the raid dungeon's start function ("Raid" when it names none) with the index.
+    // A raid zone has no gateway room to set: "pure virtual".
+    void SetGateway(uint16_t roomId) override;
+    // The raid dungeon sheet's gateway cell (0 without a sheet).
+    int32_t GetGatewayCell() const override;
+    bool HasGateway(bool flag) const override;
+    bool IsPlayerInGame(int32_t argument, int32_t player) const override;
+    // Runs the raid dungeon's start function ("Raid" when it names none) with the index and
+    // the world-map point.
     void Start() override;
-    // The base body, then the raid and raid dungeon sheet ids and the world-map point.
+    // The base body, the raid's and the raid dungeon's names in 64 bytes each, the point id.
     void Serialize(ZorRenderer::Serializer s) override;
 
     const CDataSheet_Raid* GetRaid() const { return m_pRaid; }

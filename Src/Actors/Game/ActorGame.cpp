@@ -18,6 +18,7 @@
 #include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/GameSessionHost.h"
+#include "Src/Actors/Session/SessionHost.h"
 #include "Src/Config/Config.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
@@ -103,6 +104,16 @@ CNoticeBoard* CActorGame::GetNoticeBoard() const
 CActorGui* CActorGame::GetGuiActor() const
 {
     return m_pGui ? m_pGui : CGame::GetInstance().GetGuiActor();
+}
+
+CReplayManager* CActorGame::GetReplayManager() const
+{
+    return m_pReplays ? m_pReplays : CGame::GetInstance().GetReplayManager();
+}
+
+Common::CRandom& CActorGame::GetGameRandom() const
+{
+    return m_pSessionHost ? m_pSessionHost->GetRandom() : CGame::GetInstance().GetGameRandom();
 }
 
 void CActorGame::PostNotice(int notice, int32_t value, int16_t id) const
@@ -223,13 +234,20 @@ void CActorGame::BuyLordUpgrade(uint8_t playerIndex, int32_t upgradeSheetId)
 
 // The player slots.
 
+PlayerSetup CActorGame::FreeSetup(int slot)
+{
+    // A free record names its own slot, so that the table sent to the members leaves each free
+    // record where it was and never over slot 0.
+    PlayerSetup setup;
+    setup.m_uTeamColour = PlayerSetup::kNoColour;
+    setup.m_uSlot = static_cast<uint8_t>(slot);
+    return setup;
+}
+
 void CActorGame::ResetPlayerSetups()
 {
-    for (PlayerSetup& setup : m_kPlayerSetups)
-    {
-        setup = PlayerSetup();
-        setup.m_uTeamColour = PlayerSetup::kNoColour;
-    }
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        m_kPlayerSetups[static_cast<size_t>(slot)] = FreeSetup(slot);
 }
 
 const PlayerSetup& CActorGame::GetPlayerSetup(int slot) const
@@ -394,15 +412,13 @@ void CActorGame::RemovePlayer(int32_t memberId)
     if (slot >= 0)
     {
         // The taken slots after it move down one by one; each slot moved from is cleared.
-        PlayerSetup cleared;
-        cleared.m_uTeamColour = PlayerSetup::kNoColour;
-        m_kPlayerSetups[static_cast<size_t>(slot)] = cleared;
+        m_kPlayerSetups[static_cast<size_t>(slot)] = FreeSetup(slot);
         for (int next = slot + 1; next < kSlotCount; ++next)
         {
             if (m_kPlayerSetups[static_cast<size_t>(next)].IsFree())
                 continue;
             m_kPlayerSetups[static_cast<size_t>(next - 1)] = m_kPlayerSetups[static_cast<size_t>(next)];
-            m_kPlayerSetups[static_cast<size_t>(next)] = cleared;
+            m_kPlayerSetups[static_cast<size_t>(next)] = FreeSetup(next);
         }
     }
     PostNotice(NoticePlayerTableChanged, 0, 0);

@@ -16,6 +16,11 @@
 #include "Src/Net/NetPlayerTable.h"
 #include "Src/Net/PlayerSetup.h"
 
+namespace Common
+{
+class CRandom;
+}
+
 namespace Gnar
 {
 class CActorCamera;
@@ -28,6 +33,7 @@ class CLevel;
 class CNetManager;
 class CNoticeBoard;
 class CProfile;
+class CReplayManager;
 class CSteamAPI;
 class ISessionHost;
 
@@ -62,6 +68,12 @@ public:
     CActorGui* GetGuiActor() const;
     // What a new game world reaches of the program (the application object's unless given).
     void SetSessionHost(ISessionHost* host) { m_pSessionHost = host; }
+    // The replays that a scenario start records into and a play state stops.
+    void SetReplayManager(CReplayManager* replays) { m_pReplays = replays; }
+    CReplayManager* GetReplayManager() const;
+    // The shared generator that a scenario start seeds: the given world host's, else the
+    // application's.
+    Common::CRandom& GetGameRandom() const;
     // The millisecond clock that seeds a scenario start (the program's clock unless set).
     void SetClock(Clock clock) { m_fnClock = std::move(clock); }
 
@@ -151,6 +163,7 @@ private:
     // The current campaign record written as a joining member receives it; false (and
     // nothing written) when there is none or it does not fit the buffer.
     bool WriteCampaignInfo(std::vector<uint8_t>& bytes) const;
+    static PlayerSetup FreeSetup(int slot);
     void StoreSetup(int slot, const PlayerSetup& setup);
     void TakeFreeSlot(int slot, int32_t memberId);
     void SendPlayerSetups();
@@ -172,6 +185,7 @@ private:
     CNetManager* m_pNet = nullptr;
     CNoticeBoard* m_pNoticeBoard = nullptr;
     CActorGui* m_pGui = nullptr;
+    CReplayManager* m_pReplays = nullptr;
     Clock m_fnClock;
 };
 } // namespace Gnar

@@ -45,15 +45,14 @@ bool CNetCommandStartScenario::Execute()
     game->PopState();
     for (PlayerSetup& setup : game->GetPlayerSetups())
         setup.m_uReady = 0;
-    CGame& app = CGame::GetInstance();
-    app.GetGameRandom().Seed(m_kData.m_uSeed);
+    game->GetGameRandom().Seed(m_kData.m_uSeed);
     // A save of this game names its scenario by this key.
     if (CSaveManager* saves = CSaveManager::GetInstance())
         saves->GetHeader().m_uScenarioKey = m_kData.m_uScenarioId;
     LogMessage(LOG_POS, "**** Current Scenario is %s ****", scenario->GetName());
     const CNetManager* net = game->GetNetManager();
     LogMessage(LOG_POS, "**** User is %s", net && net->IsHostMode() ? "Host" : "Client");
-    CReplayManager* replay = app.GetReplayManager();
+    CReplayManager* replay = game->GetReplayManager();
     if (m_kData.m_uRecordReplay && replay && !replay->IsRecording() && !replay->IsPlaying())
         replay->StartRecording(m_kData.m_uCampaign);
     game->CreateSession();

@@ -9,6 +9,7 @@
 namespace Gnar
 {
 class CChatBox;
+class CScenarioHud;
 
 class CActorGui : public CStateMachine, public CGameControlsListener
 {
@@ -24,8 +25,12 @@ public:
     // The chat box of the lobby page on screen, or null.
     CChatBox* GetChatBox() const { return m_pChatBox; }
     void SetChatBox(CChatBox* chatBox) { m_pChatBox = chatBox; }
+    // The scenario screen while it exists, or null (not owned).
+    CScenarioHud* GetScenarioHud() const { return m_pScenarioHud; }
+    void SetScenarioHud(CScenarioHud* hud) { m_pScenarioHud = hud; }
 
 private:
     CChatBox* m_pChatBox = nullptr;
+    CScenarioHud* m_pScenarioHud = nullptr;
 };
 } // namespace Gnar

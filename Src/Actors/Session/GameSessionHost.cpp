@@ -48,13 +48,13 @@ CLevel* CGameSessionHost::GetLevel()
 
 bool CGameSessionHost::IsReplayPlaying()
 {
-    const CReplayManager* replays = m_game.GetReplayManager();
+    const CReplayManager* replays = m_gameActor.GetReplayManager();
     return replays && replays->IsPlaying();
 }
 
 int32_t CGameSessionHost::GetReplayPlayerCount()
 {
-    const CReplayManager* replays = m_game.GetReplayManager();
+    const CReplayManager* replays = m_gameActor.GetReplayManager();
     return replays ? replays->GetHeader().m_uPlayerCount : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetTestFolder.h"
 #include "Support/LogCapture.h"
+#include "tools/sheets/SheetDatabases.h"
 
 namespace SheetTest
 {
@@ -27,6 +28,17 @@ inline std::vector<std::string> SampleSheetSources()
             paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// Builds the sample sheets into the default databases of the folder.
+inline void WriteSampleDatabases(CWorkFolder& folder)
+{
+    std::vector<SheetTool::SourceSheet> sources;
+    std::string error;
+    ASSERT_TRUE(SheetTool::ParseSheetFiles(SampleSheetSources(), sources, error)) << error;
+    SheetTool::BuiltDatabases built = SheetTool::BuildSheetDatabases("datasheet/Default", sources);
+    folder.Write(*built.tableOfContents);
+    folder.Write(*built.contents);
 }
 
 class CSheetClassTest : public ::testing::Test

@@ -6,6 +6,9 @@
 #include <random>
 
 #include "Common/Assert.h"
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordColor.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
@@ -14,9 +17,12 @@
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Game/ByteWriter.h"
 #include "Src/Game/CampaignInfo.h"
+#include "Src/Game/Game.h"
 #include "Src/Game/Profile.h"
 #include "Src/Game/ProfileTestSupport.h"
+#include "Src/Session/SessionTestHost.h"
 #include "Support/AssertCapture.h"
+#include "ZorGui/System.h"
 
 using namespace Gnar;
 using TestBytes::CByteWriter;
@@ -400,3 +406,37 @@ TEST_F(ProfileTest, DamagedProfilesLeaveTheProfileAsItWas)
     }
 }
 } // namespace
+
+// In a game the scenario screen shows each card unlocked for the first time by its display name,
+// through the text of the in-game event; without the GUI's texts it shows the name key.
+TEST_F(ProfileTest, AnUnlockInAGameShowsTheCardOnTheScenarioScreen)
+{
+    SessionTest::CTestHost host;
+    CActorGui gui;
+    CScenarioHud hud;
+    auto owned = std::make_unique<CActorGame>();
+    CActorGame* actor = owned.get();
+    actor->SetSessionHost(&host);
+    actor->SetGuiActor(&gui);
+    ASSERT_NE(actor->CreateSession(), nullptr);
+    CGame::GetInstance().SetGameActor(std::move(owned));
+    gui.SetScenarioHud(&hud);
+    CProfile profile;
+    {
+        ZorGui::System system(nullptr, nullptr);
+        const char name[] = "Second Rune";
+        const char event[] = "Unlocked: %s.";
+        system.GetStringTable().SetText("card.two_a.name", name);
+        system.GetStringTable().SetText(CProfile::kUnlockedCardEvent, event);
+        EXPECT_TRUE(profile.UnlockCard(Card("TierTwoA.packagecard")));
+        EXPECT_FALSE(profile.UnlockCard(Card("TierTwoA.packagecard")));
+        // A card without a text of its name key shows the key.
+        EXPECT_TRUE(profile.UnlockCard(Card("TierTwoB.packagecard")));
+    }
+    EXPECT_TRUE(profile.UnlockCard(Card("TierTwoC.packagecard")));
+    gui.SetScenarioHud(nullptr);
+    EXPECT_TRUE(profile.UnlockCard(Card("TierTwoD.packagecard")));
+    EXPECT_EQ(hud.GetEvents(), (std::vector<std::string>{"Unlocked: Second Rune.",
+                                                         "Unlocked: card.two_b.name.", "card.two_c.name"}));
+    CGame::GetInstance().SetGameActor(nullptr);
+}

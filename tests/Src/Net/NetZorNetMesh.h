@@ -16,6 +16,20 @@
 
 namespace NetTest
 {
+// A session of the network library on 127.0.0.1: an unthreaded node on the driven clock.
+inline std::unique_ptr<CNetSessionZorNet> MakeZorNetSession(const std::string& name,
+                                                            const std::shared_ptr<uint32_t>& now)
+{
+    auto session = std::make_unique<CNetSessionZorNet>();
+    ZorNet::NetNode& node = session->GetFacade().GetNode();
+    node.SetThreaded(false);
+    node.SetClock([now] { return *now; });
+    node.SetLocalAddresses({"127.0.0.1"});
+    session->SetPlayerName(name);
+    session->SetConnectionTimeoutMs(12000);
+    return session;
+}
+
 // Drivers on the network library's sessions on 127.0.0.1: unthreaded nodes on free ports with
 // one driven clock, 10 ms further each frame.
 class CZorNetMesh : public CNetMesh
@@ -25,13 +39,7 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            auto session = std::make_unique<CNetSessionZorNet>();
-            ZorNet::NetNode& node = session->GetFacade().GetNode();
-            node.SetThreaded(false);
-            node.SetClock([now = m_pNow] { return *now; });
-            node.SetLocalAddresses({"127.0.0.1"});
-            session->SetPlayerName("Peer" + std::to_string(i));
-            session->SetConnectionTimeoutMs(12000);
+            auto session = MakeZorNetSession("Peer" + std::to_string(i), m_pNow);
             m_kSessions.push_back(session.get());
             AddPeer(std::move(session));
         }

@@ -25,12 +25,7 @@ protected:
 
     CSessionTest()
     {
-        std::vector<SheetTool::SourceSheet> sources;
-        std::string error;
-        EXPECT_TRUE(SheetTool::ParseSheetFiles(SheetTest::SampleSheetSources(), sources, error)) << error;
-        SheetTool::BuiltDatabases built = SheetTool::BuildSheetDatabases("datasheet/Default", sources);
-        m_folder.Write(*built.tableOfContents);
-        m_folder.Write(*built.contents);
+        SheetTest::WriteSampleDatabases(m_folder);
         m_manager.Init(&m_language);
         m_host.m_pSheets = &m_manager;
         m_pSession = std::make_unique<Gnar::CActorSession>(m_host);

@@ -19,6 +19,7 @@
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/PathFinder.h"
@@ -281,8 +282,16 @@ TEST_F(SessionSaveTest, APlayerDungeonIsItsClassIdTheBaseBodyThenItsOwnFields)
     CActorPlayerDungeon dungeon(World());
     dungeon.SetTeam(3);
     dungeon.SetAvatarId(0x0506);
+    const CDataSheet_Potion* heal = GetSheet<CDataSheet_Potion>(&m_manager, "heal.potion");
+    ASSERT_NE(heal, nullptr);
+    dungeon.SetPotion(1, heal);
+    dungeon.SetPotion(3, heal);
+    const std::string longName(127, 'v');
+    ASSERT_TRUE(dungeon.SetNamedValue(longName.c_str(), -7));
+    EXPECT_FALSE(dungeon.SetNamedValue(std::string(128, 'w').c_str(), 1)) << "a name of 128 is refused";
     SDungeonRoot root{&dungeon};
     const std::string bytes = WriteRoot(root);
+    ASSERT_FALSE(bytes.empty());
 
     std::string expected;
     // value in width bytes, little-endian (zeros past the eighth byte).
@@ -305,15 +314,48 @@ TEST_F(SessionSaveTest, APlayerDungeonIsItsClassIdTheBaseBodyThenItsOwnFields)
         put(0, 12); // eight kind lists and the trap ids: count 0, null buffer
     put(0, 4);      // style
     put(0x0506, 2); // avatar id
-    EXPECT_EQ(bytes, expected);
+    put(0, 4);      // event counter
+    put(1, 4);      // next request id
+    for (int orders = 0; orders < 3; ++orders)
+        put(0, 12); // build, repair and transport orders: count 0, null buffer
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+    // The tail: the named value (count, value, 128 name bytes), the completed quests, then
+    // the potion slots 0, heal, 0, heal.
+    const int32_t healId = m_manager.SheetNameToId("heal.potion");
+    std::string tail;
+    expected.swap(tail);
+    put(1, 4);
+    put(static_cast<uint32_t>(-7), 4);
+    expected += longName + std::string(1, '\0');
+    put(0, 12);
+    for (const int32_t id : {0, healId, 0, healId})
+        put(static_cast<uint32_t>(id), 4);
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - expected.size()), expected);
 
     SDungeonRoot read;
     ASSERT_TRUE(ReadRoot(read, bytes, World()));
-    const auto* restored = dynamic_cast<CActorPlayerDungeon*>(read.m_pDungeon);
+    auto* restored = dynamic_cast<CActorPlayerDungeon*>(read.m_pDungeon);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetAvatarId(), 0x0506);
     EXPECT_EQ(restored->GetTeam(), 3);
+    EXPECT_EQ(restored->GetPotion(0), nullptr);
+    EXPECT_EQ(restored->GetPotion(1), heal);
+    EXPECT_EQ(restored->GetPotion(2), nullptr);
+    EXPECT_EQ(restored->GetPotion(3), heal);
+    ASSERT_NE(restored->FindNamedValue(longName.c_str()), nullptr);
+    EXPECT_EQ(*restored->FindNamedValue(longName.c_str()), -7);
+    EXPECT_EQ(WriteRoot(read), bytes) << "the restored dungeon saves the same bytes";
     delete read.m_pDungeon;
+
+    std::string unterminated = bytes;
+    const size_t nameAt = bytes.size() - 16 - 12 - 128;
+    unterminated[nameAt + 127] = 'x';
+    SDungeonRoot refused;
+    EXPECT_FALSE(ReadRoot(refused, unterminated, World()));
+    EXPECT_TRUE(m_log.Contains("a named value's name does not end inside its field"));
+    EXPECT_EQ(refused.m_pDungeon, nullptr);
 }
 
 struct SSquadRoot

@@ -66,8 +66,13 @@ TEST_F(SessionStepTest, StepRunsItsThirteenItemsInOrder)
                             "Character::Update",
                             "Squad::Update",
                             "Dungeon::Step",
+                            // Each player dungeon steps its spells and its scenario state.
                             "Dungeon::Step",
+                            "Spells::Step",
+                            "Scenario::Step",
                             "Dungeon::Step",
+                            "Spells::Step",
+                            "Scenario::Step",
                             "Trap::Step",
                             "Pet::Update",
                             "World::PostUpdate",
@@ -78,9 +83,9 @@ TEST_F(SessionStepTest, StepRunsItsThirteenItemsInOrder)
     const Names names = m_host.Names();
     ASSERT_GE(names.size(), expected.size() + 1);
     // The mega cut scene starts last: its texts go, then its sounds stop.
-    EXPECT_EQ(names[13], "Gui::ClearInGameTexts");
+    EXPECT_EQ(names[17], "Gui::ClearInGameTexts");
     Names withoutTexts = names;
-    withoutTexts.erase(withoutTexts.begin() + 13);
+    withoutTexts.erase(withoutTexts.begin() + 17);
     EXPECT_EQ(Names(withoutTexts.begin(), withoutTexts.begin() + static_cast<long>(expected.size())),
               expected);
     EXPECT_FLOAT_EQ(World().GetGameTime(), 0.05f);
@@ -280,12 +285,7 @@ TEST(SessionPeersTest, TwoWorldsFromOneSeedStepToEqualSums)
     SheetTest::CWorkFolder folder;
     LanguageContext language;
     DataSheetManager manager;
-    std::vector<SheetTool::SourceSheet> sources;
-    std::string error;
-    ASSERT_TRUE(SheetTool::ParseSheetFiles(SheetTest::SampleSheetSources(), sources, error)) << error;
-    SheetTool::BuiltDatabases built = SheetTool::BuildSheetDatabases("datasheet/Default", sources);
-    folder.Write(*built.tableOfContents);
-    folder.Write(*built.contents);
+    SheetTest::WriteSampleDatabases(folder);
     manager.Init(&language);
     const auto* scenario = GetSheet<CDataSheet_Scenario>(&manager, "SmallDungeon.scenario");
 

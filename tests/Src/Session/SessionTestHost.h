@@ -143,6 +143,7 @@ public:
     }
     void SetSpeedFactor(int factor, float value) override { m_afSpeed[factor] = value; }
     void SetCutSceneFlag(bool running) override { m_bCutScene = running; }
+    bool IsInGamePanelShown() override { return m_bInGamePanel; }
     void ClearInGameTexts() override { Log("Gui::ClearInGameTexts"); }
     void ClearPanelDisplayFlags() override { Log("Gui::ClearPanelDisplayFlags"); }
     void SetAmbientColour(const Common::Vector3& colour) override { m_ambient = colour; }
@@ -163,6 +164,7 @@ public:
     int32_t m_iNextCoroutine = 0;
     bool m_bLoadingSave = false;
     bool m_bCutScene = false;
+    bool m_bInGamePanel = false;
     float m_afSpeed[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Common::Vector3 m_ambient{-1.0f, -1.0f, -1.0f};
     Gnar::Gfx::CWorld m_world;

@@ -38,7 +38,7 @@ void CStateGameLoad::Enter(CState* /*pPrevious*/)
     if (CActorCamera* camera = game->GetCamera())
         camera->ChangeState(new CState());
     if (CActorGui* gui = game->GetGuiActor())
-        gui->ChangeState(new CStateGuiMenuLoad());
+        gui->ChangeState(new CStateGuiMenuLoad(game));
     game->SetWaiting(true);
     if (CNetManager* net = game->GetNetManager())
         net->ClearReadyFlags();

@@ -64,14 +64,14 @@ void CStateGamePlay::Leave(CState* /*pNext*/)
     if (CSoundManagerImpl* sound = SoundManager())
         sound->StopCategory(-1);
     CGame& app = CGame::GetInstance();
-    if (CReplayManager* replay = app.GetReplayManager())
+    CActorGame* game = Game();
+    if (CReplayManager* replay = game ? game->GetReplayManager() : app.GetReplayManager())
     {
         if (replay->IsRecording())
             replay->StopRecording();
         if (replay->IsPlaying())
             replay->StopPlayback();
     }
-    CActorGame* game = Game();
     if (game)
     {
         if (CActorSession* session = game->GetSession())

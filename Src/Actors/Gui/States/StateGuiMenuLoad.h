@@ -1,14 +1,19 @@
 // CStateGuiMenuLoad: the loading screen. It has no page of its own yet: it lets go as soon as
-// the game is loaded, and the host's skip sets its flag and the loading speed back to normal.
+// the game is loaded: once its game actor no longer waits for the peers, it sets the loading
+// speed back to normal, so the game steps again. The host's skip does the same at once.
 #pragma once
 
 #include "Src/Game/State.h"
 
 namespace Gnar
 {
+class CActorGame;
+
 class CStateGuiMenuLoad : public CState
 {
 public:
+    explicit CStateGuiMenuLoad(const CActorGame* game = nullptr) : m_pGame(game) {}
+    int Update(const float* pFrameMs) override;
     // True once the screen may close.
     virtual bool CanClose() const { return true; }
     // The host skipped the loading screen's wait.
@@ -16,6 +21,7 @@ public:
     bool IsSkipped() const { return m_bSkipped; }
 
 private:
+    const CActorGame* m_pGame;
     bool m_bSkipped = false;
 };
 } // namespace Gnar

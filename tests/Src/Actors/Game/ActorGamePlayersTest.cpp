@@ -180,10 +180,28 @@ TEST_F(ActorGamePlayersTest, RemovingSlotOneOfFourMovesTheLaterSlotsDown)
     EXPECT_EQ(Slot(0).m_iMemberId, kHost);
     EXPECT_EQ(Bytes(Slot(1)), Bytes(second));
     EXPECT_EQ(Bytes(Slot(2)), Bytes(third));
+    // The cleared record: no member, no team colour, its own slot index.
     std::array<uint8_t, PlayerSetup::kWireSize> cleared{};
     cleared[6] = 255;
+    cleared[9] = 3;
     EXPECT_EQ(Bytes(Slot(3)), cleared);
     EXPECT_EQ(m_notices, (std::vector<HeardNotice>{{NoticePlayerTableChanged, 0, 0}}));
+}
+
+// The host hears its own table (packets 6 come back to it): every record, the free ones too,
+// lands where it was, so the host keeps slot 0.
+TEST_F(ActorGamePlayersTest, TheTableSentBackLeavesEverySlotWhereItWas)
+{
+    m_actor.AddPlayer(kHost);
+    m_actor.AddPlayer(kHost + 1);
+    m_actor.RemovePlayer(kHost + 1);
+    m_actor.AddPlayer(kHost + 2);
+    const auto table = Table();
+    for (const PlayerSetup& sent : m_pSession->SentSetups())
+        EXPECT_TRUE(m_actor.ReceivePlayerSetup(sent, kHost, true));
+    EXPECT_EQ(Table(), table);
+    EXPECT_EQ(Slot(0).m_iMemberId, kHost);
+    EXPECT_EQ(Slot(1).m_iMemberId, kHost + 2);
 }
 
 TEST_F(ActorGamePlayersTest, RemovingTheLastOrAnUnknownMember)

@@ -1,0 +1,12 @@
+// CStateCameraVisio: the camera mode of the unit viewer, which turns the shown model towards the
+// camera (the viewer's FaceCamera); the viewer's own controls come with the menus.
+#pragma once
+
+#include "Src/Game/State.h"
+
+namespace Gnar
+{
+class CStateCameraVisio : public CState
+{
+};
+} // namespace Gnar

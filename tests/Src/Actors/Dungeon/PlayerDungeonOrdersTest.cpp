@@ -1,0 +1,346 @@
+// The player dungeon's orders and workers: build and transport jobs for the nearest idle worker
+// (once a step, whatever the skill scripts do), dead workers, finished orders, cancelled builds,
+// repairs, sacrifices, package payments, the gateway cell and the set-up of its helpers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/DungeonScripts.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Request/Build/BuildRequest.h"
+#include "Src/Request/Repair/RepairRequest.h"
+#include "Src/Request/Transport/TransportRequest.h"
+#include "Src/Session/SessionFixture.h"
+#include "lauxlib.h"
+
+using namespace Gnar;
+using SessionTest::CSessionTest;
+using Names = std::vector<std::string>;
+
+namespace
+{
+// A build order with a start cell of the test's choosing that counts its undo calls.
+class CTestBuildRequest : public CBuildRequest
+{
+public:
+    CTestBuildRequest(CActorSession& session, int8_t dungeon, int32_t id, CNavCell* start, int* undone = nullptr)
+        : CBuildRequest(&session), m_pUndone(undone)
+    {
+        SetDungeon(dungeon);
+        SetRequestId(id);
+        SetStartCellField(start);
+    }
+    uint32_t GetClassId() const override { return 0x7E57u; }
+    void ClearAllMarks() override
+    {
+        if (m_pUndone)
+            ++*m_pUndone;
+    }
+
+private:
+    int* m_pUndone;
+};
+
+class PlayerDungeonOrdersTest : public CSessionTest
+{
+protected:
+    void SetUp() override { InitWorld(); }
+    CActorPlayerDungeon& Local() { return *World().GetPlayerDungeon(1); }
+    // The plain ground of a world without a level loader is 20 cells a side.
+    CNavCell* Cell(int32_t x, int32_t y = 0) { return Local().GetGrid()->GetCellAt(x, y); }
+    int32_t Index(int32_t x, int32_t y = 0) { return x + y * Local().GetGrid()->GetWidth(); }
+    // An idle worker standing in a cell of row y.
+    CActorCharacter* Worker(int32_t x, int32_t y = 0)
+    {
+        CActorCharacter* worker = World().SpawnCharacter(1, Index(x, y), "Imp.character", 0, 0, 0);
+        Local().AddAvailableWorker(worker);
+        return worker;
+    }
+    CTestBuildRequest* Build(int32_t id, int32_t x, int* undone = nullptr)
+    {
+        auto* request = new CTestBuildRequest(World(), 1, id, Cell(x), undone);
+        Local().AddBuildRequest(request);
+        return request;
+    }
+    std::string Call(const char* skill, const CActorCharacter* worker, int32_t id)
+    {
+        return std::string("Script:") + skill + "(" + std::to_string(worker->GetId()) + "," + std::to_string(id) + ")";
+    }
+    CActorRoom* AddRoom(uint16_t id, int32_t type, int32_t x, bool active = true)
+    {
+        const Common::FixedVector3 position = Local().GetGrid()->GetCellPosition(*Cell(x));
+        auto* room = new CActorRoom(World(), 1, "kitchen.room", type, Common::Quaternion(), position);
+        room->SetActive(active);
+        Local().AddRoom(room, id);
+        return room;
+    }
+};
+
+TEST_F(PlayerDungeonOrdersTest, SetUpMakesTheHelpersAndTheAchievementRows)
+{
+    const CActorPlayerDungeon& dungeon = Local();
+    ASSERT_NE(dungeon.GetCrafter(), nullptr);
+    EXPECT_EQ(dungeon.GetCrafter()->GetDungeon(), 1);
+    ASSERT_NE(dungeon.GetSpells(), nullptr);
+    EXPECT_EQ(dungeon.GetSpells()->GetDungeon(), 1);
+    EXPECT_NE(dungeon.GetScenario(), nullptr);
+    EXPECT_EQ(dungeon.GetEconomy().GetDungeonIndex(), 1);
+    EXPECT_EQ(dungeon.GetNextRequestId(), 1);
+    EXPECT_EQ(World().GetDungeon(1)->GetGameEventCounters(), &Local().GetGameEvents());
+    // One counter per achievement of the clan's list, row by row.
+    for (int32_t row = 0; row < CGameEventCounters::kRows; ++row)
+        EXPECT_EQ(Local().GetGameEvents().GetRow(row).Count(), 1) << row;
+    EXPECT_EQ(Local().GetGameEvents().GetRow(1)[0].m_iType, 7);
+    EXPECT_EQ(Local().GetGameEvents().GetRow(1)[0].m_iParam, 5);
+    EXPECT_TRUE(Local().GetGameEvents().GetRow(1)[0].m_bDistinct);
+
+    Local().DeleteRooms();
+    EXPECT_EQ(Local().GetCrafter(), nullptr);
+    EXPECT_EQ(Local().GetSpells(), nullptr);
+    EXPECT_EQ(Local().GetScenario(), nullptr);
+    EXPECT_EQ(Local().GetGameEvents().GetRow(0).Count(), 0);
+}
+
+TEST_F(PlayerDungeonOrdersTest, OneIdleWorkerGoesToTheNearerBuildAndOnATieToTheEarlier)
+{
+    const struct
+    {
+        int32_t first;
+        int32_t second;
+        int32_t chosen;
+    } cases[] = {{9, 3, 2}, {3, 9, 1}, {5, 5, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.second));
+        Local().DeleteRooms();
+        CActorCharacter* worker = Worker(0);
+        Build(1, c.first);
+        Build(2, c.second);
+        m_host.m_kScripts.clear();
+        // The recording script leaves the worker idle: it still gets one job this step.
+        Local().AssignWorkerJobs();
+        EXPECT_EQ(m_host.m_kScripts, Names{Call("SkillBuild", worker, c.chosen)});
+        Local().RemoveAvailableWorker(worker->GetId());
+    }
+}
+
+TEST_F(PlayerDungeonOrdersTest, EachRoundTakesTheNearestPairOfTheRest)
+{
+    CActorCharacter* west = Worker(0);
+    CActorCharacter* east = Worker(12);
+    Build(1, 10);
+    Build(2, 3);
+    Build(3, 18);
+    Local().AssignWorkerJobs();
+    EXPECT_EQ(m_host.m_kScripts, (Names{Call("SkillBuild", east, 1), Call("SkillBuild", west, 2)}));
+}
+
+TEST_F(PlayerDungeonOrdersTest, OrdersThatTakeNoWorkerAreSkipped)
+{
+    CActorCharacter* worker = Worker(0);
+    Build(1, 1)->SetTempUnavailable(true);
+    Build(2, 1)->SetWaitingForBomb(true);
+    Build(3, 1)->SetWorker(99);
+    Build(4, 1)->SetDone(true);
+    Build(5, 15);
+    Local().AssignWorkerJobs();
+    EXPECT_EQ(m_host.m_kScripts, Names{Call("SkillBuild", worker, 5)});
+}
+
+TEST_F(PlayerDungeonOrdersTest, DeadWorkerIsUnlistedAndNeverChosen)
+{
+    CActorCharacter* dead = Worker(1);
+    CActorCharacter* alive = Worker(18);
+    World().DestroyCharacter(dead);
+    // An order that takes nobody still unlists the dead.
+    Build(1, 1)->SetTempUnavailable(true);
+    Local().AssignWorkerJobs();
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 1);
+    EXPECT_TRUE(m_host.m_kScripts.empty());
+    Build(2, 1);
+    Local().AssignWorkerJobs();
+    EXPECT_EQ(m_host.m_kScripts, Names{Call("SkillBuild", alive, 2)});
+    ASSERT_EQ(Local().GetAvailableWorkers().Count(), 1);
+    EXPECT_EQ(Local().GetAvailableWorkers()[0], alive->GetId());
+}
+
+TEST_F(PlayerDungeonOrdersTest, FinishedOrdersLeaveAtTheNextStep)
+{
+    Build(1, 1)->SetDone(true);
+    Build(2, 2);
+    Build(3, 3)->SetDone(true);
+    auto* repairDone = new CRepairRequest(&World(), 1, 4);
+    auto* repairOpen = new CRepairRequest(&World(), 1, 5);
+    repairDone->SetDone(true);
+    AddRoom(4, 1, 4);
+    AddRoom(5, 1, 5);
+    Worker(0);
+    Local().AddRepairRequest(repairDone);
+    repairDone->SetDone(true);
+    Local().AddRepairRequest(repairOpen);
+    const struct
+    {
+        int32_t state;
+        uint16_t worker;
+        bool stays;
+    } transports[] = {{2, 7, true}, {2, 0, false}, {3, 7, false}, {3, 0, false}, {1, 0, true}, {0, 7, true}};
+    for (uint16_t i = 0; i < 6; ++i)
+    {
+        auto* request = new CTransportRequest(static_cast<uint16_t>(10 + i), 1, 0);
+        request->SetState(transports[i].state);
+        request->SetWorker(transports[i].worker);
+        Local().AddTransportRequest(request);
+    }
+    Local().Step(50.0f);
+    ASSERT_EQ(Local().GetBuildRequests().Count(), 1);
+    EXPECT_EQ(Local().GetBuildRequests()[0]->GetRequestId(), 2);
+    ASSERT_EQ(Local().GetRepairRequests().Count(), 1);
+    EXPECT_EQ(Local().GetRepairRequests()[0], repairOpen);
+    for (uint16_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Local().GetTransportRequest(10 + i) != nullptr, transports[i].stays) << i;
+    Local().DestroyTransportRequest(10);
+    EXPECT_EQ(Local().GetTransportRequest(10), nullptr);
+    EXPECT_NE(Local().GetTransportRequest(14), nullptr);
+}
+
+TEST_F(PlayerDungeonOrdersTest, CancelledBuildStopsItsWorkerAndUndoesItselfWithItsHalls)
+{
+    int undone = 0;
+    CActorCharacter* worker = World().SpawnCharacter(1, 0, "Imp.character", 0, 0, 0);
+    Build(4, 1, &undone)->SetWorker(worker->GetId());
+    Build(5, 2, &undone);
+    Build(6, 3, &undone)->SetParentRequestId(4);
+    Build(7, 4, &undone)->SetWorker(999);
+    Local().CancelBuildRequest(4);
+    ASSERT_EQ(Local().GetBuildRequests().Count(), 2);
+    EXPECT_EQ(undone, 2);
+    EXPECT_EQ(Local().GetBuildRequest(4), nullptr);
+    EXPECT_EQ(Local().GetBuildRequest(6), nullptr);
+    EXPECT_NE(Local().GetBuildRequest(5), nullptr);
+    EXPECT_EQ(worker->GetCancelledActions(), 1);
+    EXPECT_TRUE(worker->IsStopped());
+    // A worker that is gone is left alone.
+    Local().CancelBuildRequest(7);
+    EXPECT_EQ(undone, 3);
+    EXPECT_EQ(Local().GetBuildRequests().Count(), 1);
+}
+
+TEST_F(PlayerDungeonOrdersTest, RepairGoesToTheNearestWorkerOrIsDropped)
+{
+    CActorRoom* room = AddRoom(21, 3, 10);
+    // Nobody idle: the order goes at once, nothing is told.
+    Local().AddRepairRequest(new CRepairRequest(&World(), 1, 21));
+    EXPECT_EQ(Local().GetRepairRequests().Count(), 0);
+    EXPECT_FALSE(room->IsUnderRepair());
+    EXPECT_TRUE(m_host.m_kScripts.empty());
+
+    Worker(0);
+    CActorCharacter* near = Worker(9);
+    auto* request = new CRepairRequest(&World(), 1, 21);
+    Local().AddRepairRequest(request);
+    EXPECT_TRUE(room->IsUnderRepair());
+    EXPECT_EQ(request->GetId(), 1);
+    EXPECT_EQ(Local().GetNextRequestId(), 2);
+    EXPECT_EQ(Local().GetRepairRequest(1), request);
+    EXPECT_EQ(m_host.m_kScripts, (Names{Call("SkillRepairRoom", near, 1), "Script:DeliverNoticeRepairOrdered(1,21)"}));
+
+    // A room id that names no room.
+    m_host.m_kScripts.clear();
+    Local().AddRepairRequest(new CRepairRequest(&World(), 1, 77));
+    EXPECT_EQ(Local().GetRepairRequests().Count(), 1);
+    EXPECT_TRUE(m_host.m_kScripts.empty());
+    EXPECT_TRUE(m_log.Contains("Repair order for room 77 of dungeon 1 dropped"));
+}
+
+TEST_F(PlayerDungeonOrdersTest, SacrificeGoesToTheWorkerNearestAnActiveSacrificeRoom)
+{
+    Local().SendWorkerToSacrifice(1, 2);
+    CActorCharacter* west = Worker(0);
+    CActorCharacter* east = Worker(19);
+    Local().SendWorkerToSacrifice(1, 2);
+    EXPECT_TRUE(m_host.m_kScripts.empty());
+    AddRoom(30, CActorRoom::kTypeSacrifice, 18, false);
+    AddRoom(31, 3, 17);
+    AddRoom(32, CActorRoom::kTypeSacrifice, 4);
+    Local().SendWorkerToSacrifice(70000, -1);
+    EXPECT_EQ(m_host.m_kScripts, Names{"Script:SacrificeWork(" + std::to_string(west->GetId()) + ",32,4464,65535)"});
+    (void)east;
+}
+
+TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesThePriceLessTheDiscountOfKindThree)
+{
+    // The sample unlock prices: 100, 250 and 500 for kinds 1 to 3.
+    const struct
+    {
+        int32_t kind;
+        int32_t gold;
+        int32_t discount;
+        bool paid;
+        int32_t left;
+    } cases[] = {{3, 450, 50, true, 0},  {3, 449, 50, false, 449}, {2, 250, 50, true, 0},
+                 {2, 249, 50, false, 249}, {1, 130, 0, true, 30},  {0, 5, 0, true, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.gold));
+        m_log.Clear();
+        CDungeonEconomy& economy = Local().GetEconomy();
+        economy.AlterGold(c.gold - economy.GetGold());
+        economy.SetPackageDiscount(c.discount);
+        EXPECT_EQ(Local().PayPackageUnlock(c.kind), c.paid);
+        EXPECT_EQ(economy.GetGold(), c.left);
+        EXPECT_EQ(m_log.Contains("Package could not be unlocked (not enough money :( )"), !c.paid);
+    }
+}
+
+TEST_F(PlayerDungeonOrdersTest, GatewayCellIsTheGatewayRoomsFirstEntrance)
+{
+    EXPECT_EQ(Local().GetGatewayCell(), 0);
+    CActorRoom* room = AddRoom(8, 3, 5);
+    Local().SetGateway(8);
+    EXPECT_EQ(Local().GetGatewayCell(), 0);
+    room->GetEntranceCells().Add(Index(4, 2));
+    room->GetEntranceCells().Add(Index(6, 2));
+    EXPECT_EQ(Local().GetGatewayCell(), Index(4, 2));
+    Local().SetGateway(9);
+    EXPECT_EQ(Local().GetGatewayCell(), 0);
+}
+
+// The script's transport order asks for a worker through this function.
+CTransportRequest* g_pWanting = nullptr;
+int WantWorker(lua_State*)
+{
+    if (g_pWanting)
+        g_pWanting->SetWantsWorker(true);
+    return 0;
+}
+
+TEST_F(PlayerDungeonOrdersTest, TransportOrderThatAsksForAWorkerGetsTheNearestOnce)
+{
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    lua_register(scripts.Lua().GetState(), "WantWorker", WantWorker);
+    CActorCharacter* west = Worker(0);
+    Worker(19);
+    auto* request = new CTransportRequest(12, 1, Index(2));
+    ASSERT_TRUE(scripts.Lua().StartCoroutine("TransportWatch", nullptr, &request->GetCoroutine()));
+    Local().AddTransportRequest(request);
+    auto* carried = new CTransportRequest(13, 1, Index(2));
+    carried->SetWorker(west->GetId());
+    carried->SetWantsWorker(true);
+    Local().AddTransportRequest(carried);
+    g_pWanting = request;
+    Local().AssignWorkerJobs();
+    g_pWanting = nullptr;
+    // Resumed once with (0, dungeon); the skill leaves the worker idle and the order without
+    // one, yet the step moves on.
+    EXPECT_EQ(scripts.Recorded(), "TransportWatch 0 1");
+    EXPECT_EQ(m_host.m_kScripts, Names{Call("SkillTransport", west, 12)});
+    EXPECT_FALSE(carried->WantsWorker());
+}
+} // namespace

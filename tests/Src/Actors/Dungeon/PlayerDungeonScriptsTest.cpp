@@ -1,0 +1,345 @@
+// The player dungeon's script side: its cut-scene queue and the controls it takes, its own
+// coroutines, ladders, campaign events and quests, potions and its gateway answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/Crc32.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Controller/ActorController.h"
+#include "Src/Actors/Controller/States/StateControllerIdle.h"
+#include "Src/Actors/Controller/States/StateControllerInactive.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonProps.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Database/Sheets/DataSheet_Spell.h"
+#include "Src/Actors/Dungeon/DungeonScripts.h"
+#include "Src/Database/Sheets/DataSheet_Potion.h"
+#include "Src/Game/GameNotice.h"
+#include "Src/Lua/LuaCoroutine.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Session/SessionFixture.h"
+
+using namespace Gnar;
+using SessionTest::CSessionTest;
+
+namespace
+{
+// A notice as (number, value, id).
+using Notice = std::tuple<int, int32_t, int16_t>;
+using Notices = std::vector<Notice>;
+
+class PlayerDungeonScriptsTest : public CSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        InitWorld();
+        World().GetController()->ChangeState(new CStateControllerIdle());
+        m_host.m_kNotices.clear();
+    }
+    CActorPlayerDungeon& Local() { return *World().GetPlayerDungeon(1); }
+    CActorPlayerDungeon& Other() { return *World().GetPlayerDungeon(2); }
+    Notices TakeNotices()
+    {
+        Notices notices;
+        for (const SessionTest::SNotice& notice : m_host.m_kNotices)
+            notices.emplace_back(notice.m_iNotice, notice.m_iValue, notice.m_iId);
+        m_host.m_kNotices.clear();
+        return notices;
+    }
+    bool ControllerIs(bool inactive)
+    {
+        CState* state = World().GetController()->GetCurrentState();
+        return inactive ? dynamic_cast<CStateControllerInactive*>(state) != nullptr
+                        : dynamic_cast<CStateControllerIdle*>(state) != nullptr;
+    }
+};
+
+TEST_F(PlayerDungeonScriptsTest, CutSceneThatTakesControlLocksTheLocalPlayerAndGivesItBack)
+{
+    for (const bool panelShown : {false, true})
+    {
+        SCOPED_TRACE(panelShown);
+        m_host.m_bInGamePanel = panelShown;
+        EXPECT_TRUE(Local().StartCutScene(5, true));
+        EXPECT_TRUE(Local().IsCutSceneRunning());
+        EXPECT_TRUE(ControllerIs(true));
+        EXPECT_TRUE(m_host.m_bCutScene);
+        Notices expected = {{NoticeGotoGameplayState, 8, 0}, {NoticeGameplayLock, 1, 0}};
+        if (panelShown)
+            expected.insert(expected.begin(), Notice{NoticeGotoGameplayState, 0, 0});
+        EXPECT_EQ(TakeNotices(), expected);
+
+        Local().StopCutScene(5);
+        EXPECT_FALSE(Local().IsCutSceneRunning());
+        EXPECT_TRUE(ControllerIs(false));
+        EXPECT_FALSE(m_host.m_bCutScene);
+        EXPECT_EQ(TakeNotices(), (Notices{{NoticeGameplayLock, 0, 0}, {NoticeGotoGameplayState, 0, 0}}));
+        EXPECT_EQ(Local().GetCutSceneQueue().Count(), 0);
+    }
+    EXPECT_TRUE(m_asserts.Messages().empty());
+}
+
+TEST_F(PlayerDungeonScriptsTest, CutSceneOfAnotherDungeonOrWithoutControlOnlyRuns)
+{
+    const struct
+    {
+        bool local;
+        bool takesControl;
+    } cases[] = {{false, true}, {false, false}, {true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.local) + std::to_string(c.takesControl));
+        CActorPlayerDungeon& dungeon = c.local ? Local() : Other();
+        EXPECT_TRUE(dungeon.StartCutScene(3, c.takesControl));
+        EXPECT_TRUE(dungeon.IsCutSceneRunning());
+        dungeon.StopCutScene(3);
+        EXPECT_FALSE(dungeon.IsCutSceneRunning());
+        EXPECT_TRUE(ControllerIs(false));
+        EXPECT_FALSE(m_host.m_bCutScene);
+        EXPECT_TRUE(TakeNotices().empty());
+    }
+}
+
+TEST_F(PlayerDungeonScriptsTest, SecondCutSceneQueuesAndStartsWhenTheFirstStops)
+{
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    CLuaCoroutine waiting;
+    ASSERT_TRUE(scripts.Lua().StartCoroutine("WaitingCutScene", nullptr, &waiting));
+    waiting.SetWaitCount(1);
+
+    EXPECT_TRUE(Local().StartCutScene(40, false));
+    EXPECT_FALSE(Local().StartCutScene(waiting.GetId(), true));
+    ASSERT_EQ(Local().GetCutSceneQueue().Count(), 2);
+    EXPECT_EQ(Local().GetCutSceneQueue()[1], (CActorPlayerDungeon::CutScene{waiting.GetId(), true}));
+    EXPECT_TRUE(ControllerIs(false));
+
+    Local().StopCutScene(40);
+    // The queued scene takes the controls and its script may go on.
+    ASSERT_EQ(Local().GetCutSceneQueue().Count(), 1);
+    EXPECT_TRUE(Local().IsCutSceneRunning());
+    EXPECT_TRUE(ControllerIs(true));
+    EXPECT_EQ(waiting.GetWaitCount(), 0);
+    EXPECT_EQ(TakeNotices(), (Notices{{NoticeGotoGameplayState, 8, 0}, {NoticeGameplayLock, 1, 0}}));
+    EXPECT_TRUE(m_asserts.Messages().empty());
+}
+
+TEST_F(PlayerDungeonScriptsTest, QueuedCutSceneWhoseScriptIsGoneIsReported)
+{
+    EXPECT_TRUE(Local().StartCutScene(1, false));
+    EXPECT_FALSE(Local().StartCutScene(77, false));
+    Local().StopCutScene(1);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Null pointer"});
+    EXPECT_TRUE(Local().IsCutSceneRunning());
+}
+
+TEST_F(PlayerDungeonScriptsTest, WrongStopIsReportedAndLeavesTheQueue)
+{
+    Local().StopCutScene(2);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Stop CutScene fail: problem in your script"});
+    m_asserts.Clear();
+    EXPECT_TRUE(Local().StartCutScene(1, true));
+    TakeNotices();
+    Local().StopCutScene(2);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Stop CutScene fail: problem in your script"});
+    EXPECT_EQ(Local().GetCutSceneQueue().Count(), 1);
+    // The controls stay with the scene until its own stop.
+    EXPECT_TRUE(ControllerIs(true));
+    EXPECT_TRUE(TakeNotices().empty());
+}
+
+TEST_F(PlayerDungeonScriptsTest, DungeonCoroutinesRunWithTheIndexAndStepWithTheDungeon)
+{
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    Other().StartScriptCoroutine("DungeonWatch");
+    Other().StartScriptCoroutine("DungeonOnce");
+    ASSERT_EQ(Other().GetCoroutines().Count(), 2);
+    EXPECT_STREQ(Other().GetCoroutines()[0]->GetName(), "DungeonWatch");
+    EXPECT_EQ(scripts.Recorded(), "DungeonWatch 2 1; DungeonOnce 2");
+    // A quarter of a second is five steps and a bit.
+    for (int step = 0; step < 6; ++step)
+        Other().Step(50.0f);
+    EXPECT_EQ(scripts.Count("DungeonWatch 2"), 2);
+    EXPECT_EQ(Other().GetCoroutines().Count(), 2);
+
+    const std::string longName(40, 'f');
+    Other().StartScriptCoroutine(longName.c_str());
+    ASSERT_EQ(Other().GetCoroutines().Count(), 3);
+    EXPECT_EQ(std::string(Other().GetCoroutines()[2]->GetName()), longName.substr(0, 31));
+    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"coroutine too large to fit", "calling a null function."}));
+
+    Other().DeleteRooms();
+    EXPECT_EQ(Other().GetCoroutines().Count(), 0);
+    EXPECT_FALSE(scripts.Lua().HasCoroutines());
+}
+
+TEST_F(PlayerDungeonScriptsTest, LaddersAndCampaignEventsTellOnlyTheLocalPlayer)
+{
+    Local().AddLadder(4);
+    Local().AddLadder(6);
+    Other().AddLadder(9);
+    EXPECT_EQ(TakeNotices(), (Notices{{NoticeLadderAdded, 0, 4}, {NoticeLadderAdded, 0, 6}}));
+    Local().RemoveLadder(9);
+    EXPECT_EQ(Local().GetLadders().Count(), 2);
+    Local().RemoveLadder(4);
+    ASSERT_EQ(Local().GetLadders().Count(), 1);
+    EXPECT_EQ(Local().GetLadders()[0], 6);
+
+    Local().CountCampaignEvent();
+    Local().CountCampaignEvent();
+    Other().CountCampaignEvent();
+    EXPECT_EQ(Local().GetEventCounter(), 2);
+    EXPECT_EQ(Other().GetEventCounter(), 1);
+    EXPECT_EQ(TakeNotices(), (Notices{{NoticeSkillPointsChanged, 0, 1},
+                                      {NoticeBlinkLabel, 1, 1},
+                                      {NoticeSkillPointsChanged, 0, 1},
+                                      {NoticeBlinkLabel, 1, 2}}));
+}
+
+TEST_F(PlayerDungeonScriptsTest, LadderThatIsAPropOfTheDungeonIsListedAndTold)
+{
+    Local().AddProp(new CDungeonProps(40, 1, 33, 0, "ladder"));
+    Local().AddLadder(40);
+    EXPECT_EQ(TakeNotices(), (Notices{{NoticeLadderAdded, 0, 40}}));
+    ASSERT_EQ(Local().GetLadders().Count(), 1);
+    EXPECT_EQ(Local().GetLadders()[0], 40);
+}
+
+TEST_F(PlayerDungeonScriptsTest, AppearanceGoesToTheAvatarsSpellsAndMayBecomeTheDungeonsOwn)
+{
+    const auto* fireball = GetSheet<CDataSheet_Spell>(&m_manager, "Fireball.spell");
+    const auto* haste = GetSheet<CDataSheet_Spell>(&m_manager, "Haste.spell");
+    ASSERT_TRUE(fireball && haste);
+    SAvatarAppearance borrowed;
+    borrowed.m_aSpells.Add(fireball);
+    SAvatarAppearance own;
+    own.m_aSpells.Add(haste);
+    own.m_aSpells.Add(fireball);
+    own.m_bOwnDescription = true;
+
+    // Without an avatar nothing changes.
+    Local().ApplyAvatar(&own);
+    EXPECT_EQ(Local().GetAvatarAppearance(), nullptr);
+    EXPECT_EQ(Local().GetSpells()->GetSpells().Count(), 0);
+
+    CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 0, 0, 0);
+    ASSERT_NE(avatar, nullptr);
+    Local().SetAvatarId(avatar->GetId());
+    Local().ApplyAvatar(&borrowed);
+    ASSERT_EQ(Local().GetSpells()->GetSpells().Count(), 1);
+    EXPECT_EQ(Local().GetSpells()->GetSpells()[0].m_pSheet, fireball);
+    EXPECT_EQ(Local().GetAvatarAppearance(), nullptr);
+    Local().ApplyAvatar(&own);
+    ASSERT_EQ(Local().GetSpells()->GetSpells().Count(), 2);
+    EXPECT_EQ(Local().GetSpells()->GetSpells()[0].m_pSheet, haste);
+    EXPECT_EQ(Local().GetAvatarAppearance(), &own);
+    Local().ApplyAvatar(nullptr);
+    EXPECT_EQ(Local().GetAvatarAppearance(), &own);
+}
+
+TEST_F(PlayerDungeonScriptsTest, QuestsAreRecordedOnlyInACampaign)
+{
+    Local().CompleteQuest("FirstBlood", 7);
+    EXPECT_EQ(Local().GetCompletedQuests().Count(), 0);
+
+    World().Clear();
+    World().Init(Scenario(), 1, true);
+    World().GetPlayerDungeon(1)->CompleteQuest("FirstBlood", 7);
+    World().GetPlayerDungeon(1)->CompleteQuest(nullptr, 2);
+    const auto& quests = World().GetPlayerDungeon(1)->GetCompletedQuests();
+    ASSERT_EQ(quests.Count(), 2);
+    EXPECT_EQ(quests[0], (CActorPlayerDungeon::CompletedQuest{Common::Crc32String("FirstBlood", 0xFFFFFFFFu), 7}));
+    EXPECT_EQ(quests[1], (CActorPlayerDungeon::CompletedQuest{Common::Crc32String("", 0xFFFFFFFFu), 2}));
+}
+
+TEST_F(PlayerDungeonScriptsTest, GatewaySlots)
+{
+    EXPECT_FALSE(Local().HasGateway(false));
+    Local().SetGateway(3);
+    EXPECT_TRUE(m_asserts.Messages().empty());
+    EXPECT_TRUE(Local().HasGateway(false));
+    EXPECT_FALSE(Local().HasGateway(true));
+    Local().SetGateway(4);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Gateway already defined"});
+    EXPECT_EQ(Local().GetGateway(), 4);
+
+    // Two players: the number is compared as a signed byte.
+    const struct
+    {
+        int32_t player;
+        bool inGame;
+    } cases[] = {{-1, true}, {0, true}, {2, true}, {3, false}, {258, true}, {259, false}, {200, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Local().IsPlayerInGame(99, c.player), c.inGame) << c.player;
+}
+
+TEST_F(PlayerDungeonScriptsTest, PotionGoesToTheAvatarWithItsNoticeAndLeavesTheSlot)
+{
+    const auto* potion = GetSheet<CDataSheet_Potion>(&m_manager, "heal.potion");
+    ASSERT_NE(potion, nullptr);
+    // Without an avatar the potion stays.
+    Local().SetPotion(1, potion);
+    Local().UsePotion(1);
+    EXPECT_EQ(Local().GetPotion(1), potion);
+    EXPECT_TRUE(m_host.m_kScripts.empty());
+
+    CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 0, 0, 0);
+    ASSERT_NE(avatar, nullptr);
+    Local().SetAvatarId(avatar->GetId());
+    for (const int32_t slot : {-1, 0, 4})
+        Local().UsePotion(slot);
+    EXPECT_TRUE(m_host.m_kScripts.empty());
+    Local().UsePotion(1);
+    const std::string expected = "Script:DeliverNoticeUsePotion(1," +
+                                 std::to_string(m_manager.SheetNameToId("heal.potion")) + "," +
+                                 std::to_string(avatar->GetId()) + ")";
+    // The potion's skill runs on the avatar first.
+    EXPECT_EQ(m_host.m_kScripts,
+              (std::vector<std::string>{"Script:Heal(" + std::to_string(avatar->GetId()) + ")", expected}));
+    EXPECT_EQ(Local().GetPotion(1), nullptr);
+    EXPECT_TRUE(m_asserts.Messages().empty());
+
+    CDataSheet_Potion empty;
+    Local().SetPotion(3, &empty);
+    Local().UsePotion(3);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Pointer on Skill is NULL"});
+    EXPECT_EQ(Local().GetPotion(3), nullptr);
+}
+
+TEST_F(PlayerDungeonScriptsTest, WorkersAreListedOnceAndTheNearestLiveOneIsFound)
+{
+    CNavMap* grid = Local().GetGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->GetWidth(), 12);
+    // Workers on row 0 at columns 0, 6 and 12.
+    CActorCharacter* workers[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        workers[i] = World().SpawnCharacter(1, 6 * i, "Imp.character", 0, 0, 0);
+        ASSERT_NE(workers[i], nullptr);
+        Local().AddAvailableWorker(workers[i]);
+    }
+    Local().AddAvailableWorker(workers[1]);
+    Local().AddAvailableWorker(nullptr);
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 3);
+
+    EXPECT_EQ(Local().FindNearestAvailableWorker(grid->GetCellAt(5, 0)), workers[1]);
+    EXPECT_EQ(Local().FindNearestAvailableWorker(grid->GetCellAt(11, 0)), workers[2]);
+    EXPECT_EQ(Local().FindNearestAvailableWorker(nullptr), nullptr);
+
+    // A dead worker is passed over but stays listed.
+    const uint16_t deadId = workers[2]->GetId();
+    World().DestroyCharacter(workers[2]);
+    EXPECT_EQ(Local().FindNearestAvailableWorker(grid->GetCellAt(11, 0)), workers[1]);
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 3);
+
+    // The last id takes the freed place.
+    Local().RemoveAvailableWorker(workers[0]->GetId());
+    ASSERT_EQ(Local().GetAvailableWorkers().Count(), 2);
+    EXPECT_EQ(Local().GetAvailableWorkers()[0], deadId);
+    Local().RemoveAvailableWorker(999);
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 2);
+}
+} // namespace

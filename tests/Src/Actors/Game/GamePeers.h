@@ -1,0 +1,310 @@
+// Games of several peers in one process, each peer held as a program of its own holds it: a
+// lockstep driver over its session (the in-process hub, or the network library's session on
+// 127.0.0.1), the game actor with its GUI actor, notice board, profile and world host, and the
+// application's speed factors of its own, swapped into the application object while the peer
+// runs its frame. Every peer keeps the sums of each of its steps, so a test compares peers step by
+// step; a peer may keep replays in a folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/States/StateGameLoad.h"
+#include "Src/Actors/Game/States/StateGameMenus.h"
+#include "Src/Actors/Game/States/StateGamePlay.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Game/Game.h"
+#include "Src/Game/NoticeBoard.h"
+#include "Src/Game/Profile.h"
+#include "Src/Net/NetCommandManager.h"
+#include "Src/Net/NetSessionLoopback.h"
+#include "Src/Net/NetZorNetMesh.h"
+#include "Src/Replay/GameReplayDriver.h"
+#include "Src/Replay/ReplayManager.h"
+#include "Src/Session/SessionTestHost.h"
+
+namespace GameTest
+{
+using namespace Gnar;
+
+class CGamePeer;
+
+// The world host of a peer: the generator and the logged scripts of the test host, with the
+// peer's driver, slots and replays behind the rest. The scenario's script stands in for the
+// sample's by giving each dungeon that starts its walkers.
+class CPeerWorldHost : public SessionTest::CTestHost
+{
+public:
+    explicit CPeerWorldHost(CGamePeer& peer) : m_rPeer(peer) {}
+
+    NetSyncCrcs& GetSums() override;
+    bool IsReplayPlaying() override;
+    int32_t GetReplayPlayerCount() override;
+    int32_t GetMemberCount() override;
+    int32_t GetLocalMemberId() override;
+    void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override;
+    const PlayerSetup& GetPlayerSetup(int slot) override;
+    void CallScript(const char* function, CLuaParams* params) override;
+    void SetSpeedFactor(int factor, float value) override;
+
+private:
+    CGamePeer& m_rPeer;
+};
+
+class CGamePeer
+{
+public:
+    // Walkers each player dungeon gets when it starts.
+    static constexpr int kWalkersPerDungeon = 6;
+
+    CGamePeer(DataSheetManager& sheets, std::unique_ptr<CNetSession> session)
+    {
+        m_pSession = session.get();
+        m_kDriver.SetSession(std::move(session));
+        m_kDriver.SetPlayerTable(&m_kActor);
+        m_kDriver.SetSpeedFunction([] { return CGame::GetInstance().GetSpeedFactor(); });
+        m_kDriver.SetStepFunction(
+            [this](float stepMs)
+            {
+                m_kActor.Step(stepMs);
+                m_kGui.Step(stepMs);
+                m_kStepSums.push_back(m_kDriver.GetCurrentSums());
+            });
+        m_kDriver.GetHooks().m_fnDeliverNotice = [this](int notice, const NoticeParams& params)
+        { m_kBoard.Deliver(notice, &params); };
+        m_kHost.m_pSheets = &sheets;
+        m_kActor.SetNetManager(&m_kDriver);
+        m_kActor.SetNoticeBoard(&m_kBoard);
+        m_kActor.SetGuiActor(&m_kGui);
+        m_kActor.SetSessionHost(&m_kHost);
+        m_kActor.SetClock([] { return uint64_t(424242); });
+        m_kActor.SetProfile(std::make_unique<CProfile>(&sheets));
+        m_kActor.ResetPlayerSetups();
+        m_kActor.ChangeState(new CStateGameMenus());
+    }
+    ~CGamePeer()
+    {
+        m_kActor.Shutdown();
+        m_kGui.Shutdown();
+        if (m_pReplayDriver)
+            m_pReplayDriver->Disconnect(*m_pReplays);
+    }
+    CGamePeer(const CGamePeer&) = delete;
+    CGamePeer& operator=(const CGamePeer&) = delete;
+
+    // The peer records and plays replays in the folder.
+    void KeepReplaysIn(const std::string& folder)
+    {
+        m_pReplays = std::make_unique<CReplayManager>();
+        m_pReplays->SetReplayFolder(folder);
+        m_pReplayDriver = std::make_unique<CGameReplayDriver>(m_kActor, m_kDriver);
+        m_pReplayDriver->Connect(*m_pReplays);
+    }
+
+    // One frame of the program: the replay's turns, the driver, the game actor, the GUI actor,
+    // with this peer's speed factors in the application object meanwhile.
+    void Frame(float ms)
+    {
+        float(&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
+        std::array<float, CGame::SPEED_FACTOR_COUNT> others{};
+        for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
+        {
+            others[i] = factors[i];
+            factors[i] = m_afSpeed[i];
+        }
+        const float scaled = ms * CGame::GetInstance().GetSpeedFactor();
+        if (m_pReplays)
+            m_pReplays->UpdatePlayback();
+        m_kDriver.Update(scaled);
+        m_kActor.Update(&scaled);
+        m_kGui.Update(&scaled);
+        for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
+        {
+            m_afSpeed[i] = factors[i];
+            factors[i] = others[i];
+        }
+    }
+
+    template <typename T> bool In() const { return dynamic_cast<T*>(m_kActor.GetCurrentState()) != nullptr; }
+
+    CNetCommandManager m_kDriver;
+    CNetSession* m_pSession = nullptr;
+    CPeerWorldHost m_kHost{*this};
+    CNoticeBoard m_kBoard;
+    CActorGui m_kGui;
+    CActorGame m_kActor;
+    std::unique_ptr<CReplayManager> m_pReplays;
+    std::unique_ptr<CGameReplayDriver> m_pReplayDriver;
+    float m_afSpeed[CGame::SPEED_FACTOR_COUNT] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<NetSyncCrcs> m_kStepSums;
+};
+
+inline NetSyncCrcs& CPeerWorldHost::GetSums()
+{
+    return m_rPeer.m_kDriver.GetCurrentSums();
+}
+
+inline bool CPeerWorldHost::IsReplayPlaying()
+{
+    const CReplayManager* replays = m_rPeer.m_kActor.GetReplayManager();
+    return replays && replays->IsPlaying();
+}
+
+inline int32_t CPeerWorldHost::GetReplayPlayerCount()
+{
+    const CReplayManager* replays = m_rPeer.m_kActor.GetReplayManager();
+    return replays ? replays->GetHeader().m_uPlayerCount : 0;
+}
+
+inline int32_t CPeerWorldHost::GetMemberCount()
+{
+    int32_t count = 0;
+    for (const PlayerSetup& setup : m_rPeer.m_kActor.GetPlayerSetups())
+        if (setup.m_iMemberId != 0)
+            ++count;
+    return count;
+}
+
+inline int32_t CPeerWorldHost::GetLocalMemberId()
+{
+    return m_rPeer.m_kDriver.GetLocalMemberId();
+}
+
+inline void CPeerWorldHost::RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex)
+{
+    m_rPeer.m_kDriver.RecordMemberDungeon(memberId, dungeonIndex);
+}
+
+inline const PlayerSetup& CPeerWorldHost::GetPlayerSetup(int slot)
+{
+    return m_rPeer.m_kActor.GetPlayerSetup(slot);
+}
+
+inline void CPeerWorldHost::CallScript(const char* function, CLuaParams* params)
+{
+    CTestHost::CallScript(function, params);
+    CActorSession* world = m_rPeer.m_kActor.GetSession();
+    if (!world || std::string(function) != "StartDungeon")
+        return;
+    // "Script:StartDungeon(<index>)"
+    const std::string& call = m_kScripts.back();
+    const int8_t dungeon = static_cast<int8_t>(std::atoi(call.c_str() + call.find('(') + 1));
+    for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
+        world->SpawnCharacter(dungeon, i, "Imp.character", 0, 0, 0);
+}
+
+inline void CPeerWorldHost::SetSpeedFactor(int factor, float value)
+{
+    if (factor >= 0 && factor < CGame::SPEED_FACTOR_COUNT)
+        m_rPeer.m_afSpeed[factor] = value;
+}
+
+enum class ESession
+{
+    Loopback,
+    ZorNet,
+};
+
+// Peers that meet in one session: peer 0 hosts and the others join, on the in-process hub or
+// over UDP on 127.0.0.1 with a driven clock 10 ms further each frame.
+class CGameMesh
+{
+public:
+    CGameMesh(DataSheetManager& sheets, size_t count, ESession kind) : m_eKind(kind)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::unique_ptr<CNetSession> session;
+            if (kind == ESession::ZorNet)
+            {
+                auto zornet = NetTest::MakeZorNetSession("Peer" + std::to_string(i), m_pNow);
+                m_kZorNet.push_back(zornet.get());
+                session = std::move(zornet);
+            }
+            else
+                session = std::make_unique<CNetSessionLoopback>(m_pHub);
+            m_kPeers.push_back(std::make_unique<CGamePeer>(sheets, std::move(session)));
+        }
+    }
+
+    // Peer 0 hosts, then each other joins; true once every driver lists every member.
+    bool Connect()
+    {
+        if (m_eKind == ESession::Loopback)
+        {
+            Host().m_kDriver.CreateSession();
+            for (size_t i = 1; i < Size(); ++i)
+                (*this)[i].m_kDriver.JoinSession("127.0.0.1");
+        }
+        else
+        {
+            // Free ports: the game's fixed ports could be taken by another program.
+            if (!m_kZorNet[0]->Host(0))
+                return false;
+            for (size_t i = 1; i < Size(); ++i)
+                if (!m_kZorNet[i]->Join(0, "127.0.0.1", m_kZorNet[0]->GetLocalPort()))
+                    return false;
+        }
+        return RunUntil(
+            [this]
+            {
+                for (const auto& peer : m_kPeers)
+                    if (peer->m_kDriver.GetPlayers().size() != Size())
+                        return false;
+                return true;
+            },
+            600, 0.0f);
+    }
+
+    void Frame(float ms)
+    {
+        *m_pNow += 10;
+        for (const auto& peer : m_kPeers)
+            peer->Frame(ms);
+    }
+    // Frames until done holds, at most count; whether it held.
+    bool RunUntil(const std::function<bool()>& done, int count, float ms = 20.0f)
+    {
+        for (int i = 0; i < count && !done(); ++i)
+            Frame(ms);
+        return done();
+    }
+    template <typename T> bool AllIn() const
+    {
+        for (const auto& peer : m_kPeers)
+            if (!peer->In<T>())
+                return false;
+        return true;
+    }
+
+    CGamePeer& Host() { return *m_kPeers.front(); }
+    CGamePeer& operator[](size_t i) { return *m_kPeers.at(i); }
+    size_t Size() const { return m_kPeers.size(); }
+
+private:
+    ESession m_eKind;
+    std::shared_ptr<CNetSessionLoopback::Hub> m_pHub = CNetSessionLoopback::CreateHub();
+    // Shared with the nodes, which read it until they are deleted.
+    std::shared_ptr<uint32_t> m_pNow = std::make_shared<uint32_t>(1000);
+    std::vector<CNetSessionZorNet*> m_kZorNet;
+    std::vector<std::unique_ptr<CGamePeer>> m_kPeers;
+};
+
+// The scenario every peer of the match plays: queued by the host as the skirmish menu does.
+inline void StartScenario(CGameMesh& mesh, DataSheetManager& sheets, const char* name)
+{
+    const auto* scenario = GetSheet<CDataSheet_Scenario>(&sheets, name);
+    ASSERT_NE(scenario, nullptr);
+    mesh.Host().m_kActor.QueueStartScenarioCommand(scenario, 1, 0);
+}
+} // namespace GameTest
