@@ -19,6 +19,7 @@
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Gfx/FxManager.h"
+#include "Src/Gfx/Ground.h"
 #include "Src/Gfx/World.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDungeon.h"
