@@ -303,5 +303,9 @@ private:
     uint32_t m_uCurrentMusic = 0;
     uint32_t m_uEventMusic = 0;
     Common::TMap<int32_t, CInfoIcon*> m_kRestoredInfoIcons;
+    // The raw fields the path finder and the world map pass through while the world is saved
+    // or read (a failed read resets them after the reading code has returned).
+    CPathFinder* m_pSavedPathFinder = nullptr;
+    CWorldMap* m_pSavedWorldMap = nullptr;
 };
 } // namespace Gnar

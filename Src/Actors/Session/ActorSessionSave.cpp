@@ -228,10 +228,8 @@ void CActorSession::SerializeObjects(ZorRenderer::Serializer& s)
     s.SerializeOwnedArray(m_aTraps);
     s.SerializeArray(m_aTrapsToDelete);
     SerializeEmptyPiece(s, "loot-drop tables are not restored from a save");
-    CPathFinder* pathFinder = nullptr;
-    SerializeOwned(s, m_pPathFinder, pathFinder);
-    CWorldMap* worldMap = nullptr;
-    SerializeOwned(s, m_pWorldMap, worldMap);
+    SerializeOwned(s, m_pPathFinder, m_pSavedPathFinder);
+    SerializeOwned(s, m_pWorldMap, m_pSavedWorldMap);
     s.SerializeMap(m_kNoticeRegistry);
     if (s.IsReading() && !s.HasFailed())
         CheckReadObjects(s);
