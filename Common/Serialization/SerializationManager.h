@@ -7,6 +7,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -107,6 +108,10 @@ public:
     // The bucket whose resources a read run creates (engine files); null for none.
     void SetBucket(Bucket* bucket) { m_pBucket = bucket; }
     Bucket* GetBucket() const { return m_pBucket; }
+    // The object that the objects a read run makes belong to (a game world), for their
+    // MakeForRead; null for none. Not owned; kept from run to run.
+    void SetOwner(void* owner) { m_pOwner = owner; }
+    void* GetOwner() const { return m_pOwner; }
 
     // Whether a transfer may go on: logs "No Stream : can't serialize !" without a stream.
     bool CanTransfer()
@@ -487,6 +492,7 @@ private:
     bool m_bFailed = false;
     bool m_bForceIO = false;
     Bucket* m_pBucket = nullptr;
+    void* m_pOwner = nullptr;
     int m_iDepth = 0;
     int64_t m_nextId = 1;
 };
@@ -495,6 +501,16 @@ namespace SerialDetail
 {
 // Whether objects behind a T* are made again by class id.
 template <typename T> constexpr bool IsPolymorphic = SavedByClassId<T>::value;
+// Classes whose objects belong to an owner (a game world) give a static MakeForRead(manager,
+// class id) that makes one for the run's owner, or null when it cannot; the others are made
+// with their default constructor or, when saved by class id, by the class factories.
+template <typename T>
+concept MadeForRead = requires(SerializationManager& manager, uint32_t classId)
+{
+    {
+        T::MakeForRead(manager, classId)
+        } -> std::convertible_to<T*>;
+};
 
 template <typename T> void DeleteObject(void* object)
 {
@@ -730,7 +746,18 @@ private:
 
     static T* Create(SerializationManager& manager, uint32_t classId)
     {
-        if constexpr (SerialDetail::IsPolymorphic<T>)
+        if constexpr (SerialDetail::MadeForRead<T>)
+        {
+            T* object = T::MakeForRead(manager, classId);
+            if (!object)
+            {
+                manager.Fail(SerialDetail::IsPolymorphic<T> ? "unregistered class id"
+                                                            : "an object could not be made");
+                return nullptr;
+            }
+            return object; // recorded as made by the caller, like every other made object
+        }
+        else if constexpr (SerialDetail::IsPolymorphic<T>)
         {
             BaseObject* base = CreateObjectByTypeId(classId, -1);
             if (!base)

@@ -48,6 +48,8 @@ public:
     int32_t GetCircleCount() const { return m_iCircleCount; }
     const CFogCircleArray& GetOverflow() const { return m_overflow; }
     const uint8_t* GetExploredPlane() const { return m_pExplored.get(); }
+    // The plane as a save restores it.
+    uint8_t* GetExploredPlane() { return m_pExplored.get(); }
     int8_t GetPlayer() const { return m_iPlayer; }
     bool IsChanged() const { return m_bChanged; }
     void SetChanged(bool changed) { m_bChanged = changed; }

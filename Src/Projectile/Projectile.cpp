@@ -1,6 +1,7 @@
 // The projectile: its flight and its sums.
 #include "Src/Projectile/Projectile.h"
 
+#include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Net/NetSyncCrcs.h"
 
@@ -32,5 +33,19 @@ void CProjectile::Update(float frameMs)
 void CProjectile::AddSyncValues(NetSyncCrcs& sums) const
 {
     sums.Add(NetSyncCrcs::SYNC_PROJECTILES, static_cast<int32_t>(m_uTarget + m_uKind + m_iTravelled));
+}
+
+CProjectile* CProjectile::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    CActorSession* session = CActorSession::GetReadOwner(manager);
+    return session ? new CProjectile(*session, 0, 0) : nullptr;
+}
+
+void CProjectile::Serialize(ZorRenderer::Serializer s)
+{
+    s.SerializeInt16(&m_uTarget);
+    s.SerializeByte(&m_uKind);
+    s.SerializeInteger(&m_iStepsLeft);
+    s.SerializeInteger(&m_iTravelled);
 }
 } // namespace Gnar

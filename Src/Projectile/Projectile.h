@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 class CActorSession;
@@ -24,6 +30,10 @@ public:
     void Update(float frameMs);
     // Target id, kind byte and travelled steps to "Projectiles" and to "Crc".
     void AddSyncValues(NetSyncCrcs& sums) const;
+    // The saved body: target, kind, steps left and travelled.
+    void Serialize(ZorRenderer::Serializer s);
+    // A projectile of the read run's world.
+    static CProjectile* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
     uint16_t GetTarget() const { return m_uTarget; }
     int32_t GetStepsLeft() const { return m_iStepsLeft; }

@@ -7,12 +7,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Src/SaveManager/SaveHeader.h"
 
+namespace ZorRenderer
+{
+class IOSTreamBase;
+class IOSTreamMemory;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
+class CActorSession;
 class CCampaignInfo;
 
 class CSaveManager
@@ -26,6 +35,22 @@ public:
         std::string m_sHeader;
     };
     using UserIdSource = std::function<int64_t()>;
+    // What a save and a load reach of the running program; each is the application's unless
+    // a test gives its own.
+    struct SGameLinks
+    {
+        // The profile's current campaign; null when there is none.
+        std::function<const CCampaignInfo*()> m_fnCurrentCampaign;
+        // The game world of the running game; null when none runs.
+        std::function<CActorSession*()> m_fnSession;
+        // The script state as the ".vsl" bytes; false when it cannot be saved.
+        std::function<bool(std::string&)> m_fnSaveScripts;
+        // Restores the script state from the ".vsl" bytes; false when they are refused.
+        std::function<bool(const std::string&)> m_fnLoadScripts;
+        // Starts the game the loaded header names: hosts a session, makes the world and the
+        // level and changes the game actor to the game-load state; false when it cannot.
+        std::function<bool(const SaveHeader&)> m_fnStartGame;
+    };
 
     CSaveManager();
     ~CSaveManager();
@@ -51,6 +76,24 @@ public:
     // Check of the profile's current campaign; false when there is none.
     bool CheckCurrentSlot() const;
 
+    // Saves the running game into the current campaign's slot. The three files are made in
+    // full beside the slot and only then renamed over it, the header last: on any failure
+    // the old slot stays whole and false is returned.
+    bool Save();
+    // Starts loading the current campaign's slot: checks it, reads the header and the script
+    // state, keeps the world's bytes and starts the game, whose world then calls LoadSession.
+    // Never writes a file.
+    bool Load();
+    // Reads the game world from the slot Load opened (asserts "Game should be loading"
+    // without one); false, with the world left holding nothing read, when the body is refused.
+    bool LoadSession(CActorSession& session);
+    // Writes the world (or reads it, as the stream goes) with the swap option off.
+    static bool SaveSession(CActorSession& session, ZorRenderer::IOSTreamBase* stream);
+    // The same for a header.
+    static bool SerializeHeader(SaveHeader& header, ZorRenderer::IOSTreamBase* stream);
+
+    SGameLinks& GetGameLinks() { return m_kLinks; }
+
     // Set while a saved game is being read back.
     bool IsLoading() const { return m_bLoading != 0; }
     void SetLoading(bool loading) { m_bLoading = loading ? 1 : 0; }
@@ -70,9 +113,17 @@ public:
     static bool ReadHeader(const std::string& path, SaveHeader& header);
 
 private:
+    const CCampaignInfo* GetCurrentCampaign() const;
+    // Ends a load that failed before the world was read.
+    void AbortLoad();
+
+    std::unique_ptr<ZorRenderer::SerializationManager> m_pSerializer;
+    // The world's bytes, kept from Load until LoadSession has read them.
+    std::unique_ptr<ZorRenderer::IOSTreamMemory> m_pWorldStream;
     SaveHeader m_kHeader;
     std::string m_sSaveFolder;
     UserIdSource m_fnUserId;
+    SGameLinks m_kLinks;
     uint8_t m_bLoading = 0;
     uint8_t m_bLoaded = 0;
 };

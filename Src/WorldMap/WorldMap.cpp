@@ -1,7 +1,10 @@
 // The world map: its description and points.
 #include "Src/WorldMap/WorldMap.h"
 
+#include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/SerializeSheetRef.h"
 #include "Src/Database/Sheets/DataSheet_Raid.h"
 #include "Src/Database/Sheets/DataSheet_WorldMap.h"
 
@@ -29,5 +32,32 @@ void CWorldMap::GeneratePoints()
 CWorldMap::SPoint* CWorldMap::GetPoint(int32_t index)
 {
     return index >= 0 && index < m_aPoints.Count() ? &m_aPoints[index] : nullptr;
+}
+
+CWorldMap* CWorldMap::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    return CActorSession::MakeForReadOwner<CWorldMap>(manager);
+}
+
+void CWorldMap::Serialize(ZorRenderer::Serializer s)
+{
+    DataSheetManager* sheets = m_session.GetHost().GetSheets();
+    SerializeSheetRef(s, sheets, m_pDescription);
+    int32_t count = m_aPoints.Count();
+    s.SerializeInteger(&count);
+    if (s.IsReading())
+    {
+        // A point takes eight bytes: the count cannot promise more points than the stream holds.
+        if (s.HasFailed() || !s.GetManager().CheckCount(count, 8, sizeof(SPoint)))
+            return;
+        m_aPoints.RemoveAll();
+        for (int32_t i = 0; i < count; ++i)
+            m_aPoints.Add(SPoint{});
+    }
+    for (int32_t i = 0; i < count && !s.HasFailed(); ++i)
+    {
+        SerializeSheetRef(s, sheets, m_aPoints[i].m_pRaid);
+        s.SerializeInteger(&m_aPoints[i].m_iDungeon);
+    }
 }
 } // namespace Gnar

@@ -7,6 +7,12 @@
 
 #include "Common/Utils/Array.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 class CActorSession;
@@ -35,6 +41,11 @@ public:
     SPoint* GetPoint(int32_t index);
     int32_t GetPointCount() const { return m_aPoints.Count(); }
     const CDataSheet_WorldMap* GetDescription() const { return m_pDescription; }
+    // The saved body: the description's sheet id, then the count of points and per point the
+    // raid's sheet id and the dungeon index.
+    void Serialize(ZorRenderer::Serializer s);
+    // The world map of the read run's world.
+    static CWorldMap* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
 private:
     CActorSession& m_session;

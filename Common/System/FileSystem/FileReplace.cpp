@@ -42,22 +42,6 @@ bool WriteFresh(const std::string& fresh, const std::string& bytes)
     return true;
 }
 
-// The whole file, or false when it does not exist or cannot be read.
-bool ReadWhole(const std::string& path, std::string& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    bytes.clear();
-    char piece[4096];
-    size_t read = 0;
-    while ((read = std::fread(piece, 1, sizeof(piece), file)) > 0)
-        bytes.append(piece, read);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
-}
-
 const char* const kFreshSuffix = ".new";
 } // namespace
 
@@ -96,7 +80,7 @@ bool WriteFilesReplacing(const std::vector<std::pair<std::string, std::string>>&
     // The old bytes, to put back should a later rename fail.
     std::vector<std::pair<bool, std::string>> old(files.size());
     for (size_t i = 0; i < files.size(); ++i)
-        old[i].first = ReadWhole(files[i].first, old[i].second);
+        old[i].first = ReadWholeFile(files[i].first, old[i].second);
     for (size_t i = 0; i < files.size(); ++i)
     {
         if (std::rename((files[i].first + kFreshSuffix).c_str(), files[i].first.c_str()) == 0)
@@ -112,5 +96,20 @@ bool WriteFilesReplacing(const std::vector<std::pair<std::string, std::string>>&
         return false;
     }
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    bytes.clear();
+    char piece[4096];
+    size_t read = 0;
+    while ((read = std::fread(piece, 1, sizeof(piece), file)) > 0)
+        bytes.append(piece, read);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
 }
 } // namespace Common

@@ -15,4 +15,6 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes);
 // full first, then they are renamed over the old ones in order. True when all were replaced;
 // on failure no file has changed (files already renamed get their old bytes back).
 bool WriteFilesReplacing(const std::vector<std::pair<std::string, std::string>>& files);
+// The whole file, or false when it does not exist or cannot be read to its end.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
 } // namespace Common

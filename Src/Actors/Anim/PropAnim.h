@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "Src/Actors/Anim/AnimPlayerState.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 namespace Gfx
@@ -37,6 +44,14 @@ public:
     void SetEffectId(int32_t id) { m_iEffectId = id; }
     int32_t GetEffectId() const { return m_iEffectId; }
 
+    // Starts an animation by the CRC-32 of its name (this build keeps what plays; no control
+    // runs it).
+    void Play(uint32_t animationId, int16_t flags, float speed, float position);
+    const SAnimPlayerState& GetCurrent() const { return m_current; }
+    // The prop's saved piece: the owner's render object becomes the player's owner (not
+    // written), then the current animation's state; reading plays the saved animation again.
+    void Serialize(Gfx::CObject* owner, ZorRenderer::Serializer s);
+
 private:
     Gfx::CObject* m_pObject = nullptr; // not owned: the tile's
     const void* m_pKey = nullptr;
@@ -44,5 +59,6 @@ private:
     uint8_t m_uFlags = 0;
     std::string m_ambientSound;
     int32_t m_iEffectId = 0;
+    SAnimPlayerState m_current;
 };
 } // namespace Gnar

@@ -3,6 +3,7 @@
 // gives it; the modes come with the in-game interface.
 #pragma once
 
+#include "Common/Math/Vector3.h"
 #include "Src/Game/StateMachine.h"
 
 namespace Gnar
@@ -21,7 +22,16 @@ public:
     void SetBounds(float minX, float maxX, float minY, float maxY) { m_bounds = {minX, maxX, minY, maxY}; }
     const SBounds& GetBounds() const { return m_bounds; }
 
+    // Where the camera stands and what it looks at (world units).
+    Common::Vector3 m_eye{0.0f, 0.0f, 1.0f};
+    Common::Vector3 m_target{0.0f, 0.0f, 0.0f};
+    // The orientation from eye and target: the unit direction of the view (down the z axis
+    // when both coincide).
+    void UpdateOrientation();
+    const Common::Vector3& GetViewDirection() const { return m_viewDirection; }
+
 private:
     SBounds m_bounds;
+    Common::Vector3 m_viewDirection{0.0f, 0.0f, -1.0f};
 };
 } // namespace Gnar

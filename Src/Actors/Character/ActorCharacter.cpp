@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Common/Random.h"
+#include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -145,5 +146,29 @@ void CActorCharacter::AddSyncValues(NetSyncCrcs& sums) const
     const uint32_t position =
         static_cast<uint32_t>(ToHundredths(m_position.x)) - static_cast<uint32_t>(ToHundredths(m_position.y));
     sums.Add(NetSyncCrcs::SYNC_CHARACTER_POSITION, static_cast<int32_t>(position));
+}
+
+CActorCharacter* CActorCharacter::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    return CActorSession::MakeForReadOwner<CActorCharacter>(manager);
+}
+
+void CActorCharacter::Serialize(ZorRenderer::Serializer s)
+{
+    s.SerializeInt16(&m_uId);
+    s.SerializeInteger(&m_iKind);
+    s.SerializeUInt(&m_uStateFlags);
+    s.SerializeByte(&m_iDungeon);
+    s.SerializeByte(&m_iTeam);
+    s.SerializeFixedVec3(&m_position);
+    s.SerializeInteger(&m_iHealth);
+    s.SerializeInteger(&m_iSteps);
+    for (int32_t& argument : m_aiArguments)
+        s.SerializeInteger(&argument);
+    s.SerializeInt16(&m_iZone);
+    s.SerializeBool(&m_bPathReady);
+    s.SerializeBool(&m_bAIStarted);
+    if (s.IsReading() && !s.HasFailed())
+        m_link.SetPosition(m_position);
 }
 } // namespace Gnar

@@ -8,6 +8,12 @@
 #include "Common/Math/FixedVector3.h"
 #include "ZorRenderer/Link.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 class CActorRoom;
@@ -98,6 +104,11 @@ public:
     // Ids, flags and counters to "Character"; health to "CharacterData"; the position in
     // hundredths of a world unit (x term minus y term) to "CharacterPosition"; each to "Crc".
     void AddSyncValues(NetSyncCrcs& sums) const;
+    // The saved body: id, kind, flags, dungeon, team, position, health, steps, the three
+    // arguments, zone and the path and AI flags.
+    void Serialize(ZorRenderer::Serializer s);
+    // A unit of the read run's world.
+    static CActorCharacter* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
     uint16_t GetId() const { return m_uId; }
     int32_t GetKind() const { return m_iKind; }

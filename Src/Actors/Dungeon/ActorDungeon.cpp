@@ -6,7 +6,6 @@
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
-#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -65,12 +64,22 @@ bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32
     m_session.Trace("Dungeon::Init");
     if (!info)
         return false;
-    m_iRotation = info->Rotation;
+    return PlaceLevel(info->LevelFile.Get(), info->Rotation, static_cast<float>(info->PositionX),
+                      static_cast<float>(info->PositionY), style);
+}
+
+bool CActorDungeon::PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style)
+{
+    m_iRotation = rotation;
+    m_levelFile = file ? file : "";
+    m_fPlaceX = x;
+    m_fPlaceY = y;
+    m_iLevelStyle = style;
+    m_bPlaced = 1;
     const NodeTransform transform{
         Common::Quaternion::FromAxisAngle(static_cast<float>(m_iRotation) * kDegreesToRadians,
                                           {0.0f, 0.0f, 1.0f}),
-        {static_cast<float>(info->PositionX), static_cast<float>(info->PositionY), 0.0f}};
-    const char* file = info->LevelFile.Get();
+        {x, y, 0.0f}};
     m_pLevelNode = std::make_unique<CLevelNodeDungeon>(file);
     m_pLevelNode->SetTransform(transform);
     CreateOctree(transform);
@@ -235,12 +244,6 @@ void CActorDungeon::DebugDump() const
         characters += ids.Count();
     LogMessage(LOG_POS, "m_iDungeonId = %d, m_kRooms    = %d, iCharCount = %d, m_iOctreeIndex = %d, ",
                m_iIndex, m_kRooms.Count(), characters, m_iOctreeIndex);
-}
-
-void CActorDungeon::Serialize(ZorRenderer::Serializer s)
-{
-    s.SerializeByte(&m_iIndex);
-    s.SerializeByte(&m_uTeam);
 }
 
 void CActorDungeon::StartPropSounds()

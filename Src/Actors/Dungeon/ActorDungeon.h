@@ -6,16 +6,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
+#include "Common/Serialization/BaseObject.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Map.h"
 
 namespace ZorRenderer
 {
 class Serializer;
-}
+class SerializationManager;
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -70,8 +73,12 @@ public:
     // Index byte, room count and the eight kind-list counts to "Dungeon" and to "Crc".
     virtual void AddSyncValues(NetSyncCrcs& sums) const;
     virtual void DebugDump() const;
-    // The base body: index and team bytes.
+    // The base body: index, team, colour, the level's placement (reading places the level
+    // again), kind and trap id lists.
     virtual void Serialize(ZorRenderer::Serializer s);
+    // A dungeon of the read run's world made again from its class id (null for a class that
+    // is not saved).
+    static CActorDungeon* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
     // Rooms by id; the dungeon owns them. Adding under an id held already replaces (and
     // deletes) the room there.
@@ -113,6 +120,9 @@ public:
 protected:
     CActorSession& GetSession() const { return m_session; }
     void SetIndex(int8_t index) { m_iIndex = index; }
+    // The placement Init makes from the sheet: the level file turned by rotation degrees about
+    // z at (x, y), loaded with the style as clan. False when no ground came of it.
+    bool PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style);
 
 private:
     void CreateOctree(const NodeTransform& transform);
@@ -132,5 +142,16 @@ private:
     Common::TArray<uint16_t> m_aTrapIds;
     Common::TArray<uint16_t> m_aKindIds[kKindCount];
     CGameEventCounters* m_pGameEvents = nullptr; // not owned
+    // The placement of the level, as the save keeps it.
+    uint8_t m_bPlaced = 0;
+    std::string m_levelFile;
+    float m_fPlaceX = 0.0f;
+    float m_fPlaceY = 0.0f;
+    int32_t m_iLevelStyle = 0;
 };
 } // namespace Gnar
+
+// A dungeon behind a pointer is saved with its class id and made again from it.
+template <> struct ZorRenderer::SavedByClassId<Gnar::CActorDungeon> : std::true_type
+{
+};

@@ -83,6 +83,8 @@ public:
     bool IsPlayerInGame(int32_t argument, int32_t player) const override;
     // Runs "StartDungeon" with the dungeon index.
     void Start() override;
+    // The player dungeon's saved body (the dungeon base first).
+    void Serialize(ZorRenderer::Serializer s) override;
     // Ends the dialogue the dungeon's scenario state may be running.
     void EndDialogue();
 
@@ -195,6 +197,11 @@ public:
     void SetAvatarDeaths(int32_t deaths) { m_iAvatarDeaths = deaths; }
     int32_t GetBlinkingMenuFlags() const { return m_iBlinkingMenuFlags; }
     void SetBlinkingMenuFlags(int32_t flags) { m_iBlinkingMenuFlags = flags; }
+    // The scripts' named values: a name of at most 127 characters (a longer one is refused,
+    // false) gets its value, replacing the value it had.
+    bool SetNamedValue(const char* name, int32_t value);
+    // The value of a name, or null.
+    const int32_t* FindNamedValue(const char* name) const;
 
 private:
     using CActorDungeon::Init;
@@ -225,6 +232,11 @@ private:
     void RemoveFinishedOrders(float stepMs);
     // The x-y distance in world units between a character and the centre of a cell.
     float DistanceToCell(const CActorCharacter& worker, const CNavCell& cell) const;
+    // Pieces of the saved body (ActorPlayerDungeonSave.cpp).
+    void SerializeNamedValues(ZorRenderer::Serializer& s);
+    void SerializePotionSlots(ZorRenderer::Serializer& s);
+    // Reading: checks what was read and links the restored helpers to the world.
+    void RestoreAfterRead(ZorRenderer::Serializer& s);
 
     int32_t m_iColourIndex = 0;
 

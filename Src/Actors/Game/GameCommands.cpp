@@ -14,6 +14,7 @@
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/Replay/ReplayManager.h"
+#include "Src/SaveManager/SaveManager.h"
 
 namespace Gnar
 {
@@ -34,6 +35,9 @@ bool CNetCommandStartScenario::Execute()
     for (PlayerSetup& setup : game->GetPlayerSetups())
         setup.m_uReady = 0;
     game->GetGameRandom().Seed(m_kData.m_uSeed);
+    // A save of this game names its scenario by this key.
+    if (CSaveManager* saves = CSaveManager::GetInstance())
+        saves->GetHeader().m_uScenarioKey = m_kData.m_uScenarioId;
     LogMessage(LOG_POS, "**** Current Scenario is %s ****", scenario->GetName());
     const CNetManager* net = game->GetNetManager();
     LogMessage(LOG_POS, "**** User is %s", net && net->IsHostMode() ? "Host" : "Client");

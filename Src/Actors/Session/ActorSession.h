@@ -24,6 +24,12 @@ namespace Common
 class CRandom;
 }
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 namespace Gfx
@@ -89,6 +95,19 @@ public:
     // Deletes everything the world owns; the world may be set up again.
     void Clear();
     void Shutdown() override { Clear(); }
+    // The world's saved body, written or read as the serializer's stream goes. Reading goes
+    // into a world set up for a load (nothing made yet) and fails, leaving nothing half read,
+    // on any body that does not hold a consistent world. Writing fails while a cut scene plays.
+    void Serialize(ZorRenderer::Serializer s) override;
+    // The world a read run makes its objects for (the one whose Serialize runs), or null.
+    static CActorSession* GetReadOwner(ZorRenderer::SerializationManager& manager);
+    template <typename T> static T* MakeForReadOwner(ZorRenderer::SerializationManager& manager)
+    {
+        CActorSession* session = GetReadOwner(manager);
+        return session ? new T(*session) : nullptr;
+    }
+    // The longest scenario name a save holds (its field is 48 bytes with the terminator).
+    static constexpr size_t kScenarioNameSize = 48;
 
     // World objects. Every creation draws a generic id; none is made when no id is free.
     CActorCharacter* SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName, int32_t first,
@@ -224,6 +243,19 @@ private:
     void MapCharacterSlots(int32_t firstSlot);
     void DeleteCutSceneZones();
     void DeleteDungeons();
+    // The pieces of the saved body (ActorSessionSave.cpp).
+    void SerializeBody(ZorRenderer::Serializer& s);
+    void SerializePlayerTable(ZorRenderer::Serializer& s);
+    void SerializeRoomPrefabs(ZorRenderer::Serializer& s);
+    void SerializeObjects(ZorRenderer::Serializer& s);
+    void SerializePets(ZorRenderer::Serializer& s);
+    void SerializeScenarioName(ZorRenderer::Serializer& s);
+    void SerializeCamera(ZorRenderer::Serializer& s);
+    void SerializeFogOfWar(ZorRenderer::Serializer& s);
+    void SerializeInfoIcons(ZorRenderer::Serializer& s);
+    // Reading: whether what was read makes one consistent world.
+    bool CheckReadObjects(ZorRenderer::Serializer& s) const;
+    bool CheckReadDungeons(ZorRenderer::Serializer& s) const;
 
     ISessionHost& m_host;
     TraceFunction m_fnTrace;
@@ -266,5 +298,9 @@ private:
     uint32_t m_uCurrentMusic = 0;
     uint32_t m_uEventMusic = 0;
     Common::TMap<int32_t, CInfoIcon*> m_kRestoredInfoIcons;
+    // The raw fields the path finder and the world map pass through while the world is saved
+    // or read (a failed read resets them after the reading code has returned).
+    CPathFinder* m_pSavedPathFinder = nullptr;
+    CWorldMap* m_pSavedWorldMap = nullptr;
 };
 } // namespace Gnar

@@ -2,7 +2,9 @@
 #include "Src/Actors/Session/GameSessionHost.h"
 
 #include "Common/Logger.h"
+#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/States/StateGameMenus.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/Game.h"
@@ -83,6 +85,12 @@ const PlayerSetup& CGameSessionHost::GetPlayerSetup(int slot)
     return slot >= 0 && slot < 4 ? m_gameActor.GetPlayerSetups()[static_cast<size_t>(slot)] : s_free;
 }
 
+void CGameSessionHost::SetPlayerSetup(int slot, const PlayerSetup& setup)
+{
+    if (slot >= 0 && slot < 4)
+        m_gameActor.GetPlayerSetups()[static_cast<size_t>(slot)] = setup;
+}
+
 int32_t CGameSessionHost::GetCampaignValue(int32_t key)
 {
     const CProfile* profile = m_gameActor.GetProfile();
@@ -114,14 +122,30 @@ void CGameSessionHost::CallScript(const char* function, CLuaParams* params)
         lua->ExecMethod(params, function);
 }
 
+void CGameSessionHost::SerializeScriptCounters(ZorRenderer::Serializer& s)
+{
+    if (CLuaManager* lua = CLuaManager::GetInstance())
+    {
+        lua->SerializeCounters(s);
+        return;
+    }
+    int32_t none = 0; // no script host: the field is kept, its value dropped
+    s.SerializeInteger(&none);
+}
+
 bool CGameSessionHost::IsLoadingSave()
 {
     return CSaveManager::IsLoadingNow();
 }
 
-bool CGameSessionHost::ReadSave(CActorSession&)
+bool CGameSessionHost::ReadSave(CActorSession& session)
 {
-    LogMessage(LOG_POS, "The game world cannot be read from a save in this build");
+    CSaveManager* saves = CSaveManager::GetInstance();
+    if (saves && saves->LoadSession(session))
+        return true;
+    // Nothing of the save was kept: the game goes back to the menus instead of playing an
+    // empty world.
+    m_gameActor.ChangeState(new CStateGameMenus());
     return false;
 }
 

@@ -29,11 +29,13 @@ public:
     int32_t GetLocalMemberId() override;
     void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override;
     const PlayerSetup& GetPlayerSetup(int slot) override;
+    void SetPlayerSetup(int slot, const PlayerSetup& setup) override;
     int32_t GetCampaignValue(int32_t key) override;
     bool HasScriptCoroutines() override;
     void ResetScriptCoroutines() override;
     bool LoadScriptFile(const char* file) override;
     void CallScript(const char* function, CLuaParams* params) override;
+    void SerializeScriptCounters(ZorRenderer::Serializer& s) override;
     bool IsLoadingSave() override;
     bool ReadSave(CActorSession& session) override;
     Gfx::CWorld* GetGraphicsWorld() override;

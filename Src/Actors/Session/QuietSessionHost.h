@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Common/Random.h"
+#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Net/PlayerSetup.h"
@@ -28,11 +29,22 @@ public:
     {
         return m_setups[slot >= 0 && slot < kSlots ? slot : 0];
     }
+    void SetPlayerSetup(int slot, const PlayerSetup& setup) override
+    {
+        if (slot >= 0 && slot < kSlots)
+            m_setups[slot] = setup;
+    }
     int32_t GetCampaignValue(int32_t) override { return -1; }
     bool HasScriptCoroutines() override { return false; }
     void ResetScriptCoroutines() override {}
     bool LoadScriptFile(const char*) override { return false; }
     void CallScript(const char*, CLuaParams*) override {}
+    // No script host: the field keeps its place in a save, its value is 0.
+    void SerializeScriptCounters(ZorRenderer::Serializer& s) override
+    {
+        int32_t none = 0;
+        s.SerializeInteger(&none);
+    }
     bool IsLoadingSave() override { return false; }
     bool ReadSave(CActorSession&) override { return false; }
     Gfx::CWorld* GetGraphicsWorld() override { return nullptr; }

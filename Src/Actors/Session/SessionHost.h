@@ -12,6 +12,11 @@ namespace Common
 class CRandom;
 }
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 namespace Gfx
@@ -54,6 +59,8 @@ public:
     virtual void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) = 0;
     // The game actor's player slot 0 to 3.
     virtual const PlayerSetup& GetPlayerSetup(int slot) = 0;
+    // Stores a player slot 0 to 3 read from a save.
+    virtual void SetPlayerSetup(int slot, const PlayerSetup& setup) = 0;
     // The inter-scenario value of the current campaign record under key; -1 without a record.
     virtual int32_t GetCampaignValue(int32_t key) = 0;
 
@@ -66,6 +73,9 @@ public:
     virtual bool LoadScriptFile(const char* file) = 0;
     // Runs a global script function with the arguments (null for none).
     virtual void CallScript(const char* function, CLuaParams* params) = 0;
+    // The script host's piece of the world's save: its next coroutine id (reading also
+    // empties the coroutine table to that many slots).
+    virtual void SerializeScriptCounters(ZorRenderer::Serializer& s) = 0;
 
     // Saves.
     virtual bool IsLoadingSave() = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Common/Assert.h"
+#include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -157,5 +158,22 @@ int8_t CActorSquad::GetCurrentDungeonId() const
 void CActorSquad::SetDefaultAction(const char* name)
 {
     std::snprintf(m_szDefaultAction, sizeof(m_szDefaultAction), "%s", name ? name : "");
+}
+
+CActorSquad* CActorSquad::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    return CActorSession::MakeForReadOwner<CActorSquad>(manager);
+}
+
+void CActorSquad::Serialize(ZorRenderer::Serializer s)
+{
+    s.SerializeInt16(&m_uId);
+    s.SerializeInteger(&m_iSlot);
+    s.SerializeByte(&m_iDungeon);
+    s.SerializeInteger(&m_iArgument);
+    s.SerializeInt16(&m_uLeader);
+    s.SerializeArray(m_aMembers);
+    if (s.IsReading() && !s.HasFailed() && m_aMembers.Count() > kMaxMembers)
+        s.Fail("a squad has more members than it holds");
 }
 } // namespace Gnar

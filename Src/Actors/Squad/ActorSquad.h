@@ -8,6 +8,12 @@
 #include "Common/Utils/Array.h"
 #include "ZorRenderer/Link.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 class CActorSession;
@@ -32,6 +38,10 @@ public:
     void UpdateCooldowns(float frameMs);
     // Ids, dungeon, leader, member count and members to "Squad" and to "Crc".
     void AddSyncValues(NetSyncCrcs& sums) const;
+    // The saved body: id, slot, dungeon, argument, leader and members.
+    void Serialize(ZorRenderer::Serializer s);
+    // A squad of the read run's world.
+    static CActorSquad* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
     void SetLeader(uint16_t id) { m_uLeader = id; }
     // False when the squad is full.

@@ -7,6 +7,12 @@
 
 #include "ZorRenderer/Link.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 class CActorSession;
@@ -29,6 +35,9 @@ public:
     void UpdateAnimation(float frameMs);
     void Move(float frameMs);
     void Teleport(int8_t dungeon, CNavCell* cell);
+    // The pet's saved piece: its sheet id, dungeon and cell index (-1 for none); reading
+    // takes the holder the world found for it.
+    void Serialize(ZorRenderer::Serializer s, uint16_t holder);
 
     void SetId(uint16_t id) { m_uId = id; }
     uint16_t GetId() const { return m_uId; }

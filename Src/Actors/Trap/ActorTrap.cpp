@@ -1,7 +1,11 @@
 // The trap: its creation, placement and step.
 #include "Src/Actors/Trap/ActorTrap.h"
 
+#include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/SerializeSheetRef.h"
+#include "Src/Database/Sheets/DataSheet_Trap.h"
 
 namespace Gnar
 {
@@ -33,5 +37,22 @@ void CActorTrap::Step(float)
 void CActorTrap::UpdateAnimation(float frameMs)
 {
     m_session.Trace("Trap::UpdateAnimation", frameMs);
+}
+
+CActorTrap* CActorTrap::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    return CActorSession::MakeForReadOwner<CActorTrap>(manager);
+}
+
+void CActorTrap::Serialize(ZorRenderer::Serializer s)
+{
+    s.SerializeInt16(&m_uId);
+    s.SerializeInteger(&m_iArgument);
+    s.SerializeByte(&m_iDungeon);
+    SerializeSheetRef(s, m_session.GetHost().GetSheets(), m_pSheet);
+    s.SerializeInteger(&m_iSecondArgument);
+    s.SerializeInteger(&m_iAngle);
+    s.SerializeBool(&m_bPlaced);
+    s.SerializeBool(&m_bAnimated);
 }
 } // namespace Gnar

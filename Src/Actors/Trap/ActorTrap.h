@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 class CActorSession;
@@ -28,6 +34,10 @@ public:
     bool HasAnimation() const { return m_bAnimated; }
     void SetAnimated(bool animated) { m_bAnimated = animated; }
     void UpdateAnimation(float frameMs);
+    // The saved body: id, arguments, dungeon, sheet id, angle and the placed and animated flags.
+    void Serialize(ZorRenderer::Serializer s);
+    // A trap of the read run's world.
+    static CActorTrap* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
     uint16_t GetId() const { return m_uId; }
     int8_t GetDungeon() const { return m_iDungeon; }

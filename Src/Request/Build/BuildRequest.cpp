@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "Common/Assert.h"
+#include "Common/Serialization/ClassFactory.h"
+#include "Common/Serialization/SerializationManager.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
@@ -65,6 +67,18 @@ CBuildRequest::CReadingWorld::~CReadingWorld()
 }
 
 CBuildRequest::CBuildRequest() : m_pSession(s_pReadingWorld) {}
+
+CBuildRequest* CBuildRequest::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId)
+{
+    // The order belongs to the world being read, or to the reading world set up around the read.
+    CActorSession* const owner = CActorSession::GetReadOwner(manager);
+    const CReadingWorld reading(owner ? owner : s_pReadingWorld);
+    ZorRenderer::BaseObject* const made = ZorRenderer::CreateObjectByTypeId(classId, -1);
+    CBuildRequest* const order = dynamic_cast<CBuildRequest*>(made);
+    if (!order)
+        delete made; // another family's class id: the run fails on the null
+    return order;
+}
 
 CBuildRequest::~CBuildRequest() = default;
 

@@ -8,13 +8,15 @@
 #include <cstdint>
 
 #include "Common/Serialization/BaseObject.h"
+
 #include "Common/Utils/Array.h"
 #include "Src/Gfx/Ground.h"
 
 namespace ZorRenderer
 {
 class Serializer;
-}
+class SerializationManager;
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -87,6 +89,9 @@ public:
     // cells, turn, temporarily unavailable, waiting for bomb and zone bytes, the two ids and the
     // worker, on the grid of the order's dungeon.
     virtual void Serialize(ZorRenderer::Serializer s);
+    // An order of the read run's world made again from its class id; null for a class no
+    // order of this build has (the base has none of its own).
+    static CBuildRequest* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
     virtual float UpdateBuildTime();
 
     // The dig step of a worker that reached the cells of the dig path: the cells open, their
@@ -173,3 +178,8 @@ private:
     uint16_t m_uWorker = 0;
 };
 } // namespace Gnar
+
+// An order behind a pointer is saved with its class id and made again from it.
+template <> struct ZorRenderer::SavedByClassId<Gnar::CBuildRequest> : std::true_type
+{
+};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Common/Random.h"
+#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -84,6 +85,10 @@ public:
     {
         return m_kSetups[static_cast<size_t>(slot)];
     }
+    void SetPlayerSetup(int slot, const Gnar::PlayerSetup& setup) override
+    {
+        m_kSetups[static_cast<size_t>(slot)] = setup;
+    }
     int32_t GetCampaignValue(int32_t key) override { return key == 204 ? m_iCampaignStyleValue : -1; }
     bool HasScriptCoroutines() override { return m_bCoroutines; }
     void ResetScriptCoroutines() override { Log("Lua::ResetCoroutines"); }
@@ -110,6 +115,10 @@ public:
         }
         m_kScripts.push_back(text + ")");
         m_log.push_back(m_kScripts.back());
+    }
+    void SerializeScriptCounters(ZorRenderer::Serializer& s) override
+    {
+        s.SerializeInteger(&m_iNextCoroutine);
     }
     bool IsLoadingSave() override { return m_bLoadingSave; }
     // Runs the test's stand-in for the saved body, when it gives one.
@@ -152,6 +161,7 @@ public:
     int32_t m_iLocalMember = 11;
     int32_t m_iCampaignStyleValue = -1;
     bool m_bCoroutines = false;
+    int32_t m_iNextCoroutine = 0;
     bool m_bLoadingSave = false;
     bool m_bCutScene = false;
     bool m_bInGamePanel = false;

@@ -14,6 +14,7 @@
 #include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
 #include "Src/Game/Game.h"
 #include "Src/Net/NetCommands.h"
+#include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/SessionTestHost.h"
 
 using namespace Gnar;
@@ -85,6 +86,19 @@ protected:
 
     SessionTest::CTestHost m_host;
 };
+
+TEST_F(GameStatesTest, AScenarioStartGivesTheSaveHeaderItsScenarioKey)
+{
+    Join(kHost, true);
+    Gnar::CSaveManager saves;
+    saves.GetHeader().m_uScenarioKey = 1;
+    m_actor.ChangeState(new CStateGameMenus());
+    ASSERT_TRUE(Start("SmallDungeon.scenario"));
+    EXPECT_EQ(saves.GetHeader().m_uScenarioKey, Common::Crc32String("SmallDungeon.scenario", 0xFFFFFFFFu));
+    EXPECT_FALSE(Start("Nowhere.scenario"));
+    EXPECT_EQ(saves.GetHeader().m_uScenarioKey, Common::Crc32String("SmallDungeon.scenario", 0xFFFFFFFFu))
+        << "an unknown scenario leaves the key";
+}
 
 TEST_F(GameStatesTest, AScenarioStartLoadsWaitsForEveryPeerThenPlaysUntilAQuit)
 {

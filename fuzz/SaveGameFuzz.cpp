@@ -1,0 +1,114 @@
+// Fuzz target: the game world read from a save slot's ".vsg" bytes into a fresh world of the
+// sample data, as a load does; a refused body must leave nothing of itself in the world, and
+// a body that is read must hold a world that steps and saves again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "Common/System/FileSystem/DataProviderLocal.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Database/DataSheetManager.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/LanguageContext.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/SaveManager/SaveManager.h"
+#include "fuzz/SampleDatabases.h"
+#include "tests/Src/Session/SessionTestHost.h"
+
+using namespace Gnar;
+
+namespace
+{
+constexpr const char* kScenario = "SmallDungeon.scenario";
+
+// The sample sheets in a scratch data folder, loaded once.
+struct SSheets
+{
+    SSheets() : folder("savegame")
+    {
+        SheetTool::BuiltDatabases built = Fuzz::BuildSampleDatabases();
+        Fuzz::WriteFile(folder / "datasheet/Default_toc.db", Fuzz::DatabaseBytes(*built.tableOfContents));
+        Fuzz::WriteFile(folder / "datasheet/Default.db", Fuzz::DatabaseBytes(*built.contents));
+        Common::GetDataProvider().SetDataFolder(folder.Path().c_str());
+        language.Init("en");
+        manager.Init(&language);
+    }
+    Fuzz::CScratchFolder folder;
+    LanguageContext language;
+    DataSheetManager manager;
+};
+
+SSheets& Sheets()
+{
+    static SSheets s_sheets;
+    return s_sheets;
+}
+
+std::string WriteWorld(CActorSession& world)
+{
+    ZorRenderer::IOSTreamMemory out;
+    out.OpenWrite(nullptr);
+    if (!CSaveManager::SaveSession(world, &out))
+        return {};
+    out.SwitchToReading();
+    std::string bytes(static_cast<size_t>(out.GetSize()), '\0');
+    out.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
+}
+
+// A sample world with walking units of both player dungeons, squads, traps, a pet and notices.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    SessionTest::CTestHost host;
+    host.m_pSheets = &Sheets().manager;
+    CActorSession world(host);
+    world.Init(GetSheet<CDataSheet_Scenario>(&Sheets().manager, kScenario), 1, false);
+    seeds.Add("empty-units", WriteWorld(world));
+    for (int i = 0; i < 4; ++i)
+        world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", i, 0, 0);
+    if (CActorSquad* squad = world.CreateSquad(1, 0))
+        squad->SetLeader(world.GetCharacters()[1]->GetId());
+    world.CreateTrap(90, 0, 2, nullptr, 0);
+    world.CreateScenarioPet(nullptr, 1, 2);
+    world.RegisterNotice(4, 1);
+    for (int i = 0; i < 5; ++i)
+        world.Step(50.0f);
+    seeds.Add("walking", WriteWorld(world));
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SSheets& sheets = Sheets();
+    SessionTest::CTestHost host;
+    host.m_pSheets = &sheets.manager;
+    host.m_bLoadingSave = true;
+    CActorSession world(host);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    bool read = false;
+    host.m_fnReadSave = [&](CActorSession& session)
+    {
+        ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false,
+                                               true);
+        read = CSaveManager::SaveSession(session, &in);
+    };
+    world.Init(GetSheet<CDataSheet_Scenario>(&sheets.manager, kScenario), 1, false);
+    if (!read)
+    {
+        if (world.GetDungeons().Count() != 0 || world.GetCharacters().Count() != 0 ||
+            world.GetTraps().Count() != 0)
+            std::abort(); // a refused body left objects in the world
+        return 0;
+    }
+    for (int i = 0; i < 3; ++i)
+        world.Step(50.0f);
+    WriteWorld(world);
+    return 0;
+}

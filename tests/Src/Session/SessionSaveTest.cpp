@@ -1,0 +1,516 @@
+// The game world's saved body: a stepped world read into a fresh one steps on with the same
+// sums and saves again to the same bytes; the items' order and encodings in bytes; and damaged
+// bodies refused with nothing of them kept in the world.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Crc32.h"
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "Common/Utils/ByteReader.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCentralZone.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Actors/Squad/SquadPet.h"
+#include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Database/Sheets/DataSheet_Potion.h"
+#include "Src/Gfx/FxManager.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/PathFinder.h"
+#include "Src/Navigation/PlayerFogOfWar.h"
+#include "Src/Projectile/Projectile.h"
+#include "Src/SaveManager/SaveManager.h"
+#include "Src/Session/SessionFixture.h"
+
+using namespace Gnar;
+using SessionTest::CSessionTest;
+using SessionTest::CTestHost;
+
+namespace
+{
+// What a run writes of root; empty when it fails.
+template <typename T> std::string WriteRoot(T& root)
+{
+    ZorRenderer::IOSTreamMemory out;
+    out.OpenWrite(nullptr);
+    ZorRenderer::SerializationManager manager;
+    if (!manager.SerializeRoot(root, &out))
+        return {};
+    out.SwitchToReading();
+    std::string bytes(static_cast<size_t>(out.GetSize()), '\0');
+    out.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return bytes;
+}
+
+// Reads root from bytes with the objects made for world.
+template <typename T> bool ReadRoot(T& root, std::string bytes, CActorSession& world)
+{
+    ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
+    ZorRenderer::SerializationManager manager;
+    manager.SetOwner(&world);
+    return manager.SerializeRoot(root, &in);
+}
+
+std::string WriteWorld(CActorSession& world)
+{
+    return WriteRoot(world);
+}
+
+bool ReadWorld(CActorSession& world, std::string bytes)
+{
+    ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
+    return CSaveManager::SaveSession(world, &in);
+}
+
+template <typename T> void Put(std::string& bytes, size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof(T));
+}
+
+size_t FindBytes(const std::string& bytes, const void* needle, size_t size)
+{
+    return bytes.find(std::string(static_cast<const char*>(needle), size));
+}
+
+class SessionSaveTest : public CSessionTest
+{
+protected:
+    SessionSaveTest()
+    {
+        m_restoredHost.m_pSheets = &m_manager;
+        m_restoredHost.m_bLoadingSave = true;
+        m_pRestored = std::make_unique<CActorSession>(m_restoredHost);
+    }
+
+    // Two player dungeons with walking units, squads, traps, a held pet, projectiles, notices,
+    // a camera place and a unit marked for deletion, after steps steps.
+    void Populate(int steps)
+    {
+        InitWorld();
+        for (int i = 0; i < 6; ++i)
+            ASSERT_NE(World().SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", i, 2 * i, 3),
+                      nullptr);
+        for (int i = 0; i < 3; ++i)
+        {
+            CActorSquad* squad = World().CreateSquad(static_cast<int8_t>(1 + i % 2), 10 + i);
+            ASSERT_NE(squad, nullptr);
+            squad->SetLeader(World().GetCharacters()[1 + i]->GetId());
+            squad->AddMember(World().GetCharacters()[4]->GetId());
+        }
+        ASSERT_NE(World().CreateTrap(90, 4, 1, nullptr, 5), nullptr);
+        ASSERT_NE(World().CreateTrap(180, 6, 2, nullptr, 7), nullptr);
+        m_uPet = World().CreateScenarioPet(nullptr, 2, 3);
+        ASSERT_NE(m_uPet, 0);
+        World().AttachPet(m_uPet, World().GetCharacters()[2]->GetId());
+        World().AddProjectile(new CProjectile(World(), 7, 40));
+        World().RegisterNotice(12, 3);
+        World().RegisterNotice(12, 4);
+        World().RegisterNotice(30, 9);
+        World().SetMusic(0xAABBCCDDu, 0x11223344u);
+        m_host.m_camera.m_eye = {100.0f, 200.0f, 900.0f};
+        m_host.m_camera.m_target = {100.0f, 300.0f, 0.0f};
+        m_host.m_iNextCoroutine = 5;
+        for (int i = 0; i < steps; ++i)
+            StepOnce(World(), m_host);
+        World().MarkCharacterForDeletion(World().GetCharacters()[6]);
+    }
+    static Gnar::NetSyncCrcs StepOnce(CActorSession& world, CTestHost& host)
+    {
+        host.m_sums.Clear();
+        world.Step(50.0f);
+        return host.m_sums;
+    }
+    // Reads bytes into the restored world through its set-up for a load.
+    bool Restore(const std::string& bytes)
+    {
+        bool read = false;
+        m_restoredHost.m_fnReadSave = [&](CActorSession& world) { read = ReadWorld(world, bytes); };
+        m_pRestored->Init(Scenario(), 1, false);
+        return read;
+    }
+    // Nothing of a refused body stays in the restored world.
+    void ExpectNothingKept(const std::string& what)
+    {
+        EXPECT_EQ(m_pRestored->GetDungeons().Count(), 0) << what;
+        EXPECT_EQ(m_pRestored->GetCharacters().Count(), 0) << what;
+        EXPECT_EQ(m_pRestored->GetTraps().Count(), 0) << what;
+        EXPECT_EQ(m_pRestored->GetProjectiles().Count(), 0) << what;
+        EXPECT_EQ(m_pRestored->GetSquad(0), nullptr) << what;
+        EXPECT_EQ(m_pRestored->GetPathFinder(), nullptr) << what;
+        EXPECT_EQ(m_pRestored->GetWorldMap(), nullptr) << what;
+    }
+
+    uint16_t m_uPet = 0;
+    CTestHost m_restoredHost{99};
+    std::unique_ptr<CActorSession> m_pRestored;
+};
+
+TEST_F(SessionSaveTest, ARestoredWorldStepsOnWithTheSameSumsAndSavesTheSameBytes)
+{
+    Populate(12);
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    m_restoredHost.m_kSetups[0].m_iMemberId = 77;
+    ASSERT_TRUE(Restore(saved));
+
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved) << "saving the restored world gives the same bytes";
+    EXPECT_EQ(m_pRestored->GetGenericIdCounter(), World().GetGenericIdCounter());
+    EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count());
+    EXPECT_EQ(m_pRestored->GetCharacters()[0], nullptr);
+    EXPECT_EQ(m_pRestored->GetScenario(), Scenario());
+    EXPECT_EQ(m_pRestored->GetLocalDungeonIndex(), World().GetLocalDungeonIndex());
+    EXPECT_EQ(m_restoredHost.m_kSetups[0].m_iMemberId, 11) << "the player table comes back";
+    EXPECT_EQ(m_restoredHost.m_iNextCoroutine, 5);
+    EXPECT_EQ(m_restoredHost.m_camera.m_eye, m_host.m_camera.m_eye);
+    EXPECT_EQ(m_restoredHost.m_camera.m_target, m_host.m_camera.m_target);
+    Common::Vector3 view{0.0f, 100.0f, -900.0f};
+    view.Normalize();
+    EXPECT_EQ(m_restoredHost.m_camera.GetViewDirection(), view);
+    EXPECT_EQ(m_pRestored->GetCurrentMusic(), 0xAABBCCDDu);
+    EXPECT_EQ(m_pRestored->GetEventMusic(), 0x11223344u);
+    Common::TArray<int32_t> subscribers;
+    m_pRestored->GetNoticeSubscribers(12, subscribers);
+    EXPECT_EQ(subscribers.Count(), 2);
+    const CSquadPet* pet = m_pRestored->GetPet(m_uPet);
+    ASSERT_NE(pet, nullptr);
+    EXPECT_EQ(pet->GetHolder(), World().GetCharacters()[2]->GetId());
+    EXPECT_EQ(m_pRestored->GetPetCell(m_uPet), m_pRestored->GetDungeonGrid(2)->GetCell(3));
+    ASSERT_TRUE(m_pRestored->GetCentralZone() && m_pRestored->GetCentralZone()->IsFogOfWarCreated());
+
+    // The generator is the game's, not the world's: both go on from one seed.
+    m_host.m_random.Seed(4242);
+    m_restoredHost.m_random.Seed(4242);
+    for (int k = 1; k <= 20; ++k)
+    {
+        const NetSyncCrcs original = StepOnce(World(), m_host);
+        const NetSyncCrcs restored = StepOnce(*m_pRestored, m_restoredHost);
+        ASSERT_EQ(restored, original) << "step N+" << k;
+        ASSERT_NE(original.m_aiValues[NetSyncCrcs::SYNC_CHARACTER_POSITION], 0);
+    }
+    EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count())
+        << "the unit marked before the save is deleted in both";
+}
+
+TEST_F(SessionSaveTest, ItemsComeInTheirOrderAndEncodings)
+{
+    m_host.m_iNextCoroutine = 0x01020304;
+    m_pSession->Init(nullptr, 2, true);
+    m_host.m_world.GetFxManager()->SetNextFxId(9);
+    World().SetMusic(7, 8);
+    const std::string bytes = WriteWorld(World());
+    Common::CByteReader in(bytes.data(), bytes.size());
+    int32_t word = 0;
+    ASSERT_TRUE(in.Read(word));
+    EXPECT_EQ(word, 0x01020304) << "the script host's next coroutine id";
+    ASSERT_TRUE(in.Read(word));
+    EXPECT_EQ(word, 9) << "next fx id";
+    uint8_t table[208];
+    ASSERT_TRUE(in.ReadBytes(table, sizeof(table)));
+    EXPECT_EQ(table[0], 11) << "slot 0's member id";
+    EXPECT_EQ(table[52], 22) << "slot 1's member id";
+    ASSERT_TRUE(in.Read(word));
+    EXPECT_EQ(word, 0) << "registered room prefabs";
+    float time = -1.0f;
+    int16_t counter = -1;
+    int8_t local = -1;
+    ASSERT_TRUE(in.Read(time) && in.Read(counter) && in.Read(local));
+    EXPECT_EQ(time, 0.0f);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(local, 0);
+    int64_t id = -1;
+    ASSERT_TRUE(in.Read(word) && in.Read(id));
+    EXPECT_EQ(word, 0) << "character map count";
+    EXPECT_EQ(id, 0) << "an empty map has no buffer";
+    ASSERT_TRUE(in.Read(word) && in.Read(id));
+    EXPECT_EQ(word, 0) << "dungeons";
+    ASSERT_TRUE(in.Read(word) && in.Read(id));
+    EXPECT_EQ(word, 1) << "characters: the null slot 0";
+    EXPECT_NE(id, 0);
+    ASSERT_TRUE(in.Read(id));
+    EXPECT_EQ(id, 0) << "slot 0 is a null id";
+
+    // The tail, read backwards: pets count, scenario name, projectiles, player count,
+    // difficulty, campaign flag, camera eye and target, fog count, effects, music, info icons.
+    const size_t tail = 4 + 48 + 12 + 1 + 4 + 1 + 24 + 4 + 4 + 8 + 4;
+    ASSERT_GT(bytes.size(), tail);
+    Common::CByteReader end(bytes.data() + bytes.size() - tail, tail);
+    ASSERT_TRUE(end.Read(word));
+    EXPECT_EQ(word, 0) << "pet count";
+    char name[48];
+    ASSERT_TRUE(end.ReadBytes(name, sizeof(name)));
+    EXPECT_EQ(std::string(name, sizeof(name)), std::string(48, '\0'));
+    ASSERT_TRUE(end.Read(word) && end.Read(id));
+    EXPECT_EQ(word, 0) << "projectiles";
+    uint8_t byte = 0;
+    ASSERT_TRUE(end.Read(byte) && end.Read(word));
+    EXPECT_EQ(byte, 0) << "player count";
+    EXPECT_EQ(word, 2) << "difficulty";
+    ASSERT_TRUE(end.Read(byte));
+    EXPECT_EQ(byte, 1) << "campaign flag";
+    float camera[6];
+    for (float& value : camera)
+        ASSERT_TRUE(end.Read(value));
+    EXPECT_EQ(camera[2], 1.0f) << "eye z";
+    int32_t fog = -1, effects = -1, icons = -1;
+    uint32_t music = 0, eventMusic = 0;
+    ASSERT_TRUE(end.Read(fog) && end.Read(effects) && end.Read(music) && end.Read(eventMusic) &&
+                end.Read(icons));
+    EXPECT_EQ(fog, 0);
+    EXPECT_EQ(effects, 0);
+    EXPECT_EQ(music, 7u);
+    EXPECT_EQ(eventMusic, 8u);
+    EXPECT_EQ(icons, 0) << "the info icon count is written outside the in-game screen too";
+    EXPECT_EQ(end.GetRemaining(), 0u);
+}
+
+// A holder of one pointer, the way the world's arrays hand their objects to the serializer.
+struct SDungeonRoot
+{
+    CActorDungeon* m_pDungeon = nullptr;
+    void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pDungeon); }
+};
+
+TEST_F(SessionSaveTest, APlayerDungeonIsItsClassIdTheBaseBodyThenItsOwnFields)
+{
+    InitWorld();
+    CActorPlayerDungeon dungeon(World());
+    dungeon.SetTeam(3);
+    dungeon.SetAvatarId(0x0506);
+    const CDataSheet_Potion* heal = GetSheet<CDataSheet_Potion>(&m_manager, "heal.potion");
+    ASSERT_NE(heal, nullptr);
+    dungeon.SetPotion(1, heal);
+    dungeon.SetPotion(3, heal);
+    const std::string longName(127, 'v');
+    ASSERT_TRUE(dungeon.SetNamedValue(longName.c_str(), -7));
+    EXPECT_FALSE(dungeon.SetNamedValue(std::string(128, 'w').c_str(), 1)) << "a name of 128 is refused";
+    SDungeonRoot root{&dungeon};
+    const std::string bytes = WriteRoot(root);
+    ASSERT_FALSE(bytes.empty());
+
+    std::string expected;
+    // value in width bytes, little-endian (zeros past the eighth byte).
+    auto put = [&expected](uint64_t value, int width)
+    {
+        for (int i = 0; i < width; ++i, value = i < 8 ? value >> 8 : 0)
+            expected.push_back(static_cast<char>(value & 0xFF));
+    };
+    put(1, 8); // the pointer's object id
+    put(Common::MakeClassId("CActorPlayerDungeon"), 4);
+    put(0xFF, 1); // index -1: never set up
+    put(3, 1);    // team
+    put(0, 12);   // colour
+    put(0, 1);    // no level placed
+    put(0, 4);    // rotation
+    put(0, 8);    // place x, y
+    put(0, 4);    // the level's style
+    put(0, 256);  // the level file name
+    for (int list = 0; list < 9; ++list)
+        put(0, 12); // eight kind lists and the trap ids: count 0, null buffer
+    put(0, 4);      // style
+    put(0x0506, 2); // avatar id
+    put(0, 4);      // event counter
+    put(1, 4);      // next request id
+    for (int orders = 0; orders < 3; ++orders)
+        put(0, 12); // build, repair and transport orders: count 0, null buffer
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+    // The tail: the named value (count, value, 128 name bytes), the completed quests, then
+    // the potion slots 0, heal, 0, heal.
+    const int32_t healId = m_manager.SheetNameToId("heal.potion");
+    std::string tail;
+    expected.swap(tail);
+    put(1, 4);
+    put(static_cast<uint32_t>(-7), 4);
+    expected += longName + std::string(1, '\0');
+    put(0, 12);
+    for (const int32_t id : {0, healId, 0, healId})
+        put(static_cast<uint32_t>(id), 4);
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - expected.size()), expected);
+
+    SDungeonRoot read;
+    ASSERT_TRUE(ReadRoot(read, bytes, World()));
+    auto* restored = dynamic_cast<CActorPlayerDungeon*>(read.m_pDungeon);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetAvatarId(), 0x0506);
+    EXPECT_EQ(restored->GetTeam(), 3);
+    EXPECT_EQ(restored->GetPotion(0), nullptr);
+    EXPECT_EQ(restored->GetPotion(1), heal);
+    EXPECT_EQ(restored->GetPotion(2), nullptr);
+    EXPECT_EQ(restored->GetPotion(3), heal);
+    ASSERT_NE(restored->FindNamedValue(longName.c_str()), nullptr);
+    EXPECT_EQ(*restored->FindNamedValue(longName.c_str()), -7);
+    EXPECT_EQ(WriteRoot(read), bytes) << "the restored dungeon saves the same bytes";
+    delete read.m_pDungeon;
+
+    std::string unterminated = bytes;
+    const size_t nameAt = bytes.size() - 16 - 12 - 128;
+    unterminated[nameAt + 127] = 'x';
+    SDungeonRoot refused;
+    EXPECT_FALSE(ReadRoot(refused, unterminated, World()));
+    EXPECT_TRUE(m_log.Contains("a named value's name does not end inside its field"));
+    EXPECT_EQ(refused.m_pDungeon, nullptr);
+}
+
+struct SSquadRoot
+{
+    Common::TBag<CActorSquad*> m_bag{nullptr};
+    void Serialize(ZorRenderer::Serializer s) { s.Serialize(m_bag); }
+    void DeleteSquads()
+    {
+        for (int slot = m_bag.FirstUsed(); slot < m_bag.Capacity(); slot = m_bag.NextUsed(slot))
+            delete m_bag.Get(slot);
+    }
+};
+
+TEST_F(SessionSaveTest, ASquadBagOf64SlotsWritesItsCapacitiesCursorCountAndANullEmptyValue)
+{
+    InitWorld();
+    SSquadRoot root;
+    root.m_bag.Init(64);
+    for (int i = 0; i < 3; ++i)
+    {
+        CActorSquad* squad = new CActorSquad(World());
+        squad->Init(1, static_cast<uint16_t>(20 + i), root.m_bag.Add(squad), i);
+    }
+    const std::string bytes = WriteRoot(root);
+    ASSERT_FALSE(bytes.empty());
+    Common::CByteReader in(bytes.data(), bytes.size());
+    int32_t capacity = 0;
+    int64_t slotsId = 0;
+    ASSERT_TRUE(in.Read(capacity) && in.Read(slotsId));
+    EXPECT_EQ(capacity, 64);
+    EXPECT_NE(slotsId, 0);
+    // The 64 slot ids, then the three squads' bodies (id, slot, dungeon, argument, leader,
+    // members: 2 + 4 + 1 + 4 + 2 + 12 bytes).
+    ASSERT_TRUE(in.Skip(64 * 8));
+    for (int i = 0; i < 3; ++i)
+    {
+        uint16_t id = 0;
+        int32_t slot = -1;
+        ASSERT_TRUE(in.Read(id) && in.Read(slot) && in.Skip(1 + 4 + 2 + 12));
+        EXPECT_EQ(id, 20 + i);
+        EXPECT_EQ(slot, i);
+    }
+    int32_t usedCapacity = 0;
+    int64_t flagsId = 0;
+    ASSERT_TRUE(in.Read(usedCapacity) && in.Read(flagsId));
+    EXPECT_EQ(usedCapacity, 64);
+    EXPECT_NE(flagsId, 0);
+    EXPECT_NE(flagsId, slotsId);
+    ASSERT_TRUE(in.Skip(64));
+    int32_t cursor = -1, count = -1;
+    int64_t empty = -1;
+    ASSERT_TRUE(in.Read(cursor) && in.Read(count) && in.Read(empty));
+    EXPECT_EQ(cursor, 3);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    root.DeleteSquads();
+
+    SSquadRoot read;
+    ASSERT_TRUE(ReadRoot(read, bytes, World()));
+    EXPECT_EQ(read.m_bag.Capacity(), 64);
+    EXPECT_EQ(read.m_bag.Count(), 3);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(read.m_bag.Get(slot)->GetId(), 20 + slot);
+    read.DeleteSquads();
+}
+
+TEST_F(SessionSaveTest, DamagedBodiesAreRefusedAndNothingOfThemIsKept)
+{
+    Populate(3);
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    const size_t prefabCount = 4 + 4 + 208;
+    std::string unknownClass = saved;
+    const uint32_t central = Common::MakeClassId("CActorCentralZone");
+    const size_t classAt = FindBytes(saved, &central, 4);
+    ASSERT_NE(classAt, std::string::npos);
+    Put(unknownClass, classAt, Common::MakeClassId("CActorNothing"));
+    std::string unterminated = saved;
+    const size_t nameAt = saved.find(SessionTest::CSessionTest::kScenario);
+    ASSERT_NE(nameAt, std::string::npos);
+    std::memset(unterminated.data() + nameAt, 'A', 48);
+    std::string negative = saved;
+    Put(negative, prefabCount, int32_t(-1));
+    std::string huge = saved;
+    Put(huge, prefabCount, int32_t(0x7FFFFFFF));
+    std::string wrongPlace = saved;
+    Put(wrongPlace, classAt + 4, int8_t(1)); // the central zone's index byte
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"an unregistered class id", unknownClass, "unregistered class id"},
+        {"an unterminated scenario name", unterminated, "a name does not end inside its field"},
+        {"a negative count", negative, "a negative element count"},
+        {"a huge count", huge, "Serializer: "},
+        {"the central zone at another index", wrongPlace, "a dungeon is missing or out of its place"},
+    };
+    for (const auto& c : cases)
+    {
+        m_log.Clear();
+        m_pRestored->Clear();
+        EXPECT_FALSE(Restore(c.bytes)) << c.what;
+        EXPECT_TRUE(m_log.Contains(c.line)) << c.what;
+        ExpectNothingKept(c.what);
+    }
+    for (size_t cut = 0; cut < saved.size(); cut += saved.size() / 37 + 1)
+    {
+        m_pRestored->Clear();
+        EXPECT_FALSE(Restore(saved.substr(0, cut))) << "cut at " << cut;
+        ExpectNothingKept("cut at " + std::to_string(cut));
+    }
+    m_pRestored->Clear();
+    EXPECT_TRUE(Restore(saved)) << "the same world reads the sound body after the refusals";
+}
+
+TEST_F(SessionSaveTest, ReadingAfterAnEffectWasMadeShowsTheFxIdTextOnce)
+{
+    Populate(0);
+    const std::string saved = WriteWorld(World());
+    bool read = false;
+    m_restoredHost.m_fnReadSave = [&](CActorSession& world)
+    {
+        m_restoredHost.m_world.GetFxManager()->SetNextFxId(4); // as if an effect had been made
+        read = ReadWorld(world, saved);
+    };
+    m_pRestored->Init(Scenario(), 1, false);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(m_asserts.Count(), 1u);
+    EXPECT_TRUE(
+        m_asserts.Contains("At least one fx has already been created. You can't change the next fx id"));
+    EXPECT_EQ(m_restoredHost.m_world.GetFxManager()->GetNextFxId(), 1) << "the saved id is still applied";
+}
+
+TEST_F(SessionSaveTest, ALongScenarioNameOrAPlayingCutSceneFailsTheSave)
+{
+    CDataSheet_Scenario longName;
+    longName.SetName(std::string(48, 'n').c_str());
+    m_pSession->Init(&longName, 0, false);
+    EXPECT_TRUE(WriteWorld(World()).empty());
+    EXPECT_TRUE(m_log.Contains("Save refused: the scenario name"));
+
+    CDataSheet_Scenario fits;
+    fits.SetName(std::string(47, 'n').c_str());
+    World().Clear();
+    m_pSession->Init(&fits, 0, false);
+    const std::string bytes = WriteWorld(World());
+    EXPECT_NE(bytes.find(std::string(47, 'n') + '\0'), std::string::npos);
+
+    ASSERT_GE(World().StartCutSceneZone("Intro", "Play"), 0);
+    m_log.Clear();
+    EXPECT_TRUE(WriteWorld(World()).empty());
+    EXPECT_TRUE(m_log.Contains("the world is not saved while a cut scene plays"));
+}
+} // namespace
