@@ -3,7 +3,8 @@
 
 namespace Gnar
 {
-// Registers the build requests and the dungeon kinds with the class factory, once, at start-up.
-// The classes come with the game world; until then there is nothing to register.
+// Registers the room and hall build requests with the class factory, once, at start-up. The
+// dungeon kinds (central zone, player dungeon, raid zone) belong to a game world from their
+// construction, so a read makes them by class id for its world (CActorDungeon::MakeForRead).
 void RegisterGameFactories();
 } // namespace Gnar

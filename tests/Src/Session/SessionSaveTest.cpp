@@ -25,6 +25,8 @@
 #include "Src/Navigation/PathFinder.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
 #include "Src/Projectile/Projectile.h"
+#include "Src/Request/Build/HallBuildRequest.h"
+#include "Src/Game/GameFactories.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/SessionFixture.h"
 
@@ -195,6 +197,30 @@ TEST_F(SessionSaveTest, ARestoredWorldStepsOnWithTheSameSumsAndSavesTheSameBytes
     }
     EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count())
         << "the unit marked before the save is deleted in both";
+}
+
+TEST_F(SessionSaveTest, ABuildOrderOfAPlayerDungeonComesBackAsItsClassInTheRestoredWorld)
+{
+    RegisterGameFactories(); // as the program does at start-up
+    Populate(2);
+    CActorPlayerDungeon* dungeon = World().GetPlayerDungeon(1);
+    ASSERT_NE(dungeon, nullptr);
+    auto* hall = new CHallBuildRequest(&World());
+    hall->SetDungeon(1);
+    hall->SetRequestId(41);
+    dungeon->AddBuildRequest(hall);
+    const std::string saved = WriteWorld(World());
+    ASSERT_TRUE(Restore(saved));
+
+    const CActorPlayerDungeon* restored = m_pRestored->GetPlayerDungeon(1);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->GetBuildRequests().Count(), 1);
+    const auto* back = dynamic_cast<const CHallBuildRequest*>(restored->GetBuildRequests()[0]);
+    ASSERT_NE(back, nullptr) << "made again by its class id";
+    EXPECT_EQ(back->GetRequestId(), 41);
+    EXPECT_EQ(back->GetDungeon(), 1);
+    EXPECT_EQ(back->GetSession(), m_pRestored.get()) << "it belongs to the world that read it";
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved);
 }
 
 TEST_F(SessionSaveTest, ItemsComeInTheirOrderAndEncodings)
