@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SSavedOrder saved;
     // Without a grid no cell can be read back: an accepted order names none.
     if (manager.SerializeRoot(saved, &stream) && saved.m_pRequest &&
-        (saved.m_pRequest->GetStartCell() || saved.m_pRequest->GetEndCell() || saved.m_pRequest->GetCurrentCell()))
+        (saved.m_pRequest->GetStartCell() || saved.m_pRequest->GetEndCell() ||
+         saved.m_pRequest->GetCurrentCell()))
         __builtin_trap();
     return 0;
 }

@@ -216,13 +216,13 @@ bool GlGpuDevice::Reset(const PresentParameters& parameters)
 {
     // As on every device: a reset with default-pool resources still alive fails.
     const auto defaultPool = [](const auto& entry) { return entry.second.desc.pool == MemoryPool::Default; };
-    const bool ownDefault = std::any_of(m_surfaces.begin(), m_surfaces.end(),
-                                        [](const auto& entry)
-                                        {
-                                            return entry.first != kBackBuffer && entry.first != kDepthSurface &&
-                                                   entry.second.texture == 0 &&
-                                                   entry.second.desc.pool == MemoryPool::Default;
-                                        });
+    const bool ownDefault =
+        std::any_of(m_surfaces.begin(), m_surfaces.end(),
+                    [](const auto& entry)
+                    {
+                        return entry.first != kBackBuffer && entry.first != kDepthSurface &&
+                               entry.second.texture == 0 && entry.second.desc.pool == MemoryPool::Default;
+                    });
     if (ownDefault || std::any_of(m_buffers.begin(), m_buffers.end(), defaultPool) ||
         std::any_of(m_textures.begin(), m_textures.end(), defaultPool))
     {

@@ -180,8 +180,8 @@ private:
     // Attaches the bound targets and depth surface to the drawing framebuffer.
     void ApplyTargets();
     // Copies a rectangle between two surfaces by a blit.
-    bool Blit(SurfaceHandle source, const Rect& sourceRect, SurfaceHandle destination, const Rect& destinationRect,
-              bool linear);
+    bool Blit(SurfaceHandle source, const Rect& sourceRect, SurfaceHandle destination,
+              const Rect& destinationRect, bool linear);
     const GlSurface* FindSurface(SurfaceHandle surface) const;
 
     void ApplySwapInterval();

@@ -199,8 +199,8 @@ bool GlGpuDevice::SetVertexDeclaration(DeclarationHandle declaration)
 bool GlGpuDevice::SetStreamSource(uint32_t stream, BufferHandle buffer, uint32_t offset, uint32_t stride)
 {
     const auto found = m_buffers.find(buffer);
-    return m_bindings.SetStreamSource(stream, buffer, found == m_buffers.end() ? nullptr : &found->second.desc,
-                                      offset, stride);
+    return m_bindings.SetStreamSource(
+        stream, buffer, found == m_buffers.end() ? nullptr : &found->second.desc, offset, stride);
 }
 
 bool GlGpuDevice::SetStreamSourceFreq(uint32_t stream, uint32_t setting)
@@ -250,8 +250,8 @@ void GlGpuDevice::BindDrawInputs()
             glBindBuffer(GL_ARRAY_BUFFER, buffer->second.name);
             const auto* pointer = reinterpret_cast<const void*>(uintptr_t(stream->offset) + element.offset);
             // Integer elements reach the program as floats, as on the device.
-            glVertexAttribPointer(GLuint(location), form.size, form.type, form.normalised, GLsizei(stream->stride),
-                                  pointer);
+            glVertexAttribPointer(GLuint(location), form.size, form.type, form.normalised,
+                                  GLsizei(stream->stride), pointer);
             glVertexAttribDivisor(GLuint(location), m_bindings.IsInstanceStream(element.stream) ? 1 : 0);
             glEnableVertexAttribArray(GLuint(location));
             enabled |= 1u << location;
@@ -282,8 +282,8 @@ bool GlGpuDevice::DrawPrimitive(uint32_t type, uint32_t start, uint32_t count)
     return true;
 }
 
-bool GlGpuDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
-                                       uint32_t count)
+bool GlGpuDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t, uint32_t,
+                                       uint32_t startIndex, uint32_t count)
 {
     const auto indices = m_buffers.find(m_bindings.GetIndices());
     if (!m_sceneOpen || indices == m_buffers.end() ||

@@ -37,8 +37,8 @@ bool GlGpuDevice::MakeSurfaceObjects(GlSurface& surface)
         return true;
     if (desc.multisampleType <= 1)
     {
-        surface.own.desc = TextureDesc{TextureKind::Plain, desc.width, desc.height, 1, 1, desc.format, desc.usage,
-                                       desc.pool};
+        surface.own.desc = TextureDesc{TextureKind::Plain, desc.width, desc.height, 1, 1,
+                                       desc.format,        desc.usage, desc.pool};
         return MakeTexture(surface.own);
     }
     GLint most = 0;
@@ -98,15 +98,15 @@ void GlGpuDevice::MakeBackBuffer()
         m_surfaces.erase(found);
     }
     GlSurface back;
-    back.desc = SurfaceDesc{m_parameters.width, m_parameters.height, FORMAT_A8R8G8B8, USAGE_RENDERTARGET,
-                            MemoryPool::Default, 0};
+    back.desc = SurfaceDesc{m_parameters.width, m_parameters.height, FORMAT_A8R8G8B8,
+                            USAGE_RENDERTARGET, MemoryPool::Default, 0};
     if (IsSurfaceSizeValid(back.desc.width, back.desc.height) && MakeSurfaceObjects(back))
         m_surfaces[kBackBuffer] = std::move(back);
     else
         LogFormat("OpenGL back buffer %ux%u not made\n", m_parameters.width, m_parameters.height);
     GlSurface depth;
-    depth.desc = SurfaceDesc{m_parameters.width, m_parameters.height, FORMAT_D24S8, USAGE_DEPTHSTENCIL,
-                             MemoryPool::Default, 0};
+    depth.desc = SurfaceDesc{m_parameters.width, m_parameters.height, FORMAT_D24S8,
+                             USAGE_DEPTHSTENCIL, MemoryPool::Default, 0};
     if (m_parameters.autoDepthStencil && IsSurfaceSizeValid(depth.desc.width, depth.desc.height) &&
         MakeSurfaceObjects(depth))
         m_surfaces[kDepthSurface] = std::move(depth);
@@ -171,8 +171,7 @@ void GlGpuDevice::ReleaseSurface(SurfaceHandle surface)
 size_t GlGpuDevice::GetSurfaceCount() const
 {
     return size_t(std::count_if(m_surfaces.begin(), m_surfaces.end(),
-                                [](const auto& entry)
-                                {
+                                [](const auto& entry) {
                                     return entry.first != kBackBuffer && entry.first != kDepthSurface &&
                                            entry.second.texture == 0;
                                 }));
@@ -193,7 +192,8 @@ bool GlGpuDevice::LockSurface(SurfaceHandle surface, const Rect* rect, uint32_t 
     if (surface == kBackBuffer || surface == kDepthSurface || found == m_surfaces.end())
         return false;
     if (found->second.texture != 0)
-        return LockTexture(found->second.texture, found->second.level, found->second.face, rect, flags, locked);
+        return LockTexture(found->second.texture, found->second.level, found->second.face, rect, flags,
+                           locked);
     return LockLevel(found->second.own, 0, 0, rect, flags, locked);
 }
 
@@ -226,8 +226,9 @@ bool GlGpuDevice::Attach(uint32_t framebufferTarget, uint32_t attachment, Surfac
         const auto texture = m_textures.find(surface->texture);
         if (texture != m_textures.end())
         {
-            glFramebufferTexture2D(framebufferTarget, attachment, FaceTarget(texture->second.target, surface->face),
-                                   texture->second.name, GLint(surface->level));
+            glFramebufferTexture2D(framebufferTarget, attachment,
+                                   FaceTarget(texture->second.target, surface->face), texture->second.name,
+                                   GLint(surface->level));
             return true;
         }
     }
@@ -276,7 +277,8 @@ bool GlGpuDevice::Blit(SurfaceHandle source, const Rect& sourceRect, SurfaceHand
     ClearGlErrors();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_copyFramebuffer);
-    bool done = Attach(GL_READ_FRAMEBUFFER, attachment, source) && Attach(GL_DRAW_FRAMEBUFFER, attachment, destination);
+    bool done = Attach(GL_READ_FRAMEBUFFER, attachment, source) &&
+                Attach(GL_DRAW_FRAMEBUFFER, attachment, destination);
     if (done)
     {
         glReadBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
@@ -284,8 +286,9 @@ bool GlGpuDevice::Blit(SurfaceHandle source, const Rect& sourceRect, SurfaceHand
         // A copy is no draw: neither the scissor nor the colour mask cuts it.
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destinationRect.left,
-                          destinationRect.top, destinationRect.right, destinationRect.bottom,
+        glBlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom,
+                          destinationRect.left, destinationRect.top, destinationRect.right,
+                          destinationRect.bottom,
                           depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                           linear && !depth ? GL_LINEAR : GL_NEAREST);
         done = glGetError() == GL_NO_ERROR;
@@ -304,12 +307,16 @@ bool GlGpuDevice::StretchRect(SurfaceHandle source, const Rect* sourceRect, Surf
 {
     const GlSurface* from = FindSurface(source);
     const GlSurface* to = FindSurface(destination);
-    if (!from || !to || from->desc.format != to->desc.format || GetFormatBlocks(from->desc.format).blockSize != 1 ||
+    if (!from || !to || from->desc.format != to->desc.format ||
+        GetFormatBlocks(from->desc.format).blockSize != 1 ||
         GetFormatBlocks(from->desc.format).blockBytes == 0)
         return false;
-    const Rect sr = sourceRect ? *sourceRect : Rect{0, 0, int32_t(from->desc.width), int32_t(from->desc.height)};
-    const Rect dr = destinationRect ? *destinationRect : Rect{0, 0, int32_t(to->desc.width), int32_t(to->desc.height)};
-    if (!IsRectInside(sr, from->desc.width, from->desc.height) || !IsRectInside(dr, to->desc.width, to->desc.height))
+    const Rect sr =
+        sourceRect ? *sourceRect : Rect{0, 0, int32_t(from->desc.width), int32_t(from->desc.height)};
+    const Rect dr =
+        destinationRect ? *destinationRect : Rect{0, 0, int32_t(to->desc.width), int32_t(to->desc.height)};
+    if (!IsRectInside(sr, from->desc.width, from->desc.height) ||
+        !IsRectInside(dr, to->desc.width, to->desc.height))
         return false;
     return Blit(source, sr, destination, dr, filter == TEXF_LINEAR);
 }

@@ -198,8 +198,12 @@ SurfaceHandle GlGpuDevice::GetTextureSurface(TextureHandle texture, uint32_t lev
         if (view.texture == texture && view.level == level && view.face == face)
             return handle;
     GlSurface surface;
-    surface.desc = SurfaceDesc{GetLevelExtent(desc.width, level), GetLevelExtent(desc.height, level), desc.format,
-                               desc.usage, desc.pool, 0};
+    surface.desc = SurfaceDesc{GetLevelExtent(desc.width, level),
+                               GetLevelExtent(desc.height, level),
+                               desc.format,
+                               desc.usage,
+                               desc.pool,
+                               0};
     surface.texture = texture;
     surface.level = level;
     surface.face = face;

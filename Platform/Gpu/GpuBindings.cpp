@@ -3,8 +3,8 @@
 
 namespace Platform::Gpu
 {
-bool GpuBindings::SetStreamSource(uint32_t stream, BufferHandle buffer, const BufferDesc* desc, uint32_t offset,
-                                  uint32_t stride)
+bool GpuBindings::SetStreamSource(uint32_t stream, BufferHandle buffer, const BufferDesc* desc,
+                                  uint32_t offset, uint32_t stride)
 {
     if (stream >= kStreamCount || !desc || desc->kind != BufferKind::Vertex || offset > desc->size)
         return false;
@@ -39,7 +39,8 @@ bool GpuBindings::CanDraw(uint32_t type, uint32_t count) const
     return GetPrimitiveElements(type, count) != 0 && m_streams[0].buffer != 0;
 }
 
-bool GpuBindings::CanDrawIndexed(uint32_t type, uint32_t startIndex, uint32_t count, const BufferDesc* indices) const
+bool GpuBindings::CanDrawIndexed(uint32_t type, uint32_t startIndex, uint32_t count,
+                                 const BufferDesc* indices) const
 {
     if (m_streams[0].buffer == 0 || !indices)
         return false;

@@ -41,10 +41,19 @@ public:
     // A stream stepped once per instance (STREAMSOURCE_INSTANCEDATA).
     bool IsInstanceStream(uint32_t stream) const;
 
-    const Stream* GetStream(uint32_t stream) const { return stream < kStreamCount ? &m_streams[stream] : nullptr; }
-    BufferHandle GetStreamBuffer(uint32_t stream) const { return stream < kStreamCount ? m_streams[stream].buffer : 0; }
+    const Stream* GetStream(uint32_t stream) const
+    {
+        return stream < kStreamCount ? &m_streams[stream] : nullptr;
+    }
+    BufferHandle GetStreamBuffer(uint32_t stream) const
+    {
+        return stream < kStreamCount ? m_streams[stream].buffer : 0;
+    }
     // The frequency setting of a stream (1 until set; 0 for no such stream).
-    uint32_t GetStreamFrequency(uint32_t stream) const { return stream < kStreamCount ? m_frequencies[stream] : 0; }
+    uint32_t GetStreamFrequency(uint32_t stream) const
+    {
+        return stream < kStreamCount ? m_frequencies[stream] : 0;
+    }
     BufferHandle GetIndices() const { return m_indices; }
     DeclarationHandle GetDeclaration() const { return m_declaration; }
 

@@ -69,7 +69,8 @@ bool IsRectInside(const Rect& rect, uint32_t width, uint32_t height)
 size_t GetRectOffset(uint32_t format, uint32_t rowPitch, const Rect& rect)
 {
     const FormatBlocks blocks = GetFormatBlocks(format);
-    return size_t(rect.top) / blocks.blockSize * rowPitch + size_t(rect.left) / blocks.blockSize * blocks.blockBytes;
+    return size_t(rect.top) / blocks.blockSize * rowPitch +
+           size_t(rect.left) / blocks.blockSize * blocks.blockBytes;
 }
 
 bool IsTextureDescValid(const TextureDesc& desc)

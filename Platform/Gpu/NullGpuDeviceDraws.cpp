@@ -76,7 +76,8 @@ bool NullGpuDevice::DrawPrimitive(uint32_t type, uint32_t start, uint32_t count)
 bool NullGpuDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex,
                                          uint32_t vertices, uint32_t startIndex, uint32_t count)
 {
-    if (!m_sceneOpen || !m_bindings.CanDrawIndexed(type, startIndex, count, GetBufferDesc(m_bindings.GetIndices())))
+    if (!m_sceneOpen ||
+        !m_bindings.CanDrawIndexed(type, startIndex, count, GetBufferDesc(m_bindings.GetIndices())))
         return false;
     ++m_drawCount;
     if (m_settings->tracing)

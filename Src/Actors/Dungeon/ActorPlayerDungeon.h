@@ -164,7 +164,10 @@ public:
     void PlaceLight(const CDataSheet_HallLight& record, int32_t hallCell, int32_t lightCell);
     const Common::TArray<CHallProp*>& GetHallProps() const { return m_aHallProps; }
     const Common::TArray<const CDataSheet_HallLight*>& GetHallLights() const { return m_aHallLights; }
-    const Common::TArray<const CDataSheet_HallLight*>& GetVestibuleLights() const { return m_aVestibuleLights; }
+    const Common::TArray<const CDataSheet_HallLight*>& GetVestibuleLights() const
+    {
+        return m_aVestibuleLights;
+    }
 
     // Members.
     int32_t GetStyle() const { return m_iStyle; }

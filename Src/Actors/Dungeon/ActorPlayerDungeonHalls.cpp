@@ -200,7 +200,8 @@ void CActorPlayerDungeon::PlaceLight(const CDataSheet_HallLight& record, int32_t
         turn = Common::Quaternion::FromAxisAngle(kPi / 2.0f, up);
     }
     const Common::Quaternion& dungeonTurn = grid->GetOrientation();
-    const Common::Vector3 position = grid->CellToPosition(lx, ly).ToVector3() + dungeonTurn.RotateVector(offset);
+    const Common::Vector3 position =
+        grid->CellToPosition(lx, ly).ToVector3() + dungeonTurn.RotateVector(offset);
     CLevelNodeElement* element = CreateElementInDungeon(GetSession(), GetIndex(), record.ModelFile.Get(),
                                                         dungeonTurn.Multiply(turn), position);
     if (element)

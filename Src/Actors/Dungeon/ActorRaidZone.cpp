@@ -39,8 +39,8 @@ uint32_t CActorRaidZone::GetClassId() const
     return s_id;
 }
 
-bool CActorRaidZone::Init(const CDataSheet_Raid* raid, int8_t index, const CDataSheet_RaidDungeon* raidDungeon,
-                          int32_t pointId)
+bool CActorRaidZone::Init(const CDataSheet_Raid* raid, int8_t index,
+                          const CDataSheet_RaidDungeon* raidDungeon, int32_t pointId)
 {
     if (!raid && !raidDungeon)
         Common::ShowAssert("Both pointers are NULL");

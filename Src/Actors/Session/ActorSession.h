@@ -15,8 +15,8 @@
 #include "Common/Utils/Bag.h"
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Camera/ActorCamera.h"
-#include "Src/Gfx/Ground.h"
 #include "Src/Game/StateMachine.h"
+#include "Src/Gfx/Ground.h"
 #include "Src/Navigation/NavigationWorld.h"
 
 namespace Common

@@ -104,8 +104,8 @@ TEST_F(GlResourceTest, BuffersRoundTripTheirBytesThroughLocks)
         uint32_t length; // 0: to the end
     };
     const Case cases[] = {
-        {"dynamic vertex, default pool", BufferKind::Vertex, USAGE_DYNAMIC | USAGE_WRITEONLY, MemoryPool::Default, 96,
-         0, 0},
+        {"dynamic vertex, default pool", BufferKind::Vertex, USAGE_DYNAMIC | USAGE_WRITEONLY,
+         MemoryPool::Default, 96, 0, 0},
         {"static vertex, managed", BufferKind::Vertex, 0, MemoryPool::Managed, 64, 16, 32},
         {"16-bit indices, managed", BufferKind::Index16, 0, MemoryPool::Managed, 12, 2, 6},
         {"32-bit indices, system memory", BufferKind::Index32, 0, MemoryPool::SystemMemory, 40, 8, 0},
@@ -151,8 +151,8 @@ TEST_F(GlResourceTest, BuffersRoundTripTheirBytesThroughLocks)
 
 TEST_F(GlResourceTest, DiscardingLockStartsFromZeros)
 {
-    const BufferHandle buffer =
-        m_device->CreateBuffer(BufferDesc{BufferKind::Vertex, 8, USAGE_DYNAMIC | USAGE_WRITEONLY, MemoryPool::Default});
+    const BufferHandle buffer = m_device->CreateBuffer(
+        BufferDesc{BufferKind::Vertex, 8, USAGE_DYNAMIC | USAGE_WRITEONLY, MemoryPool::Default});
     ASSERT_NE(buffer, 0u);
     auto* data = static_cast<uint8_t*>(m_device->LockBuffer(buffer, 0, 0, 0));
     ASSERT_NE(data, nullptr);
@@ -198,8 +198,10 @@ TEST_F(GlResourceTest, RenderTargetIsClearedAndReadBackTopRowFirst)
             expected.push_back(y < 2 ? 0xFF00FF00u : x >= 4 ? 0x01020304u : 0x80402010u);
     EXPECT_EQ(ReadTarget(target, 8, 4), expected);
     // A read-back needs a surface of the target's size and format.
-    const SurfaceHandle small = m_device->CreateOffscreenPlainSurface(4, 4, FORMAT_A8R8G8B8, MemoryPool::SystemMemory);
-    const SurfaceHandle other = m_device->CreateOffscreenPlainSurface(8, 4, FORMAT_R32F, MemoryPool::SystemMemory);
+    const SurfaceHandle small =
+        m_device->CreateOffscreenPlainSurface(4, 4, FORMAT_A8R8G8B8, MemoryPool::SystemMemory);
+    const SurfaceHandle other =
+        m_device->CreateOffscreenPlainSurface(8, 4, FORMAT_R32F, MemoryPool::SystemMemory);
     ASSERT_NE(small, 0u);
     ASSERT_NE(other, 0u);
     EXPECT_FALSE(m_device->GetRenderTargetData(target, small));
@@ -268,7 +270,8 @@ TEST_F(GlResourceTest, StretchCopiesLandOnTheirRectangles)
     const SurfaceHandle floats = m_device->CreateRenderTarget(4, 4, FORMAT_R32F, 0);
     ASSERT_NE(floats, 0u);
     EXPECT_FALSE(m_device->StretchRect(source, nullptr, floats, nullptr, TEXF_POINT));
-    const SurfaceHandle blocks = m_device->CreateOffscreenPlainSurface(4, 4, FORMAT_DXT1, MemoryPool::Default);
+    const SurfaceHandle blocks =
+        m_device->CreateOffscreenPlainSurface(4, 4, FORMAT_DXT1, MemoryPool::Default);
     ASSERT_NE(blocks, 0u);
     EXPECT_FALSE(m_device->StretchRect(blocks, nullptr, blocks, nullptr, TEXF_POINT));
     EXPECT_EQ(ReadTarget(target, 4, 4), expected);
@@ -330,7 +333,8 @@ TEST_F(GlResourceTest, BadSizesAreRefused)
     const Size sizes[] = {{0, 4}, {4, 0}, {16385, 4}, {4, 16385}};
     for (const Size& size : sizes)
     {
-        EXPECT_EQ(m_device->CreateRenderTarget(size.width, size.height, FORMAT_A8R8G8B8, 0), 0u) << size.width;
+        EXPECT_EQ(m_device->CreateRenderTarget(size.width, size.height, FORMAT_A8R8G8B8, 0), 0u)
+            << size.width;
         EXPECT_EQ(m_device->CreateDepthStencilSurface(size.width, size.height, FORMAT_D24S8, 0, false), 0u)
             << size.width;
         EXPECT_EQ(m_device->CreateOffscreenPlainSurface(size.width, size.height, FORMAT_A8R8G8B8,
@@ -380,8 +384,7 @@ void main() { colour = vec4(1.0, 1.0, 1.0, 1.0); }
     return linked ? program : 0;
 }
 
-template <typename T>
-BufferHandle Filled(GlGpuDevice& device, BufferKind kind, const std::vector<T>& values)
+template <typename T> BufferHandle Filled(GlGpuDevice& device, BufferKind kind, const std::vector<T>& values)
 {
     const auto size = uint32_t(values.size() * sizeof(T));
     const BufferHandle buffer = device.CreateBuffer(BufferDesc{kind, size, 0, MemoryPool::Managed});

@@ -60,26 +60,13 @@ TEST_F(SessionStepTest, StepRunsItsThirteenItemsInOrder)
 
     World().Step(50.0f);
 
-    const Names expected = {"Session::StateStep",
-                            "Controller::Step",
-                            "Projectile::CheckHit",
-                            "Character::Update",
-                            "Squad::Update",
-                            "Dungeon::Step",
+    const Names expected = {"Session::StateStep", "Controller::Step", "Projectile::CheckHit",
+                            "Character::Update", "Squad::Update", "Dungeon::Step",
                             // Each player dungeon steps its spells and its scenario state.
-                            "Dungeon::Step",
-                            "Spells::Step",
-                            "Scenario::Step",
-                            "Dungeon::Step",
-                            "Spells::Step",
-                            "Scenario::Step",
-                            "Trap::Step",
-                            "Pet::Update",
-                            "World::PostUpdate",
-                            "PathFinder::Update",
-                            "Session::RemoveZombieTraps",
-                            "Sound::StopCategory",
-                            "Sound::StopCategory"};
+                            "Dungeon::Step", "Spells::Step", "Scenario::Step", "Dungeon::Step",
+                            "Spells::Step", "Scenario::Step", "Trap::Step", "Pet::Update",
+                            "World::PostUpdate", "PathFinder::Update", "Session::RemoveZombieTraps",
+                            "Sound::StopCategory", "Sound::StopCategory"};
     const Names names = m_host.Names();
     ASSERT_GE(names.size(), expected.size() + 1);
     // The mega cut scene starts last: its texts go, then its sounds stop.

@@ -95,7 +95,8 @@ TEST_F(HallPropTest, EachStyleKeepsItsHallAndVestibuleLights)
         ASSERT_EQ(dungeon->GetVestibuleLights().Count(), 1) << c.dungeon;
         EXPECT_FALSE(dungeon->GetHallLights()[0]->Vestibule);
         EXPECT_TRUE(dungeon->GetVestibuleLights()[0]->Vestibule);
-        EXPECT_EQ(dungeon->GetHallLights()[0]->FirstStyle, c.dungeon == 1) << "style 0 takes the flagged records";
+        EXPECT_EQ(dungeon->GetHallLights()[0]->FirstStyle, c.dungeon == 1)
+            << "style 0 takes the flagged records";
         EXPECT_FLOAT_EQ(dungeon->GetHallLights()[0]->WallOffset, c.hallOffset);
         EXPECT_FLOAT_EQ(dungeon->GetVestibuleLights()[0]->WallOffset, c.vestibuleOffset);
     }
@@ -124,9 +125,9 @@ TEST_F(HallPropTest, APropCoversFiveCellsAcrossTheOpenSide)
         int32_t openX, openY; // one open neighbour of cell (10, 10)
         bool alongX;
     };
-    for (const Case& c : {Case{"open below", 10, 11, true}, Case{"open above", 10, 9, true},
-                          Case{"open left", 9, 10, false}, Case{"open right", 11, 10, false},
-                          Case{"closed all round", -1, -1, false}})
+    for (const Case& c :
+         {Case{"open below", 10, 11, true}, Case{"open above", 10, 9, true}, Case{"open left", 9, 10, false},
+          Case{"open right", 11, 10, false}, Case{"closed all round", -1, -1, false}})
     {
         for (int32_t i = 0; i < m_pGrid->GetCellCount(); ++i)
             m_pGrid->GetCells()[i].m_uFlags &= static_cast<uint16_t>(~Navigable);
@@ -168,9 +169,10 @@ TEST_F(HallPropTest, ALightFacesTheHallFromItsWall)
         float offsetX, offsetY; // in the dungeon's frame, times the wall offset
         float radians;
     };
-    for (const Case& c : {Case{"wall below", 10, 12, 0.0f, -1.0f, 0.0f}, Case{"wall above", 10, 8, 0.0f, 1.0f, kPi},
-                          Case{"wall right", 12, 10, -1.0f, 0.0f, -kPi / 2.0f},
-                          Case{"wall left", 8, 10, 1.0f, 0.0f, kPi / 2.0f}})
+    for (const Case& c :
+         {Case{"wall below", 10, 12, 0.0f, -1.0f, 0.0f}, Case{"wall above", 10, 8, 0.0f, 1.0f, kPi},
+          Case{"wall right", 12, 10, -1.0f, 0.0f, -kPi / 2.0f},
+          Case{"wall left", 8, 10, 1.0f, 0.0f, kPi / 2.0f}})
     {
         const CDataSheet_HallLight& record = HallLight();
         m_pDungeon->PlaceLight(record, Cell(10, 10), Cell(c.lightX, c.lightY));
@@ -189,7 +191,8 @@ TEST_F(HallPropTest, ALightFacesTheHallFromItsWall)
             dungeonTurn.Multiply(Common::Quaternion::FromAxisAngle(c.radians, {0.0f, 0.0f, 1.0f}));
         const Common::Quaternion& rotation = prop->GetNode()->GetRotation();
         // q and -q are the same turn.
-        const float dot = rotation.x * turn.x + rotation.y * turn.y + rotation.z * turn.z + rotation.w * turn.w;
+        const float dot =
+            rotation.x * turn.x + rotation.y * turn.y + rotation.z * turn.z + rotation.w * turn.w;
         EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-4f) << c.what;
         m_pDungeon->RemoveHallPropsAt(Cell(c.lightX, c.lightY));
     }
@@ -288,7 +291,8 @@ TEST_F(HallPropTest, VestibuleLightsStandMirroredTwoCellsAway)
         const int32_t second = Cell(10 - 2 * c.dx, 10 - 2 * c.dy);
         EXPECT_EQ(props[m_iBaseProps]->GetCells()[2], first);
         EXPECT_EQ(props[m_iBaseProps + 1]->GetCells()[2], second);
-        EXPECT_STREQ(props[m_iBaseProps]->GetNode()->GetName(), m_pDungeon->GetVestibuleLights()[0]->ModelFile.Get());
+        EXPECT_STREQ(props[m_iBaseProps]->GetNode()->GetName(),
+                     m_pDungeon->GetVestibuleLights()[0]->ModelFile.Get());
         m_pDungeon->RemoveHallPropsAt(first);
         m_pDungeon->RemoveHallPropsAt(second);
         EXPECT_EQ(AddedProps(), 0);

@@ -30,7 +30,8 @@ namespace
 class CTestBuildRequest : public CBuildRequest
 {
 public:
-    CTestBuildRequest(CActorSession& session, int8_t dungeon, int32_t id, CNavCell* start, int* undone = nullptr)
+    CTestBuildRequest(CActorSession& session, int8_t dungeon, int32_t id, CNavCell* start,
+                      int* undone = nullptr)
         : CBuildRequest(&session), m_pUndone(undone)
     {
         SetDungeon(dungeon);
@@ -71,7 +72,8 @@ protected:
     }
     std::string Call(const char* skill, const CActorCharacter* worker, int32_t id)
     {
-        return std::string("Script:") + skill + "(" + std::to_string(worker->GetId()) + "," + std::to_string(id) + ")";
+        return std::string("Script:") + skill + "(" + std::to_string(worker->GetId()) + "," +
+               std::to_string(id) + ")";
     }
     CActorRoom* AddRoom(uint16_t id, int32_t type, int32_t x, bool active = true)
     {
@@ -249,7 +251,8 @@ TEST_F(PlayerDungeonOrdersTest, RepairGoesToTheNearestWorkerOrIsDropped)
     EXPECT_EQ(request->GetId(), 1);
     EXPECT_EQ(Local().GetNextRequestId(), 2);
     EXPECT_EQ(Local().GetRepairRequest(1), request);
-    EXPECT_EQ(m_host.m_kScripts, (Names{Call("SkillRepairRoom", near, 1), "Script:DeliverNoticeRepairOrdered(1,21)"}));
+    EXPECT_EQ(m_host.m_kScripts,
+              (Names{Call("SkillRepairRoom", near, 1), "Script:DeliverNoticeRepairOrdered(1,21)"}));
 
     // A room id that names no room.
     m_host.m_kScripts.clear();
@@ -270,7 +273,8 @@ TEST_F(PlayerDungeonOrdersTest, SacrificeGoesToTheWorkerNearestAnActiveSacrifice
     AddRoom(31, 3, 17);
     AddRoom(32, CActorRoom::kTypeSacrifice, 4);
     Local().SendWorkerToSacrifice(70000, -1);
-    EXPECT_EQ(m_host.m_kScripts, Names{"Script:SacrificeWork(" + std::to_string(west->GetId()) + ",32,4464,65535)"});
+    EXPECT_EQ(m_host.m_kScripts,
+              Names{"Script:SacrificeWork(" + std::to_string(west->GetId()) + ",32,4464,65535)"});
     (void)east;
 }
 
@@ -284,8 +288,8 @@ TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesThePriceLessTheDiscountOfKind
         int32_t discount;
         bool paid;
         int32_t left;
-    } cases[] = {{3, 450, 50, true, 0},  {3, 449, 50, false, 449}, {2, 250, 50, true, 0},
-                 {2, 249, 50, false, 249}, {1, 130, 0, true, 30},  {0, 5, 0, true, 5}};
+    } cases[] = {{3, 450, 50, true, 0},    {3, 449, 50, false, 449}, {2, 250, 50, true, 0},
+                 {2, 249, 50, false, 249}, {1, 130, 0, true, 30},    {0, 5, 0, true, 5}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.gold));

@@ -39,7 +39,8 @@ public:
 class CPeerBuildRequest : public CBuildRequest
 {
 public:
-    CPeerBuildRequest(CActorSession& session, int8_t dungeon, int32_t id, CNavCell* start) : CBuildRequest(&session)
+    CPeerBuildRequest(CActorSession& session, int8_t dungeon, int32_t id, CNavCell* start)
+        : CBuildRequest(&session)
     {
         SetDungeon(dungeon);
         SetRequestId(id);
@@ -95,7 +96,8 @@ protected:
             if (!grid || grid->GetCellCount() == 0)
                 return run;
             for (int i = 0; i < kWorkersPerDungeon; ++i)
-                dungeon->AddAvailableWorker(world.SpawnCharacter(index, 40 + 7 * i, "Imp.character", 0, 0, 0));
+                dungeon->AddAvailableWorker(
+                    world.SpawnCharacter(index, 40 + 7 * i, "Imp.character", 0, 0, 0));
             for (int32_t id = 1; id <= 4; ++id)
                 dungeon->AddBuildRequest(
                     new CPeerBuildRequest(world, index, id, grid->GetCell((id * 37) % grid->GetCellCount())));
@@ -138,7 +140,8 @@ TEST_F(PlayerDungeonPeersTest, TwoPeersFromOneSeedAddEqualSumsAtEveryStep)
     for (int step = 0; step < kSteps; ++step)
         ASSERT_EQ(host.m_sums[static_cast<size_t>(step)], client.m_sums[static_cast<size_t>(step)]) << step;
     EXPECT_EQ(host.m_recorded, client.m_recorded);
-    EXPECT_EQ(host.m_recorded.rfind("DungeonWatch 1 1; DungeonWatch 2 1; StartDungeon 1; StartDungeon 2", 0), 0u)
+    EXPECT_EQ(host.m_recorded.rfind("DungeonWatch 1 1; DungeonWatch 2 1; StartDungeon 1; StartDungeon 2", 0),
+              0u)
         << host.m_recorded;
     // Each coroutine wakes every quarter second (six steps).
     EXPECT_EQ(host.m_rounds, 2 * (1 + kSteps / 6));

@@ -12,10 +12,10 @@
 #include "Src/Actors/Controller/States/StateControllerInactive.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
-#include "Src/Actors/Dungeon/DungeonSpells.h"
-#include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Actors/Dungeon/DungeonScripts.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
+#include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
@@ -168,7 +168,8 @@ TEST_F(PlayerDungeonScriptsTest, DungeonCoroutinesRunWithTheIndexAndStepWithTheD
     Other().StartScriptCoroutine(longName.c_str());
     ASSERT_EQ(Other().GetCoroutines().Count(), 3);
     EXPECT_EQ(std::string(Other().GetCoroutines()[2]->GetName()), longName.substr(0, 31));
-    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"coroutine too large to fit", "calling a null function."}));
+    EXPECT_EQ(m_asserts.Messages(),
+              (std::vector<std::string>{"coroutine too large to fit", "calling a null function."}));
 
     Other().DeleteRooms();
     EXPECT_EQ(Other().GetCoroutines().Count(), 0);
@@ -250,7 +251,8 @@ TEST_F(PlayerDungeonScriptsTest, QuestsAreRecordedOnlyInACampaign)
     World().GetPlayerDungeon(1)->CompleteQuest(nullptr, 2);
     const auto& quests = World().GetPlayerDungeon(1)->GetCompletedQuests();
     ASSERT_EQ(quests.Count(), 2);
-    EXPECT_EQ(quests[0], (CActorPlayerDungeon::CompletedQuest{Common::Crc32String("FirstBlood", 0xFFFFFFFFu), 7}));
+    EXPECT_EQ(quests[0],
+              (CActorPlayerDungeon::CompletedQuest{Common::Crc32String("FirstBlood", 0xFFFFFFFFu), 7}));
     EXPECT_EQ(quests[1], (CActorPlayerDungeon::CompletedQuest{Common::Crc32String("", 0xFFFFFFFFu), 2}));
 }
 

@@ -40,7 +40,8 @@ protected:
     }
     bool Read(CActorRaidZone& zone, Bytes bytes)
     {
-        ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
+        ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false,
+                                                   true);
         ZorRenderer::SerializationManager manager;
         return manager.SerializeRoot(zone, &stream);
     }
@@ -51,7 +52,8 @@ protected:
         std::memcpy(bytes.data(), raid.data(), raid.size());
         std::memcpy(bytes.data() + 64, raidDungeon.data(), raidDungeon.size());
         for (int i = 0; i < 4; ++i)
-            bytes[128 + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(point) >> (8 * i));
+            bytes[128 + static_cast<size_t>(i)] =
+                static_cast<uint8_t>(static_cast<uint32_t>(point) >> (8 * i));
         return bytes;
     }
     static Bytes LastBytes(const Bytes& bytes, size_t count)
