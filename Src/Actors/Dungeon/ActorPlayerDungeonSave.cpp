@@ -9,6 +9,7 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Dungeon/HallProp.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/GetSheet.h"
@@ -62,7 +63,7 @@ void CActorPlayerDungeon::Serialize(ZorRenderer::Serializer s)
     s.SerializeOwnedPointer(&m_pCrafter);
     s.SerializeOwnedPointer(&m_pSpells);
     s.SerializeOwnedPointer(&m_pScenarioState);
-    SerializeEmptyArray(s, "hall props are not restored from a save");
+    s.SerializeOwnedArray(m_aHallProps);
     s.SerializeInt16(&m_uGateway);
     s.SerializeArray(m_aAvailableWorkers);
     s.SerializeArray(m_aCutSceneQueue);
@@ -90,6 +91,9 @@ void CActorPlayerDungeon::RestoreAfterRead(ZorRenderer::Serializer& s)
     for (const CLuaCoroutine* coroutine : m_aCoroutines)
         if (!coroutine)
             s.Fail("a dungeon coroutine is missing");
+    for (const CHallProp* prop : m_aHallProps)
+        if (!prop)
+            s.Fail("a hall prop is missing");
     if (m_bCutSceneRunning > 1)
         s.Fail("the cut-scene flag is not a flag");
     if (s.HasFailed())
@@ -107,6 +111,8 @@ void CActorPlayerDungeon::RestoreAfterRead(ZorRenderer::Serializer& s)
     if (m_iStyle == 0 || m_iStyle == 1)
         if (auto* textured = dynamic_cast<Gfx::CTexturedGround*>(GetGround()))
             textured->ApplyTextureSet(m_iStyle);
+    // The hall and vestibule light lists come from the sheets of the saved style, not the save.
+    CollectHallLights();
     m_pAvatarAppearance = nullptr;
 }
 

@@ -16,12 +16,15 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/HallProp.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Game/GameFactories.h"
 #include "Src/Gfx/FxManager.h"
+#include "Src/Level/ElementPlacement.h"
+#include "Src/Level/LevelNodeElement.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/PathFinder.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
@@ -220,6 +223,47 @@ TEST_F(SessionSaveTest, ABuildOrderOfAPlayerDungeonComesBackAsItsClassInTheResto
     EXPECT_EQ(back->GetRequestId(), 41);
     EXPECT_EQ(back->GetDungeon(), 1);
     EXPECT_EQ(back->GetSession(), m_pRestored.get()) << "it belongs to the world that read it";
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved);
+}
+
+std::vector<int32_t> Cells(const CHallProp& prop)
+{
+    return std::vector<int32_t>(prop.GetCells().begin(), prop.GetCells().end());
+}
+
+TEST_F(SessionSaveTest, HallPropsComeBackWithTheirLightsPlacedAgainAndTheLightListsFromTheSheets)
+{
+    Populate(1);
+    CActorPlayerDungeon* dungeon = World().GetPlayerDungeon(1);
+    ASSERT_NE(dungeon, nullptr);
+    const Common::Quaternion turn{0.0f, 0.70710677f, 0.0f, 0.70710677f};
+    const Common::Vector3 place{150.0f, 0.0f, 250.0f};
+    CLevelNodeElement* light = CreateElementInDungeon(World(), 1, "lights/torch_hall.xml", turn, place);
+    ASSERT_NE(light, nullptr);
+    dungeon->RegisterHallProp(dungeon->GetGrid()->GetWidth() * 3 + 4, light);
+    dungeon->RegisterHallProp(dungeon->GetGrid()->GetWidth() * 6 + 5, nullptr);
+    ASSERT_EQ(dungeon->GetHallProps().Count(), 2);
+    const std::string saved = WriteWorld(World());
+    ASSERT_TRUE(Restore(saved));
+
+    const CActorPlayerDungeon* restored = m_pRestored->GetPlayerDungeon(1);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->GetHallProps().Count(), 2);
+    const CHallProp& lit = *restored->GetHallProps()[0];
+    ASSERT_NE(lit.GetNode(), nullptr) << "a light is placed again from its file";
+    EXPECT_NE(lit.GetNode(), light);
+    EXPECT_EQ(lit.GetNode()->GetType(), CLevelNodeElement::kType);
+    EXPECT_STREQ(lit.GetNode()->GetName(), light->GetName());
+    EXPECT_EQ(lit.GetNode()->GetPosition(), light->GetPosition());
+    EXPECT_EQ(lit.GetNode()->GetRotation(), light->GetRotation());
+    EXPECT_EQ(Cells(lit), Cells(*dungeon->GetHallProps()[0]));
+    EXPECT_EQ(restored->GetHallProps()[1]->GetNode(), nullptr) << "a prop without a node stays without";
+    EXPECT_EQ(Cells(*restored->GetHallProps()[1]), Cells(*dungeon->GetHallProps()[1]));
+    const auto sheets = [](const Common::TArray<const CDataSheet_HallLight*>& lights)
+    { return std::vector<const CDataSheet_HallLight*>(lights.begin(), lights.end()); };
+    EXPECT_FALSE(sheets(dungeon->GetHallLights()).empty());
+    EXPECT_EQ(sheets(restored->GetHallLights()), sheets(dungeon->GetHallLights()));
+    EXPECT_EQ(sheets(restored->GetVestibuleLights()), sheets(dungeon->GetVestibuleLights()));
     EXPECT_EQ(WriteWorld(*m_pRestored), saved);
 }
 
