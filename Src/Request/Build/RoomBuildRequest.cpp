@@ -2,6 +2,7 @@
 // the commit and the saved body.
 #include "Src/Request/Build/RoomBuildRequest.h"
 
+#include <cmath>
 #include <numbers>
 
 #include "Common/Assert.h"
@@ -62,7 +63,11 @@ CRoomBuildRequest::CRoomBuildRequest(CActorSession* session, int8_t dungeon, int
     TurnGhostToAngle();
 }
 
-CRoomBuildRequest::~CRoomBuildRequest() = default;
+CRoomBuildRequest::~CRoomBuildRequest()
+{
+    m_pGhost.reset();
+    ClearBuildMarks();
+}
 
 CLevel* CRoomBuildRequest::GetLevel() const
 {
@@ -350,6 +355,145 @@ void CRoomBuildRequest::ApplyGhostTexture(const char* name, bool buildShader)
 {
     if (m_pGhost)
         m_pGhost->ChangeTextures(name, buildShader, true);
+}
+
+bool CRoomBuildRequest::IsLoadingSave() const
+{
+    return GetSession() && GetSession()->GetHost().IsLoadingSave();
+}
+
+CNavCell* CRoomBuildRequest::FootprintGridCell(const CNavMap& grid, const CRoomCell& cell) const
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!m_pOriginCell || !RotateOffset(*m_pOriginCell, cell.m_iX, cell.m_iY, x, y))
+        return nullptr;
+    return grid.GetCellClamped(x, y);
+}
+
+void CRoomBuildRequest::RegisterWorker(uint16_t /*worker*/)
+{
+    const CNavMap* grid = GetGrid();
+    if (grid && GetDirectionX() == 0 && GetDirectionY() == 0)
+    {
+        CellList near;
+        CellList around;
+        for (CNavCell* p : m_aRoomCells)
+        {
+            near.RemoveAll();
+            grid->GetNeighbours4(near, *p);
+            for (CNavCell* q : near)
+            {
+                if (!q->IsNavigable())
+                    continue;
+                around.RemoveAll();
+                grid->GetNeighbours4(around, *q);
+                for (const CNavCell* r : around)
+                {
+                    if (r->m_uWallDistance != 2)
+                        continue;
+                    SetDirection(p->m_iX - q->m_iX, p->m_iY - q->m_iY);
+                    SetCurrentCell(p);
+                    SetStartCellField(p);
+                    SetEndCellField(m_pOriginCell);
+                    return;
+                }
+            }
+        }
+    }
+    m_fLastGameTime = 0.0f;
+}
+
+bool CRoomBuildRequest::IsAvailable(uint16_t /*worker*/)
+{
+    if (!CBuildRequest::IsAvailable())
+    {
+        SetTempUnavailable(true);
+        return false;
+    }
+    if (GetCurrentCell() && GetEndCell())
+        return true;
+    if (const CNavMap* grid = GetGrid())
+    {
+        CellList near;
+        for (const CNavCell* cell : m_aRoomCells)
+        {
+            if (!cell->HasFlags(BuildRoomValidated))
+                continue;
+            near.RemoveAll();
+            grid->GetNeighbours4(near, *cell);
+            for (const CNavCell* q : near)
+                if (q->IsNavigable())
+                    return true;
+        }
+    }
+    SetTempUnavailable(true);
+    return false;
+}
+
+int32_t CRoomBuildRequest::GetNextCellsToDig(uint16_t worker, CellList& cells)
+{
+    if (GetCurrentCell() == GetEndCell())
+        return GetEndCellIndex();
+    if (CBuildRequest::GetNextCellsToDig(worker, cells) == 0)
+        return -1;
+    return GetEndCellIndex();
+}
+
+void CRoomBuildRequest::UpdateGround(const Gfx::CGround::SBuildRecord& record, const IndexList& cells,
+                                     IndexList& changed)
+{
+    if (record.m_pGround)
+        record.m_pGround->UpdateRegion(record, changed, cells, GetDirectionX(), GetDirectionY(), 1);
+}
+
+void CRoomBuildRequest::AssignZone(const CellList& cells, bool /*flag*/)
+{
+    CNavMap* grid = GetGrid();
+    if (!grid)
+        return;
+    if (m_uRoomId == kNoRoomId)
+        m_uRoomId = uint16_t(grid->AddZone());
+    for (CNavCell* cell : cells)
+        grid->SetCellZone(*cell, int16_t(m_uRoomId));
+}
+
+float CRoomBuildRequest::UpdateBuildTime()
+{
+    const float now = GetSession() ? GetSession()->GetGameTime() : 0.0f;
+    if (std::fabs(m_fLastGameTime) <= 0.0001f)
+    {
+        IBuildOrderDungeon* orders = GetOrderDungeon();
+        if (orders && orders->GetOrderCrafter())
+            orders->GetOrderCrafter()->OnProgress(GetRequestId(), int32_t(m_fRemainingBuildTime), 1);
+    }
+    else
+        m_fRemainingBuildTime -= now - m_fLastGameTime;
+    m_fLastGameTime = now;
+    return m_fRemainingBuildTime;
+}
+
+void CRoomBuildRequest::ClearBuildMarks()
+{
+    CNavMap* grid = GetGrid();
+    if (!grid || !m_pOriginCell || IsLoadingSave())
+        return;
+    for (const CRoomCell& cell : m_footprint.GetCells())
+    {
+        CNavCell* g = FootprintGridCell(*grid, cell);
+        if (g && g->m_iZone == int16_t(m_uRoomId))
+            g->m_uFlags = uint16_t(g->m_uFlags & ~BuildMask);
+    }
+}
+
+void CRoomBuildRequest::ClearAllMarks()
+{
+    CNavMap* grid = GetGrid();
+    if (!grid || !m_pOriginCell || IsLoadingSave())
+        return;
+    for (const CRoomCell& cell : m_footprint.GetCells())
+        if (CNavCell* g = FootprintGridCell(*grid, cell))
+            g->m_uFlags = uint16_t(g->m_uFlags & ~(Wall | BuildMask | ExitRoomCellMask));
 }
 
 void CRoomBuildRequest::Serialize(ZorRenderer::Serializer s)

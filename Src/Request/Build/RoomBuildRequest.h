@@ -78,6 +78,29 @@ public:
     // is made again, placed and hidden.
     void Serialize(ZorRenderer::Serializer s) override;
 
+    // The worker's side. Registration picks the dig direction once: from the first room cell
+    // with an open neighbour that lies two cells from a wall, towards the room; the walk then
+    // ends on the origin cell. Otherwise the build timer restarts its notice.
+    void RegisterWorker(uint16_t worker) override;
+    // Open to a worker while it is idle and a room cell being built touches open ground (or
+    // the walk is under way); otherwise it becomes temporarily unavailable.
+    bool IsAvailable(uint16_t worker) override;
+    // The end cell's index once the walk reached it; else the dig walk's cells, -1 while it
+    // goes on, the end cell's index when it is over.
+    int32_t GetNextCellsToDig(uint16_t worker, CellList& cells) override;
+    // The dug cells' ground is rebuilt as room ground along the dig direction.
+    void UpdateGround(const Gfx::CGround::SBuildRecord& record, const IndexList& cells,
+                      IndexList& changed) override;
+    // The cells join the room's zone, made on first use.
+    void AssignZone(const CellList& cells, bool flag) override;
+    // The remaining build time after the game time passed since the last call; the first call
+    // after a commit or a registration only tells the crafter the order is under way.
+    float UpdateBuildTime() override;
+    // The build marks of the footprint cells of the room's zone (left alone while a save loads).
+    void ClearBuildMarks() override;
+    // Wall, the build marks and the exit marks of every footprint cell (not while a save loads).
+    void ClearAllMarks() override;
+
     int32_t GetRoomIndex() const { return m_iRoomIndex; }
     int32_t GetAngle() const { return m_iAngle; }
     void SetAngle(int32_t angle) { m_iAngle = angle; }
@@ -107,6 +130,9 @@ private:
     void MoveGhost(const CNavCell& cell);
     // Applies one of the sheet's decal textures.
     void ApplyGhostTexture(const char* name, bool buildShader);
+    bool IsLoadingSave() const;
+    // The grid cell of footprint cell i, turned and clamped; null without a grid.
+    CNavCell* FootprintGridCell(const CNavMap& grid, const CRoomCell& cell) const;
     bool IsRestrictedPlacement(int8_t dungeon, const CNavCell& candidate) const;
     bool HasRestriction(int8_t dungeon) const;
     bool Pay();
