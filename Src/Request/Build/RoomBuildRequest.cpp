@@ -6,12 +6,15 @@
 #include <numbers>
 
 #include "Common/Assert.h"
+#include "Common/Crc32.h"
+#include "Common/Logger.h"
 #include "Common/Math/FixedVector3.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -20,6 +23,7 @@
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Gfx/Decal.h"
 #include "Src/Level/Level.h"
+#include "Src/Level/LevelNodeGroup.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/SerializeCellRef.h"
@@ -35,6 +39,11 @@ constexpr Common::Vector3 kUp{0.0f, 0.0f, 1.0f};
 constexpr float kQuarterTurn = -std::numbers::pi_v<float> / 2.0f;
 // The room's corner from the centre of its origin cell, before turning.
 constexpr Common::Vector3 kCornerOffset{-50.0f, -50.0f, 0.0f};
+
+// Game events of a built room: its floor cells (a third of them) and the room itself.
+constexpr int32_t kEventCategory = 2;
+constexpr int32_t kBuildRoomEvent = 12;
+constexpr int32_t kRoomBuiltEvent = 13;
 
 const char* TextOf(const CSheetText& text)
 {
@@ -494,6 +503,178 @@ void CRoomBuildRequest::ClearAllMarks()
     for (const CRoomCell& cell : m_footprint.GetCells())
         if (CNavCell* g = FootprintGridCell(*grid, cell))
             g->m_uFlags = uint16_t(g->m_uFlags & ~(Wall | BuildMask | ExitRoomCellMask));
+}
+
+void CRoomBuildRequest::MarkForBuild(CNavMap& grid)
+{
+    for (const CRoomCell& cell : m_footprint.GetCells())
+    {
+        CNavCell* g = FootprintGridCell(grid, cell);
+        if (!g)
+            continue;
+        if (cell.m_uKind & CRoomFootprint::kAnyWall)
+            g->m_uFlags = uint16_t(g->m_uFlags | Wall);
+        else if (!cell.IsDoor() && !(cell.m_uKind & CRoomFootprint::kUnvalidated) && !g->IsNavigable())
+            g->m_uFlags = uint16_t(g->m_uFlags | BuildRoomValidated);
+    }
+    for (const CExitCell& exit : m_aExitCells)
+        if (exit.m_pCell && !exit.m_pCell->IsNavigable())
+            exit.m_pCell->m_uFlags = uint16_t(exit.m_pCell->m_uFlags | exit.m_uBits);
+}
+
+CBuildRequest::IndexList CRoomBuildRequest::CollectFloorCells(CNavMap& grid) const
+{
+    IndexList cells;
+    for (const CNavCell* cell : m_aRoomCells)
+        cells.Add(grid.GetCellIndex(*cell));
+    const int16_t zone = int16_t(m_uRoomId);
+    for (const CNavCell* cell : m_aLackingGround)
+    {
+        const int32_t index = grid.GetCellIndex(*cell);
+        if (cells.Find(index) == -1 && cell->m_uTileType != 255 &&
+            cell->HasFlags(BuildRoomValidated | Digged) && (cell->m_iZone == zone || cell->m_iZone == 0))
+            cells.Add(index);
+    }
+    if (cells.Count() != 0 || !m_pOriginCell)
+        return cells;
+    for (const CRoomCell& cell : m_footprint.GetCells())
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        if (!RotateOffset(*m_pOriginCell, cell.m_iX, cell.m_iY, x, y))
+            continue;
+        const CNavCell* g = grid.GetCellAt(x, y);
+        if (!g || x < 0 || y < 0 || x >= grid.GetWidth() || y >= grid.GetHeight())
+        {
+            Common::ShowAssert("index out of range.");
+            continue;
+        }
+        if (g->IsNavigable() && g->m_iZone == zone)
+            cells.Add(grid.GetCellIndex(*g));
+    }
+    return cells;
+}
+
+void CRoomBuildRequest::CreateRoomActor(CLevelNodeGroup* node)
+{
+    if (!m_pPrefab || !m_pPrefab->GetName() || !*m_pPrefab->GetName() || IsLoadingSave())
+        return;
+    CActorDungeon* owner = GetSession()->GetDungeon(GetDungeon());
+    if (!owner)
+        return;
+    CActorRoom* room = nullptr;
+    if (node)
+        room = new CActorRoom(*GetSession(), GetDungeon(), *node);
+    else
+    {
+        Common::Quaternion rotation;
+        Common::Vector3 position;
+        GetRoomTransform(*GetSession(), *m_pOriginCell, GetDungeon(), m_iAngle, rotation, position);
+        room = new CActorRoom(*GetSession(), GetDungeon(), m_pPrefab->GetName(), GetRoomType(), rotation,
+                              Common::FixedVector3::FromVector3(position));
+    }
+    if (m_uRoomId == kNoRoomId)
+        Common::ShowAssert("Room Id should have been set before");
+    owner->AddRoom(room, m_uRoomId);
+    if (const CDataSheet_Room* sheet = GetSheet())
+        room->SetHighlighted(sheet->Highlight);
+}
+
+uint16_t CRoomBuildRequest::BuildRoom(bool recordEvent, CLevelNodeGroup* node)
+{
+    CActorDungeon* owner = GetSession() ? GetSession()->GetDungeon(GetDungeon()) : nullptr;
+    CNavMap* grid = owner ? owner->GetGrid() : nullptr;
+    if (!grid || !m_pOriginCell)
+        return m_uRoomId;
+    MarkForBuild(*grid);
+    if (m_uRoomId == kNoRoomId)
+        m_uRoomId = uint16_t(IsLoadingSave() ? m_pOriginCell->m_iZone : grid->AddZone());
+    const IndexList cells = CollectFloorCells(*grid);
+    if (recordEvent)
+        RecordGameEvent(*GetSession(), kEventCategory, kBuildRoomEvent, GetDungeon(),
+                        int32_t(uint32_t(cells.Count()) / 3), 0, 0);
+    grid->PaintOverlay();
+    if (Gfx::CGround* ground = owner->GetGround())
+    {
+        Common::Quaternion rotation;
+        Common::Vector3 position;
+        GetRoomTransform(*GetSession(), *m_pOriginCell, GetDungeon(), m_iAngle, rotation, position);
+        const Gfx::CGround::SBuildRecord record{300.0f, 600.0f, ground, grid};
+        ground->BuildRoomGround(record, m_pPrefab, cells, rotation, position, 1, m_uRoomId);
+    }
+    CreateRoomActor(node);
+    PostBuildRoom(recordEvent);
+    return m_uRoomId;
+}
+
+void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
+{
+    LogMessage(LOG_POS, "Entering PostBuildRoom");
+    CActorDungeon* owner = GetSession() ? GetSession()->GetDungeon(GetDungeon()) : nullptr;
+    CNavMap* grid = owner ? owner->GetGrid() : nullptr;
+    if (!grid || !m_pOriginCell)
+        return;
+    int32_t minX = grid->GetWidth() - 1;
+    int32_t minY = grid->GetHeight() - 1;
+    int32_t maxX = 0;
+    int32_t maxY = 0;
+    constexpr uint8_t kNotZoned =
+        CRoomFootprint::kAnyWall | CRoomFootprint::kUnvalidated | CRoomFootprint::kDoor;
+    for (const CRoomCell& cell : m_footprint.GetCells())
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        if (!RotateOffset(*m_pOriginCell, cell.m_iX, cell.m_iY, x, y))
+            continue;
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+        CNavCell& g = *grid->GetCellClamped(x, y);
+        const uint8_t kind = cell.m_uKind;
+        if (kind & CRoomFootprint::kCloseAfterBuild)
+            g.m_uFlags = uint16_t(g.m_uFlags & ~Navigable);
+        if (kind & CRoomFootprint::kObstructAfterBuild)
+            g.m_uFlags = uint16_t((g.m_uFlags & ~Navigable) | Obstructed);
+        if (kind & CRoomFootprint::kOpenAfterBuild)
+            g.m_uFlags = uint16_t(g.m_uFlags | Navigable);
+        if (kind & CRoomFootprint::kAnyWall)
+            g.m_uFlags = uint16_t(g.m_uFlags | Wall);
+        if (!(kind & kNotZoned) && !g.HasFlags(BuildHallValidated | BuildRoomDoor))
+            grid->SetCellZone(g, int16_t(m_uRoomId));
+    }
+    SetDone(true);
+    grid->UpdateWallDistance(minX, maxX + 1, minY, maxY + 1);
+    if (Gfx::CGround* ground = owner->GetGround())
+        ground->FlushDirtyChunks();
+    if (CActorRoom* room = owner->GetRoom(m_uRoomId); room && !IsLoadingSave())
+        room->Activate();
+    if (recordEvent)
+    {
+        const char* name = m_pPrefab ? m_pPrefab->GetName() : nullptr;
+        const uint32_t key = name ? Common::Crc32String(name, 0xFFFFFFFFu) : 0;
+        RecordGameEvent(*GetSession(), kEventCategory, kRoomBuiltEvent, GetDungeon(), 1, key, 0);
+    }
+    LogMessage(LOG_POS, "PostBuildRoom ok");
+}
+
+uint16_t CRoomBuildRequest::BuildOrderedRoom(CActorSession* session, int8_t dungeon, int32_t requestId)
+{
+    IBuildOrderDungeon* orders = FindBuildOrderDungeon(session, dungeon);
+    if (!orders)
+        return 0;
+    CRoomBuildRequest* request = nullptr;
+    for (CBuildRequest* candidate : orders->GetRequests())
+        if (candidate && candidate->GetRequestId() == requestId)
+            request = dynamic_cast<CRoomBuildRequest*>(candidate);
+    if (!request)
+        return 0;
+    LogMessage(LOG_POS, "Build room ordered");
+    const uint16_t id = request->BuildRoom(true, nullptr);
+    if (dungeon >= 1 && dungeon <= session->GetPlayerCount() && orders->GetOrderCrafter())
+        orders->GetOrderCrafter()->RemoveCraft(requestId);
+    LogMessage(LOG_POS, "Build room done");
+    return id;
 }
 
 void CRoomBuildRequest::Serialize(ZorRenderer::Serializer s)

@@ -21,6 +21,7 @@ class CDecal;
 }
 class CDataSheet_Room;
 class CLevel;
+class CLevelNodeGroup;
 class CLevelNodeRoom;
 
 class CRoomBuildRequest : public CBuildRequest
@@ -101,6 +102,18 @@ public:
     // Wall, the build marks and the exit marks of every footprint cell (not while a save loads).
     void ClearAllMarks() override;
 
+    // Builds the room of a committed order: its cells marked again, its zone, its floor, its
+    // room actor (from the level node when given; none for a prefab without a name or while a
+    // save loads), then the completion. The room id.
+    uint16_t BuildRoom(bool recordEvent, CLevelNodeGroup* node);
+    // The completion: the footprint's kinds open, close or wall their cells, the room cells
+    // join the room's zone, the wall distances around the room are recomputed, the room
+    // activated and the order done.
+    void PostBuildRoom(bool recordEvent);
+    // The workers' "build the room" call: the order of that id in the dungeon's list is built;
+    // for a player dungeon its build timer is removed. The room id, 0 without such an order.
+    static uint16_t BuildOrderedRoom(CActorSession* session, int8_t dungeon, int32_t requestId);
+
     int32_t GetRoomIndex() const { return m_iRoomIndex; }
     int32_t GetAngle() const { return m_iAngle; }
     void SetAngle(int32_t angle) { m_iAngle = angle; }
@@ -131,6 +144,10 @@ private:
     // Applies one of the sheet's decal textures.
     void ApplyGhostTexture(const char* name, bool buildShader);
     bool IsLoadingSave() const;
+    // The linear indexes of the cells the room's floor is built on.
+    IndexList CollectFloorCells(CNavMap& grid) const;
+    void MarkForBuild(CNavMap& grid);
+    void CreateRoomActor(CLevelNodeGroup* node);
     // The grid cell of footprint cell i, turned and clamped; null without a grid.
     CNavCell* FootprintGridCell(const CNavMap& grid, const CRoomCell& cell) const;
     bool IsRestrictedPlacement(int8_t dungeon, const CNavCell& candidate) const;

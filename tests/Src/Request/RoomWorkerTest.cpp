@@ -90,13 +90,13 @@ TEST_F(RoomWorkerTest, AvailableWhileIdleAndTouchingOpenGround)
     struct SCase
     {
         const char* name;
-        int x1;       // last open column of the block
-        int state;    // 0 idle, 1 has a worker, 2 done, 3 waits for a bomb, 4 temporarily off
+        int x1;    // last open column of the block
+        int state; // 0 idle, 1 has a worker, 2 done, 3 waits for a bomb, 4 temporarily off
         bool available;
     };
     const SCase cases[] = {
-        {"touching", 5, 0, true},  {"apart", 3, 0, false}, {"worker", 5, 1, false},
-        {"done", 5, 2, false},     {"bomb", 5, 3, false},  {"off", 5, 4, false},
+        {"touching", 5, 0, true}, {"apart", 3, 0, false}, {"worker", 5, 1, false},
+        {"done", 5, 2, false},    {"bomb", 5, 3, false},  {"off", 5, 4, false},
     };
     for (const SCase& c : cases)
     {
