@@ -226,7 +226,9 @@ TEST_F(ResourceLoaderTest, AFailedLoadReadsDoneWithAFailedMark)
         Settle();
         // A missing file queues no processor at all.
         if (std::strstr(c.path, "missing"))
+        {
             EXPECT_EQ(m_thread->GetProcessThread().GetFinishedWork(), processed) << c.path;
+        }
     }
     EXPECT_EQ(Loading().GetPendingLoads(), 0);
 }
@@ -431,9 +433,13 @@ TEST_F(ResourceLoaderTest, AClipmapWithoutASourceHeaderIsNeitherSetUpNorComputed
         EXPECT_EQ(clipmap.m_computes.load(), c.computed ? 1 : 0) << c.file;
         EXPECT_EQ(clipmap.GetWindowSize(), c.computed ? 128u : 0u) << c.file;
         if (!c.computed)
+        {
             EXPECT_TRUE(query->HasFailed()) << c.file;
+        }
         if (c.logged)
+        {
             EXPECT_TRUE(log.Contains(c.logged)) << c.file;
+        }
     }
     // The volume source is reported and set up all the same; RGB reads as format 32.
     EXPECT_TRUE(asserts.Contains("Don't manage volume texture clipmap."));

@@ -89,7 +89,9 @@ protected:
             const auto* ground = dynamic_cast<const Gfx::CTexturedGround*>(dungeon->GetGround());
             EXPECT_NE(ground, nullptr);
             if (ground)
+            {
                 EXPECT_EQ(ground->GetAppliedSet(), index - 1);
+            }
             EXPECT_EQ(dungeon->GetStyle(), index - 1);
             const CNavMap* grid = dungeon->GetGrid();
             EXPECT_TRUE(grid && grid->GetCellCount() > 0);
