@@ -16,13 +16,6 @@
 #include "Platform/Gpu/GpuWindow.h"
 #include "Support/GlTestSupport.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define VORLUND_HAS_LSAN 1
-#endif
-#endif
-
 using namespace Platform::Gpu;
 using Bytes = std::vector<uint8_t>;
 
@@ -31,21 +24,6 @@ namespace
 using GlTest::Counting;
 
 // A device on a 64 × 64 window of its own, current on the test's thread.
-// Pauses the leak check of this thread for its lifetime (no-op without the sanitizer).
-struct LeakCheckPause
-{
-#ifdef VORLUND_HAS_LSAN
-    LeakCheckPause()
-    {
-        __lsan_disable();
-    }
-    ~LeakCheckPause()
-    {
-        __lsan_enable();
-    }
-#endif
-};
-
 class GlResourceTest : public ::testing::Test
 {
 protected:
@@ -53,10 +31,6 @@ protected:
     {
         if (!GlTest::HasDisplay())
             GTEST_SKIP() << GlTest::kNoDisplay;
-        // The OpenGL driver keeps a little memory past the end of its context, at times, in a
-        // library it unloads at exit (so no suppression can name it); what this thread
-        // allocates while a device lives is not counted.
-        m_leakCheckPaused = std::make_unique<LeakCheckPause>();
         m_system = std::make_unique<GlGpuSystem>();
         ASSERT_TRUE(m_system->IsReady());
         PrepareGlWindowAttributes();
@@ -79,7 +53,6 @@ protected:
         if (m_window)
             DestroyGpuWindow(m_window);
         m_system.reset();
-        m_leakCheckPaused.reset();
     }
 
     // Binds a target alone (no depth) with a viewport over all of it.
@@ -112,7 +85,6 @@ protected:
         return texels;
     }
 
-    std::unique_ptr<LeakCheckPause> m_leakCheckPaused;
     std::unique_ptr<GlGpuSystem> m_system;
     void* m_window = nullptr;
     std::unique_ptr<GlGpuDevice> m_device;
