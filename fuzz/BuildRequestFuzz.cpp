@@ -9,6 +9,7 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Src/Game/GameFactories.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "fuzz/FuzzSupport.h"
@@ -27,8 +28,7 @@ void RegisterOrders()
 {
     static const bool s_registered = []
     {
-        ZorRenderer::ClassFactory::GetInstance().Register<Gnar::CRoomBuildRequest>();
-        ZorRenderer::ClassFactory::GetInstance().Register<Gnar::CHallBuildRequest>();
+        Gnar::RegisterGameFactories();
         return true;
     }();
     (void)s_registered;

@@ -10,6 +10,7 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Src/Game/GameFactories.h"
 #include "Src/Gfx/Decal.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
@@ -61,8 +62,7 @@ protected:
     void SetUp() override
     {
         CBuildOrderTest::SetUp();
-        ZorRenderer::ClassFactory::GetInstance().Register<CRoomBuildRequest>();
-        ZorRenderer::ClassFactory::GetInstance().Register<CHallBuildRequest>();
+        RegisterGameFactories(); // as the program does at start-up
         AddPrefab(RoomTest::kTestRoomInfos, "kitchen.room", 4);
         m_orders.m_economy.AlterItem(ItemMaterial, 1000);
         std::string text;
