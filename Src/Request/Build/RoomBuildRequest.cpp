@@ -658,25 +658,6 @@ void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
     LogMessage(LOG_POS, "PostBuildRoom ok");
 }
 
-uint16_t CRoomBuildRequest::BuildOrderedRoom(CActorSession* session, int8_t dungeon, int32_t requestId)
-{
-    IBuildOrderDungeon* orders = FindBuildOrderDungeon(session, dungeon);
-    if (!orders)
-        return 0;
-    CRoomBuildRequest* request = nullptr;
-    for (CBuildRequest* candidate : orders->GetRequests())
-        if (candidate && candidate->GetRequestId() == requestId)
-            request = dynamic_cast<CRoomBuildRequest*>(candidate);
-    if (!request)
-        return 0;
-    LogMessage(LOG_POS, "Build room ordered");
-    const uint16_t id = request->BuildRoom(true, nullptr);
-    if (dungeon >= 1 && dungeon <= session->GetPlayerCount() && orders->GetOrderCrafter())
-        orders->GetOrderCrafter()->RemoveCraft(requestId);
-    LogMessage(LOG_POS, "Build room done");
-    return id;
-}
-
 void CRoomBuildRequest::Serialize(ZorRenderer::Serializer s)
 {
     CBuildRequest::Serialize(s);

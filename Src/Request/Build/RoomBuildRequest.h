@@ -110,9 +110,6 @@ public:
     // join the room's zone, the wall distances around the room are recomputed, the room
     // activated and the order done.
     void PostBuildRoom(bool recordEvent);
-    // The workers' "build the room" call: the order of that id in the dungeon's list is built;
-    // for a player dungeon its build timer is removed. The room id, 0 without such an order.
-    static uint16_t BuildOrderedRoom(CActorSession* session, int8_t dungeon, int32_t requestId);
 
     int32_t GetRoomIndex() const { return m_iRoomIndex; }
     int32_t GetAngle() const { return m_iAngle; }

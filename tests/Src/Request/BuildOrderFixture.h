@@ -104,6 +104,7 @@ protected:
     {
         auto prefab = RoomTest::MakePrefab(infos, name);
         prefab->SetRoomType(roomType);
+        prefab->SetRegistrationName(name);
         m_level.GetRoomPrefabs().Append(prefab.release());
     }
 

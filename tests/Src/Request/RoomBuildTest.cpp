@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "BuildOrderFixture.h"
+#include "RoomBuildFixture.h"
 #include "Common/Crc32.h"
 #include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Request/Build/BuildOrderCalls.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Support/LogCapture.h"
 
@@ -18,55 +19,8 @@ using namespace Gnar;
 
 namespace
 {
-// 15 x 15 rock, open at x 1..5 of rows 3..10, left of the room on (7, 6).
-std::string LeftBlockGrid()
+class RoomBuildTest : public BuildTest::CRoomBuildTest
 {
-    std::string text;
-    for (int y = 0; y < 15; ++y)
-    {
-        for (int x = 0; x < 15; ++x)
-            text += (x >= 1 && x <= 5 && y >= 3 && y <= 10) ? '.' : '#';
-        text += "\n";
-    }
-    return text;
-}
-
-class RoomBuildTest : public BuildTest::CBuildOrderTest
-{
-protected:
-    void SetUp() override
-    {
-        CBuildOrderTest::SetUp();
-        AddPrefab(RoomTest::kTestRoomInfos, "kitchen.room", 4);
-        m_orders.m_economy.AlterItem(ItemMaterial, 1000);
-        struct SAccess : CActorDungeon
-        {
-            using CActorDungeon::SetGameEventCounters;
-        };
-        m_counters.Init(kDungeon, 0);
-        m_counters.AddCounter(2, 12, 0, 100000, false);
-        m_counters.AddCounter(2, 13, 0, 100000, true);
-        (World().GetDungeon(kDungeon)->*&SAccess::SetGameEventCounters)(&m_counters);
-    }
-    // A paid room order on (7, 6), in the dungeon's request list.
-    CRoomBuildRequest& Ordered()
-    {
-        SetGrid(LeftBlockGrid());
-        auto request = std::make_unique<CRoomBuildRequest>(&World(), kDungeon, true);
-        EXPECT_TRUE(request->Commit(kDungeon, At(7, 6), true, false, false));
-        CRoomBuildRequest& ordered = *request;
-        m_orders.AddRequest(std::move(request));
-        return ordered;
-    }
-    int32_t RoomTiles()
-    {
-        int32_t count = 0;
-        for (int32_t i = 0; i < Grid().GetWidth() * Grid().GetHeight(); ++i)
-            count += Grid().GetCell(i)->m_uTileType == Gfx::CGround::kRoomTile ? 1 : 0;
-        return count;
-    }
-
-    CGameEventCounters m_counters;
 };
 } // namespace
 
@@ -77,7 +31,7 @@ TEST_F(RoomBuildTest, TheBuildCallBuildsTheRoomAndCompletesIt)
     ASSERT_NE(m_orders.m_crafter.FindOrderByRequest(requestId), nullptr);
     const int32_t zones = Grid().GetZoneCount();
     Common::CLogCapture log;
-    const uint16_t id = CRoomBuildRequest::BuildOrderedRoom(&World(), kDungeon, requestId);
+    const uint16_t id = CBuildOrderCalls(World()).BuildRoom(kDungeon, requestId);
     ASSERT_NE(id, 0);
     ASSERT_NE(id, CRoomBuildRequest::kNoRoomId);
     EXPECT_EQ(request.GetRoomId(), id);
@@ -126,7 +80,7 @@ TEST_F(RoomBuildTest, AnUnknownRequestBuildsNothing)
 {
     CRoomBuildRequest& request = Ordered();
     Common::CLogCapture log;
-    EXPECT_EQ(CRoomBuildRequest::BuildOrderedRoom(&World(), kDungeon, request.GetRequestId() + 7), 0);
+    EXPECT_EQ(CBuildOrderCalls(World()).BuildRoom(kDungeon, request.GetRequestId() + 7), 0);
     EXPECT_FALSE(log.Contains("Build room"));
     EXPECT_FALSE(request.IsDone());
     EXPECT_EQ(RoomTiles(), 0);
