@@ -117,6 +117,9 @@ bool CActorSession::Init(const CDataSheet_Scenario* scenario, int32_t difficulty
     if (m_host.HasScriptCoroutines())
         Common::ShowAssert("Map should be empty");
     m_host.ResetScriptCoroutines();
+    // The level registers its room and element prefabs: room orders and saves name them by index.
+    if (CLevel* level = m_host.GetLevel())
+        level->RegisterAll();
     m_pController.reset();
     CacheConfig();
     SetNavigationWorld(this);

@@ -88,7 +88,10 @@ const CDataSheet_Room* CRoomBuildRequest::GetSheet() const
 {
     if (!m_pPrefab || !GetSession())
         return nullptr;
-    return Gnar::GetSheet<CDataSheet_Room>(GetSession()->GetHost().GetSheets(), m_pPrefab->GetName());
+    // A registered prefab is known by its sheet's name; a level's own room node by its name.
+    const char* name =
+        *m_pPrefab->GetRegistrationName() ? m_pPrefab->GetRegistrationName() : m_pPrefab->GetName();
+    return Gnar::GetSheet<CDataSheet_Room>(GetSession()->GetHost().GetSheets(), name);
 }
 
 void CRoomBuildRequest::SwitchToRoomIndex(int32_t index)

@@ -3,7 +3,8 @@
 // 127.0.0.1), the game actor with its GUI actor, notice board, profile and world host, and the
 // application's speed factors of its own, swapped into the application object while the peer
 // runs its frame. Every peer keeps the sums of each of its steps, so a test compares peers step by
-// step; a peer may keep replays in a folder of its own.
+// step; a peer may keep replays in a folder of its own. A test may let the worlds stand on the
+// game actors' levels and hook into every script call and every simulation step of a peer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "Src/Game/Game.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
+#include "Src/Level/Level.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetSessionLoopback.h"
 #include "Src/Net/NetZorNetMesh.h"
@@ -48,6 +50,7 @@ public:
     explicit CPeerWorldHost(CGamePeer& peer) : m_rPeer(peer) {}
 
     NetSyncCrcs& GetSums() override;
+    CLevel* GetLevel() override;
     bool IsReplayPlaying() override;
     int32_t GetReplayPlayerCount() override;
     int32_t GetMemberCount() override;
@@ -56,6 +59,12 @@ public:
     const PlayerSetup& GetPlayerSetup(int slot) override;
     void CallScript(const char* function, CLuaParams* params) override;
     void SetSpeedFactor(int factor, float value) override;
+
+    // The dungeons load their levels through the game actor's level (the data folder then needs
+    // the sample level, room, trap, prop and light files); otherwise they stand on plain ground.
+    bool m_bOnGameLevel = false;
+    // Called after every script call is logged (and after the scenario's walkers were given).
+    std::function<void(const char* function, CLuaParams* params)> m_fnOnScript;
 
 private:
     CGamePeer& m_rPeer;
@@ -77,6 +86,8 @@ public:
             [this](float stepMs)
             {
                 m_kActor.Step(stepMs);
+                if (m_fnOnStep && m_kActor.GetSession())
+                    m_fnOnStep(*m_kActor.GetSession());
                 m_kGui.Step(stepMs);
                 m_kStepSums.push_back(m_kDriver.GetCurrentSums());
             });
@@ -112,9 +123,12 @@ public:
     }
 
     // One frame of the program: the replay's turns, the driver, the game actor, the GUI actor,
-    // with this peer's speed factors in the application object meanwhile.
+    // with this peer's speed factors in the application object meanwhile, and its level as the
+    // current one (the level nodes it loads look their tiles up there).
     void Frame(float ms)
     {
+        if (CLevel* level = m_kActor.GetLevel())
+            CLevel::SetCurrent(level);
         float(&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
         std::array<float, CGame::SPEED_FACTOR_COUNT> others{};
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
@@ -147,11 +161,18 @@ public:
     std::unique_ptr<CGameReplayDriver> m_pReplayDriver;
     float m_afSpeed[CGame::SPEED_FACTOR_COUNT] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::vector<NetSyncCrcs> m_kStepSums;
+    // Called inside every simulation step of the game world, after the game actor's step.
+    std::function<void(CActorSession& world)> m_fnOnStep;
 };
 
 inline NetSyncCrcs& CPeerWorldHost::GetSums()
 {
     return m_rPeer.m_kDriver.GetCurrentSums();
+}
+
+inline CLevel* CPeerWorldHost::GetLevel()
+{
+    return m_bOnGameLevel ? m_rPeer.m_kActor.GetLevel() : CTestHost::GetLevel();
 }
 
 inline bool CPeerWorldHost::IsReplayPlaying()
@@ -194,13 +215,16 @@ inline void CPeerWorldHost::CallScript(const char* function, CLuaParams* params)
 {
     CTestHost::CallScript(function, params);
     CActorSession* world = m_rPeer.m_kActor.GetSession();
-    if (!world || std::string(function) != "StartDungeon")
-        return;
-    // "Script:StartDungeon(<index>)"
-    const std::string& call = m_kScripts.back();
-    const int8_t dungeon = static_cast<int8_t>(std::atoi(call.c_str() + call.find('(') + 1));
-    for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
-        world->SpawnCharacter(dungeon, i, "Imp.character", 0, 0, 0);
+    if (world && std::string(function) == "StartDungeon")
+    {
+        // "Script:StartDungeon(<index>)"
+        const std::string& call = m_kScripts.back();
+        const int8_t dungeon = static_cast<int8_t>(std::atoi(call.c_str() + call.find('(') + 1));
+        for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
+            world->SpawnCharacter(dungeon, i, "Imp.character", 0, 0, 0);
+    }
+    if (m_fnOnScript)
+        m_fnOnScript(function, params);
 }
 
 inline void CPeerWorldHost::SetSpeedFactor(int factor, float value)

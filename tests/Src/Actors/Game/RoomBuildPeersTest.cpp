@@ -1,0 +1,418 @@
+// Two peers over UDP on 127.0.0.1 play the sample scenario on the sample levels; the joining
+// peer orders a room for its own dungeon. The order commits on both in the same turn, the
+// workers (their build script stood in for by the test, inside the simulation step) dig its
+// vestibule hall and build the room, and both peers keep equal sums and equal grids at every
+// step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Common/Crc32.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Database/LanguageContext.h"
+#include "Src/Database/SheetClassFixture.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Level/LevelNodeRoom.h"
+#include "Src/Lua/LuaParams.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Net/NetCommands.h"
+#include "Src/Request/Build/BuildOrderCalls.h"
+#include "Src/Request/Build/HallBuildRequest.h"
+#include "Src/Request/Build/RoomBuildRequest.h"
+#include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
+
+using namespace Gnar;
+using namespace GameTest;
+
+namespace
+{
+constexpr const char* kRoomName = "kitchen.room";
+constexpr int kWorkersPerDungeon = 2;
+// What the scenario's script gives each player dungeon to build with.
+constexpr int32_t kStartMaterial = 400;
+constexpr int32_t kAngles[] = {0, 90, 180, 270};
+
+// What the workers' build script does with the order it was given, one round each step:
+// registered at once, then the next cells, the dig, the build time of a room, the room built
+// once its cells are dug and its time is up; at the end the worker is released and idle again.
+class CBuildScripts
+{
+public:
+    struct SJob
+    {
+        uint16_t m_uWorker = 0;
+        int32_t m_iRequest = 0;
+        int8_t m_iDungeon = 0;
+    };
+
+    // "SkillBuild" (worker id, request id).
+    void Take(CActorSession& world, CLuaParams* params)
+    {
+        auto* ids = dynamic_cast<TLuaParams<int32_t, int32_t>*>(params);
+        ASSERT_NE(ids, nullptr);
+        const SJob job{uint16_t(ids->Get<0>()), ids->Get<1>(), WorkerDungeon(world, uint16_t(ids->Get<0>()))};
+        CBuildOrderCalls calls(world);
+        if (!calls.RegisterWorker(job.m_uWorker, job.m_iRequest))
+            return;
+        // The skill runs: the worker is not idle any more.
+        if (CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(job.m_iDungeon))
+            dungeon->RemoveAvailableWorker(job.m_uWorker);
+        m_jobs.push_back(job);
+        ++m_iTaken;
+    }
+
+    void Step(CActorSession& world)
+    {
+        CBuildOrderCalls calls(world);
+        for (size_t i = 0; i < m_jobs.size();)
+        {
+            if (Work(world, calls, m_jobs[i]))
+                ++i;
+            else
+            {
+                End(world, calls, m_jobs[i]);
+                m_jobs.erase(m_jobs.begin() + std::ptrdiff_t(i));
+            }
+        }
+    }
+
+    std::vector<SJob> m_jobs;
+    // The room ids BuildRoom answered, in order.
+    std::vector<uint16_t> m_kBuilt;
+    int m_iTaken = 0;
+
+private:
+    static int8_t WorkerDungeon(CActorSession& world, uint16_t worker)
+    {
+        const CActorCharacter* character = world.GetCharacterById(worker);
+        return character ? int8_t(world.GetCharacterDungeon(character)) : int8_t(0);
+    }
+
+    // One round; false once the job is over.
+    bool Work(CActorSession& world, CBuildOrderCalls& calls, const SJob& job)
+    {
+        if (!calls.IsValidRequest(job.m_uWorker, job.m_iRequest))
+            return false;
+        const bool room = calls.GetRoomTypeByRequestId(job.m_iDungeon, job.m_iRequest) != 0;
+        const CBuildRequest::IndexList cells = calls.GetNextCellToDig(job.m_uWorker, job.m_iRequest);
+        calls.Dig(job.m_uWorker, job.m_iRequest);
+        if (!room)
+            return !IsDone(world, job);
+        const float remaining = calls.UpdateBuildTime(job.m_iDungeon, job.m_iRequest);
+        // Every cell dug: the order answers its end cell alone.
+        const bool dug =
+            cells.Count() == 1 && cells[0] == calls.GetRequestEndCell(job.m_uWorker, job.m_iRequest);
+        if (!dug || remaining > 0.0f)
+            return true;
+        m_kBuilt.push_back(calls.BuildRoom(job.m_iDungeon, job.m_iRequest));
+        return false;
+    }
+
+    static bool IsDone(CActorSession& world, const SJob& job)
+    {
+        const CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(job.m_iDungeon);
+        const CBuildRequest* request = dungeon ? dungeon->GetBuildRequest(job.m_iRequest) : nullptr;
+        return !request || request->IsDone();
+    }
+
+    static void End(CActorSession& world, CBuildOrderCalls& calls, const SJob& job)
+    {
+        calls.UnregisterWorker(job.m_uWorker);
+        if (CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(job.m_iDungeon))
+            dungeon->AddAvailableWorker(world.GetCharacterById(job.m_uWorker));
+    }
+};
+
+// Every cell's flags and zone of every dungeon of a world, and a sum of them.
+struct SGrids
+{
+    std::vector<uint32_t> m_cells;
+    uint32_t Sum() const { return Common::Crc32Bytes(m_cells.size() * sizeof(uint32_t), m_cells.data()); }
+};
+
+SGrids ReadGrids(const CActorSession& world)
+{
+    SGrids grids;
+    for (int8_t index = 0; index <= world.GetPlayerCount(); ++index)
+    {
+        const CActorDungeon* dungeon = world.GetDungeon(index);
+        const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+        for (int32_t i = 0; grid && i < grid->GetCellCount(); ++i)
+        {
+            const CNavCell& cell = grid->GetCells()[i];
+            grids.m_cells.push_back(uint32_t(cell.m_uFlags) | uint32_t(uint16_t(cell.m_iZone)) << 16);
+        }
+        grids.m_cells.push_back(grid ? uint32_t(grid->GetZoneCount()) : 0u);
+    }
+    return grids;
+}
+
+// One peer's side of the match: its build scripts, the step at which the room was ordered
+// and the grid sums after every step.
+struct SPeerRun
+{
+    CBuildScripts m_scripts;
+    int64_t m_iOrderedAtStep = -1;
+    std::vector<uint32_t> m_kGridSums;
+};
+
+// A room placement of the order.
+struct SPlacement
+{
+    int32_t m_iCell = -1;
+    int32_t m_iAngle = 0;
+    int32_t m_iHallCells = 0;
+};
+
+class RoomBuildPeersTest : public ::testing::Test
+{
+protected:
+    RoomBuildPeersTest()
+    {
+        SheetTest::WriteSampleDatabases(m_folder);
+        for (const char* folder : {"levels", "rooms", "traps", "props", "lights"})
+            std::filesystem::copy(
+                std::string(VORLUND_BINARY_DIR) + "/data/" + folder, m_folder.DataPath(folder),
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        m_manager.Init(&m_language);
+    }
+
+    // Every peer's world stands on its level; its scenario script gives each player dungeon
+    // idle workers on its first open cell and Material; the build scripts run inside its steps.
+    void Prepare(CGameMesh& mesh)
+    {
+        m_runs.resize(mesh.Size());
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            CGamePeer& peer = mesh[i];
+            SPeerRun& run = m_runs[i];
+            peer.m_kHost.m_bOnGameLevel = true;
+            peer.m_kHost.m_fnOnScript = [&peer, &run](const char* function, CLuaParams* params)
+            {
+                CActorSession* world = peer.m_kActor.GetSession();
+                const std::string name = function;
+                if (!world)
+                    return;
+                if (name == "StartDungeon")
+                    SpawnWorkers(*world, dynamic_cast<TLuaParams<int32_t>*>(params));
+                else if (name == "SkillBuild")
+                    run.m_scripts.Take(*world, params);
+                else if (name == "DeliverNoticeRoomOrdered")
+                    run.m_iOrderedAtStep = int64_t(peer.m_kStepSums.size());
+            };
+            peer.m_fnOnStep = [&run](CActorSession& world)
+            {
+                run.m_scripts.Step(world);
+                run.m_kGridSums.push_back(ReadGrids(world).Sum());
+            };
+        }
+    }
+
+    static void SpawnWorkers(CActorSession& world, TLuaParams<int32_t>* params)
+    {
+        ASSERT_NE(params, nullptr);
+        const int8_t index = int8_t(params->Get<0>());
+        CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(index);
+        const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+        ASSERT_NE(grid, nullptr);
+        int32_t open = 0;
+        while (open < grid->GetCellCount() && !grid->GetCells()[open].IsNavigable())
+            ++open;
+        ASSERT_LT(open, grid->GetCellCount()) << "dungeon " << int(index) << " has no open cell";
+        for (int i = 0; i < kWorkersPerDungeon; ++i)
+            dungeon->AddAvailableWorker(world.SpawnCharacter(index, open, "Imp.character", 0, 0, 0));
+        dungeon->GetEconomy().AlterItem(ItemMaterial, kStartMaterial);
+    }
+
+    // The first cell (in index order) and angle at which the order's own placement check holds
+    // and a gateway left closed gets a vestibule hall of at least two cells; none: cell -1.
+    static SPlacement FindPlacement(CActorSession& world, int8_t dungeon, int32_t roomIndex)
+    {
+        CNavMap& grid = *world.GetDungeon(dungeon)->GetGrid();
+        for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell)
+            for (const int32_t angle : kAngles)
+            {
+                CRoomBuildRequest order(&world, dungeon, angle, roomIndex);
+                if (!order.CheckPlacement(dungeon, grid.GetCell(cell)))
+                    continue;
+                const int32_t hall = VestibuleCells(grid, order, grid.GetCells()[cell]);
+                if (hall >= 2)
+                    return {cell, angle, hall};
+            }
+        return {};
+    }
+
+    // The cells of the longest vestibule hall the order would make at origin, found on a copy
+    // of the grid's flags with the order's cells marked as the commit marks them.
+    static int32_t VestibuleCells(const CNavMap& grid, const CRoomBuildRequest& order, const CNavCell& origin)
+    {
+        CNavMap copy;
+        copy.Create(uint16_t(grid.GetWidth()), uint16_t(grid.GetHeight()));
+        for (int32_t i = 0; i < grid.GetCellCount(); ++i)
+            copy.GetCells()[i].m_uFlags = grid.GetCells()[i].m_uFlags;
+        order.GetFootprint().MarkCells(copy, origin.m_iX, origin.m_iY, order.GetAngle(), nullptr, nullptr);
+        int32_t longest = 0;
+        for (int g = 0; g < order.GetPrefab()->GetGateways().Count(); ++g)
+        {
+            CNavCell* start = nullptr;
+            CNavCell* end = nullptr;
+            int32_t dx = 0;
+            int32_t dy = 0;
+            if (!CRoomFootprint::FindVestibule(copy, *order.GetPrefab(), g, origin.m_iX, origin.m_iY,
+                                               order.GetAngle(), start, end, dx, dy))
+                continue;
+            longest =
+                std::max(longest, std::abs(end->m_iX - start->m_iX) + std::abs(end->m_iY - start->m_iY) + 1);
+        }
+        return longest;
+    }
+
+    // How many lines of the log hold the text.
+    size_t Lines(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const std::string& line : m_log.Lines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    // Every peer built the room, its workers are idle and its dungeon's orders are gone.
+    bool AllBuilt(CGameMesh& mesh, int8_t dungeon) const
+    {
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            const CActorPlayerDungeon* own = mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon);
+            if (m_runs[i].m_scripts.m_kBuilt.empty() || !m_runs[i].m_scripts.m_jobs.empty() ||
+                own->GetBuildRequests().Count() != 0)
+                return false;
+        }
+        return true;
+    }
+
+    SheetTest::CWorkFolder m_folder;
+    LanguageContext m_language;
+    DataSheetManager m_manager;
+    Common::CLogCapture m_log;
+    Common::CAssertCapture m_asserts;
+    std::vector<SPeerRun> m_runs;
+};
+
+TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothPeers)
+{
+    // The sample room's build time, shortened to keep the match short.
+    auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
+    ASSERT_NE(sheet, nullptr);
+    sheet->BuildTime = 2.0f;
+
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    ASSERT_TRUE(mesh.Connect());
+    CGamePeer& host = mesh.Host();
+    CGamePeer& client = mesh[1];
+    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
+    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    CActorSession& hostWorld = *host.m_kActor.GetSession();
+    CActorSession& clientWorld = *client.m_kActor.GetSession();
+    const int8_t dungeon = int8_t(clientWorld.GetLocalDungeonIndex());
+    ASSERT_EQ(dungeon, 2);
+    ASSERT_EQ(int(hostWorld.GetLocalDungeonIndex()), 1);
+
+    // A placement the joining peer's world admits for the room, with a closed gateway.
+    const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
+    ASSERT_GE(roomIndex, 0);
+    const SPlacement placement = FindPlacement(clientWorld, dungeon, roomIndex);
+    ASSERT_GE(placement.m_iCell, 0) << "no placement on the sample level";
+    CNavMap& hostGrid = *hostWorld.GetDungeon(dungeon)->GetGrid();
+    CNavMap& clientGrid = *clientWorld.GetDungeon(dungeon)->GetGrid();
+    const int32_t material = clientWorld.GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial();
+
+    client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
+        {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return m_runs[0].m_iOrderedAtStep >= 0 && m_runs[1].m_iOrderedAtStep >= 0; }, 400));
+    // The same turn on both: the same step, the same orders with the same ids.
+    EXPECT_EQ(m_runs[0].m_iOrderedAtStep, m_runs[1].m_iOrderedAtStep);
+    std::vector<int32_t> hallCells;
+    int32_t roomRequest = 0;
+    {
+        const auto& hostOrders = hostWorld.GetPlayerDungeon(dungeon)->GetBuildRequests();
+        const auto& clientOrders = clientWorld.GetPlayerDungeon(dungeon)->GetBuildRequests();
+        // A vestibule hall for each gateway whose middle door is closed, then the room.
+        ASSERT_GE(clientOrders.Count(), 2);
+        ASSERT_EQ(hostOrders.Count(), clientOrders.Count());
+        for (int32_t i = 0; i < clientOrders.Count(); ++i)
+        {
+            EXPECT_EQ(hostOrders[i]->GetRequestId(), clientOrders[i]->GetRequestId());
+            EXPECT_EQ(hostOrders[i]->GetClassId(), clientOrders[i]->GetClassId());
+        }
+        const auto* room = dynamic_cast<const CRoomBuildRequest*>(clientOrders[clientOrders.Count() - 1]);
+        ASSERT_NE(room, nullptr);
+        roomRequest = room->GetRequestId();
+        EXPECT_NE(roomRequest, 0);
+        EXPECT_EQ(room->GetOriginCell(), clientGrid.GetCell(placement.m_iCell));
+        size_t longest = 0;
+        for (int32_t i = 0; i + 1 < clientOrders.Count(); ++i)
+        {
+            const auto* hall = dynamic_cast<const CHallBuildRequest*>(clientOrders[i]);
+            ASSERT_NE(hall, nullptr);
+            EXPECT_TRUE(hall->IsVestibule());
+            EXPECT_EQ(hall->GetParentRequestId(), roomRequest);
+            for (const CNavCell* cell : hall->GetMarkedCells())
+                hallCells.push_back(clientGrid.GetCellIndex(*cell));
+            longest = std::max(longest, size_t(hall->GetMarkedCells().Count()));
+        }
+        // The closed gateway's hall is three cells wide.
+        EXPECT_GE(longest, size_t(3 * placement.m_iHallCells));
+    }
+    EXPECT_EQ(clientWorld.GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial(),
+              material - GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price);
+
+    // The workers dig the hall and build the room on both peers.
+    ASSERT_TRUE(mesh.RunUntil([&] { return AllBuilt(mesh, dungeon); }, 4000))
+        << "taken " << m_runs[0].m_scripts.m_iTaken << ", built " << m_runs[0].m_scripts.m_kBuilt.size();
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        CActorSession& world = *mesh[i].m_kActor.GetSession();
+        CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
+        const CNavMap& grid = *own.GetGrid();
+        ASSERT_EQ(m_runs[i].m_scripts.m_kBuilt.size(), 1u);
+        const uint16_t roomId = m_runs[i].m_scripts.m_kBuilt[0];
+        EXPECT_NE(roomId, 0);
+        EXPECT_NE(roomId, CRoomBuildRequest::kNoRoomId);
+        const CActorRoom* room = own.GetRoom(roomId);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->GetId(), roomId);
+        ASSERT_LT(int32_t(roomId), grid.GetZoneCount());
+        EXPECT_NE(grid.GetZone(roomId), nullptr);
+        EXPECT_EQ(grid.GetCell(placement.m_iCell)->m_iZone, int16_t(roomId));
+        for (const int32_t cell : hallCells)
+            EXPECT_TRUE(grid.GetCell(cell)->IsNavigable()) << "hall cell " << cell;
+        EXPECT_EQ(own.GetAvailableWorkers().Count(), kWorkersPerDungeon);
+    }
+    EXPECT_EQ(m_runs[0].m_scripts.m_kBuilt, m_runs[1].m_scripts.m_kBuilt);
+    EXPECT_EQ(Lines("Build room done"), 2u);
+    EXPECT_EQ(Lines("PostBuildRoom ok"), 2u);
+
+    // Equal sums and equal grids at every step, and every cell alike at the end.
+    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    ASSERT_GT(steps, size_t(m_runs[0].m_iOrderedAtStep));
+    for (size_t step = 0; step < steps; ++step)
+        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    const size_t gridSteps = std::min(m_runs[0].m_kGridSums.size(), m_runs[1].m_kGridSums.size());
+    ASSERT_GT(gridSteps, 0u);
+    EXPECT_NE(m_runs[0].m_kGridSums.front(), m_runs[0].m_kGridSums.back()) << "the digging changed the grids";
+    for (size_t step = 0; step < gridSteps; ++step)
+        ASSERT_EQ(m_runs[0].m_kGridSums[step], m_runs[1].m_kGridSums[step]) << "play step " << step + 1;
+    EXPECT_EQ(ReadGrids(hostWorld).m_cells, ReadGrids(clientWorld).m_cells);
+    EXPECT_EQ(hostGrid.GetCellCount(), clientGrid.GetCellCount());
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+}
+} // namespace
