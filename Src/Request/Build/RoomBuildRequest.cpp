@@ -49,6 +49,14 @@ const char* TextOf(const CSheetText& text)
 {
     return text.Get() ? text.Get() : "";
 }
+
+// A registered prefab is known by its room sheet's name; a level's own room node by its name.
+const char* NameOf(const CLevelNodeRoom* prefab)
+{
+    if (!prefab)
+        return nullptr;
+    return *prefab->GetRegistrationName() ? prefab->GetRegistrationName() : prefab->GetName();
+}
 } // namespace
 
 CRoomBuildRequest::CRoomBuildRequest() = default;
@@ -88,10 +96,7 @@ const CDataSheet_Room* CRoomBuildRequest::GetSheet() const
 {
     if (!m_pPrefab || !GetSession())
         return nullptr;
-    // A registered prefab is known by its sheet's name; a level's own room node by its name.
-    const char* name =
-        *m_pPrefab->GetRegistrationName() ? m_pPrefab->GetRegistrationName() : m_pPrefab->GetName();
-    return Gnar::GetSheet<CDataSheet_Room>(GetSession()->GetHost().GetSheets(), name);
+    return Gnar::GetSheet<CDataSheet_Room>(GetSession()->GetHost().GetSheets(), NameOf(m_pPrefab));
 }
 
 void CRoomBuildRequest::SwitchToRoomIndex(int32_t index)
@@ -560,7 +565,8 @@ CBuildRequest::IndexList CRoomBuildRequest::CollectFloorCells(CNavMap& grid) con
 
 void CRoomBuildRequest::CreateRoomActor(CLevelNodeGroup* node)
 {
-    if (!m_pPrefab || !m_pPrefab->GetName() || !*m_pPrefab->GetName() || IsLoadingSave())
+    const char* name = NameOf(m_pPrefab);
+    if (!name || !*name || IsLoadingSave())
         return;
     CActorDungeon* owner = GetSession()->GetDungeon(GetDungeon());
     if (!owner)
@@ -573,7 +579,7 @@ void CRoomBuildRequest::CreateRoomActor(CLevelNodeGroup* node)
         Common::Quaternion rotation;
         Common::Vector3 position;
         GetRoomTransform(*GetSession(), *m_pOriginCell, GetDungeon(), m_iAngle, rotation, position);
-        room = new CActorRoom(*GetSession(), GetDungeon(), m_pPrefab->GetName(), GetRoomType(), rotation,
+        room = new CActorRoom(*GetSession(), GetDungeon(), name, GetRoomType(), rotation,
                               Common::FixedVector3::FromVector3(position));
     }
     if (m_uRoomId == kNoRoomId)
@@ -654,7 +660,7 @@ void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
         room->Activate();
     if (recordEvent)
     {
-        const char* name = m_pPrefab ? m_pPrefab->GetName() : nullptr;
+        const char* name = NameOf(m_pPrefab);
         const uint32_t key = name ? Common::Crc32String(name, 0xFFFFFFFFu) : 0;
         RecordGameEvent(*GetSession(), kEventCategory, kRoomBuiltEvent, GetDungeon(), 1, key, 0);
     }

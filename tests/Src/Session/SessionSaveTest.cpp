@@ -16,6 +16,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/HallProp.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
@@ -24,7 +25,9 @@
 #include "Src/Game/GameFactories.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Level/ElementPlacement.h"
+#include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeElement.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/PathFinder.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
@@ -200,6 +203,40 @@ TEST_F(SessionSaveTest, ARestoredWorldStepsOnWithTheSameSumsAndSavesTheSameBytes
     }
     EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count())
         << "the unit marked before the save is deleted in both";
+}
+
+TEST_F(SessionSaveTest, RegisteredRoomPrefabsAreSavedByTheirSheetNamesAndRegisteredAgain)
+{
+    DungeonTest::CopySampleLevels(m_folder);
+    CLevel level;
+    CLevel restoredLevel;
+    m_host.m_pLevel = &level;
+    m_restoredHost.m_pLevel = &restoredLevel;
+    // The worlds go before their levels.
+    struct SWorldsFirst
+    {
+        std::unique_ptr<CActorSession>& restored;
+        std::unique_ptr<CActorSession>& saved;
+        ~SWorldsFirst()
+        {
+            restored.reset();
+            saved.reset();
+        }
+    } worldsFirst{m_pRestored, m_pSession};
+    InitWorld();
+    const int32_t kitchen = level.FindRoomIndex("kitchen.room");
+    ASSERT_GE(kitchen, 0);
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find(std::string("kitchen.room") + '\0'), std::string::npos);
+    EXPECT_EQ(saved.find(level.GetRoomPrefabs().GetAt(kitchen)->GetName()), std::string::npos)
+        << "not by the prefab's file";
+
+    m_asserts.Clear();
+    EXPECT_TRUE(Restore(saved));
+    EXPECT_EQ(restoredLevel.FindRoomIndex("kitchen.room"), kitchen);
+    EXPECT_EQ(restoredLevel.GetRoomPrefabs().Count(), level.GetRoomPrefabs().Count());
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 
 TEST_F(SessionSaveTest, ABuildOrderOfAPlayerDungeonComesBackAsItsClassInTheRestoredWorld)

@@ -10,15 +10,21 @@
 
 namespace DungeonTest
 {
+// The built sample level, room, trap, prop and light files, into the data folder.
+inline void CopySampleLevels(const SheetTest::CWorkFolder& folder)
+{
+    for (const char* name : {"levels", "rooms", "traps", "props", "lights"})
+        std::filesystem::copy(std::string(VORLUND_BINARY_DIR) + "/data/" + name, folder.DataPath(name),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+}
+
 class CDungeonLevelTest : public SessionTest::CSessionTest
 {
 protected:
     CDungeonLevelTest()
     {
-        for (const char* folder : {"levels", "rooms", "traps", "props", "lights"})
-            std::filesystem::copy(
-                std::string(VORLUND_BINARY_DIR) + "/data/" + folder, m_folder.DataPath(folder),
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        CopySampleLevels(m_folder);
         m_host.m_pLevel = &m_level;
         Gnar::CLevel::SetCurrent(&m_level);
     }

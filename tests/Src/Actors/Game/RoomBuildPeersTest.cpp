@@ -5,14 +5,15 @@
 // step.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Common/Crc32.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Game/GamePeers.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/LanguageContext.h"
@@ -177,10 +178,7 @@ protected:
     RoomBuildPeersTest()
     {
         SheetTest::WriteSampleDatabases(m_folder);
-        for (const char* folder : {"levels", "rooms", "traps", "props", "lights"})
-            std::filesystem::copy(
-                std::string(VORLUND_BINARY_DIR) + "/data/" + folder, m_folder.DataPath(folder),
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        DungeonTest::CopySampleLevels(m_folder);
         m_manager.Init(&m_language);
     }
 
@@ -390,6 +388,7 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
         const CActorRoom* room = own.GetRoom(roomId);
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->GetId(), roomId);
+        EXPECT_EQ(room->GetSheetName(), kRoomName);
         ASSERT_LT(int32_t(roomId), grid.GetZoneCount());
         EXPECT_NE(grid.GetZone(roomId), nullptr);
         EXPECT_EQ(grid.GetCell(placement.m_iCell)->m_iZone, int16_t(roomId));
@@ -414,5 +413,6 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
     EXPECT_EQ(ReadGrids(hostWorld).m_cells, ReadGrids(clientWorld).m_cells);
     EXPECT_EQ(hostGrid.GetCellCount(), clientGrid.GetCellCount());
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 } // namespace
