@@ -3,13 +3,14 @@
 // from a script, and a worker-driven build from the order to the finished room.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "RoomBuildFixture.h"
 #include "Common/Crc32.h"
+#include "RoomBuildFixture.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
@@ -107,7 +108,8 @@ protected:
         auto& room = dynamic_cast<CRoomBuildRequest&>(*m_orders.m_aRequests[orders - 1]);
         built.m_pRoom = &room;
         built.m_requestId = room.GetRequestId();
-        const std::vector<uint16_t> workers = {Worker(3, orders == 1 ? 6 : 1), Worker(4, orders == 1 ? 6 : 1)};
+        const std::vector<uint16_t> workers = {Worker(3, orders == 1 ? 6 : 1),
+                                               Worker(4, orders == 1 ? 6 : 1)};
         const float full = room.GetRemainingBuildTime();
         ASSERT_GT(full, 3.0f);
         float left = full;
@@ -127,7 +129,10 @@ protected:
                     if (isRoom)
                     {
                         // The first count only tells the crafter the order is under way.
-                        EXPECT_FLOAT_EQ(calls.UpdateBuildTime(kDungeon, id), full);
+                        float first = 0.0f;
+                        EXPECT_EQ(CrafterProgress([&] { first = calls.UpdateBuildTime(kDungeon, id); }),
+                                  std::vector<float>{1.0f});
+                        EXPECT_FLOAT_EQ(first, full);
                         const CActorCrafter::SCraftOrder* craft = m_orders.m_crafter.FindOrderByRequest(id);
                         ASSERT_NE(craft, nullptr);
                         EXPECT_TRUE(craft->m_bInProgress);
@@ -154,11 +159,26 @@ protected:
                 if (!isRoom)
                     continue;
                 World().Step(1000.0f);
-                const float now = calls.UpdateBuildTime(kDungeon, id);
+                float now = 0.0f;
+                EXPECT_TRUE(CrafterProgress([&] { now = calls.UpdateBuildTime(kDungeon, id); }).empty());
                 EXPECT_LT(now, left) << round;
                 left = now;
             }
         }
+    }
+    // The flags of the crafter's progress notices during a call.
+    std::vector<float> CrafterProgress(const std::function<void()>& call)
+    {
+        std::vector<float> flags;
+        World().SetTrace(
+            [&flags](const char* what, float value)
+            {
+                if (std::string(what) == "Crafter::OnProgress")
+                    flags.push_back(value);
+            });
+        call();
+        World().SetTrace(nullptr);
+        return flags;
     }
     void Build(CBuildOrderCalls& calls, SBuilt& built)
     {
@@ -394,9 +414,11 @@ TEST_F(BuildOrderCallsTest, OrdersAreHeldBackByDungeonIndex)
     EXPECT_TRUE(b.IsWaitingForBomb());
     EXPECT_FALSE(a.IsWaitingForBomb());
 
-    // Every order of a player dungeon, only for 1 to the player count.
+    // Every order of a player dungeon, only for 1 to the player count: even when another
+    // index finds orders, they are left alone.
     const int32_t players = World().GetPlayerCount();
     ASSERT_GE(players, 1);
+    SetBuildOrderDungeonFinder([this](CActorSession*, int8_t) { return &m_orders; });
     for (const int32_t dungeon : {0, players + 1, -1})
     {
         calls.SetAllTempUnavailable(int8_t(dungeon), true);
@@ -556,7 +578,9 @@ TEST_F(BuildOrderCallsTest, WithoutFloorCellsTheOpenFootprintCellsOfTheRoomsZone
     const std::vector<SCase> cases = {
         {"no zoned cell", {}, {}, {}},
         {"three zoned, one outside the room", {{6, 6}, {8, 6}, {6, 7}, {3, 3}}, {}, {{6, 6}, {8, 6}, {6, 7}}},
-        {"the whole footprint", {{6, 6}, {7, 6}, {8, 6}, {6, 7}, {7, 7}, {8, 7}}, {},
+        {"the whole footprint",
+         {{6, 6}, {7, 6}, {8, 6}, {6, 7}, {7, 7}, {8, 7}},
+         {},
          {{6, 6}, {7, 6}, {8, 6}, {6, 7}, {7, 7}, {8, 7}}},
         {"a closed zoned cell", {{6, 6}, {8, 6}, {6, 7}}, {{8, 6}}, {{6, 6}, {6, 7}}},
     };
