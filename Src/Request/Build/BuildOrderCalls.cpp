@@ -30,8 +30,8 @@ bool IsQuarterTurn(int32_t angle)
 }
 } // namespace
 
-uint16_t CBuildOrderCalls::AddRoomBuildRequest(const char* roomName, int8_t dungeon, int32_t cell, int32_t angle,
-                                               bool instant)
+uint16_t CBuildOrderCalls::AddRoomBuildRequest(const char* roomName, int8_t dungeon, int32_t cell,
+                                               int32_t angle, bool instant)
 {
     if (!roomName)
         return 0;
@@ -105,7 +105,8 @@ bool CBuildOrderCalls::RegisterWorker(uint16_t worker, int32_t requestId)
 void CBuildOrderCalls::UnregisterWorker(uint16_t worker)
 {
     const CActorCharacter* character = m_session.GetCharacterById(worker);
-    IBuildOrderDungeon* orders = character ? FindBuildOrderDungeon(&m_session, character->GetDungeon()) : nullptr;
+    IBuildOrderDungeon* orders =
+        character ? FindBuildOrderDungeon(&m_session, character->GetDungeon()) : nullptr;
     if (!orders)
         return;
     const Common::TArray<CBuildRequest*> requests = orders->GetRequests();

@@ -24,8 +24,10 @@ public:
     // A room of the prefab registered as roomName + ".room" at a cell (linear index) and angle
     // of the dungeon. Instant: built at once, nothing paid, the order discarded; the room id.
     // Otherwise a paid order workers build, added to the dungeon's orders; 0. 0 and nothing
-    // made for an unknown prefab, a cell outside the grid or a failed payment.
-    uint16_t AddRoomBuildRequest(const char* roomName, int8_t dungeon, int32_t cell, int32_t angle, bool instant);
+    // made for an unknown prefab, a cell outside the grid, an angle that is no quarter turn or
+    // a failed payment.
+    uint16_t AddRoomBuildRequest(const char* roomName, int8_t dungeon, int32_t cell, int32_t angle,
+                                 bool instant);
     // The room of the dungeon's order of that id is built (events recorded); for a player
     // dungeon its build timer leaves the crafter. The room id, 0 without such an order.
     uint16_t BuildRoom(int8_t dungeon, int32_t requestId);

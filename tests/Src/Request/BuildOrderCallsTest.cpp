@@ -3,13 +3,14 @@
 // from a script, and a worker-driven build from the order to the finished room.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "RoomBuildFixture.h"
 #include "Common/Crc32.h"
+#include "RoomBuildFixture.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
@@ -79,6 +80,149 @@ protected:
     }
     int32_t FloorEvents() { return m_counters.GetRow(2)[0].m_iTotal; }
     int32_t RoomEvents() { return m_counters.GetRow(2)[1].m_iTotal; }
+
+    // What a worker-driven build did.
+    struct SBuilt
+    {
+        uint16_t m_id = 0;
+        int32_t m_requestId = 0;
+        CRoomBuildRequest* m_pRoom = nullptr;
+        int m_roomDigs = 0;
+        int m_hallDigs = 0;
+        int32_t m_floorEvents = 0; // counted by the build itself
+        std::vector<std::string> m_log;
+        std::vector<float> m_events;
+    };
+    // A script orders the room on (7, 6) of the grid (orders: the room's, and its vestibule's
+    // for a closed gateway); then, round by round, the dungeon's script opens the held-back
+    // orders and the workers' scripts take each available order, dig what it hands out, count
+    // the room's build time down as the game time passes and build the room once its walk
+    // reached the origin.
+    void DriveWorkers(const std::string& grid, int32_t orders, SBuilt& built)
+    {
+        SetGrid(grid);
+        World().Step(500.0f);
+        CBuildOrderCalls calls(World());
+        ASSERT_EQ(calls.AddRoomBuildRequest("kitchen", kDungeon, Index(7, 6), 0, false), 0);
+        ASSERT_EQ(m_orders.m_aRequests.Count(), orders);
+        auto& room = dynamic_cast<CRoomBuildRequest&>(*m_orders.m_aRequests[orders - 1]);
+        built.m_pRoom = &room;
+        built.m_requestId = room.GetRequestId();
+        const std::vector<uint16_t> workers = {Worker(3, orders == 1 ? 6 : 1),
+                                               Worker(4, orders == 1 ? 6 : 1)};
+        const float full = room.GetRemainingBuildTime();
+        ASSERT_GT(full, 3.0f);
+        float left = full;
+        for (int round = 0; round < 60 && built.m_id == 0; ++round)
+        {
+            // An order found unavailable stays held back until the dungeon's script opens it.
+            calls.SetAllTempUnavailable(kDungeon, false);
+            for (int32_t i = 0; i < m_orders.m_aRequests.Count() && built.m_id == 0; ++i)
+            {
+                CBuildRequest& order = *m_orders.m_aRequests[i];
+                const bool isRoom = &order == &room;
+                const uint16_t worker = workers[size_t(i)];
+                const int32_t id = order.GetRequestId();
+                if (order.GetWorker() == 0 && !order.IsDone() && order.IsAvailable(worker))
+                {
+                    ASSERT_TRUE(calls.RegisterWorker(worker, id));
+                    if (isRoom)
+                    {
+                        // The first count only tells the crafter the order is under way.
+                        float first = 0.0f;
+                        EXPECT_EQ(CrafterProgress([&] { first = calls.UpdateBuildTime(kDungeon, id); }),
+                                  std::vector<float>{1.0f});
+                        EXPECT_FLOAT_EQ(first, full);
+                        const CActorCrafter::SCraftOrder* craft = m_orders.m_crafter.FindOrderByRequest(id);
+                        ASSERT_NE(craft, nullptr);
+                        EXPECT_TRUE(craft->m_bInProgress);
+                    }
+                }
+                if (order.GetWorker() != worker || order.IsDone())
+                    continue;
+                const CBuildOrderCalls::IndexList cells = calls.GetNextCellToDig(worker, id);
+                if (order.IsDone())
+                {
+                    calls.UnregisterWorker(worker);
+                    continue;
+                }
+                ASSERT_FALSE(cells.IsEmpty()) << round;
+                if (isRoom && cells.Count() == 1 && cells[0] == calls.GetRequestEndCell(worker, id))
+                {
+                    Build(calls, built);
+                    break;
+                }
+                const int32_t target = cells[cells.Count() - 1];
+                EXPECT_TRUE(calls.Dig(worker, id).IsEmpty()); // no drops are rolled yet
+                ++(isRoom ? built.m_roomDigs : built.m_hallDigs);
+                EXPECT_TRUE(Grid().GetCell(target)->IsNavigable()) << round;
+                if (!isRoom)
+                    continue;
+                World().Step(1000.0f);
+                float now = 0.0f;
+                EXPECT_TRUE(CrafterProgress([&] { now = calls.UpdateBuildTime(kDungeon, id); }).empty());
+                EXPECT_LT(now, left) << round;
+                left = now;
+            }
+        }
+    }
+    // The flags of the crafter's progress notices during a call.
+    std::vector<float> CrafterProgress(const std::function<void()>& call)
+    {
+        std::vector<float> flags;
+        World().SetTrace(
+            [&flags](const char* what, float value)
+            {
+                if (std::string(what) == "Crafter::OnProgress")
+                    flags.push_back(value);
+            });
+        call();
+        World().SetTrace(nullptr);
+        return flags;
+    }
+    void Build(CBuildOrderCalls& calls, SBuilt& built)
+    {
+        const int32_t floorBefore = FloorEvents();
+        World().SetTrace(
+            [&built](const char* what, float value)
+            {
+                if (std::string(what) == "RecordGameEvent")
+                    built.m_events.push_back(value);
+            });
+        Common::CLogCapture log;
+        built.m_id = calls.BuildRoom(kDungeon, built.m_requestId);
+        World().SetTrace(nullptr);
+        built.m_log = log.Lines();
+        built.m_floorEvents = FloorEvents() - floorBefore;
+    }
+    void ExpectBuilt(const SBuilt& built)
+    {
+        ASSERT_NE(built.m_id, 0);
+        ASSERT_NE(built.m_pRoom, nullptr);
+        EXPECT_EQ(built.m_id, built.m_pRoom->GetRoomId());
+        const std::vector<std::string> expected = {"Build room ordered", "Entering PostBuildRoom",
+                                                   "PostBuildRoom ok", "Build room done"};
+        EXPECT_EQ(built.m_log, expected);
+        // The floor event, then the room built under its name's checksum.
+        EXPECT_EQ(built.m_events, (std::vector<float>{12.0f, 13.0f}));
+        // Ten floor cells (five room cells, five exit cells): a third of them counts.
+        EXPECT_EQ(RoomTiles(), 10);
+        EXPECT_EQ(built.m_floorEvents, 10 / 3);
+        ASSERT_EQ(m_counters.GetRow(2)[1].m_aKeys.Count(), 1);
+        EXPECT_EQ(m_counters.GetRow(2)[1].m_aKeys[0], Common::Crc32String("kitchen.room", 0xFFFFFFFFu));
+        EXPECT_EQ(RoomEvents(), 1);
+        EXPECT_TRUE(built.m_pRoom->IsDone());
+        EXPECT_EQ(m_orders.m_crafter.FindOrderByRequest(built.m_requestId), nullptr);
+        for (const auto& [x, y] : {std::pair{6, 6}, {7, 6}, {8, 6}, {6, 7}, {8, 7}})
+        {
+            EXPECT_TRUE(At(x, y)->IsNavigable()) << x << "," << y;
+            EXPECT_EQ(At(x, y)->m_iZone, int16_t(built.m_id)) << x << "," << y;
+        }
+        const CActorRoom* actor = World().GetDungeon(kDungeon)->GetRoom(built.m_id);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->GetSheetName(), "kitchen.room");
+        EXPECT_EQ(actor->GetRoomType(), 4);
+    }
 };
 } // namespace
 
@@ -270,9 +414,11 @@ TEST_F(BuildOrderCallsTest, OrdersAreHeldBackByDungeonIndex)
     EXPECT_TRUE(b.IsWaitingForBomb());
     EXPECT_FALSE(a.IsWaitingForBomb());
 
-    // Every order of a player dungeon, only for 1 to the player count.
+    // Every order of a player dungeon, only for 1 to the player count: even when another
+    // index finds orders, they are left alone.
     const int32_t players = World().GetPlayerCount();
     ASSERT_GE(players, 1);
+    SetBuildOrderDungeonFinder([this](CActorSession*, int8_t) { return &m_orders; });
     for (const int32_t dungeon : {0, players + 1, -1})
     {
         calls.SetAllTempUnavailable(int8_t(dungeon), true);
@@ -328,4 +474,136 @@ TEST_F(BuildOrderCallsTest, AScriptAddsAFinishedRoomOrAPaidOrder)
     EXPECT_NE(order->GetGhost(), nullptr);
     EXPECT_TRUE(At(6, 6)->HasFlags(BuildRoomValidated));
     EXPECT_NE(m_orders.m_crafter.FindOrderByRequest(next), nullptr);
+}
+
+TEST_F(BuildOrderCallsTest, AWorkerDigsBesideOpenGroundAndBuildsTheRoom)
+{
+    SBuilt built;
+    DriveWorkers(LeftBlockGrid(), 1, built);
+    ExpectBuilt(built);
+    // The walk from (6, 6) dug the room's cells up to the origin before the build.
+    EXPECT_GT(built.m_roomDigs, 0);
+}
+
+TEST_F(BuildOrderCallsTest, WorkersDigTheVestibuleOfAClosedGatewayThenBuildTheRoom)
+{
+    SBuilt built;
+    DriveWorkers(OpenRowGrid(), 2, built);
+    ExpectBuilt(built);
+    EXPECT_GT(built.m_hallDigs, 0);
+    for (int32_t y = 2; y <= 5; ++y)
+        EXPECT_TRUE(At(7, y)->IsNavigable()) << y;
+}
+
+TEST_F(BuildOrderCallsTest, AScriptRoomThatCannotBeOrderedMakesNothing)
+{
+    ASSERT_NE(Sheet(), nullptr);
+    const int32_t price = Sheet()->Price;
+    struct SCase
+    {
+        const char* name;
+        std::string room;
+        int32_t cell;
+        int32_t angle;
+        bool instant;
+        int32_t material;
+        const char* assert;
+    };
+    const int32_t origin = 7 + 6 * 15;
+    const SCase cases[] = {
+        {"an unknown room", "parlour", origin, 0, false, 1000, nullptr},
+        {"an unknown room, instant", "parlour", origin, 0, true, 1000, nullptr},
+        {"a name longer than any room's", std::string(300, 'k'), origin, 0, true, 1000, nullptr},
+        {"a cell before the grid", "kitchen", -1, 0, true, 1000, "index out of range"},
+        {"a cell past the grid", "kitchen", 15 * 15, 0, false, 1000, "index out of range"},
+        {"too little Material", "kitchen", origin, 0, false, price - 1, nullptr},
+        {"no quarter turn", "kitchen", origin, 45, false, 1000, nullptr},
+    };
+    CBuildOrderCalls calls(World());
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetGrid(OpenRowGrid());
+        m_orders.m_economy.AlterItem(ItemMaterial, c.material - m_orders.m_economy.GetMaterial());
+        m_asserts.Clear();
+        const int32_t zones = Grid().GetZoneCount();
+        EXPECT_EQ(calls.AddRoomBuildRequest(c.room.c_str(), kDungeon, c.cell, c.angle, c.instant), 0);
+        EXPECT_EQ(m_asserts.Contains("index out of range"), c.assert != nullptr);
+        EXPECT_TRUE(m_orders.m_aRequests.IsEmpty());
+        EXPECT_EQ(m_orders.m_economy.GetMaterial(), c.material);
+        EXPECT_TRUE(m_orders.m_crafter.GetOrders().IsEmpty());
+        EXPECT_EQ(m_orders.m_iNextId, 1);
+        EXPECT_EQ(Grid().GetZoneCount(), zones);
+        int32_t marked = 0;
+        for (int32_t i = 0; i < Grid().GetCellCount(); ++i)
+            marked += Grid().GetCell(i)->HasFlags(BuildMask | Wall | ExitRoomCellEnable) ? 1 : 0;
+        EXPECT_EQ(marked, 0);
+    }
+    EXPECT_EQ(RoomEvents(), 0);
+}
+
+TEST_F(BuildOrderCallsTest, AWorkerBuildWhileASaveLoadsReusesTheOriginsZoneAndMakesNoRoom)
+{
+    CRoomBuildRequest& request = Ordered();
+    const int16_t zone = Grid().AddZone();
+    At(7, 6)->m_iZone = zone;
+    const int32_t zones = Grid().GetZoneCount();
+    m_host.m_bLoadingSave = true;
+    Common::CLogCapture log;
+    const uint16_t id = CBuildOrderCalls(World()).BuildRoom(kDungeon, request.GetRequestId());
+    m_host.m_bLoadingSave = false;
+    EXPECT_EQ(id, uint16_t(zone));
+    EXPECT_EQ(Grid().GetZoneCount(), zones);
+    EXPECT_EQ(World().GetDungeon(kDungeon)->GetRoom(id), nullptr);
+    EXPECT_TRUE(request.IsDone());
+    EXPECT_TRUE(log.Contains("Build room done"));
+    // The worker's build records its events even then.
+    EXPECT_EQ(FloorEvents(), 10 / 3);
+    EXPECT_EQ(RoomEvents(), 1);
+}
+
+TEST_F(BuildOrderCallsTest, WithoutFloorCellsTheOpenFootprintCellsOfTheRoomsZoneAreBuilt)
+{
+    // On open ground the commit lists no room cell: the floor is found in the footprint.
+    std::string open;
+    for (int y = 0; y < 15; ++y)
+        open += std::string(15, '.') + "\n";
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> zoned; // joined to the room's zone before the build
+        std::vector<std::pair<int, int>> closed;
+        std::vector<std::pair<int, int>> floor;
+    };
+    const std::vector<SCase> cases = {
+        {"no zoned cell", {}, {}, {}},
+        {"three zoned, one outside the room", {{6, 6}, {8, 6}, {6, 7}, {3, 3}}, {}, {{6, 6}, {8, 6}, {6, 7}}},
+        {"the whole footprint",
+         {{6, 6}, {7, 6}, {8, 6}, {6, 7}, {7, 7}, {8, 7}},
+         {},
+         {{6, 6}, {7, 6}, {8, 6}, {6, 7}, {7, 7}, {8, 7}}},
+        {"a closed zoned cell", {{6, 6}, {8, 6}, {6, 7}}, {{8, 6}}, {{6, 6}, {6, 7}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetGrid(open);
+        const int32_t before = FloorEvents();
+        CRoomBuildRequest request(&World(), kDungeon, true);
+        ASSERT_TRUE(request.Commit(kDungeon, At(7, 6), false, true, false));
+        ASSERT_TRUE(request.GetRoomCells().IsEmpty());
+        ASSERT_TRUE(request.GetCellsLackingGround().IsEmpty());
+        CBuildRequest::CellList zoned;
+        for (const auto& [x, y] : c.zoned)
+            zoned.Add(At(x, y));
+        if (!zoned.IsEmpty())
+            request.AssignZone(zoned, false);
+        for (const auto& [x, y] : c.closed)
+            At(x, y)->m_uFlags = uint16_t(At(x, y)->m_uFlags & ~Navigable);
+        request.BuildRoom(true, nullptr);
+        EXPECT_EQ(RoomTiles(), int32_t(c.floor.size()));
+        for (const auto& [x, y] : c.floor)
+            EXPECT_EQ(At(x, y)->m_uTileType, Gfx::CGround::kRoomTile) << x << "," << y;
+        EXPECT_EQ(FloorEvents() - before, int32_t(c.floor.size()) / 3);
+    }
 }

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "RoomBuildFixture.h"
 #include "Common/Crc32.h"
+#include "RoomBuildFixture.h"
 #include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Request/Build/BuildOrderCalls.h"
