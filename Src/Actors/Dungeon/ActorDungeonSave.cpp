@@ -62,7 +62,7 @@ void CActorDungeon::Serialize(ZorRenderer::Serializer s)
         s.Fail("a dungeon's placement is out of range");
         return;
     }
-    // The level is placed again as Init placed it, its rooms with them; the loading flag keeps
+    // The level is placed again as Init placed it, its rooms with it; the loading flag keeps
     // the loader and the room building from doing what only a new game does.
     if (!placed)
         return;
