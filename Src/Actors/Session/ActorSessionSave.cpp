@@ -205,8 +205,9 @@ void CActorSession::SerializeRoomPrefabs(ZorRenderer::Serializer& s)
         if (!s.IsReading())
         {
             const CLevelNodeRoom* prefab = level->GetRoomPrefabs().GetAt(i);
-            // Registered names are shorter than the field (the level refuses longer ones).
-            const char* own = prefab ? prefab->GetName() : "";
+            // The name it was registered under, which registers it again; registered names are
+            // shorter than the field (the level keeps 31 characters).
+            const char* own = prefab ? prefab->GetRegistrationName() : "";
             std::memcpy(name, own, std::min(std::strlen(own), sizeof(name) - 1));
         }
         if (SerializeNameField(s, name, kPrefabNameSize) && s.IsReading() && level)
