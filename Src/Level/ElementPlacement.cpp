@@ -36,7 +36,7 @@ const void* PropKeyOf(const CLevelNodeTile& tile)
     return tile.GetObject() ? static_cast<const void*>(tile.GetObject()) : static_cast<const void*>(&tile);
 }
 
-std::shared_ptr<CPropAnim> PropAnimOf(const CLevelNodeElement& element, CLevelNodeTile& tile)
+std::shared_ptr<CPropAnim> PropAnimOf(const CLevelNodeGroup& element, CLevelNodeTile& tile)
 {
     const void* key = PropKeyOf(tile);
     for (const InterestPointLink& link : element.GetInterestLinks())
@@ -64,7 +64,7 @@ bool CellsUnder(const CNavMap& grid, const Common::Vector3& point, const Common:
     return true;
 }
 
-void LinkInterestPoint(CLevelNodeElement& element, const CLevelNodeInterestPoint& point, const CNavMap& grid,
+void LinkInterestPoint(CLevelNodeGroup& element, const CLevelNodeInterestPoint& point, const CNavMap& grid,
                        const NodeTransform& transform)
 {
     const Common::Vector3 position = point.GetPosition();
@@ -84,6 +84,15 @@ void LinkInterestPoint(CLevelNodeElement& element, const CLevelNodeInterestPoint
         link.m_pPropAnim = PropAnimOf(element, *tile);
     }
     element.GetInterestLinks().Add(link);
+}
+
+// Every interest point of the group, from the last child to the first.
+void LinkInterestPoints(CLevelNodeGroup& group, const CNavMap* grid, const NodeTransform& transform)
+{
+    const Common::TArray<CLevelNode*>& children = group.GetChildren();
+    for (int32_t i = children.Count() - 1; i >= 0 && grid; --i)
+        if (const auto* point = dynamic_cast<const CLevelNodeInterestPoint*>(children[i]))
+            LinkInterestPoint(group, *point, *grid, transform);
 }
 } // namespace
 
@@ -135,14 +144,19 @@ CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavM
     if (!element)
         return nullptr;
     element->SetTransform(transform);
-    const Common::TArray<CLevelNode*>& children = element->GetChildren();
-    for (int32_t i = children.Count() - 1; i >= 0 && grid; --i)
-        if (const auto* point = dynamic_cast<const CLevelNodeInterestPoint*>(children[i]))
-            LinkInterestPoint(*element, *point, *grid, transform);
+    LinkInterestPoints(*element, grid, transform);
     element->SetParent(&dungeon);
     // AddChild leaves an element that is a child already where it is (owned once).
     CLevelNodeElement* placed = element.release();
     dungeon.AddChild(placed);
     return placed;
+}
+
+void PlaceLevelNodeInDungeon(const CNavMap* grid, CLevelNodeGroup& node, const NodeTransform& transform)
+{
+    // Setting the transform it has already would only add rounding to its children.
+    if (!(node.GetRotation() == transform.m_rotation) || !(node.GetPosition() == transform.m_position))
+        node.SetTransform(transform);
+    LinkInterestPoints(node, grid, transform);
 }
 } // namespace Gnar

@@ -1,6 +1,6 @@
 // Elements placed by game code: an element made from its file, and an element placed in a
 // dungeon, which ties each of its interest points to the cells of the dungeon's grid and hangs
-// the element under the dungeon's level node.
+// the element under the dungeon's level node; the level's own room nodes are placed alike.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@ namespace Gnar
 class CActorSession;
 class CLevelNodeDungeon;
 class CLevelNodeElement;
+class CLevelNodeGroup;
 class CNavMap;
 
 // A new element named after its file (not animated) with its content loaded into the octree.
@@ -31,6 +32,10 @@ CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon,
 CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavMap* grid,
                                          std::unique_ptr<CLevelNodeElement> element,
                                          const NodeTransform& transform);
+// Places a node a dungeon's level holds already (a room node of the level) on the dungeon's
+// grid the same way: the transform (when it differs from the node's own), its interest points
+// tied to the cells. The node keeps its place in the level's tree.
+void PlaceLevelNodeInDungeon(const CNavMap* grid, CLevelNodeGroup& node, const NodeTransform& transform);
 // The same in the world's dungeon of that index, on its grid and under its level node. Null
 // (the element deleted) when the world has no such dungeon or the dungeon no level node.
 CLevelNodeElement* PlaceElementInDungeon(CActorSession& session, int32_t dungeon,

@@ -13,8 +13,10 @@
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Gfx/Ground.h"
 #include "Src/Gfx/World.h"
+#include "Src/Level/ElementPlacement.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDungeon.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Net/NetSyncCrcs.h"
 
 namespace Gnar
@@ -64,8 +66,11 @@ bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32
     m_session.Trace("Dungeon::Init");
     if (!info)
         return false;
-    return PlaceLevel(info->LevelFile.Get(), info->Rotation, static_cast<float>(info->PositionX),
-                      static_cast<float>(info->PositionY), style);
+    if (!PlaceLevel(info->LevelFile.Get(), info->Rotation, static_cast<float>(info->PositionX),
+                    static_cast<float>(info->PositionY), style))
+        return false;
+    PlaceLevelRooms(true);
+    return true;
 }
 
 bool CActorDungeon::PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style)
@@ -169,6 +174,25 @@ CDungeonProps* CActorDungeon::GetProp(uint16_t id) const
 }
 
 void CActorDungeon::AddLevelRoom(CLevelNode*, const Common::Quaternion&, bool) {}
+
+void CActorDungeon::PlaceLevelRooms(bool isNew)
+{
+    if (!m_pLevelNode)
+        return;
+    // Building a room may hang new nodes (hall lights) under the level node: the rooms are
+    // listed first.
+    const Common::TArray<CLevelNode*>& children = m_pLevelNode->GetChildren();
+    Common::TArray<CLevelNodeRoom*> rooms;
+    for (CLevelNode* child : children)
+        if (child && child->GetType() == CLevelNodeRoom::kType)
+            if (auto* room = dynamic_cast<CLevelNodeRoom*>(child))
+                rooms.Add(room);
+    for (CLevelNodeRoom* room : rooms)
+    {
+        PlaceLevelNodeInDungeon(GetGrid(), *room, NodeTransform{room->GetRotation(), room->GetPosition()});
+        AddLevelRoom(room, m_pLevelNode->GetRotation(), isNew);
+    }
+}
 
 void CActorDungeon::Step(float)
 {

@@ -52,11 +52,14 @@ public:
     // Stores the index; makes the dungeon's level node from the sheet's level file, placed by
     // the sheet (rotation in degrees, position); makes the dungeon's octree (the central zone
     // keeps the shared one, 0); loads the level file into the node with the style as clan and
-    // takes over the ground the node made. False without a sheet or when no ground came of it.
+    // takes over the ground the node made, then builds the level's rooms. False without a sheet
+    // or when no ground came of it.
     // A world without a level loader stands the dungeon on a plain ground of kGroundSize.
     virtual bool Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t style);
     virtual void DeleteRooms();
     virtual void DeleteProps();
+    // Builds the room of one room node of the level (the base builds none). The parent rotation
+    // is the level node's; flag is set for a new dungeon and clear for one read from a save.
     virtual void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag);
     // One simulation step: adds the dungeon's sums.
     virtual void Step(float stepMs);
@@ -79,6 +82,10 @@ public:
     // A dungeon of the read run's world made again from its class id (null for a class that
     // is not saved).
     static CActorDungeon* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
+
+    // Every room node of the placed level, in order, is placed on the grid and its room added
+    // (AddLevelRoom); isNew is set at set-up and clear when the dungeon is read from a save.
+    void PlaceLevelRooms(bool isNew);
 
     // Rooms by id; the dungeon owns them. Adding under an id held already replaces (and
     // deletes) the room there.

@@ -62,9 +62,15 @@ void CActorDungeon::Serialize(ZorRenderer::Serializer s)
         s.Fail("a dungeon's placement is out of range");
         return;
     }
-    // The level is placed again as Init placed it; the loading flag keeps the loader from
-    // doing what only a new game does.
-    if (placed && !PlaceLevel(file, rotation, x, y, style))
+    // The level is placed again as Init placed it, its rooms with it; the loading flag keeps
+    // the loader and the room building from doing what only a new game does.
+    if (!placed)
+        return;
+    if (!PlaceLevel(file, rotation, x, y, style))
+    {
         s.Fail("a dungeon's level could not be placed again");
+        return;
+    }
+    PlaceLevelRooms(false);
 }
 } // namespace Gnar

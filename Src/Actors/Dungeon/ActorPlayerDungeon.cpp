@@ -121,6 +121,8 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     m_kEconomy.Init(index, style, GetSession().GetConfig());
     m_kGameEventCounters.Init(index, style);
     SetUpGameEvents();
+    // The level's rooms built by the base dig their vestibules, which hang lights of the style.
+    CollectHallLights();
     m_iColourIndex = colourIndex;
     SetColour(GetSession().GetPlayerColor(colourIndex));
     delete m_pCrafter;
@@ -134,9 +136,8 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     m_iNextRequestId = 1;
     delete m_pScenarioState;
     m_pScenarioState = new CDungeonScenario(&GetSession(), index);
-    m_pAvatarAppearance = nullptr;
-    CollectHallLights();
     RegisterLevelHallProps();
+    m_pAvatarAppearance = nullptr;
     return true;
 }
 

@@ -70,6 +70,11 @@ public:
               uint8_t team);
     // Deletes what the dungeon owns, then the base's rooms.
     void DeleteRooms() override;
+    // Builds the room of a room node of the level at once, unpaid, on the cell its corner
+    // stands on (nothing off the grid): the registered prefab of the node's name, else the node
+    // itself, turned as the node is against the parent, under the node's zone id (a new zone
+    // without one) and, with flag, with the halls its closed gateways need.
+    void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag) override;
     // The base step, then the dungeon's own: coroutines, orders, workers and the economy's sum.
     void Step(float stepMs) override;
     void Update(float frameMs) override;

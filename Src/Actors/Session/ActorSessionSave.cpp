@@ -205,8 +205,8 @@ void CActorSession::SerializeRoomPrefabs(ZorRenderer::Serializer& s)
         if (!s.IsReading())
         {
             const CLevelNodeRoom* prefab = level->GetRoomPrefabs().GetAt(i);
-            // A prefab is registered again by its sheet's name, shorter than the field (the
-            // level keeps 31 characters of it).
+            // The name it was registered under, which registers it again; registered names are
+            // shorter than the field (the level keeps 31 characters).
             const char* own = prefab ? prefab->GetRegistrationName() : "";
             std::memcpy(name, own, std::min(std::strlen(own), sizeof(name) - 1));
         }
