@@ -43,8 +43,12 @@ TEST_F(SessionLevelTest, StartingAWorldRegistersTheLevelsPrefabsInSheetOrder)
     Common::TArray<CDataSheet_Trap*> traps;
     m_manager.CollectTrapSheets(traps);
     for (const CDataSheet_Trap* sheet : traps)
+    {
         if (sheet && !sheet->ModelFile.IsNull() && *sheet->ModelFile.Get())
+        {
             EXPECT_NE(m_level.FindElementPrefab(sheet->GetName()), nullptr) << sheet->GetName();
+        }
+    }
     // The dungeons still stand on their levels.
     EXPECT_NE(World().GetPlayerDungeon(1)->GetGround(), nullptr);
 }
