@@ -159,7 +159,9 @@ TEST_F(GlTextureTest, LevelUpdatesReachTheTextureAndReadBack)
         EXPECT_NE(reference->m_deviceTexture, 0u) << c.what;
         EXPECT_EQ(Level(reference, c.level, c.face, c.bytes), contents) << c.what;
         if (c.otherBytes != 0)
+        {
             EXPECT_EQ(Level(reference, 0, 0, c.otherBytes), Bytes(c.otherBytes, 0)) << c.what;
+        }
         first = uint8_t(first + 37);
     }
 }

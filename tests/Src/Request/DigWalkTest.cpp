@@ -104,7 +104,9 @@ TEST_F(DigWalkTest, AStraightLegDigsRowsThreeWideTwoRowsAStep)
                   (std::vector<std::string>{"10," + std::to_string(y - 1), "10," + std::to_string(y)}))
             << step;
         if (step < int(expected.size()))
+        {
             EXPECT_EQ(Names(order.GetDigPath()), expected[size_t(step)]) << step;
+        }
         EXPECT_EQ(order.GetDigPath().Count(), 6) << step;
         order.Dig(0);
         EXPECT_EQ(DigEvents(), 2 * (step + 1)) << step;

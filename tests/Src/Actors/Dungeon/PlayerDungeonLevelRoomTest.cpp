@@ -184,8 +184,10 @@ TEST_F(PlayerDungeonLevelRoomTest, ARoomNodeIsBuiltUnpaidAtItsCellTurnedAsTheNod
         EXPECT_EQ(NavigableCount(), 15 + 5) << "the open row and the floor; no vestibule without the flag";
         for (int32_t i = 0; i < Grid().GetCellCount(); ++i)
             if (Grid().GetCell(i)->m_iZone == zone)
+            {
                 EXPECT_EQ(Grid().GetCell(i)->m_uFlags & BuildMask, 0)
                     << "the finished order's marks are cleared";
+            }
         ASSERT_EQ(m_pDungeon->GetRoomCount(), ++rooms);
         const CActorRoom* room = m_pDungeon->GetRoom(uint16_t(zone));
         ASSERT_NE(room, nullptr) << "the room takes the node's zone id";
