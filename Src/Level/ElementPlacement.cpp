@@ -152,11 +152,8 @@ CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavM
     return placed;
 }
 
-void PlaceLevelNodeInDungeon(const CNavMap* grid, CLevelNodeGroup& node, const NodeTransform& transform)
+void PlaceLevelNodeInDungeon(const CNavMap* grid, CLevelNodeGroup& node)
 {
-    // Setting the transform it has already would only add rounding to its children.
-    if (!(node.GetRotation() == transform.m_rotation) || !(node.GetPosition() == transform.m_position))
-        node.SetTransform(transform);
-    LinkInterestPoints(node, grid, transform);
+    LinkInterestPoints(node, grid, NodeTransform{node.GetRotation(), node.GetPosition()});
 }
 } // namespace Gnar

@@ -33,9 +33,9 @@ CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavM
                                          std::unique_ptr<CLevelNodeElement> element,
                                          const NodeTransform& transform);
 // Places a node a dungeon's level holds already (a room node of the level) on the dungeon's
-// grid the same way: the transform (when it differs from the node's own), its interest points
-// tied to the cells. The node keeps its place in the level's tree.
-void PlaceLevelNodeInDungeon(const CNavMap* grid, CLevelNodeGroup& node, const NodeTransform& transform);
+// grid the same way, where it stands: its interest points tied to the cells. The node keeps
+// its place in the level's tree.
+void PlaceLevelNodeInDungeon(const CNavMap* grid, CLevelNodeGroup& node);
 // The same in the world's dungeon of that index, on its grid and under its level node. Null
 // (the element deleted) when the world has no such dungeon or the dungeon no level node.
 CLevelNodeElement* PlaceElementInDungeon(CActorSession& session, int32_t dungeon,

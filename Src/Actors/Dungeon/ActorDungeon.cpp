@@ -184,12 +184,11 @@ void CActorDungeon::PlaceLevelRooms(bool isNew)
     const Common::TArray<CLevelNode*>& children = m_pLevelNode->GetChildren();
     Common::TArray<CLevelNodeRoom*> rooms;
     for (CLevelNode* child : children)
-        if (child && child->GetType() == CLevelNodeRoom::kType)
-            if (auto* room = dynamic_cast<CLevelNodeRoom*>(child))
-                rooms.Add(room);
+        if (auto* room = dynamic_cast<CLevelNodeRoom*>(child))
+            rooms.Add(room);
     for (CLevelNodeRoom* room : rooms)
     {
-        PlaceLevelNodeInDungeon(GetGrid(), *room, NodeTransform{room->GetRotation(), room->GetPosition()});
+        PlaceLevelNodeInDungeon(GetGrid(), *room);
         AddLevelRoom(room, m_pLevelNode->GetRotation(), isNew);
     }
 }

@@ -6,7 +6,6 @@
 #include "Common/Math/FixedVector3.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
-#include "Src/Actors/Session/SessionHost.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
@@ -59,9 +58,7 @@ void CActorPlayerDungeon::AddLevelRoom(CLevelNode* node, const Common::Quaternio
         return;
     CRoomBuildRequest request(&GetSession(), GetIndex(), true);
     request.ShowGhost(false);
-    CLevel* level = GetSession().GetHost().GetLevel();
-    if (!level)
-        level = CLevel::GetCurrent();
+    CLevel* level = GetSession().GetLevel();
     const int32_t index = level ? level->FindRoomIndex(room->GetRegistrationName()) : -1;
     if (index >= 0)
         request.SwitchToRoomIndex(index);

@@ -36,9 +36,7 @@ bool IsUnitStep(int32_t dx, int32_t dy)
 // The room prefabs the running game's level registered.
 int32_t RegisteredRoomCount(CActorSession& session)
 {
-    CLevel* level = session.GetHost().GetLevel();
-    if (!level)
-        level = CLevel::GetCurrent();
+    CLevel* level = session.GetLevel();
     return level ? level->GetRoomPrefabs().Count() : 0;
 }
 

@@ -93,6 +93,12 @@ CActorSession::~CActorSession()
     Clear();
 }
 
+CLevel* CActorSession::GetLevel() const
+{
+    CLevel* level = m_host.GetLevel();
+    return level ? level : CLevel::GetCurrent();
+}
+
 Common::CRandom& CActorSession::GetRandom() const
 {
     return m_host.GetRandom();

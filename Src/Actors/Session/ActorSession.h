@@ -48,6 +48,7 @@ class CDataSheet_Scenario;
 class CDataSheet_SquadPet;
 class CDataSheet_Trap;
 class CInfoIcon;
+class CLevel;
 class CPathFinder;
 class CProjectile;
 class CSquadPet;
@@ -172,6 +173,8 @@ public:
 
     // What the world's objects reach through it.
     ISessionHost& GetHost() const { return m_host; }
+    // The level the world's rooms and elements come from: the host's, else the current one.
+    CLevel* GetLevel() const;
     Common::CRandom& GetRandom() const;
     NetSyncCrcs& GetSums() const;
     // Told the name (and a value: an id, an index or a time) of each call the world and its

@@ -10,7 +10,6 @@
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
-#include "Src/Actors/Session/SessionHost.h"
 #include "Src/Level/Level.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Request/Build/BuildOrderDungeon.h"
@@ -35,9 +34,7 @@ uint16_t CBuildOrderCalls::AddRoomBuildRequest(const char* roomName, int8_t dung
 {
     if (!roomName)
         return 0;
-    CLevel* level = m_session.GetHost().GetLevel();
-    if (!level)
-        level = CLevel::GetCurrent();
+    CLevel* level = m_session.GetLevel();
     const std::string registration = std::string(roomName).substr(0, kMaxRoomNameLength) + ".room";
     const int32_t roomIndex = level ? level->FindRoomIndex(registration.c_str()) : -1;
     if (roomIndex < 0)

@@ -88,8 +88,7 @@ CRoomBuildRequest::~CRoomBuildRequest()
 
 CLevel* CRoomBuildRequest::GetLevel() const
 {
-    CLevel* level = GetSession() ? GetSession()->GetHost().GetLevel() : nullptr;
-    return level ? level : CLevel::GetCurrent();
+    return GetSession() ? GetSession()->GetLevel() : CLevel::GetCurrent();
 }
 
 const CDataSheet_Room* CRoomBuildRequest::GetSheet() const
