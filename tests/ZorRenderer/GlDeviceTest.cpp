@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -62,11 +63,13 @@ bool SkipWithoutDisplay()
 }
 
 // Frames of begin, clear and end (the next begin presents) until the X server shows a window
-// content that shown accepts; false after 200 frames (the window maps asynchronously).
+// content that shown accepts; false after ten seconds (the window maps asynchronously, late
+// on a loaded machine).
 bool RenderUntil(RenderThread& thread, Renderer& renderer, void* window, std::vector<uint32_t>& pixels,
                  const std::function<bool(const std::vector<uint32_t>&)>& shown)
 {
-    for (int frame = 0; frame < 200; ++frame)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int frame = 0; std::chrono::steady_clock::now() < deadline; ++frame)
     {
         std::atomic<bool> ran{false};
         thread.AddBeginSceneWork(0.016f, float(frame));
