@@ -497,7 +497,7 @@ void Renderer::DrawCursor()
     // Stage 0 takes the cursor texture's texels; without a 2D image the cursor is drawn white.
     if (m_pCursorTexture && m_pCursorTexture->AreTexelsWhole())
         m_pDevice->DrawScreenTriangles(vertices, 2, &m_pCursorTexture->GetTexels(),
-                                       m_pCursorTexture->GetWidth(), m_pCursorTexture->GetHeight());
+                                       m_pCursorTexture->GetTexelWidth(), m_pCursorTexture->GetTexelHeight());
     else
         m_pDevice->DrawScreenTriangles(vertices, 2, nullptr, 0, 0);
 }

@@ -40,8 +40,8 @@ uint64_t Renderer::GetRenderTargetKey(const Texture* texture)
 {
     if (!texture)
         return 0;
-    const uint32_t nameCrc = texture->m_name.empty() ? 0 : Common::MakeClassId(texture->m_name.c_str());
-    return uint64_t(nameCrc) << 32 | texture->m_slotValue;
+    const uint32_t nameCrc = texture->m_desc.GetName()[0] == 0 ? 0 : Common::MakeClassId(texture->m_desc.GetName());
+    return uint64_t(nameCrc) << 32 | texture->m_desc.GetValue();
 }
 
 uint32_t Renderer::FindRenderTarget(uint64_t key) const
