@@ -5,6 +5,7 @@
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/Hierarchy.h"
 #include "ZorRenderer/LineDrawer.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/ParticleSystem.h"
 #include "ZorRenderer/ParticleSystemLayout.h"
 #include "ZorRenderer/UserInstanced.h"
@@ -27,6 +28,7 @@ EngineTypeRegistrar::EngineTypeRegistrar()
     ClassFactory& registry = GetTypeFactoryRegistry();
     registry.Register<Camera>();
     registry.Register<Hierarchy>();
+    registry.Register<Material>();
     registry.Register<ParticleSystem>();
     registry.Register<UserInstanced>();
     registry.Register<ParticleSystemLayout>();

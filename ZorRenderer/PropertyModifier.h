@@ -144,6 +144,13 @@ public:
     void ResetInputLayoutMap() { m_pCommandMap = nullptr; }
     InputLayoutMap* GetCommandMap() const { return m_pCommandMap; }
 
+    // Drops every registered command (values moved within the modifier's own layout).
+    void ResetCommands()
+    {
+        ReleaseCommandMap(m_pCommandMap);
+        m_pCommandMap = nullptr;
+    }
+
     // Reading engine files: the modifier of a class id, made by the class registry, with one
     // count that the run holds until it ends; null for an id that is not registered.
     static PropertyModifier* MakeForRead(SerializationManager& manager, uint32_t classId);

@@ -9,11 +9,12 @@
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
 #include "ZorRenderer/BufferReference.h"
-#include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/Camera.h"
+#include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/Shader.h"
@@ -653,6 +654,9 @@ void Renderer::RenderImmediate(DrawGeometry* drawGeometry, Property* stepPropert
     }
     m_pCamera = stepProperty ? stepProperty->FindModifier(Camera::StaticClassId()) : nullptr;
     Property* property = &drawGeometry->m_property;
+    for (uint32_t i = 0;
+         auto* material = static_cast<Material*>(property->FindModifier(Material::StaticClassId(), i)); ++i)
+        WriteViewportConstants(*material);
     // The technique first, so that the parameters are bound for the technique that draws.
     if (shader->IsCompiled() && SetGeometryStreams(drawGeometry->m_pGeometry, shader, true, 0) &&
         shader->SelectTechnique(Shader::TECHNIQUE_DEFAULT) &&
