@@ -222,10 +222,11 @@ TEST_F(SaveGameTest, AGameSavedAtStep300GoesOnAfterTheLoadWithTheSameSumsForThe3
     {
         // The same orders for both games: a unit of either dungeon now and then, whose place
         // the shared generator draws.
-        if (step % 60 == 0)
-            ASSERT_NE(world.SpawnCharacter(static_cast<int8_t>(1 + step / 60 % 2), step / 60, "Imp.character",
-                                           0, 0, 0),
-                      nullptr);
+        if (step % 60 != 0)
+            return;
+        ASSERT_NE(
+            world.SpawnCharacter(static_cast<int8_t>(1 + step / 60 % 2), step / 60, "Imp.character", 0, 0, 0),
+            nullptr);
     };
     for (int step = 0; step < 300; ++step)
     {
