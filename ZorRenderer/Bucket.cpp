@@ -11,6 +11,7 @@
 
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/Clipmap.h"
+#include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/RenderThread.h"
@@ -146,9 +147,26 @@ void Bucket::OnResetDevice()
         m_pDeviceListener->OnResetDevice(*this);
 }
 
-void Bucket::ReleaseDeviceObjects(Renderer*)
+void Bucket::ReleaseDeviceObjects(Renderer* renderer)
 {
-    // The bucket keeps no device object of its own yet; its listener hears the release.
+    // The textures it made release their buffer references through the renderer; one no
+    // count holds any more (a streamed texture no holder uses) goes with its device object.
+    if (renderer)
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_textureLock);
+        for (const std::unique_ptr<Texture>& texture : m_ownedTextures)
+        {
+            if (!texture->m_pRef)
+                continue;
+            if (texture->m_pRef->GetReferenceCount() > 0)
+            {
+                renderer->DeleteTexture(texture.get());
+                continue;
+            }
+            renderer->DeleteBuffer(texture->m_pRef);
+            texture->m_pRef = nullptr;
+        }
+    }
     if (m_pDeviceListener)
         m_pDeviceListener->OnReleaseDeviceObjects(*this);
 }

@@ -8,6 +8,8 @@
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/ParticleSystem.h"
 #include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/TextureHolder.h"
+#include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserInstanced.h"
 
 namespace ZorRenderer
@@ -28,8 +30,11 @@ EngineTypeRegistrar::EngineTypeRegistrar()
     ClassFactory& registry = GetTypeFactoryRegistry();
     registry.Register<Camera>();
     registry.Register<Hierarchy>();
+    registry.Register<TextureHolder>();
     registry.Register<Material>();
+    // The clipmap takes its place here once it is a property modifier.
     registry.Register<ParticleSystem>();
+    registry.Register<TimeModifier>();
     registry.Register<UserInstanced>();
     registry.Register<ParticleSystemLayout>();
     registry.Register<LineDrawer>();

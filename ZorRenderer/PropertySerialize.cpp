@@ -68,11 +68,10 @@ void Property::Serialize(Serializer serializer)
     }
     serializer.SerializeUInt(&m_stepMask);
     serializer.SerializeByte(&m_unique);
-    for (BufferReference*& buffer : m_pBuffers)
-    {
-        BufferReference* none = nullptr;
-        serializer.SerializePointer(!reading && m_unique ? &none : &buffer);
-    }
+    // A unique property stores none of its buffers (the fields queued stay alive to the flush).
+    BufferReference* none[3] = {};
+    for (int i = 0; i < 3; ++i)
+        serializer.SerializePointer(!reading && m_unique ? &none[i] : &m_pBuffers[i]);
     for (PropMod& entry : m_inPlace)
         serializer.SerializePointer(&entry.modifier);
     Common::TArray<PropMod> noHeap;

@@ -170,6 +170,13 @@ public:
     void AddMaterial(const char* name, PropertyModifier* modifier);
     // Deletes the parameter blocks recorded in a property's device map, in the release queue.
     void DeleteParameterBlocks(InputLayoutMap* map);
+    // The streaming count of a texture's buffer reference, sent behind the loading and
+    // process threads' work: acquire, release (release queue) or refresh. False, queueing
+    // nothing, without texture ("Texture is not specify") or bucket ("No render thread or
+    // bucket specify").
+    bool AcquireStreamingTexture(Texture* texture, Bucket* bucket);
+    bool ReleaseStreamingTexture(Texture* texture, Bucket* bucket);
+    bool RefreshStreamingTexture(Texture* texture, Bucket* bucket);
 
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.
@@ -208,6 +215,8 @@ private:
     {
         void operator()(MaterialLibrary* library) const;
     };
+
+    bool QueueStreamingTexture(Texture* texture, Bucket* bucket, bool acquire, bool release);
 
     WorkList& Queue(int slot, int queue) { return m_queues[slot * kQueueCount + queue]; }
     void WaitForPendingFrames() const;

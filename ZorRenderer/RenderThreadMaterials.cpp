@@ -1,5 +1,8 @@
-// The render thread's material library, and its work on property parameter blocks.
+// The render thread's material library, and its works on property parameter blocks and
+// streaming textures.
 #include "Common/Assert.h"
+#include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/LoadingWorker.h"
 #include "ZorRenderer/MaterialLibrary.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/ResourceWorker.h"
@@ -40,4 +43,35 @@ void RenderThread::DeleteParameterBlocks(InputLayoutMap* map)
     AddWork(new DeleteParameterBlocksWorker(map));
 }
 
+bool RenderThread::QueueStreamingTexture(Texture* texture, Bucket* bucket, bool acquire, bool release)
+{
+    if (!texture)
+    {
+        ENGINE_ASSERT(false, "Texture is not specify");
+        return false;
+    }
+    if (!bucket)
+    {
+        ENGINE_ASSERT(false, "No render thread or bucket specify");
+        return false;
+    }
+    auto* work = new UpdateStreamingTextureBufferReferenceWorker(texture, bucket, acquire, release);
+    GetLoadingThread().AddProcessWork(new AddRendererWorker(work));
+    return true;
+}
+
+bool RenderThread::AcquireStreamingTexture(Texture* texture, Bucket* bucket)
+{
+    return QueueStreamingTexture(texture, bucket, true, false);
+}
+
+bool RenderThread::ReleaseStreamingTexture(Texture* texture, Bucket* bucket)
+{
+    return QueueStreamingTexture(texture, bucket, false, true);
+}
+
+bool RenderThread::RefreshStreamingTexture(Texture* texture, Bucket* bucket)
+{
+    return QueueStreamingTexture(texture, bucket, false, false);
+}
 } // namespace ZorRenderer

@@ -14,10 +14,13 @@
 #include "ZorRenderer/Hierarchy.h"
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LineDrawer.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/ParticleSystem.h"
 #include "ZorRenderer/ParticleSystemLayout.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/PropertyVisitor.h"
+#include "ZorRenderer/TextureHolder.h"
+#include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserInstanced.h"
 
 namespace
@@ -54,6 +57,9 @@ bool IsAligned(const void* pointer)
 TEST(PropertyModifierTest, ClassIdsAreTheCrcOfTheFullClassName)
 {
     EXPECT_EQ(Camera::StaticClassId(), 0xA098565Fu);
+    EXPECT_EQ(Material::StaticClassId(), 0xF9506071u);
+    EXPECT_EQ(TextureHolder::StaticClassId(), 0xCC9935D7u);
+    EXPECT_EQ(TimeModifier::StaticClassId(), 0x6CD9E589u);
     EXPECT_EQ(Camera().GetClassId(), 0xA098565Fu);
     EXPECT_EQ(Hierarchy::StaticClassId(), Common::MakeClassId("ZorRenderer::Hierarchy"));
     Common::CAssertCapture asserts;
