@@ -164,11 +164,13 @@ public:
             factors[i] = m_afSpeed[i];
         }
         const float scaled = ms * CGame::GetInstance().GetSpeedFactor();
+        m_bInFrame = true;
         if (m_pReplays)
             m_pReplays->UpdatePlayback();
         m_kDriver.Update(scaled);
         m_kActor.Update(&scaled);
         m_kGui.Update(&scaled);
+        m_bInFrame = false;
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
         {
             m_afSpeed[i] = factors[i];
@@ -196,7 +198,9 @@ public:
     CActorGame m_kActor;
     std::unique_ptr<CReplayManager> m_pReplays;
     std::unique_ptr<CGameReplayDriver> m_pReplayDriver;
+    // The peer's speed factors; while it runs its frame they are in the application object.
     float m_afSpeed[CGame::SPEED_FACTOR_COUNT] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_bInFrame = false;
     std::vector<NetSyncCrcs> m_kStepSums;
     // Called inside every simulation step of the game world, after the game actor's step.
     std::function<void(CActorSession& world)> m_fnOnStep;
@@ -294,7 +298,11 @@ inline void CPeerWorldHost::CallScript(const char* function, CLuaParams* params)
 
 inline void CPeerWorldHost::SetSpeedFactor(int factor, float value)
 {
-    if (factor >= 0 && factor < CGame::SPEED_FACTOR_COUNT)
+    if (factor < 0 || factor >= CGame::SPEED_FACTOR_COUNT)
+        return;
+    if (m_rPeer.m_bInFrame)
+        CGame::GetInstance().m_afSpeedFactors[factor] = value;
+    else
         m_rPeer.m_afSpeed[factor] = value;
 }
 

@@ -297,6 +297,47 @@ TEST_F(GamePeersTest, AHostsSkipLetsBothPeersEnterPlayAtTheSameStep)
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
 
+// A full cut scene that the worlds start at one step freezes every peer after that step; the
+// stop one peer sends lets each go on from there, so the worlds keep equal sums.
+TEST_F(GamePeersTest, AStoppedCutSceneLetsEveryPeerGoOnFromTheSameStep)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    ASSERT_TRUE(mesh.Connect());
+    CGamePeer& host = mesh.Host();
+    CGamePeer& client = mesh[1];
+    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
+    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
+    const int cutSceneStep = host.m_kDriver.GetStepCount() + 30;
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        CGamePeer& peer = mesh[i];
+        peer.m_fnOnStep = [&peer, cutSceneStep](CActorSession& world)
+        {
+            if (peer.m_kDriver.GetStepCount() == cutSceneStep)
+                world.RequestMegaCutScene("Crypt.dungeon", "CryptScene");
+        };
+    }
+    auto frozen = [](const CGamePeer& peer) { return peer.m_afSpeed[CGame::SPEED_CUT_SCENE] == 0.0f; };
+    ASSERT_TRUE(mesh.RunUntil([&] { return frozen(host) && frozen(client); }, 600));
+    for (int frame = 0; frame < 30; ++frame)
+        mesh.Frame(20.0f);
+    // Requested after the world's step, it starts at the end of the next one.
+    EXPECT_EQ(host.m_kDriver.GetStepCount(), cutSceneStep + 1);
+    EXPECT_EQ(client.m_kDriver.GetStepCount(), cutSceneStep + 1);
+    EXPECT_NE(client.m_kActor.GetSession()->GetActiveCutSceneZone(), nullptr);
+
+    client.m_kDriver.SendStopCutScene();
+    ASSERT_TRUE(mesh.RunUntil([&] { return !frozen(host) && !frozen(client); }, 100));
+    EXPECT_EQ(Lines("Stopping Mega CutScene"), 2u);
+    const size_t from = client.m_kStepSums.size();
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= from + 60; }, 1000));
+    for (size_t i = 0; i < mesh.Size(); ++i)
+        EXPECT_EQ(mesh[i].m_kActor.GetSession()->GetActiveCutSceneZone(), nullptr) << i;
+    ExpectEqualSums(host, client);
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_FALSE(m_asserts.Contains("Can't stop a cut scene that doesn't exist"));
+}
+
 // Four peers over UDP on 127.0.0.1 play the four-player sample scenario: four player dungeons,
 // each started by the scenario's script on every peer, and equal sums at every step of 600.
 TEST_F(GamePeersTest, FourPeersPlayTheFourPlayerScenarioWithEqualSumsAtEveryStep)
