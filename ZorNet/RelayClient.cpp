@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "ZorNet/Buffer.h"
+#include "ZorNet/ClientConnectivity.h"
 #include "ZorNet/Clock.h"
+#include "ZorNet/ConnectivityTask.h"
 #include "ZorNet/Logger.h"
 #include "ZorNet/NetNode.h"
 #include "ZorNet/RelayClientTask.h"
@@ -37,6 +39,29 @@ bool RelayClient::IsAskedRelay(const Endpoint& endpoint) const
     return std::find(m_askedRelays.begin(), m_askedRelays.end(), endpoint) != m_askedRelays.end();
 }
 
+bool RelayClient::TakesAnnouncement(const Endpoint& relay, uint64_t nodeId)
+{
+    if (IsAskedRelay(relay))
+        return true;
+    if (!m_pNode)
+        return false;
+    for (MessageProcessor* processor : m_pNode->GetServices())
+    {
+        if (!IsA(processor, ClientConnectivity::GetTypeInfo()))
+            continue;
+        for (const auto& task : static_cast<ClientConnectivity*>(processor)->GetActiveTasks())
+        {
+            if (IsA(task.get(), ConnectivityTask::GetTypeInfo()) &&
+                static_cast<const ConnectivityTask&>(*task).ExpectsRelay(relay, nodeId))
+            {
+                m_askedRelays.push_back(relay);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void RelayClient::OnRegistered()
 {
     if (m_pNode)
@@ -47,6 +72,8 @@ void RelayClient::OnUnregistered()
 {
     if (m_pNode)
         m_pNode->GetStageChain().RemoveStage(&m_stage);
+    // A node started again asks its relays anew.
+    m_askedRelays.clear();
     ServiceClient::OnUnregistered();
 }
 

@@ -13,6 +13,7 @@
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/System/FileSystem/FileReplace.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Game/CommandWorld.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
@@ -37,8 +38,13 @@
 
 namespace Gnar
 {
-CActorGame::CActorGame() = default;
+CActorGame::CActorGame() : m_pWorldQuery(std::make_unique<CCommandWorld>(*this)) {}
 CActorGame::~CActorGame() = default;
+
+const INetWorldQuery& CActorGame::GetWorldQuery() const
+{
+    return *m_pWorldQuery;
+}
 
 bool CActorGame::Init()
 {

@@ -41,7 +41,11 @@ void CStateGameLoad::Enter(CState* /*pPrevious*/)
         gui->ChangeState(new CStateGuiMenuLoad(game));
     game->SetWaiting(true);
     if (CNetManager* net = game->GetNetManager())
+    {
         net->ClearReadyFlags();
+        // The match has its players: nobody joins until the game is back in the lobbies.
+        net->SetAdmissionOpen(false);
+    }
     CGame& app = CGame::GetInstance();
     app.m_afSpeedFactors[CGame::SPEED_LOADING] = 0.0f;
     app.m_afSpeedFactors[CGame::SPEED_PAUSE] = 1.0f;
