@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ConnectivityServer.h"
-#include "ZorNet/ConnectivityMessages.h"
-#include "ZorNet/Datagram.h"
+#include "ZorNet/Connectivity/ConnectivityMessages.h"
 #include "ZorNet/FacadeHarness.h"
-#include "ZorNet/LossReorderShim.h"
 #include "ZorNet/NodeHarness.h"
+#include "ZorNet/Transport/Datagram.h"
+#include "ZorNet/Transport/LossReorderShim.h"
 
 using namespace NetTest;
 

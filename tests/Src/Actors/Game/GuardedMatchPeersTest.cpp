@@ -19,9 +19,9 @@
 #include "Src/Net/NetCommands.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
-#include "ZorNet/P2PSessionManagerFacade.h"
-#include "ZorNet/P2PSessionManagerHost.h"
-#include "ZorNet/SessionMessages.h"
+#include "ZorNet/Session/P2PSessionManagerFacade.h"
+#include "ZorNet/Session/P2PSessionManagerHost.h"
+#include "ZorNet/Session/SessionMessages.h"
 
 using namespace Gnar;
 using namespace GameTest;
