@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -20,6 +19,7 @@
 #include "Src/SaveManager/SaveManager.h"
 #include "fuzz/SampleDatabases.h"
 #include "tests/Src/Session/SessionTestHost.h"
+#include "tests/Src/Session/WorldBytes.h"
 
 using namespace Gnar;
 
@@ -50,18 +50,6 @@ SSheets& Sheets()
     return s_sheets;
 }
 
-std::string WriteWorld(CActorSession& world)
-{
-    ZorRenderer::IOSTreamMemory out;
-    out.OpenWrite(nullptr);
-    if (!CSaveManager::SaveSession(world, &out))
-        return {};
-    out.SwitchToReading();
-    std::string bytes(static_cast<size_t>(out.GetSize()), '\0');
-    out.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
-}
-
 // A sample world with walking units of both player dungeons, squads, traps, a pet and notices.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
@@ -69,7 +57,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     host.m_pSheets = &Sheets().manager;
     CActorSession world(host);
     world.Init(GetSheet<CDataSheet_Scenario>(&Sheets().manager, kScenario), 1, false);
-    seeds.Add("empty-units", WriteWorld(world));
+    seeds.Add("empty-units", SessionTest::SavedWorldBytes(world));
     for (int i = 0; i < 4; ++i)
         world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", i, 0, 0);
     if (CActorSquad* squad = world.CreateSquad(1, 0))
@@ -79,7 +67,13 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     world.RegisterNotice(4, 1);
     for (int i = 0; i < 5; ++i)
         world.Step(50.0f);
-    seeds.Add("walking", WriteWorld(world));
+    const std::string walking = SessionTest::SavedWorldBytes(world);
+    seeds.Add("walking", walking);
+    // A body of the first layout ends before its additions (their version, the generator's
+    // seed, position and 624 words).
+    const size_t additions = 4 + 4 + 4 + 4 * 624;
+    if (walking.size() > additions)
+        seeds.Add("walking-first-layout", walking.substr(0, walking.size() - additions));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -109,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < 3; ++i)
         world.Step(50.0f);
-    WriteWorld(world);
+    SessionTest::SavedWorldBytes(world);
     return 0;
 }
