@@ -17,6 +17,7 @@
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetSyncCrcs.h"
 
 namespace Gnar
@@ -193,9 +194,13 @@ void CActorDungeon::PlaceLevelRooms(bool isNew)
     }
 }
 
-void CActorDungeon::Step(float)
+void CActorDungeon::Step(float stepMs)
 {
     m_session.Trace("Dungeon::Step");
+    // The dug marks decide which cells a room built next takes: they count down in the lockstep
+    // step, alike on every peer, never on one machine's frame time.
+    if (CNavMap* grid = GetGrid())
+        grid->UpdateDiggedMarks(stepMs);
     AddSyncValues(m_session.GetSums());
 }
 

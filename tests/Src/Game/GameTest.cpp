@@ -13,6 +13,7 @@
 #include "Src/Config/Config.h"
 #include "Src/Game/Game.h"
 #include "Src/Game/GameSound.h"
+#include "Src/Game/HeadlessProgramFolder.h"
 #include "Src/Gfx/World.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Support/EnvironmentGuard.h"
@@ -166,19 +167,19 @@ TEST(NetManagerStepTest, AStepNeedsMoreThanFiftyMilliseconds)
 // would touch the real user folder, so the test stops there.
 TEST(GameStartTest, InitAndShutdownRunTheirStepsInOrder)
 {
-    TestSupport::CTempFolder folder;
-    TestSupport::CEnvironmentGuard dataHome("XDG_DATA_HOME", folder.Path().c_str());
-    TestSupport::CEnvironmentGuard display("DISPLAY", nullptr);
-    TestSupport::CEnvironmentGuard wayland("WAYLAND_DISPLAY", nullptr);
-    TestSupport::CEnvironmentGuard peers("VORLUND_ONLINE_PEERS", nullptr);
-    const std::string userFolder = Gnar::CConfig::GetInstance().m_szUserFolder;
-    if (userFolder.rfind(folder.Path().string(), 0) != 0)
-        GTEST_SKIP() << "the configuration of this process was made elsewhere: " << userFolder;
+    GameTest::CHeadlessProgramFolder folder;
+    if (!folder.IsOwnConfiguration())
+        GTEST_SKIP() << "the configuration of this process was made elsewhere: " << folder.UserFolder();
 
+    // What a save stopped half way left behind is cleared at the start.
+    const std::string leftOver =
+        std::string(Gnar::CConfig::GetInstance().m_szSaveFolder) + "/SaveGame5.vsg.new";
+    TestSupport::WriteFile(leftOver, "half a world");
     std::vector<std::string> steps;
     CGame game;
     game.SetTrace([&](const char* step) { steps.emplace_back(step); });
     ASSERT_TRUE(game.Init(320, 200, nullptr, false, false, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(leftOver));
     const std::vector<std::string> init = {
         "Welcome",        "Steam",          "Version",     "Random",          "Lua",
         "SaveManager",    "ClassFactories", "CommandLine", "LanguageContext", "DataSheets",
