@@ -137,14 +137,12 @@ namespace ZorRenderer
 {
 void Bucket::OnLostDevice()
 {
-    if (m_pDeviceListener)
-        m_pDeviceListener->OnLostDevice(*this);
+    m_shaders.OnLostDevice();
 }
 
 void Bucket::OnResetDevice()
 {
-    if (m_pDeviceListener)
-        m_pDeviceListener->OnResetDevice(*this);
+    m_shaders.OnResetDevice();
 }
 
 void Bucket::ReleaseDeviceObjects(Renderer* renderer)
@@ -167,7 +165,7 @@ void Bucket::ReleaseDeviceObjects(Renderer* renderer)
             texture->m_pRef = nullptr;
         }
     }
-    if (m_pDeviceListener)
-        m_pDeviceListener->OnReleaseDeviceObjects(*this);
+    if (renderer)
+        m_shaders.ReleaseAll(*renderer);
 }
 } // namespace ZorRenderer

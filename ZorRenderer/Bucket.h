@@ -22,17 +22,6 @@ class Shader;
 class Texture;
 class TextureDesc;
 
-// Hears a bucket's device loss and reset, and the release of its device objects, until the
-// bucket has a shader library and pools of its own to tell.
-class IBucketDeviceListener
-{
-public:
-    virtual ~IBucketDeviceListener() = default;
-    virtual void OnLostDevice(Bucket& bucket) = 0;
-    virtual void OnResetDevice(Bucket& bucket) = 0;
-    virtual void OnReleaseDeviceObjects(Bucket&) {}
-};
-
 class Bucket
 {
 public:
@@ -87,13 +76,13 @@ public:
     Shader* GetShader(const char* name, const char* defines, uint8_t definesFlag);
     ShaderLibrary& GetShaderLibrary() { return m_shaders; }
 
-    // The device was lost, or reset: the bucket's device state goes, or comes back.
+    // The device was lost, or reset: the shader library tells its effects.
     void OnLostDevice();
     void OnResetDevice();
     // Render thread, when the bucket is deleted and, for the default bucket, when the render
-    // thread stops: the bucket's device objects go (renderer null: only what needs no device).
+    // thread stops: the bucket's device objects go, its textures' and its shader library's
+    // (renderer null: only what needs no device).
     void ReleaseDeviceObjects(Renderer* renderer);
-    void SetDeviceListener(IBucketDeviceListener* listener) { m_pDeviceListener = listener; }
 
 private:
     RenderThread& m_owner;
@@ -101,7 +90,6 @@ private:
     char m_name[kNameLength] = {};
     char m_folder[kNameLength] = ".\\";
     std::atomic<int32_t> m_refCount{0};
-    IBucketDeviceListener* m_pDeviceListener = nullptr;
     mutable Common::CMutex m_textureLock;
     Common::TMap<uint32_t, Texture*> m_textures;
     std::vector<std::unique_ptr<Texture>> m_ownedTextures;

@@ -1,9 +1,10 @@
-// ShaderLibrary: lookup and creation of shaders by id.
+// ShaderLibrary: lookup and creation of shaders by id; the effects' loss, reset and release.
 #include "ZorRenderer/ShaderLibrary.h"
 
 #include <cstring>
 #include <strings.h>
 
+#include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Common/ScopeLock.h"
 #include "ZorRenderer/Shader.h"
@@ -50,5 +51,58 @@ std::vector<uint32_t> ShaderLibrary::GetIds() const
 {
     Lock lock(m_lock);
     return m_ids;
+}
+
+void ShaderLibrary::RegisterEffect(Platform::Gpu::EffectPointer effect)
+{
+    if (!effect)
+        return;
+    Lock lock(m_lock);
+    m_effects.push_back(std::move(effect));
+}
+
+size_t ShaderLibrary::GetEffectCount() const
+{
+    Lock lock(m_lock);
+    return m_effects.size();
+}
+
+void ShaderLibrary::OnLostDevice()
+{
+    Lock lock(m_lock);
+    for (const std::unique_ptr<Shader>& shader : m_owned)
+        if (Platform::Gpu::IGpuEffect* effect = shader->GetEffect())
+            effect->OnLostDevice();
+    for (const Platform::Gpu::EffectPointer& effect : m_effects)
+        effect->OnLostDevice();
+}
+
+void ShaderLibrary::OnResetDevice()
+{
+    Lock lock(m_lock);
+    for (const std::unique_ptr<Shader>& shader : m_owned)
+        if (Platform::Gpu::IGpuEffect* effect = shader->GetEffect())
+            effect->OnResetDevice();
+    for (const Platform::Gpu::EffectPointer& effect : m_effects)
+        effect->OnResetDevice();
+}
+
+void ShaderLibrary::ReleaseAll(Renderer& renderer)
+{
+    Lock lock(m_lock);
+    for (const std::unique_ptr<Shader>& shader : m_owned)
+        shader->ReleaseDeviceObjects(renderer);
+    m_owned.clear();
+    m_shaders.Clear();
+    m_ids.clear();
+    for (Platform::Gpu::EffectPointer& effect : m_effects)
+    {
+        // The library should hold the last reference.
+        if (effect->AddRef() != 2)
+            ENGINE_ASSERT(false, "Refcount problem !");
+        effect->Release();
+        effect.reset();
+    }
+    m_effects.clear();
 }
 } // namespace ZorRenderer

@@ -76,6 +76,9 @@ public:
     void* LockBuffer(BufferHandle buffer, uint32_t offset, uint32_t size, uint32_t flags) override;
     bool UnlockBuffer(BufferHandle buffer) override;
     void ReleaseBuffer(BufferHandle buffer) override;
+    // Effects: one GLSL program per pass (GlGpuEffect.h); null with the compile and link logs
+    // in messages when a pass does not build.
+    EffectPointer CreateEffect(const EffectDesc& desc, std::string* messages) override;
     // Streams and draws: bound and checked as on every device; a draw reaches OpenGL only
     // while a program is in use (effects bring theirs), else it binds its inputs and is counted.
     bool SetVertexDeclaration(DeclarationHandle declaration) override;
@@ -217,6 +220,7 @@ private:
     // The attribute locations the last draw enabled, one bit each.
     uint32_t m_enabledAttributes = 0;
     uint32_t m_drawCount = 0;
+    uint32_t m_nextEffect = 1;
     // Handles 1 and 2 are the back buffer and the automatic depth surface.
     std::map<SurfaceHandle, GlSurface> m_surfaces;
     SurfaceHandle m_nextSurface = 16;

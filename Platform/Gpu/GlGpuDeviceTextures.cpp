@@ -1,9 +1,11 @@
-// GlGpuDevice: 2D, cube and volume textures and their level locks.
+// GlGpuDevice: 2D, cube and volume textures and their level locks, and the effects that
+// bind them.
 #include <algorithm>
 
 #include "Common/Logger.h"
 #include "Platform/Gpu/GlFormat.h"
 #include "Platform/Gpu/GlGpuDevice.h"
+#include "Platform/Gpu/GlGpuEffect.h"
 
 namespace Platform::Gpu
 {
@@ -213,5 +215,25 @@ SurfaceHandle GlGpuDevice::GetTextureSurface(TextureHandle texture, uint32_t lev
     surface.level = level;
     surface.face = face;
     return AddSurface(std::move(surface));
+}
+EffectPointer GlGpuDevice::CreateEffect(const EffectDesc& desc, std::string* messages)
+{
+    // Textures are looked up when a pass binds them, so a texture made later serves too.
+    auto* effect = new GlGpuEffect(desc, m_nextEffect++,
+                                   [this](uint32_t handle, uint32_t& name, uint32_t& target)
+                                   {
+                                       const auto found = m_textures.find(handle);
+                                       if (found == m_textures.end())
+                                           return false;
+                                       name = found->second.name;
+                                       target = found->second.target;
+                                       return true;
+                                   });
+    EffectPointer pointer(effect);
+    std::string log;
+    const bool built = effect->Build(log);
+    if (messages)
+        *messages += log;
+    return built ? std::move(pointer) : nullptr;
 }
 } // namespace Platform::Gpu

@@ -329,3 +329,37 @@ TEST_F(EffectCompilerTest, ReleasingAnEffectStillHeldElsewhereIsReported)
     OnRenderThread([&] { shader.ReleaseDeviceObjects(m_renderer); });
     EXPECT_FALSE(asserts.Contains("Refcount problem !"));
 }
+
+TEST_F(EffectCompilerTest, BucketsTellEveryEffectOfLossAndResetAndReleaseThemWithTheBucket)
+{
+    Bucket* level = m_thread->CreateBucket("Level");
+    ASSERT_NE(level, nullptr);
+    const std::string plain = "technique Default { " + Pass("P0") + " }";
+    Shader* first = DefaultBucket().GetShader("First", "", 1);
+    Shader* second = level->GetShader("Second", "", 1);
+    SetEffect(*first, plain);
+    SetEffect(*second, plain);
+    level->GetShaderLibrary().RegisterEffect(
+        Platform::Gpu::EffectPointer(new Platform::Gpu::NullGpuEffect(m_nullSettings, Parse(plain), 7)));
+    const uint32_t firstId = first->GetEffect()->GetId();
+    const uint32_t secondId = second->GetEffect()->GetId();
+    m_nullSettings->ClearTrace();
+    m_thread->NotifyBucketsLostDevice();
+    m_thread->NotifyBucketsResetDevice();
+    const auto id = [](uint32_t value) { return "Effect " + std::to_string(value) + " "; };
+    EXPECT_EQ(m_nullSettings->GetTrace(),
+              (std::vector<std::string>{id(firstId) + "OnLostDevice", id(secondId) + "OnLostDevice",
+                                        id(7) + "OnLostDevice", id(firstId) + "OnResetDevice",
+                                        id(secondId) + "OnResetDevice", id(7) + "OnResetDevice"}));
+
+    // A registered effect someone else still holds is reported when the bucket goes.
+    EXPECT_EQ(level->GetShaderLibrary().GetEffectCount(), 1u);
+    auto* held = new Platform::Gpu::NullGpuEffect(m_nullSettings, Parse(plain), 8);
+    level->GetShaderLibrary().RegisterEffect(Platform::Gpu::EffectPointer(held));
+    held->AddRef();
+    Common::CAssertCapture asserts;
+    m_thread->QueueDeleteBucket(level);
+    Flush();
+    EXPECT_TRUE(asserts.Contains("Refcount problem !"));
+    EXPECT_EQ(held->Release(), 0u);
+}

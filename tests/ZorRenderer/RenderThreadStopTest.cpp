@@ -8,6 +8,7 @@
 
 #include "BufferTestSupport.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Platform/Gpu/NullGpuEffect.h"
 #include "RenderTestSupport.h"
 #include "Support/LogCapture.h"
 #include "ZorRenderer/Bucket.h"
@@ -21,21 +22,28 @@ using namespace RenderTest;
 namespace
 {
 // What happened at the stop, in order, from the render thread.
-class StopLog : public IBucketDeviceListener, public RunLog
+using StopLog = RunLog;
+
+// An effect of the default bucket's shader library that notes its release, which comes with
+// the release of the bucket's device objects.
+class NotingEffect : public Platform::Gpu::NullGpuEffect
 {
 public:
-    explicit StopLog(Platform::Gpu::NullGpuSettings& settings) : m_settings(settings) {}
-    void OnLostDevice(Bucket&) override {}
-    void OnResetDevice(Bucket&) override {}
-    void OnReleaseDeviceObjects(Bucket& bucket) override
+    NotingEffect(std::shared_ptr<Platform::Gpu::NullGpuSettings> settings, StopLog& log)
+        : NullGpuEffect(settings, Platform::Gpu::EffectDesc(), 900), m_pSettings(std::move(settings)),
+          m_log(log)
+    {
+    }
+    ~NotingEffect() override
     {
         // The geometry and textures were unbound just before.
-        Add(std::string("release ") + bucket.GetName() +
-            (m_settings.CountTraced("SetFVF 0x2") > 0 ? " after unbinding" : ""));
+        m_log.Add(std::string("release Default") +
+                  (m_pSettings->CountTraced("SetFVF 0x2") > 0 ? " after unbinding" : ""));
     }
 
 private:
-    Platform::Gpu::NullGpuSettings& m_settings;
+    std::shared_ptr<Platform::Gpu::NullGpuSettings> m_pSettings;
+    StopLog& m_log;
 };
 
 class NullClipmap : public Clipmap
@@ -79,8 +87,9 @@ TEST(RenderThreadStopTest, StopReleasesTheDefaultBucketAfterUnbindingAndBeforeTh
 {
     StartedThread started;
     RenderThread& thread = *started.thread;
-    StopLog log(*started.settings);
-    thread.GetDefaultBucket()->SetDeviceListener(&log);
+    StopLog log;
+    thread.GetDefaultBucket()->GetShaderLibrary().RegisterEffect(
+        Platform::Gpu::EffectPointer(new NotingEffect(started.settings, log)));
     Gate render, loading, process;
     started.HoldAll(render, loading, process);
 
@@ -100,7 +109,7 @@ TEST(RenderThreadStopTest, StopReleasesTheDefaultBucketAfterUnbindingAndBeforeTh
     EXPECT_EQ(log.Entries(),
               (std::vector<std::string>{"release Default after unbinding", "release work with the device"}));
     EXPECT_EQ(started.renderer.GetDevice(), nullptr);
-    thread.GetDefaultBucket()->SetDeviceListener(nullptr);
+    EXPECT_EQ(thread.GetDefaultBucket()->GetShaderLibrary().GetEffectCount(), 0u);
 }
 
 TEST(RenderThreadStopTest, WorksQueuedAfterTheStopAreRefusedAtOnceAndCountNothing)

@@ -7,6 +7,7 @@
 
 #include "Common/Assert.h"
 #include "Platform/Gpu/NullGpuDevice.h"
+#include "Platform/Gpu/NullGpuEffect.h"
 #include "RenderTestSupport.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
@@ -33,26 +34,37 @@ NullGpuDevice& NullDevice(Renderer& renderer)
     return *static_cast<NullGpuDevice*>(renderer.GetDevice());
 }
 
-// Every device loss and reset a bucket hears, in order, by bucket name.
-class DeviceLog : public IBucketDeviceListener
+// Every device loss and reset the effects of the buckets hear, in order, by bucket name: each
+// bucket's shader library holds one traced null effect.
+class DeviceLog
 {
 public:
-    void OnLostDevice(Bucket& bucket) override { Add(std::string("lost ") + bucket.GetName()); }
-    void OnResetDevice(Bucket& bucket) override { Add(std::string("reset ") + bucket.GetName()); }
+    void Watch(Bucket& bucket, const std::shared_ptr<NullGpuSettings>& settings)
+    {
+        m_pSettings = settings;
+        const uint32_t id = uint32_t(1000 + m_names.size());
+        m_names.push_back(bucket.GetName());
+        EffectDesc desc;
+        bucket.GetShaderLibrary().RegisterEffect(EffectPointer(new NullGpuEffect(settings, desc, id)));
+    }
     std::vector<std::string> Entries() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_entries;
+        std::vector<std::string> entries;
+        for (const std::string& line : m_pSettings->GetTrace())
+            for (size_t i = 0; i < m_names.size(); ++i)
+            {
+                const std::string effect = "Effect " + std::to_string(1000 + i) + " ";
+                if (line == effect + "OnLostDevice")
+                    entries.push_back("lost " + m_names[i]);
+                if (line == effect + "OnResetDevice")
+                    entries.push_back("reset " + m_names[i]);
+            }
+        return entries;
     }
 
 private:
-    void Add(const std::string& entry)
-    {
-        std::lock_guard lock(m_mutex);
-        m_entries.push_back(entry);
-    }
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_entries;
+    std::shared_ptr<NullGpuSettings> m_pSettings;
+    std::vector<std::string> m_names;
 };
 } // namespace
 
@@ -374,9 +386,9 @@ protected:
         m_thread->SetRenderer(&m_renderer);
         m_thread->SetInitDesc(WindowedDesc());
         ASSERT_TRUE(m_thread->Start());
-        m_thread->GetDefaultBucket()->SetDeviceListener(&m_log);
+        m_log.Watch(*m_thread->GetDefaultBucket(), m_settings);
         m_bucket = m_thread->CreateBucket("Level");
-        m_bucket->SetDeviceListener(&m_log);
+        m_log.Watch(*m_bucket, m_settings);
     }
     void TearDown() override
     {
