@@ -13,6 +13,7 @@
 #include "Common/Random.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Game/GameNotice.h"
@@ -119,6 +120,10 @@ public:
     void SerializeScriptCounters(ZorRenderer::Serializer& s) override
     {
         s.SerializeInteger(&m_iNextCoroutine);
+    }
+    void OnDungeonStarted(Gnar::CActorDungeon& dungeon) override
+    {
+        Log("Host::DungeonStarted", static_cast<float>(dungeon.GetIndex()));
     }
     bool IsLoadingSave() override { return m_bLoadingSave; }
     // Runs the test's stand-in for the saved body, when it gives one.
