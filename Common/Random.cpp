@@ -6,6 +6,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Memory.h"
+#include "Common/Serialization/SerializationManager.h"
 
 namespace Common
 {
@@ -29,6 +30,28 @@ void CRandom::Seed(uint32_t seed)
 {
     Sfmt::SeedState(m_pState.get(), seed, kParity);
     m_iIndex = kWords;
+    m_uSeed = seed;
+}
+
+void CRandom::SerializeState(ZorRenderer::Serializer& s)
+{
+    uint32_t seed = m_uSeed;
+    int32_t index = m_iIndex;
+    uint32_t words[kWords];
+    std::memcpy(words, m_pState.get(), sizeof(words));
+    s.SerializeUInt(&seed);
+    s.SerializeInteger(&index);
+    s.GetManager().TransferValues(words, kWords);
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    if (index < 0 || index > kWords)
+    {
+        s.Fail("a generator position beyond its words");
+        return;
+    }
+    std::memcpy(m_pState.get(), words, sizeof(words));
+    m_iIndex = index;
+    m_uSeed = seed;
 }
 
 void CRandom::GenerateAll()

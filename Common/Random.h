@@ -8,6 +8,11 @@
 
 #include "Common/Sfmt.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Common
 {
 class CRandom
@@ -22,7 +27,7 @@ public:
     CRandom(const CRandom&) = delete;
     CRandom& operator=(const CRandom&) = delete;
 
-    // Fills the state from the seed; the next draw regenerates it.
+    // Fills the state from the seed, which it keeps; the next draw regenerates it.
     void Seed(uint32_t seed);
     // Regenerates all 624 words in place.
     void GenerateAll();
@@ -34,6 +39,13 @@ public:
 
     int GetIndex() const { return m_iIndex; }
     const uint32_t* GetState() const { return m_pState.get(); }
+    // The last seed given (0 before the first).
+    uint32_t GetSeed() const { return m_uSeed; }
+
+    // Writes or reads the whole generator: the seed, the position and the 624 words. A read
+    // takes effect at once when it is whole and its position lies in 0..624; otherwise the run
+    // fails and the generator stays as it was.
+    void SerializeState(ZorRenderer::Serializer& s);
 
 private:
     struct FreeAligned
@@ -43,5 +55,6 @@ private:
 
     std::unique_ptr<uint32_t, FreeAligned> m_pState;
     int m_iIndex = 0;
+    uint32_t m_uSeed = 0;
 };
 } // namespace Common

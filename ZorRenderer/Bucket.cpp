@@ -54,4 +54,11 @@ void Bucket::OnResetDevice()
     if (m_pDeviceListener)
         m_pDeviceListener->OnResetDevice(*this);
 }
+
+void Bucket::ReleaseDeviceObjects(Renderer*)
+{
+    // The bucket keeps no device object of its own yet; its listener hears the release.
+    if (m_pDeviceListener)
+        m_pDeviceListener->OnReleaseDeviceObjects(*this);
+}
 } // namespace ZorRenderer

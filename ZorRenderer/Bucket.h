@@ -11,14 +11,17 @@ class Bucket;
 class Clipmap;
 class Link;
 class RenderThread;
+class Renderer;
 
-// Hears a bucket's device loss and reset until the bucket has a shader library to tell.
+// Hears a bucket's device loss and reset, and the release of its device objects, until the
+// bucket has a shader library and pools of its own to tell.
 class IBucketDeviceListener
 {
 public:
     virtual ~IBucketDeviceListener() = default;
     virtual void OnLostDevice(Bucket& bucket) = 0;
     virtual void OnResetDevice(Bucket& bucket) = 0;
+    virtual void OnReleaseDeviceObjects(Bucket&) {}
 };
 
 class Bucket
@@ -53,6 +56,9 @@ public:
     // The device was lost, or reset: the bucket's device state goes, or comes back.
     void OnLostDevice();
     void OnResetDevice();
+    // Render thread, when the bucket is deleted and, for the default bucket, when the render
+    // thread stops: the bucket's device objects go (renderer null: only what needs no device).
+    void ReleaseDeviceObjects(Renderer* renderer);
     void SetDeviceListener(IBucketDeviceListener* listener) { m_pDeviceListener = listener; }
 
 private:

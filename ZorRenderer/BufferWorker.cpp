@@ -1,4 +1,4 @@
-// Buffer upload and reference release on the render thread.
+// Buffer upload, reference release and device-object release on the render thread.
 #include "ZorRenderer/BufferWorker.h"
 
 #include "ZorRenderer/DX9/DX9Renderer.h"
@@ -13,7 +13,14 @@ bool UpdateBufferWorker::DoWork(Renderer& renderer)
 
 bool DeleteBufferWorker::DoWork(Renderer& renderer)
 {
-    renderer.ReleaseReference(m_pReference);
+    renderer.ReleaseReference(TakeHeldReference());
+    return true;
+}
+
+bool ReleaseBufferReferenceHandleWorker::DoWork(Renderer& renderer)
+{
+    if (m_pReference && m_pReference->GetReferenceCount() == 0)
+        renderer.ReleaseDeviceBuffer(m_pReference);
     return true;
 }
 } // namespace ZorRenderer

@@ -1,5 +1,5 @@
-// Works that upload a block of new contents into a reference's device side and that release
-// one count of a reference, on the render thread.
+// Works that upload a block of new contents into a reference's device side, release one count
+// of a reference, or free a reference's device object, on the render thread.
 #pragma once
 
 #include "ZorRenderer/BufferReference.h"
@@ -19,11 +19,21 @@ private:
     BufferUpdatePtr m_block;
 };
 
-// Releases one count of the reference; the last count deletes it.
+// Releases one count of the reference, which it holds until then; the last count deletes it.
 class DeleteBufferWorker : public PooledWorker<DeleteBufferWorker, Renderer>
 {
 public:
-    explicit DeleteBufferWorker(BufferReference* reference) : m_pReference(reference) {}
+    explicit DeleteBufferWorker(BufferReference* reference) { HoldReference(reference); }
+    int GetQueue() const override { return QUEUE_RELEASE; }
+    bool DoWork(Renderer& renderer) override;
+};
+
+// Frees the reference's device object when nothing counts the reference any more; the
+// reference itself stays with its owner.
+class ReleaseBufferReferenceHandleWorker : public PooledWorker<ReleaseBufferReferenceHandleWorker, Renderer>
+{
+public:
+    explicit ReleaseBufferReferenceHandleWorker(BufferReference* reference) : m_pReference(reference) {}
     int GetQueue() const override { return QUEUE_RELEASE; }
     bool DoWork(Renderer& renderer) override;
 

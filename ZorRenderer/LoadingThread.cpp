@@ -41,6 +41,11 @@ void LoadingThread::DelayRenderWork(WorkerBase<Renderer>* work, int count)
     AddWork(new LoadingThreadDelayRenderWorkWorker(work, count));
 }
 
+void LoadingThread::DelayReleaseBufferReferenceHandle(BufferReference* reference)
+{
+    AddWork(new DelayReleaseBufferReferenceHandleWorker(reference));
+}
+
 void LoadingThread::QueueRelease()
 {
     AddWork(new ReleaseWorker());

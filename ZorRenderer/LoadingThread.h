@@ -12,6 +12,7 @@
 
 namespace ZorRenderer
 {
+class BufferReference;
 class Clipmap;
 class Texture;
 struct TextureRegion;
@@ -31,6 +32,9 @@ public:
     void AddProcessWork(ThreadWorkerBase* work);
     // The fence's second step (see RenderThread::DelayRenderWork).
     void DelayRenderWork(WorkerBase<Renderer>* work, int count);
+    // Frees the reference's device object on the render thread, if nothing counts the
+    // reference by then, after every load and processing queued before.
+    void DelayReleaseBufferReferenceHandle(BufferReference* reference);
     // Queues the work that ends this thread.
     void QueueRelease();
 

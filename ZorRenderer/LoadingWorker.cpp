@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "ZorRenderer/BufferWorker.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
 
@@ -26,6 +27,13 @@ bool AddProcessWorkWorker::DoWork(RenderThread& owner)
 bool AddRendererWorker::DoWork(RenderThread& owner)
 {
     owner.AddWork(m_work.Take());
+    return true;
+}
+
+bool DelayReleaseBufferReferenceHandleWorker::DoWork(RenderThread& owner)
+{
+    owner.GetLoadingThread().AddProcessWork(
+        new AddRendererWorker(new ReleaseBufferReferenceHandleWorker(m_pReference)));
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Works of the loading and process threads: hand-over to the process and render threads,
-// the delay-render fence and the releases that end both threads.
+// the delay-render fence, the delayed release of a device object and the releases that end
+// both threads.
 #pragma once
 
 #include "ZorRenderer/RenderWorker.h"
@@ -55,6 +56,19 @@ public:
 
 private:
     DelayedRenderWork m_work;
+};
+
+// On the loading thread: sends the release of the reference's device object through the
+// process thread to the render thread, behind every load and processing queued before it.
+class DelayReleaseBufferReferenceHandleWorker
+    : public PooledWorker<DelayReleaseBufferReferenceHandleWorker, RenderThread>
+{
+public:
+    explicit DelayReleaseBufferReferenceHandleWorker(BufferReference* reference) : m_pReference(reference) {}
+    bool DoWork(RenderThread& owner) override;
+
+private:
+    BufferReference* m_pReference;
 };
 
 // Ends the loading thread.

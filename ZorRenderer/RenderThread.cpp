@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "Common/Assert.h"
 #include "Common/ScopeLock.h"
 #include "Platform/Window/PumpHook.h"
 #include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/BufferWorker.h"
 #include "ZorRenderer/DeviceWorker.h"
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LoadingThread.h"
@@ -50,6 +52,9 @@ RenderThread::RenderThread()
 
 RenderThread::~RenderThread()
 {
+    // A thread that never started runs nothing: what is queued for it is dropped.
+    if (!m_threadStarted)
+        m_stopped.store(true);
     // The device goes before the window it may draw into.
     if (!m_releaseQueued)
         Release();
@@ -62,6 +67,7 @@ RenderThread::~RenderThread()
     WaitForThreadEnd(*m_pProcessThread);
     m_pProcessThread.reset();
     DiscardQueues();
+    FreeStoppedReferences();
     delete m_pInitialWorker;
     m_pInitialWorker = nullptr;
     InputLayoutTree::GetInstance().Clear();
@@ -120,7 +126,7 @@ int RenderThread::LockProducerSlot()
 
 void RenderThread::AddWork(RenderWorkerBase* work)
 {
-    if (!work)
+    if (!work || RefuseAfterStop(work))
         return;
     const int queue = work->GetQueue();
     const int slot = LockProducerSlot();
@@ -140,6 +146,15 @@ void RenderThread::PushWork(int queue, RenderWorkerBase* work, int slot, bool lo
     }
     if (!lockHeld)
         m_slotLocks[slot].Lock();
+    // Checked under the slot's lock: the stop empties every slot under its lock after the
+    // flag is set, so no work can stay behind in one.
+    if (m_stopped.load())
+    {
+        if (!lockHeld)
+            m_slotLocks[slot].Unlock();
+        RefuseAfterStop(work);
+        return;
+    }
     {
         Common::MT::CScopeLock<Common::CMutex> lock(m_queryLock);
         m_queries.HandOver(Common::GetCurrentThreadId(), *work, true);
@@ -154,10 +169,25 @@ void RenderThread::PushWork(int queue, RenderWorkerBase* work, int slot, bool lo
         m_slotLocks[slot].Unlock();
 }
 
+bool RenderThread::RefuseAfterStop(RenderWorkerBase* work)
+{
+    if (!m_stopped.load())
+        return false;
+    LogMessage(LOG_POS, "Render thread stopped: work refused");
+    // The caller's registration goes with the work it was meant for, cancelled.
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_queryLock);
+        m_queries.HandOver(Common::GetCurrentThreadId(), *work, true);
+    }
+    work->Discard();
+    return true;
+}
+
 void RenderThread::WaitForPendingFrames() const
 {
+    // Frames queued after the stop never drain: the wait ends with the thread.
     const int32_t limit = std::min(kPendingFrameLimit, 4);
-    while (m_pendingFrames.load() > limit)
+    while (m_pendingFrames.load() > limit && !m_stopped.load())
         PumpAndSleep();
 }
 
@@ -235,6 +265,7 @@ uint32_t RenderThread::ThreadMain()
     if (!m_pRenderer)
     {
         ENGINE_ASSERT(false, "RenderThread started without a renderer");
+        m_stopped.store(true);
         m_initialRan.store(true);
         m_startedEvent.Set();
         return 1;
@@ -282,6 +313,7 @@ uint32_t RenderThread::ThreadMain()
         }
         m_consumerFrame.store(frame + 1);
     }
+    m_stopped.store(true);
     Stop();
     return 0;
 }
@@ -291,6 +323,7 @@ void RenderThread::Stop()
     delete m_pInitialWorker;
     m_pInitialWorker = nullptr;
     m_pRenderer->ResetStates(true, true);
+    m_pDefaultBucket->ReleaseDeviceObjects(m_pRenderer);
     bool result = true;
     for (int slot = 0; slot < kSlotCount && result; ++slot)
     {
@@ -316,6 +349,52 @@ void RenderThread::DiscardQueues()
             Queue(slot, queue).clear();
         }
     }
+}
+
+void RenderThread::ReleaseHeldReference(BufferReference* reference)
+{
+    if (!reference)
+        return;
+    if (IsCurrent() && m_pRenderer)
+    {
+        m_pRenderer->ReleaseReference(reference);
+        return;
+    }
+    if (!m_stopped.load())
+    {
+        // The release work holds the count now; refused after a stop meanwhile, it comes back
+        // here and takes the branch below.
+        AddWork(new DeleteBufferWorker(reference));
+        return;
+    }
+    // The render thread may still be releasing the device, which walks its references: the
+    // reference is freed once no thread runs.
+    if (reference->GetReferenceCount() <= 0 || reference->DecrementCount() != 0)
+        return;
+    Common::MT::CScopeLock<Common::CMutex> lock(m_stoppedReferenceLock);
+    m_stoppedReferences.push_back(reference);
+}
+
+void RenderThread::FreeStoppedReferences()
+{
+    Common::MT::CScopeLock<Common::CMutex> lock(m_stoppedReferenceLock);
+    for (BufferReference* reference : m_stoppedReferences)
+        delete reference;
+    m_stoppedReferences.clear();
+}
+
+void ReleaseHeldBufferReference(BufferReference* reference)
+{
+    if (!reference)
+        return;
+    if (RenderThread* thread = RenderThread::GetInstance())
+    {
+        thread->ReleaseHeldReference(reference);
+        return;
+    }
+    // No render thread, so no device that could hold its device side any more.
+    if (reference->GetReferenceCount() > 0 && reference->DecrementCount() == 0)
+        delete reference;
 }
 
 spQuery RenderThread::CreateQuery(const char* file, int line)
@@ -402,7 +481,8 @@ uint32_t RenderThread::GetDeviceResetCount() const
 void RenderThread::Release()
 {
     m_releaseQueued = true;
-    AddWork(new ReleaseRendererWorker());
+    if (!m_stopped.load())
+        AddWork(new ReleaseRendererWorker());
     if (m_pLoadingThread->IsRunning())
         m_pLoadingThread->QueueRelease();
     if (m_pProcessThread->IsRunning())
@@ -560,6 +640,18 @@ void RenderThread::ResizeTexture(Texture* texture, uint32_t width, uint32_t heig
 void RenderThread::QueueRetrieveDeviceData(BufferUpdate* block)
 {
     AddWork(new RetrieveDeviceDataWorker(block));
+}
+
+bool RenderThread::RetrieveDeviceData(BufferUpdate& block)
+{
+    if (!IsCurrent())
+    {
+        ENGINE_ASSERT(false, "Uncorrect thread for RetrieveDeviceData");
+        if (block.data)
+            std::memset(block.data, 0, block.length);
+        return false;
+    }
+    return m_pRenderer && m_pRenderer->RetrieveDeviceData(block);
 }
 
 uint32_t RenderThread::RegisterRenderStep(uint32_t nameCrc)

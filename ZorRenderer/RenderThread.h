@@ -96,6 +96,9 @@ public:
     void AddRenderTarget(Texture* texture, bool bindDepth, bool ownDepth, bool showInOverlay);
     void ResizeTexture(Texture* texture, uint32_t width, uint32_t height);
     void QueueRetrieveDeviceData(BufferUpdate* block);
+    // Render thread only ("Uncorrect thread for RetrieveDeviceData" elsewhere, the block then
+    // zero-filled): the renderer reads the block's device contents.
+    bool RetrieveDeviceData(BufferUpdate& block);
     // Buffer works (RenderThreadLoads.cpp): the block is uploaded and freed ("Null buffer !"
     // for none); one count of the reference is released in the release queue (null: nothing).
     void UpdateBuffer(BufferUpdatePtr block);
@@ -115,11 +118,18 @@ public:
     void NotifyBucketsResetDevice();
 
     // Queues the work in the producer's current frame; a frame-ending work closes the frame.
-    // Off the render thread it then waits while more than two frames are pending.
+    // Off the render thread it then waits while more than two frames are pending, until the
+    // thread stops. Once it has stopped the work is refused, logged and dropped at once.
     void AddWork(RenderWorkerBase* work);
     // Appends the work to queue of slot, hands it the caller's query registration and closes
     // the frame for a frame-ending work. With lockHeld the caller holds the slot's lock.
+    // Refused like AddWork once the thread has stopped.
     void PushWork(int queue, RenderWorkerBase* work, int slot, bool lockHeld);
+    // True once the render loop has ended (or, for a thread never started, once it is being
+    // destroyed): nothing queued runs any more.
+    bool HasStopped() const { return m_stopped.load(); }
+    // One count of a reference that a work held (see ReleaseHeldBufferReference).
+    void ReleaseHeldReference(BufferReference* reference);
     // Locks the slot of the producer's current frame, reading the frame under that lock so
     // that no other thread can close it meanwhile; returns the slot, locked.
     int LockProducerSlot();
@@ -190,6 +200,9 @@ private:
     void PumpAndSleep() const;
     void Stop();
     void DiscardQueues();
+    // Drops a work queued after the stop; true when the work was refused.
+    bool RefuseAfterStop(RenderWorkerBase* work);
+    void FreeStoppedReferences();
 
     uint8_t m_renderingEnabled = 1;
     Renderer* m_pRenderer = nullptr;
@@ -213,6 +226,10 @@ private:
     uint8_t m_sceneOpen = 0;
     bool m_releaseQueued = false;
     bool m_threadStarted = false;
+    std::atomic<bool> m_stopped{false};
+    // References whose last count went after the stop, freed once no thread runs.
+    Common::CMutex m_stoppedReferenceLock;
+    std::vector<BufferReference*> m_stoppedReferences;
     Platform::CRenderWindow m_kWindow;
     std::atomic<bool> m_windowRunning{false};
     mutable std::mutex m_cursorLock;

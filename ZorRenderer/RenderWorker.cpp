@@ -26,6 +26,7 @@ bool DeleteBucketWorker::DoWork(Renderer& renderer)
         thread->CancelWorkByOwner(m_pBucket->GetOwnerKey());
     LogLine("DeleteBucketWorker::DoWork\n");
     renderer.ResetStates(true, true);
+    m_pBucket->ReleaseDeviceObjects(&renderer);
     delete m_pBucket;
     m_pBucket = nullptr;
     return true;

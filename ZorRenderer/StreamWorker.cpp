@@ -21,6 +21,8 @@ UpdateTextureWorker::UpdateTextureWorker(Texture* texture, uint32_t firstLevel, 
     : m_pTexture(texture), m_firstLevel(firstLevel), m_lastLevel(lastLevel),
       m_region(region ? *region : TextureRegion()), m_tile(tile ? *tile : TextureRegion()), m_pCache(cache)
 {
+    if (m_pTexture)
+        HoldReference(m_pTexture->m_pRef);
 }
 
 bool UpdateTextureWorker::DoWork(RenderThread& owner)
@@ -56,8 +58,7 @@ bool UpdateTextureWorker::DoWork(RenderThread& owner)
         loaded = LoadTextureFromStream(request);
     }
     // The count taken for this work goes whether or not the file could be read.
-    if (m_pTexture && m_pTexture->m_pRef)
-        owner.DeleteBuffer(m_pTexture->m_pRef);
+    ReleaseHeldReference();
     if (loaded && m_pCache && fresh)
         m_pCache->CacheOpenStream(key, std::move(fresh));
     if (!loaded)

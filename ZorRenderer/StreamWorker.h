@@ -18,9 +18,9 @@ class Texture;
 class UpdateTextureWorker : public PooledWorker<UpdateTextureWorker, RenderThread>
 {
 public:
-    // The texture's buffer reference holds one count for this work, released on the render
-    // thread once the work has run. cache is the loading thread whose open files are reused,
-    // or null to open and close the file here.
+    // The work holds the count its producer took on the texture's buffer reference, released
+    // on the render thread once the work has run or was dropped. cache is the loading thread whose open files
+    // are reused, or null to open and close the file here.
     UpdateTextureWorker(Texture* texture, uint32_t firstLevel, uint32_t lastLevel,
                         const TextureRegion* region, const TextureRegion* tile, LoadingThread* cache);
     // Reads the levels from the texture's file; the query is marked failed when nothing was

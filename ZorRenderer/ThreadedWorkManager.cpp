@@ -1,6 +1,7 @@
 // ThreadedWorkManager: queueing with query hand-over and cost, and the batch loop.
 #include "ZorRenderer/ThreadedWorkManager.h"
 
+#include "Common/Logger.h"
 #include "Common/ScopeLock.h"
 
 namespace ZorRenderer
@@ -15,7 +16,7 @@ ThreadedWorkManager::~ThreadedWorkManager()
 {
     Common::MT::CScopeLock<Common::CMutex> lock(m_lock);
     for (ThreadWorkerBase* work : m_pending)
-        work->Discard();
+        Drop(work);
     m_pending.clear();
     m_queries.Clear();
     m_workEvent.Close();
@@ -24,6 +25,16 @@ ThreadedWorkManager::~ThreadedWorkManager()
 
 bool ThreadedWorkManager::AddWork(ThreadWorkerBase* work)
 {
+    if (m_stopped.load())
+    {
+        LogMessage(LOG_POS, "Worker thread stopped: work refused");
+        {
+            Common::MT::CScopeLock<Common::CMutex> lock(m_lock);
+            m_queries.HandOver(Common::GetCurrentThreadId(), *work, false);
+        }
+        work->Discard();
+        return true;
+    }
     {
         Common::MT::CScopeLock<Common::CMutex> lock(m_lock);
         m_queries.HandOver(Common::GetCurrentThreadId(), *work, false);
@@ -38,7 +49,7 @@ bool ThreadedWorkManager::AddWork(ThreadWorkerBase* work)
     m_workEvent.Set();
     if (IsCurrent())
         return true;
-    while (m_costLimit != 0 && m_pendingCost.load() >= m_costLimit)
+    while (m_costLimit != 0 && m_pendingCost.load() >= m_costLimit && !m_stopped.load())
     {
         m_spaceEvent.Wait();
         m_spaceEvent.Reset();
@@ -76,6 +87,8 @@ uint32_t ThreadedWorkManager::ThreadMain()
         }
         result = RunBatch();
     }
+    m_stopped.store(true);
+    m_spaceEvent.Set();
     return 0;
 }
 
@@ -87,22 +100,30 @@ bool ThreadedWorkManager::RunBatch()
     {
         ThreadWorkerBase* work = m_running[index];
         result = work->Execute(m_owner);
-        if (work->IsCounted())
-        {
-            m_pendingCost.fetch_sub(work->GetCost());
-            m_spaceEvent.Set();
-        }
+        FinishCost(*work);
         work->Destroy();
         m_remaining.fetch_sub(1);
         m_finished.fetch_add(1);
     }
     // Works behind a stopping work are dropped unrun, never leaked.
     for (; index < m_running.size(); ++index)
-    {
-        m_running[index]->Discard();
-        m_remaining.fetch_sub(1);
-    }
+        Drop(m_running[index]);
     m_running.clear();
     return result;
+}
+
+void ThreadedWorkManager::FinishCost(ThreadWorkerBase& work)
+{
+    if (!work.IsCounted())
+        return;
+    m_pendingCost.fetch_sub(work.GetCost());
+    m_spaceEvent.Set();
+}
+
+void ThreadedWorkManager::Drop(ThreadWorkerBase* work)
+{
+    FinishCost(*work);
+    work->Discard();
+    m_remaining.fetch_sub(1);
 }
 } // namespace ZorRenderer

@@ -29,7 +29,8 @@ public:
     ThreadedWorkManager& operator=(const ThreadedWorkManager&) = delete;
 
     // Queues the work with the caller's query registration; always true. Off this thread it
-    // waits while a cost limit is set and reached.
+    // waits while a cost limit is set and reached. Once the thread has ended the work is
+    // refused, logged and dropped at once.
     bool AddWork(ThreadWorkerBase* work);
     // Registers the query (null included: it clears the carry) for the caller's next work.
     void SetQuery(const spQuery& query);
@@ -38,11 +39,17 @@ public:
     // Works run (or dropped) since the thread started.
     int GetFinishedWork() const { return m_finished.load(); }
     int32_t GetPendingCost() const { return m_pendingCost.load(); }
+    // True once the thread has run its stopping work.
+    bool HasStopped() const { return m_stopped.load(); }
 
     uint32_t ThreadMain() override;
 
 private:
     bool RunBatch();
+    // A counted work's cost leaves the pending cost.
+    void FinishCost(ThreadWorkerBase& work);
+    // A work that never runs: its cost goes, it is discarded and no longer remains.
+    void Drop(ThreadWorkerBase* work);
 
     RenderThread& m_owner;
     Common::CMutex m_lock;
@@ -57,5 +64,6 @@ private:
     // without the lock.
     std::atomic<int> m_remaining{0};
     std::atomic<int> m_finished{0};
+    std::atomic<bool> m_stopped{false};
 };
 } // namespace ZorRenderer

@@ -9,6 +9,13 @@
 
 namespace ZorRenderer
 {
+class BufferReference;
+
+// Gives back one count of a buffer reference that a work held: on the render thread through
+// the renderer, elsewhere by the render thread's release work; once the render thread has
+// stopped the last count frees the reference when no thread can use it any more.
+void ReleaseHeldBufferReference(BufferReference* reference);
+
 class QueryBase
 {
 public:
@@ -107,7 +114,12 @@ public:
     WorkerBase() = default;
     WorkerBase(const WorkerBase&) = delete;
     WorkerBase& operator=(const WorkerBase&) = delete;
-    virtual ~WorkerBase() = default;
+    // A count the work still holds goes with it, whether the work ran or was dropped.
+    virtual ~WorkerBase()
+    {
+        if (m_pHeldReference)
+            ReleaseHeldBufferReference(m_pHeldReference);
+    }
 
     // On the render thread: the work ends a frame. On the loading and process threads: its
     // cost is counted.
@@ -176,10 +188,30 @@ public:
     }
 
 protected:
+    // The work takes over one count of reference that its producer took for it.
+    void HoldReference(BufferReference* reference) { m_pHeldReference = reference; }
+    BufferReference* GetHeldReference() const { return m_pHeldReference; }
+    // The held count, now the caller's to give back.
+    BufferReference* TakeHeldReference()
+    {
+        BufferReference* reference = m_pHeldReference;
+        m_pHeldReference = nullptr;
+        return reference;
+    }
+    // Gives the held count back now instead of when the work goes.
+    void ReleaseHeldReference()
+    {
+        if (BufferReference* reference = TakeHeldReference())
+            ReleaseHeldBufferReference(reference);
+    }
+
     spQuery m_query;
     float m_delay = 0.0f;
     uint8_t m_cancelled = 0;
     int32_t m_cost = 0;
+
+private:
+    BufferReference* m_pHeldReference = nullptr;
 };
 
 // The base every concrete work W derives from.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ZorNet/TransportOwner.h"
+#include "ZorNet/Transport/TransportOwner.h"
 
 class BenchOwner : public ZorNet::TransportOwner
 {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "BenchOwner.h"
-#include "ZorNet/Buffer.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportMessages.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "TransportPair.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/P2PSessionManagerFacade.h"
-#include "ZorNet/P2PSessionManagerPeer.h"
-#include "ZorNet/SessionMessages.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Session/P2PSessionManagerFacade.h"
+#include "ZorNet/Session/P2PSessionManagerPeer.h"
+#include "ZorNet/Session/SessionMessages.h"
 
 namespace
 {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "TransportPair.h"
-#include "ZorNet/Buffer.h"
-#include "ZorNet/LossReorderShim.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Transport/LossReorderShim.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportMessages.h"
 
 namespace
 {

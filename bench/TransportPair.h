@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "BenchOwner.h"
-#include "ZorNet/Buffer.h"
-#include "ZorNet/LossReorderShim.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Transport/LossReorderShim.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportMessages.h"
 
 constexpr int kMaxPumps = 2000000;
 

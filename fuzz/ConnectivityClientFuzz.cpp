@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/ClientConnectivity.h"
-#include "ZorNet/ConnectivityTarget.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/RelayClient.h"
-#include "ZorNet/StageChain.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Connectivity/ClientConnectivity.h"
+#include "ZorNet/Connectivity/ConnectivityTarget.h"
+#include "ZorNet/Connectivity/RelayClient.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Node/StageChain.h"
+#include "ZorNet/Transport/TransportMessages.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ServicePayloadSeed.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ConnectivityServer.h"
-#include "ZorNet/Buffer.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/StageChain.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Node/StageChain.h"
+#include "ZorNet/Transport/TransportMessages.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ServicePayloadSeed.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/ConnectivityTarget.h"
+#include "ZorNet/Connectivity/ConnectivityTarget.h"
+#include "ZorNet/Core/Buffer.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace

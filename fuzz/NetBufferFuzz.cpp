@@ -4,9 +4,9 @@
 // read is written to a second buffer and must read back the same.
 #include <string>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/ConnectionInitiationData.h"
-#include "ZorNet/Endpoint.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Core/Endpoint.h"
+#include "ZorNet/Transport/ConnectionInitiationData.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace ZorNet;

@@ -28,7 +28,11 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     record.m_aiSums[8] = 99;
     manager.RecordTurn(&record, 5);
     manager.StopRecording();
-    seeds.Add("two_turns", Fuzz::ReadFile(manager.GetRecordingPath()));
+    const std::string recorded = Fuzz::ReadFile(manager.GetRecordingPath());
+    seeds.Add("two_turns", recorded);
+    // A file cut inside the header, and the header alone.
+    seeds.Add("header_cut", recorded.substr(0, 100));
+    seeds.Add("header_only", recorded.substr(0, 1 + 208 + 1));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
@@ -23,6 +22,7 @@
 #include "Src/SaveManager/SaveManager.h"
 #include "fuzz/SampleDatabases.h"
 #include "tests/Src/Session/SessionTestHost.h"
+#include "tests/Src/Session/WorldBytes.h"
 
 using namespace Gnar;
 
@@ -53,18 +53,6 @@ SSheets& Sheets()
     return s_sheets;
 }
 
-std::string WriteWorld(CActorSession& world)
-{
-    ZorRenderer::IOSTreamMemory out;
-    out.OpenWrite(nullptr);
-    if (!CSaveManager::SaveSession(world, &out))
-        return {};
-    out.SwitchToReading();
-    std::string bytes(static_cast<size_t>(out.GetSize()), '\0');
-    out.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
-}
-
 // A sample world with walking units of both player dungeons, squads, traps, a pet and notices,
 // then with rooms, props and the rest of what a dungeon keeps.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
@@ -73,7 +61,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     host.m_pSheets = &Sheets().manager;
     CActorSession world(host);
     world.Init(GetSheet<CDataSheet_Scenario>(&Sheets().manager, kScenario), 1, false);
-    seeds.Add("empty-units", WriteWorld(world));
+    seeds.Add("empty-units", SessionTest::SavedWorldBytes(world));
     for (int i = 0; i < 4; ++i)
         world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", i, 0, 0);
     if (CActorSquad* squad = world.CreateSquad(1, 0))
@@ -83,7 +71,13 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     world.RegisterNotice(4, 1);
     for (int i = 0; i < 5; ++i)
         world.Step(50.0f);
-    seeds.Add("walking", WriteWorld(world));
+    const std::string walking = SessionTest::SavedWorldBytes(world);
+    seeds.Add("walking", walking);
+    // A body of the first layout ends before its additions (their version, the generator's
+    // seed, position and 624 words).
+    const size_t additions = 4 + 4 + 4 + 4 * 624;
+    if (walking.size() > additions)
+        seeds.Add("walking-first-layout", walking.substr(0, walking.size() - additions));
     // Dungeons that hold rooms (a gateway of each kind of dungeon), props, a unit of list 0, an
     // adjusted trap count and stopped aggressiveness.
     for (int8_t index = 0; index < 3; ++index)
@@ -103,7 +97,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     world.GetDungeon(2)->SetAggressivenessStopped(true);
     for (int i = 0; i < 2; ++i)
         world.Step(50.0f);
-    seeds.Add("dungeon", WriteWorld(world));
+    seeds.Add("dungeon", SessionTest::SavedWorldBytes(world));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -133,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < 3; ++i)
         world.Step(50.0f);
-    WriteWorld(world);
+    SessionTest::SavedWorldBytes(world);
     return 0;
 }

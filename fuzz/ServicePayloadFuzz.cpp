@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/Service.h"
-#include "ZorNet/ServicePinger.h"
-#include "ZorNet/StageChain.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Node/Service.h"
+#include "ZorNet/Node/ServicePinger.h"
+#include "ZorNet/Node/StageChain.h"
+#include "ZorNet/Transport/TransportMessages.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
+#include "ZorNet/Core/Buffer.h"
 
 namespace Fuzz
 {

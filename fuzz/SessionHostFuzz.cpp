@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/P2PSessionManagerHost.h"
-#include "ZorNet/StageChain.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Node/StageChain.h"
+#include "ZorNet/Session/P2PSessionManagerHost.h"
+#include "ZorNet/Transport/TransportMessages.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ServicePayloadSeed.h"
 

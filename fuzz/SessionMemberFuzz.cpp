@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/ContextData.h"
-#include "ZorNet/SessionMember.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Session/ContextData.h"
+#include "ZorNet/Session/SessionMember.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace

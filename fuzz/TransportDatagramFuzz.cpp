@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/ConnectionInitiationData.h"
-#include "ZorNet/Datagram.h"
-#include "ZorNet/DatagramFilter.h"
-#include "ZorNet/Message.h"
-#include "ZorNet/PacketHeader.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportOwner.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Core/Message.h"
+#include "ZorNet/Transport/ConnectionInitiationData.h"
+#include "ZorNet/Transport/Datagram.h"
+#include "ZorNet/Transport/DatagramFilter.h"
+#include "ZorNet/Transport/PacketHeader.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportOwner.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/ZorNet/PacketBuilder.h"
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Include layers: fails when a file includes a header of a top-level folder its own folder may
-# not use. The table below is the whole rule set; a deliberate new edge is one line. Includes
-# that name no folder of the tree (system and third-party headers) are not checked.
+# Include layers: fails when a file includes a header of a folder its own folder may not use.
+# The table below is the whole rule set; a deliberate new edge is one line. A file belongs to the
+# longest folder of the table its path starts with, and so does an included path. Includes that
+# name no folder of the tree (system and third-party headers) are not checked.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+
+# The network library's layers, lowest first: each may include itself and those below it.
+net_layers=(ZorNet/Core ZorNet/Transport ZorNet/Node ZorNet/Connectivity ZorNet/Session)
 
 # Folder = the folders its files may include ("*": any).
 declare -A allowed=(
   [Common]="Common"
   [Platform]="Common Platform"
-  [ZorNet]="ZorNet"
+  [ZorNet]="ZorNet ${net_layers[*]}"
   [ZorInput]="Common Platform ZorInput"
   [ZorRenderer]="Common Platform ZorRenderer"
   [ZorGui]="Common Platform ZorRenderer ZorInput ZorGui"
@@ -19,13 +23,29 @@ declare -A allowed=(
   [tests]="*"
   [fuzz]="*"
 )
+below=""
+for layer in "${net_layers[@]}"; do
+  below="$below $layer"
+  allowed[$layer]=${below# }
+done
+
+# The folder of the table a path belongs to, in REPLY (empty when none).
+folder_of() {
+  local key
+  REPLY=""
+  for key in "${!allowed[@]}"; do
+    if [[ $1 == "$key"/* && ${#key} -gt ${#REPLY} ]]; then
+      REPLY=$key
+    fi
+  done
+}
 
 cd "$root"
 failures=0
 checked=0
-for folder in "${!allowed[@]}"; do
-  [[ -d $folder ]] || continue
-  rule=" ${allowed[$folder]} "
+last_file=""
+for top in "${!allowed[@]}"; do
+  [[ $top != */* && -d $top ]] || continue
   while IFS= read -r hit; do
     file=${hit%%:*}
     rest=${hit#*:}
@@ -37,14 +57,21 @@ for folder in "${!allowed[@]}"; do
     if [[ $path == *../* && -e $(dirname "$file")/$path ]]; then
       path=$(realpath -m --relative-to="$root" "$(dirname "$file")/$path")
     fi
-    target=${path%%/*}
-    [[ $path == */* && -n ${allowed[$target]+set} ]] || continue
+    [[ $path == */* && -n ${allowed[${path%%/*}]+set} ]] || continue
+    folder_of "$path"
+    target=$REPLY
+    if [[ $file != "$last_file" ]]; then
+      folder_of "$file"
+      rule=" ${allowed[$REPLY]} "
+      folder=$REPLY
+      last_file=$file
+    fi
     checked=$((checked + 1))
     if [[ $rule != " * " && $rule != *" $target "* ]]; then
       echo "$file:$line: $folder may not include $target ($path)"
       failures=$((failures + 1))
     fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^">]+[">]' "$folder" \
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^">]+[">]' "$top" \
              --include='*.h' --include='*.hpp' --include='*.inl' --include='*.c' --include='*.cc' --include='*.cpp' || true)
 done
 

@@ -121,6 +121,8 @@ GlGpuDevice::~GlGpuDevice()
         glDeleteVertexArrays(1, &m_vertexArray);
     if (m_texture)
         glDeleteTextures(1, &m_texture);
+    if (m_sampler)
+        glDeleteSamplers(1, &m_sampler);
     for (auto& entry : m_textures)
         glDeleteTextures(1, &entry.second.name);
     for (auto& entry : m_surfaces)
@@ -155,7 +157,15 @@ bool GlGpuDevice::BuildCursorProgram()
         return false;
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_vertexBuffer);
+    static const uint32_t kWhite = 0xFFFFFFFFu;
     glGenTextures(1, &m_texture);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &kWhite);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenSamplers(1, &m_sampler);
+    glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ScreenVertex), nullptr);
@@ -414,6 +424,8 @@ uint32_t GlGpuDevice::ReleaseVertexDeclaration(DeclarationHandle declaration)
 
 void GlGpuDevice::UnbindTexture(uint32_t stage)
 {
+    if (stage < 8)
+        m_stageTextures[stage] = 0;
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -424,22 +436,15 @@ void GlGpuDevice::ClearShaders()
     glUseProgram(0);
 }
 
-void GlGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount,
-                                      const std::vector<uint32_t>* argbTexels, uint32_t texelWidth,
-                                      uint32_t texelHeight)
+void GlGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount)
 {
     if (!m_program || !vertices || triangleCount == 0)
         return;
-    static const uint32_t kWhite = 0xFFFFFFFFu;
-    const bool textured =
-        argbTexels && !argbTexels->empty() && size_t(texelWidth) * texelHeight <= argbTexels->size();
+    const auto bound = m_textures.find(m_stageTextures[0]);
+    const bool textured = bound != m_textures.end() && bound->second.target == GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textured ? GLsizei(texelWidth) : 1,
-                 textured ? GLsizei(texelHeight) : 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 textured ? argbTexels->data() : &kWhite);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, textured ? bound->second.name : m_texture);
+    glBindSampler(0, m_sampler);
     glUseProgram(m_program);
     SurfaceDesc target;
     if (!GetSurfaceDesc(m_targets[0], target))
@@ -453,6 +458,7 @@ void GlGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t tri
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangleCount * 3));
     glBindVertexArray(0);
     glUseProgram(0);
+    glBindSampler(0, 0);
 }
 
 bool GlGpuDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height)

@@ -54,9 +54,7 @@ public:
     void UnbindTexture(uint32_t stage) override;
     void SetFvf(uint32_t) override {}
     void ClearShaders() override;
-    void DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount,
-                             const std::vector<uint32_t>* argbTexels, uint32_t texelWidth,
-                             uint32_t texelHeight) override;
+    void DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount) override;
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
 
     // Textures (GlGpuDeviceTextures.cpp). A lock reads the level from OpenGL into memory laid
@@ -107,12 +105,13 @@ public:
     bool GetRenderTargetData(SurfaceHandle renderTarget, SurfaceHandle systemSurface) override;
 
     // For tests: the bindings, the surface bound to a slot and the depth surface bound, the
-    // draws made, and the live buffers and surfaces of their own.
+    // draws made, and the live buffers, textures and surfaces of their own.
     const GpuBindings& GetBindings() const { return m_bindings; }
     SurfaceHandle GetBoundTarget(uint32_t slot) const { return slot < 4 ? m_targets[slot] : 0; }
     SurfaceHandle GetBoundDepthSurface() const { return m_boundDepth; }
     uint32_t GetDrawCount() const { return m_drawCount; }
     size_t GetBufferCount() const { return m_buffers.size(); }
+    size_t GetTextureCount() const { return m_textures.size(); }
     size_t GetSurfaceCount() const;
 
 private:
@@ -202,7 +201,12 @@ private:
     uint32_t m_program = 0;
     uint32_t m_vertexArray = 0;
     uint32_t m_vertexBuffer = 0;
+    // One white texel, drawn with when no 2D texture is bound to stage 0.
     uint32_t m_texture = 0;
+    // Nearest-texel sampling for the screen triangles, leaving the textures' own state alone.
+    uint32_t m_sampler = 0;
+    // The textures bound to the eight stages.
+    TextureHandle m_stageTextures[8] = {};
     std::map<TextureHandle, GlTexture> m_textures;
     TextureHandle m_nextTexture = 1;
     bool m_sceneOpen = false;

@@ -81,6 +81,9 @@ void GlGpuDevice::ReleaseTexture(TextureHandle texture)
         return;
     glDeleteTextures(1, &found->second.name);
     m_textures.erase(found);
+    for (TextureHandle& bound : m_stageTextures)
+        if (bound == texture)
+            bound = 0;
     // Surfaces of its levels go with it.
     for (auto it = m_surfaces.begin(); it != m_surfaces.end();)
         it = it->second.texture == texture ? m_surfaces.erase(it) : std::next(it);
@@ -176,6 +179,8 @@ bool GlGpuDevice::UnlockLevel(GlTexture& data, uint32_t level, uint32_t face)
 void GlGpuDevice::SetTexture(uint32_t stage, TextureHandle texture)
 {
     const auto found = m_textures.find(texture);
+    if (stage < 8)
+        m_stageTextures[stage] = found != m_textures.end() ? texture : 0;
     glActiveTexture(GL_TEXTURE0 + stage);
     if (found != m_textures.end())
         glBindTexture(found->second.target, found->second.name);

@@ -57,11 +57,9 @@ public:
     virtual void UnbindTexture(uint32_t stage) = 0;
     virtual void SetFvf(uint32_t fvf) = 0;
     virtual void ClearShaders() = 0;
-    // Two triangles of pre-transformed vertices from user memory, textured with the cursor's
-    // texel block (width × height ARGB texels; none draws white).
-    virtual void DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount,
-                                     const std::vector<uint32_t>* argbTexels, uint32_t texelWidth,
-                                     uint32_t texelHeight) = 0;
+    // Triangles of pre-transformed vertices from user memory, textured with the 2D texture
+    // bound to stage 0 (white without one).
+    virtual void DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount) = 0;
 
     // Reads the back buffer as ARGB pixels, top row first; false when there is none.
     // Vertex and index buffers. A backend without buffers refuses them (0, null, false).

@@ -308,13 +308,9 @@ void NullGpuDevice::ClearShaders()
     Trace("SetPixelShader null");
 }
 
-void NullGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount,
-                                        const std::vector<uint32_t>* argbTexels, uint32_t texelWidth,
-                                        uint32_t texelHeight)
+void NullGpuDevice::DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount)
 {
     std::string line = Printf("DrawPrimitiveUP TRIANGLELIST %u", triangleCount);
-    if (argbTexels)
-        line += Printf(" textured %ux%u", texelWidth, texelHeight);
     for (uint32_t i = 0; vertices && i < triangleCount * 3; ++i)
         line += Printf(" (%g %g %g %g)", vertices[i].x, vertices[i].y, vertices[i].u, vertices[i].v);
     Trace(line);

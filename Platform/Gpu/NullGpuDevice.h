@@ -41,9 +41,7 @@ public:
     void UnbindTexture(uint32_t stage) override;
     void SetFvf(uint32_t fvf) override;
     void ClearShaders() override;
-    void DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount,
-                             const std::vector<uint32_t>* argbTexels, uint32_t texelWidth,
-                             uint32_t texelHeight) override;
+    void DrawScreenTriangles(const ScreenVertex* vertices, uint32_t triangleCount) override;
     bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) override;
     BufferHandle CreateBuffer(const BufferDesc& desc) override;
     void* LockBuffer(BufferHandle buffer, uint32_t offset, uint32_t size, uint32_t flags) override;

@@ -222,6 +222,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     }
     TraceStep("SaveManager");
     m_pSaveManager = std::make_unique<CSaveManager>();
+    m_pSaveManager->RecoverSlots();
     TraceStep("ClassFactories");
     RegisterGameFactories();
     TraceStep("CommandLine");

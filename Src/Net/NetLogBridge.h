@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ZorNet/Logger.h"
+#include "ZorNet/Core/Logger.h"
 
 namespace Gnar
 {

@@ -2,14 +2,14 @@
 // driver's three, its calling sequences the driver's start-ups.
 #include "Src/Net/NetSessionZorNet.h"
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/Endpoint.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/P2PSessionManagerFacade.h"
-#include "ZorNet/P2PSessionManagerHost.h"
-#include "ZorNet/P2PSessionManagerPeer.h"
-#include "ZorNet/SessionMessages.h"
-#include "ZorNet/Transport.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Core/Endpoint.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Session/P2PSessionManagerFacade.h"
+#include "ZorNet/Session/P2PSessionManagerHost.h"
+#include "ZorNet/Session/P2PSessionManagerPeer.h"
+#include "ZorNet/Session/SessionMessages.h"
+#include "ZorNet/Transport/Transport.h"
 
 namespace Gnar
 {

@@ -184,7 +184,14 @@ bool CReplayManager::ReadReplay(const uint8_t* bytes, size_t size, CReplayHeader
                                 std::vector<CReplayTurn>& turns, std::string& error)
 {
     turns.clear();
-    if (!bytes || size > kMaxReplayBytes)
+    // The smallest header: the player count, the four setups and the campaign flag.
+    constexpr size_t kShortestHeader = 1 + kReplaySetupBytes + 1;
+    if (!bytes || size < kShortestHeader)
+    {
+        error = "the file is too short to be a replay";
+        return false;
+    }
+    if (size > kMaxReplayBytes)
     {
         error = "the file is larger than a replay can be";
         return false;

@@ -3,14 +3,16 @@
 #include "Src/SaveManager/SaveManager.h"
 
 #include <cstdio>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Common/Serialization/SerializationManager.h"
-#include "Common/Stream/IOSTreamDiskNoPackage.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Common/System/FileSystem/DirectoryListing.h"
 #include "Common/System/FileSystem/FileReplace.h"
 #include "Common/System/FileSystem/PathHelpers.h"
 #include "Src/Actors/Game/ActorGame.h"
@@ -31,6 +33,8 @@ namespace
 CSaveManager* s_pInstance = nullptr;
 
 constexpr size_t kNameSize = 1024;
+// The local dungeon of a save is a player's: dungeons 1 to 4.
+constexpr int kPlayerSlots = 4;
 
 std::string FormatName(const char* format, const std::string& folder, int32_t slot, const char* extension)
 {
@@ -61,6 +65,55 @@ std::string TakeBytes(ZorRenderer::IOSTreamMemory& stream)
     if (!bytes.empty() && stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())) != size)
         bytes.clear();
     return bytes;
+}
+
+CSaveManager::SlotNames NamesOfSlot(const std::string& saveFolder, int32_t slot)
+{
+    CSaveManager::SlotNames names;
+    names.m_sWorld = FormatName("%s\\SaveGame%d%s", saveFolder, slot, ".vsg");
+    names.m_sScript = FormatName("%s\\SaveGame%d%s", saveFolder, slot, ".vsl");
+    names.m_sHeader = FormatName("%s\\SaveGame%d.vsc", saveFolder, slot, nullptr);
+    names.m_sRecord = FormatName("%s\\SaveGame%d.set", saveFolder, slot, nullptr);
+    return names;
+}
+
+// The three files of a slot, in the order they are written.
+std::vector<std::string> SetFiles(const CSaveManager::SlotNames& names)
+{
+    return {names.m_sWorld, names.m_sScript, names.m_sHeader};
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether a file of the Save folder is something a stopped save of slot left behind.
+bool IsLeftOverOf(const std::string& saveFolder, int32_t slot, const std::string& name)
+{
+    const CSaveManager::SlotNames names = NamesOfSlot(saveFolder, slot);
+    if (name == BaseName(names.m_sRecord))
+        return true;
+    for (const std::string& file : {names.m_sWorld, names.m_sScript, names.m_sHeader, names.m_sRecord})
+        if (name == BaseName(file) + Common::kFreshFileSuffix)
+            return true;
+    return false;
+}
+
+// The header of a ".vsc" file's bytes; false when they are not 29.
+bool ParseHeader(std::string bytes, SaveHeader& header)
+{
+    if (bytes.size() != SaveHeader::kSize)
+        return false;
+    ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false,
+                                               true);
+    ZorRenderer::SerializationManager manager;
+    SaveHeader read;
+    if (!manager.SerializeRoot(read, &stream))
+        return false;
+    header = read;
+    return true;
 }
 
 CActorGame* GameActor()
@@ -94,17 +147,18 @@ CSaveManager::SGameLinks ApplicationLinks()
         CLuaManager* lua = CLuaManager::GetInstance();
         return lua && lua->Load(static_cast<int32_t>(bytes.size()), bytes.data());
     };
-    links.m_fnStartGame = [](const SaveHeader& header)
+    links.m_fnFindScenario = [](uint32_t key) -> const CDataSheet_Scenario*
+    { return CActorGame::FindScenarioByCrc(key); };
+    links.m_fnStartGame = [](const SaveHeader&, const CDataSheet_Scenario& scenario)
     {
         CActorGame* game = GameActor();
         if (!game)
             return false;
         if (CNetManager* net = game->GetNetManager())
             net->CreateSession();
-        const CDataSheet_Scenario* scenario = CActorGame::FindScenarioByCrc(header.m_uScenarioKey);
         game->CreateSession();
         game->CreateLevel();
-        game->ChangeState(new CStateGameLoad(scenario, 0, true));
+        game->ChangeState(new CStateGameLoad(&scenario, 0, true));
         return true;
     };
     return links;
@@ -141,11 +195,37 @@ CSaveManager::SlotNames CSaveManager::BuildSlotNames(const std::string& saveFold
                                                      const CCampaignInfo& campaign)
 {
     const int32_t slot = static_cast<int32_t>(static_cast<uint64_t>(GetCampaignId(campaign)) & 0xFFFFFFFFu);
-    SlotNames names;
-    names.m_sWorld = FormatName("%s\\SaveGame%d%s", saveFolder, slot, ".vsg");
-    names.m_sScript = FormatName("%s\\SaveGame%d%s", saveFolder, slot, ".vsl");
-    names.m_sHeader = FormatName("%s\\SaveGame%d.vsc", saveFolder, slot, nullptr);
-    return names;
+    return NamesOfSlot(saveFolder, slot);
+}
+
+void CSaveManager::RecoverSlots() const
+{
+    const std::string folder = GetSaveFolder();
+    std::unique_ptr<Common::DirectoryListing> listing = Common::OpenDirectoryListing(folder.c_str());
+    if (!listing)
+        return;
+    std::set<int32_t> slots;
+    while (const char* entry = Common::NextDirectoryEntry(*listing))
+    {
+        int32_t slot = 0;
+        if (std::sscanf(entry, "SaveGame%d.", &slot) == 1 && IsLeftOverOf(folder, slot, entry))
+            slots.insert(slot);
+    }
+    for (const int32_t slot : slots)
+    {
+        const SlotNames names = NamesOfSlot(folder, slot);
+        // With its record the new set was whole.
+        const bool whole = Common::FileExists(names.m_sRecord.c_str());
+        if (!Common::RecoverFileSet(names.m_sRecord, SetFiles(names)))
+            LogMessage(LOG_POS, "SaveGame: what a stopped save left of slot %d cannot be cleared", slot);
+        else if (whole)
+            LogMessage(LOG_POS, "SaveGame: slot %d was left by a stopped save; its new files are moved in",
+                       slot);
+        else
+            LogMessage(LOG_POS,
+                       "SaveGame: slot %d was left by a stopped save; its unfinished files are removed",
+                       slot);
+    }
 }
 
 bool CSaveManager::AddFileBytes(const std::string& path, int32_t& sum)
@@ -167,17 +247,8 @@ bool CSaveManager::AddFileBytes(const std::string& path, int32_t& sum)
 
 bool CSaveManager::ReadHeader(const std::string& path, SaveHeader& header)
 {
-    ZorRenderer::IOSTreamDiskNoPackage stream;
-    if (!stream.OpenRead(path.c_str()))
-        return false;
-    ZorRenderer::SerializationManager manager;
-    SaveHeader read;
-    const bool ok = manager.SerializeRoot(read, &stream);
-    stream.Close();
-    if (!ok)
-        return false;
-    header = read;
-    return true;
+    std::string bytes;
+    return Common::ReadWholeFile(path, bytes) && ParseHeader(std::move(bytes), header);
 }
 
 std::string CSaveManager::GetSaveFolder() const
@@ -197,13 +268,36 @@ bool CSaveManager::Check(const CCampaignInfo* campaign, SlotNames* names) const
     if (!campaign || !names)
         return false;
     *names = BuildSlotNames(GetSaveFolder(), *campaign);
-    SaveHeader header;
-    if (!ReadHeader(names->m_sHeader, header))
+    // A save stopped after its new set was whole: the new set is the slot.
+    const std::vector<std::string> current = Common::CurrentFileSetNames(names->m_sRecord, SetFiles(*names));
+    names->m_sWorld = current[0];
+    names->m_sScript = current[1];
+    names->m_sHeader = current[2];
+    std::string headerBytes;
+    if (!Common::ReadWholeFile(names->m_sHeader, headerBytes))
         return false;
+    SaveHeader header;
+    if (!ParseHeader(headerBytes, header))
+    {
+        LogMessage(LOG_POS, "Check: the header is %d bytes instead of %d",
+                   static_cast<int>(headerBytes.size()), static_cast<int>(SaveHeader::kSize));
+        return false;
+    }
     if (header.m_iUserId != GetUserId() || header.m_iCampaignId != GetCampaignId(*campaign) ||
         header.m_iVersion != SaveHeader::kVersion)
     {
         LogMessage(LOG_POS, "Check: Save File does not fit with current campaign/user");
+        return false;
+    }
+    if (header.m_uLocalDungeon < 1 || header.m_uLocalDungeon > kPlayerSlots)
+    {
+        LogMessage(LOG_POS, "Check: the local dungeon %d is no player's dungeon", header.m_uLocalDungeon);
+        return false;
+    }
+    if (!FindScenario(header.m_uScenarioKey))
+    {
+        LogMessage(LOG_POS, "Check: the scenario key %08x names no scenario of the game",
+                   header.m_uScenarioKey);
         return false;
     }
     int32_t sum = 0;
@@ -213,6 +307,11 @@ bool CSaveManager::Check(const CCampaignInfo* campaign, SlotNames* names) const
         return true;
     LogMessage(LOG_POS, "Check: CRC not ok");
     return false;
+}
+
+const CDataSheet_Scenario* CSaveManager::FindScenario(uint32_t key) const
+{
+    return m_kLinks.m_fnFindScenario ? m_kLinks.m_fnFindScenario(key) : nullptr;
 }
 
 const CCampaignInfo* CSaveManager::GetCurrentCampaign() const
@@ -285,10 +384,9 @@ bool CSaveManager::Save()
     if (!SerializeHeader(header, &headerStream))
         return false;
     LogMessage(LOG_POS, "Header saved");
-    // The world and the scripts first, the header last: a slot is only whole with its header.
-    if (!Common::WriteFilesReplacing({{names.m_sWorld, worldBytes},
-                                      {names.m_sScript, scriptBytes},
-                                      {names.m_sHeader, TakeBytes(headerStream)}}))
+    if (!Common::WriteFileSet(names.m_sRecord, {{names.m_sWorld, worldBytes},
+                                                {names.m_sScript, scriptBytes},
+                                                {names.m_sHeader, TakeBytes(headerStream)}}))
     {
         LogMessage(LOG_POS, "Save failed: the slot %s could not be written; the old slot is kept",
                    names.m_sHeader.c_str());
@@ -369,7 +467,14 @@ bool CSaveManager::Load()
         return false;
     }
     m_pWorldStream->SwitchToReading();
-    if (!m_kLinks.m_fnStartGame || !m_kLinks.m_fnStartGame(m_kHeader))
+    const CDataSheet_Scenario* scenario = FindScenario(m_kHeader.m_uScenarioKey);
+    if (!scenario)
+    {
+        LogMessage(LOG_POS, "SaveGame: the scenario of the slot is not in the game");
+        AbortLoad();
+        return false;
+    }
+    if (!m_kLinks.m_fnStartGame || !m_kLinks.m_fnStartGame(m_kHeader, *scenario))
     {
         LogMessage(LOG_POS, "SaveGame: the saved game could not be started");
         AbortLoad();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Src/SaveManager/SaveHeader.h"
 
@@ -23,16 +24,19 @@ namespace Gnar
 {
 class CActorSession;
 class CCampaignInfo;
+class CDataSheet_Scenario;
 
 class CSaveManager
 {
 public:
-    // The three file names of a slot.
+    // The three file names of a slot, and the record that stands while a new set of them is
+    // being moved in.
     struct SlotNames
     {
         std::string m_sWorld;
         std::string m_sScript;
         std::string m_sHeader;
+        std::string m_sRecord;
     };
     using UserIdSource = std::function<int64_t()>;
     // What a save and a load reach of the running program; each is the application's unless
@@ -47,9 +51,12 @@ public:
         std::function<bool(std::string&)> m_fnSaveScripts;
         // Restores the script state from the ".vsl" bytes; false when they are refused.
         std::function<bool(const std::string&)> m_fnLoadScripts;
-        // Starts the game the loaded header names: hosts a session, makes the world and the
-        // level and changes the game actor to the game-load state; false when it cannot.
-        std::function<bool(const SaveHeader&)> m_fnStartGame;
+        // The scenario sheet of a scenario key; null when the game has none.
+        std::function<const CDataSheet_Scenario*(uint32_t)> m_fnFindScenario;
+        // Starts the game of the loaded header on its scenario: hosts a session, makes the
+        // world and the level and changes the game actor to the game-load state; false when
+        // it cannot.
+        std::function<bool(const SaveHeader&, const CDataSheet_Scenario&)> m_fnStartGame;
     };
 
     CSaveManager();
@@ -63,7 +70,7 @@ public:
     static bool IsLoadingNow();
 
     // The slot of a campaign in a Save folder: "SaveGame<N>.vsg", ".vsl" and ".vsc", N the
-    // low 32 bits of the campaign's identifier.
+    // low 32 bits of the campaign's identifier, and the record "SaveGame<N>.set".
     static SlotNames BuildSlotNames(const std::string& saveFolder, const CCampaignInfo& campaign);
     // The identifier of a campaign: the calendar time it was made at.
     static int64_t GetCampaignId(const CCampaignInfo& campaign);
@@ -71,15 +78,20 @@ public:
     static bool AddFileBytes(const std::string& path, int32_t& sum);
 
     // True when the slot's three files exist, belong to this user and campaign, carry the
-    // current version and are intact by their byte sum.
+    // current version, name a scenario of the game and a player's dungeon, and are intact by
+    // their byte sum. names receives where the current files lie.
     bool Check(const CCampaignInfo* campaign, SlotNames* names) const;
     // Check of the profile's current campaign; false when there is none.
     bool CheckCurrentSlot() const;
 
     // Saves the running game into the current campaign's slot. The three files are made in
-    // full beside the slot and only then renamed over it, the header last: on any failure
-    // the old slot stays whole and false is returned.
+    // full beside the slot and replaced as one set: whatever stops the save, the slot is then
+    // either the old game or the new one; on failure the old slot stays whole and false is
+    // returned.
     bool Save();
+    // Ends what a stopped save left in the Save folder: a new set that was whole is moved in,
+    // one that was not is removed. Run at start-up.
+    void RecoverSlots() const;
     // Starts loading the current campaign's slot: checks it, reads the header and the script
     // state, keeps the world's bytes and starts the game, whose world then calls LoadSession.
     // Never writes a file.
@@ -109,11 +121,12 @@ public:
     void SetUserIdSource(UserIdSource source) { m_fnUserId = std::move(source); }
     int64_t GetUserId() const;
 
-    // Reads a header file; false when it does not open or is short.
+    // Reads a header file; false when it does not open or is not 29 bytes.
     static bool ReadHeader(const std::string& path, SaveHeader& header);
 
 private:
     const CCampaignInfo* GetCurrentCampaign() const;
+    const CDataSheet_Scenario* FindScenario(uint32_t key) const;
     // Ends a load that failed before the world was read.
     void AbortLoad();
 

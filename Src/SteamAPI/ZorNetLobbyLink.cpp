@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportMessages.h"
 
 namespace Gnar
 {

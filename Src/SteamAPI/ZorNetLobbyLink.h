@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Platform/Online/LobbyLink.h"
-#include "ZorNet/TransportOwner.h"
+#include "ZorNet/Transport/TransportOwner.h"
 
 namespace ZorNet
 {

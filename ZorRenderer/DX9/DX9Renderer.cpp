@@ -42,6 +42,14 @@ std::string TitleText(const char16_t* title)
         text += title[i] < 0x80 ? char(title[i]) : '?';
     return text.empty() ? "Vorlund" : text;
 }
+
+// A texture that a screen draw can sample: 2D, neither a cube nor a resolve surface.
+bool IsPlain2DTexture(const BufferReference* reference)
+{
+    const uint32_t required = BBF_RESOURCE_TEXTURE | BBF_RESOURCE_2D;
+    return reference && (reference->m_flags & required) == required &&
+           !(reference->m_flags & (BBF_RESOURCE_CUBE | BBF_RESOURCE_NEEDRESOLVE));
+}
 } // namespace
 
 Renderer::Renderer()
@@ -454,9 +462,9 @@ bool Renderer::SetCursor(Texture* texture, int32_t hotSpotX, int32_t hotSpotY, b
     if (!m_pDevice)
         return false;
     m_cursorVisible = visible;
-    // A 2D texture's device object is made of its texels: texels that do not fill its size
-    // cannot make one, and the rest of the cursor stays as it was.
-    if (texture && texture->HasTexels() && !texture->AreTexelsWhole())
+    // The cursor draws from the texture's device object: one that cannot be made leaves the
+    // rest of the cursor as it was.
+    if (texture && IsPlain2DTexture(texture->m_pRef) && !CreateDeviceBuffer(texture->m_pRef))
         return false;
     m_pCursorTexture = texture;
     m_cursorHotSpotX = hotSpotX;
@@ -494,12 +502,10 @@ void Renderer::DrawCursor()
     m_pDevice->SetRenderState(RenderState::DestBlend, BLEND_INVSRCALPHA);
     m_pDevice->SetRenderState(RenderState::ZEnable, 0);
     m_pDevice->SetRenderState(RenderState::CullMode, CULL_NONE);
-    // Stage 0 takes the cursor texture's texels; without a 2D image the cursor is drawn white.
-    if (m_pCursorTexture && m_pCursorTexture->AreTexelsWhole())
-        m_pDevice->DrawScreenTriangles(vertices, 2, &m_pCursorTexture->GetTexels(),
-                                       m_pCursorTexture->GetWidth(), m_pCursorTexture->GetHeight());
-    else
-        m_pDevice->DrawScreenTriangles(vertices, 2, nullptr, 0, 0);
+    // Stage 0 takes the cursor texture; without one the cursor is drawn white.
+    const BufferReference* reference = m_pCursorTexture ? m_pCursorTexture->m_pRef : nullptr;
+    m_pDevice->SetTexture(0, reference ? reference->m_deviceTexture : 0);
+    m_pDevice->DrawScreenTriangles(vertices, 2);
 }
 
 void Renderer::ResetStates(bool geometry, bool textures)

@@ -121,6 +121,9 @@ public:
     // vertical sync, 1 immediate, 2 keep.
     bool ResetDevice(uint32_t width, uint32_t height, uint32_t windowMode, uint32_t presentMode);
     void EndScene();
+    // False without a device. A texture whose reference is a plain 2D texture gets its device
+    // object; when that cannot be made nothing but the visible flag changes and the result is
+    // false. Otherwise the nine values are stored.
     bool SetCursor(Texture* texture, int32_t hotSpotX, int32_t hotSpotY, bool visible, float topV,
                    float bottomV, float leftU, float rightU, float width, float height);
     // Unbinds the geometry streams and, or, the textures bound to the device.

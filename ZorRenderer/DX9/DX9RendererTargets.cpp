@@ -351,7 +351,7 @@ void Renderer::DrawRenderTargetOverlay()
             {left, bottom, 0.0f, 1.0f, 0.0f, 1.0f},  {right, top, 0.0f, 1.0f, 1.0f, 0.0f},
             {right, bottom, 0.0f, 1.0f, 1.0f, 1.0f}, {left, bottom, 0.0f, 1.0f, 0.0f, 1.0f},
         };
-        m_pDevice->DrawScreenTriangles(vertices, 2, nullptr, 0, 0);
+        m_pDevice->DrawScreenTriangles(vertices, 2);
         top = bottom;
     }
     m_pDevice->SetTexture(0, 0);

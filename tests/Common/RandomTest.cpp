@@ -6,7 +6,9 @@
 #include "Common/Assert.h"
 #include "Common/GlobalRandom.h"
 #include "Common/Random.h"
+#include "Common/Serialization/SerializationManager.h"
 #include "Common/Sfmt.h"
+#include "Common/Stream/IOSTreamMemory.h"
 #include "Support/AssertCapture.h"
 
 using namespace Common;
@@ -131,6 +133,36 @@ TEST(CRandom, FirstDrawAfterSeedingRegenerates)
     EXPECT_EQ(random.Rand32(), expected[0]);
     EXPECT_EQ(random.GetIndex(), 1);
     EXPECT_EQ(random.GetState()[623], expected[623]);
+}
+
+// A generator as the root of a serialization run.
+struct SGeneratorRoot
+{
+    CRandom& m_rRandom;
+    void Serialize(ZorRenderer::Serializer s) { m_rRandom.SerializeState(s); }
+};
+
+TEST(CRandom, AGeneratorWrittenAndReadBackDrawsOnAlike)
+{
+    CRandom saved;
+    saved.Seed(4711);
+    Draw(saved, 624 + 300);
+    ZorRenderer::IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    ZorRenderer::SerializationManager writer;
+    SGeneratorRoot savedRoot{saved};
+    ASSERT_TRUE(writer.SerializeRoot(savedRoot, &stream));
+    EXPECT_EQ(stream.GetSize(), 4 + 4 + 4 * 624) << "seed, position, words";
+
+    CRandom restored;
+    restored.Seed(5);
+    stream.SwitchToReading();
+    ZorRenderer::SerializationManager reader;
+    SGeneratorRoot restoredRoot{restored};
+    ASSERT_TRUE(reader.SerializeRoot(restoredRoot, &stream));
+    EXPECT_EQ(restored.GetSeed(), 4711u);
+    EXPECT_EQ(restored.GetIndex(), 300);
+    EXPECT_EQ(Draw(restored, 2 * 624), Draw(saved, 2 * 624));
 }
 
 TEST(CRandom, DiffersFromTheGlobalGeneratorOnlyThroughCertification)

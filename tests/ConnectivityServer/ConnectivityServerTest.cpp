@@ -16,13 +16,13 @@
 #include <thread>
 
 #include "ConnectivityServer.h"
-#include "ZorNet/ClientConnectivity.h"
-#include "ZorNet/ConnectivityMessages.h"
-#include "ZorNet/Datagram.h"
-#include "ZorNet/LossReorderShim.h"
+#include "ZorNet/Connectivity/ClientConnectivity.h"
+#include "ZorNet/Connectivity/ConnectivityMessages.h"
+#include "ZorNet/Connectivity/RelayClient.h"
+#include "ZorNet/Connectivity/RelayMessages.h"
 #include "ZorNet/NodeHarness.h"
-#include "ZorNet/RelayClient.h"
-#include "ZorNet/RelayMessages.h"
+#include "ZorNet/Transport/Datagram.h"
+#include "ZorNet/Transport/LossReorderShim.h"
 
 using namespace NetTest;
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ConnectivityServer.h"
-#include "ZorNet/ConnectivityMessages.h"
+#include "ZorNet/Connectivity/ConnectivityMessages.h"
 #include "ZorNet/FacadeHarness.h"
 #include "ZorNet/NodeHarness.h"
-#include "ZorNet/TaskJoinSession.h"
+#include "ZorNet/Session/TaskJoinSession.h"
 
 using namespace NetTest;
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ZorNet/NetNode.h"
-#include "ZorNet/P2PSessionManagerFacade.h"
-#include "ZorNet/P2PSessionManagerHost.h"
-#include "ZorNet/P2PSessionManagerPeer.h"
-#include "ZorNet/SessionMessages.h"
-#include "ZorNet/Transport.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Session/P2PSessionManagerFacade.h"
+#include "ZorNet/Session/P2PSessionManagerHost.h"
+#include "ZorNet/Session/P2PSessionManagerPeer.h"
+#include "ZorNet/Session/SessionMessages.h"
+#include "ZorNet/Transport/Transport.h"
 
 namespace NetTest
 {

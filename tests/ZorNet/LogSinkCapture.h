@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ZorNet/Logger.h"
+#include "ZorNet/Core/Logger.h"
 
 class LogSinkCapture : public ZorNet::LogSink
 {

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/MessageProcessor.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Node/MessageProcessor.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportMessages.h"
 
 namespace NetTest
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZorNet/PacketHeader.h"
+#include "ZorNet/Transport/PacketHeader.h"
 
 namespace NetTest
 {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "ZorNet/Endpoint.h"
-#include "ZorNet/PacketHeader.h"
-#include "ZorNet/SendFilter.h"
+#include "ZorNet/Core/Endpoint.h"
+#include "ZorNet/Transport/PacketHeader.h"
+#include "ZorNet/Transport/SendFilter.h"
 
 namespace NetTest
 {

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "PacketBuilder.h"
-#include "ZorNet/Buffer.h"
-#include "ZorNet/ConnectionInitiationData.h"
-#include "ZorNet/Datagram.h"
-#include "ZorNet/PacketHeader.h"
-#include "ZorNet/RemoteNodeImpl.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportMessages.h"
-#include "ZorNet/TransportOwner.h"
-#include "ZorNet/UdpSocket.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Transport/ConnectionInitiationData.h"
+#include "ZorNet/Transport/Datagram.h"
+#include "ZorNet/Transport/PacketHeader.h"
+#include "ZorNet/Transport/RemoteNodeImpl.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportMessages.h"
+#include "ZorNet/Transport/TransportOwner.h"
+#include "ZorNet/Transport/UdpSocket.h"
 
 namespace NetTest
 {

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "RenderTestSupport.h"
+#include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DeviceWorker.h"
 #include "ZorRenderer/Texture.h"
 
@@ -128,14 +130,15 @@ TEST(GlDeviceTest, ClearedFrameReachesTheWindow)
     EXPECT_EQ(CountPixels(pixels, 0x6020A0u), 0u);
 }
 
-TEST(GlDeviceTest, DeviceDrawsIntoTheGameWindowWithTheCursorsTexels)
+TEST(GlDeviceTest, DeviceDrawsIntoTheGameWindowWithTheCursorsTexture)
 {
     if (SkipWithoutDisplay())
         GTEST_SKIP() << "no X display to open the OpenGL window on (the test suite runs under xvfb-run)";
 
     constexpr uint32_t kCursorColour = 0xFF10E030u;
+    BufferReference* reference = NewTextureReference(8, 8);
     Texture texture;
-    texture.SetTexels(8, 8, std::vector<uint32_t>(64, kCursorColour));
+    texture.m_pRef = reference;
     Renderer renderer;
     RenderThread thread;
     thread.SetRenderer(&renderer);
@@ -169,7 +172,12 @@ TEST(GlDeviceTest, DeviceDrawsIntoTheGameWindowWithTheCursorsTexels)
     cursor.flag = true;
     const float rectangle[6] = {0.0f, 1.0f, 0.0f, 1.0f, 8.0f, 8.0f};
     std::copy(std::begin(rectangle), std::end(rectangle), cursor.rectangle);
+    // The cursor's request makes the texture's OpenGL object; the texels are uploaded after.
     thread.SetCursor(cursor);
+    BufferUpdatePtr texels = AllocateBufferUpdate(reference, 64 * 4);
+    const std::vector<uint32_t> colours(64, kCursorColour);
+    std::memcpy(texels->data, colours.data(), 64 * 4);
+    thread.UpdateBuffer(std::move(texels));
     SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), 100, 100);
     const auto cursorShown = [](const std::vector<uint32_t>& shown)
     {
@@ -184,4 +192,11 @@ TEST(GlDeviceTest, DeviceDrawsIntoTheGameWindowWithTheCursorsTexels)
         << "pixels of the cursor colour: " << CountPixels(pixels, kCursorColour & 0xFFFFFFu)
         << ", the first at "
         << (std::find(pixels.begin(), pixels.end(), kCursorColour & 0xFFFFFFu) - pixels.begin());
+
+    // The cursor lets the texture go before its reference does.
+    thread.SetCursor(RenderThread::CursorSettings());
+    std::atomic<bool> released{false};
+    thread.AddWork(MakeRenderWork([&] { released = renderer.ReleaseReference(reference) == 0; },
+                                  RenderWorkerBase::QUEUE_RELEASE, true));
+    EXPECT_TRUE(WaitUntil([&] { return released.load(); }));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "Platform/Gpu/GlGpuDevice.h"
 #include "RenderTestSupport.h"
 #include "Support/GlTestSupport.h"
 #include "Support/LogCapture.h"
@@ -227,4 +228,20 @@ TEST_F(GlTextureTest, TexturesWithoutAnOpenGLFormAreRefused)
             EXPECT_TRUE(device->UnlockTexture(reference->m_deviceTexture, 0, 0));
             EXPECT_FALSE(device->UnlockTexture(reference->m_deviceTexture, 0, 0));
         });
+}
+
+TEST_F(GlTextureTest, ADelayedReleaseFreesTheOpenGLTextureBehindEarlierLoads)
+{
+    BufferReference* reference = Texture(BBF_RESOURCE_2D, FORMAT_A8R8G8B8, 4, 4, 0, 1);
+    bool created = false;
+    OnRenderThread([&] { created = m_renderer.CreateDeviceBuffer(reference); });
+    ASSERT_TRUE(created);
+    const auto textures = [this]
+    { return static_cast<GlGpuDevice*>(m_renderer.GetDevice())->GetTextureCount(); };
+    const size_t before = textures();
+    ExpectDelayedDeviceRelease(*m_thread, *reference);
+    EXPECT_EQ(textures(), before - 1);
+    // The texture made again on next use reads back zeros.
+    EXPECT_TRUE(Update(reference, 0, 0, Bytes(64, 0)));
+    EXPECT_EQ(Level(reference, 0, 0, 4), Bytes(4, 0));
 }

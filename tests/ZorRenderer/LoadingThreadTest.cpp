@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Gpu/NullGpuDevice.h"
 #include "RenderTestSupport.h"
 
 using namespace ZorRenderer;
@@ -13,19 +14,6 @@ using namespace RenderTest;
 namespace
 {
 using LoadingThreadTest = RenderThreadFixture;
-
-// Blocks the thread that runs it until opened.
-struct Gate
-{
-    std::atomic<bool> open{false};
-    std::atomic<bool> entered{false};
-    void Pass()
-    {
-        entered = true;
-        while (!open.load())
-            std::this_thread::yield();
-    }
-};
 } // namespace
 
 TEST_F(LoadingThreadTest, RemainingWorkCountsWorksQueuedDuringABatch)
@@ -181,4 +169,17 @@ TEST_F(LoadingThreadTest, OpenStreamCacheKeepsOneStreamPerKey)
     IOSTreamDiskNoPackage* second = replacement.get();
     loading.CacheOpenStream(7, std::move(replacement));
     EXPECT_EQ(loading.FindOpenStream(7), second);
+}
+
+TEST_F(LoadingThreadTest, ADelayedReleaseFreesTheDeviceObjectBehindEarlierLoadsAndProcessing)
+{
+    BufferReference* reference = NewTextureReference(4, 4);
+    std::atomic<bool> created{false};
+    EndFrame(*m_thread, [&] { created = m_renderer.CreateDeviceBuffer(reference); });
+    ASSERT_TRUE(FlushReleaseQueue(*m_thread));
+    ASSERT_TRUE(created.load());
+    ExpectDelayedDeviceRelease(*m_thread, *reference);
+    EXPECT_EQ(static_cast<Platform::Gpu::NullGpuDevice*>(m_renderer.GetDevice())->GetTextureCount(), 0u);
+    EndFrame(*m_thread, [&] { m_renderer.ReleaseReference(reference); });
+    ASSERT_TRUE(FlushReleaseQueue(*m_thread));
 }

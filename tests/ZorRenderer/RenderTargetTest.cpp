@@ -11,6 +11,7 @@
 #include "Common/Crc32.h"
 #include "Support/LogCapture.h"
 #include "ZorRenderer/DX9/DX9Format.h"
+#include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/TargetWorker.h"
 #include "ZorRenderer/Texture.h"
 
@@ -286,4 +287,38 @@ TEST_F(TargetThreadTest, ARetrieveRequestEndsAFrame)
     EndFrame(*m_thread, [&] { released = m_renderer.ReleaseReference(reference) == 0; });
     Flush();
     EXPECT_TRUE(released);
+}
+
+TEST_F(TargetThreadTest, TheRenderThreadReadsDeviceDataOnlyOnItsOwnThread)
+{
+    auto* reference = new BufferReference();
+    reference->m_flags = BBF_RESOURCE_SYSTEMMEMORY;
+    reference->m_size = 16;
+    const InputElementDesc element = InputElementDesc::Make("V", FORMAT_A32B32G32R32F);
+    reference->m_pLayout = InputLayoutTree::GetInstance().GetLayout(&element, 1);
+    reference->AddRef();
+    EndFrame(*m_thread,
+             [&]
+             {
+                 ASSERT_TRUE(m_renderer.CreateDeviceBuffer(reference));
+                 std::fill(reference->GetSystemData(), reference->GetSystemData() + 16, 0x5A);
+             });
+    Flush();
+    BufferUpdatePtr block = AllocateBufferUpdate(reference, 16);
+    std::fill(block->data, block->data + 16, 0xAB);
+
+    Common::CLogCapture log;
+    EXPECT_FALSE(m_thread->RetrieveDeviceData(*block));
+    EXPECT_TRUE(log.Contains("Assert: Uncorrect thread for RetrieveDeviceData"));
+    EXPECT_EQ(std::vector<uint8_t>(block->data, block->data + 16), std::vector<uint8_t>(16, 0));
+
+    log.Clear();
+    std::atomic<bool> read{false};
+    EndFrame(*m_thread, [&] { read = m_thread->RetrieveDeviceData(*block); });
+    Flush();
+    EXPECT_TRUE(read.load());
+    EXPECT_FALSE(log.Contains("Uncorrect thread"));
+    EXPECT_EQ(std::vector<uint8_t>(block->data, block->data + 16), std::vector<uint8_t>(16, 0x5A));
+    EndFrame(*m_thread, [&] { m_renderer.ReleaseReference(reference); });
+    Flush();
 }

@@ -1,17 +1,23 @@
-// Test helpers for the renderer threads: works made of lambdas, a started render thread on a
-// plain renderer, and bounded polls.
+// Test helpers for the renderer threads: works made of lambdas, a log and a gate they share, a
+// started render thread on a plain renderer, bounded polls and the delayed device release.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/Gpu/NullGpu.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
 #include "ZorRenderer/RenderThread.h"
@@ -30,6 +36,44 @@ inline bool WaitUntil(const std::function<bool()>& condition)
     }
     return true;
 }
+
+// What the works of a test ran, in order, from whichever thread.
+class RunLog
+{
+public:
+    void Add(const std::string& entry)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.push_back(entry);
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+    bool Has(const std::string& entry) const
+    {
+        const auto entries = Entries();
+        return std::find(entries.begin(), entries.end(), entry) != entries.end();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+
+// Blocks the thread that runs it until opened.
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<bool> entered{false};
+    void Pass()
+    {
+        entered = true;
+        while (!open.load())
+            std::this_thread::yield();
+    }
+};
 
 // A work whose body is a lambda; it counts its destruction.
 template <typename Owner> class LambdaWork : public ZorRenderer::WorkerBase<Owner>
@@ -95,6 +139,68 @@ inline ThreadWork* MakeThreadWork(std::function<void()> body, bool counted = fal
 inline void EndFrame(ZorRenderer::RenderThread& thread, std::function<void()> body = nullptr)
 {
     thread.AddWork(MakeRenderWork(std::move(body), ZorRenderer::RenderWorkerBase::QUEUE_RENDER, true));
+}
+
+// Ends the producer's frame with a work in the release queue, which runs after every work of
+// the frame, and waits until it ran.
+inline bool FlushReleaseQueue(ZorRenderer::RenderThread& thread)
+{
+    std::atomic<bool> ran{false};
+    thread.AddWork(
+        MakeRenderWork([&ran] { ran = true; }, ZorRenderer::RenderWorkerBase::QUEUE_RELEASE, true));
+    return WaitUntil([&ran] { return ran.load(); });
+}
+
+// The delayed release of a texture reference's device object through a started render
+// thread: it runs behind what was queued before it on the loading and then the process
+// thread, and frees the device object only while nothing counts the reference. The
+// reference has a device side and one count, which it has again at the end.
+inline void ExpectDelayedDeviceRelease(ZorRenderer::RenderThread& thread,
+                                       ZorRenderer::BufferReference& reference)
+{
+    ZorRenderer::LoadingThread& loading = thread.GetLoadingThread();
+    ZorRenderer::ProcessThread& process = thread.GetProcessThread();
+    const auto chainDone = [&] { return loading.GetRemainingWork() == 0 && process.GetRemainingWork() == 0; };
+    // Counted when it reaches the render thread: the device object stays.
+    loading.DelayReleaseBufferReferenceHandle(&reference);
+    ASSERT_TRUE(WaitUntil(chainDone));
+    ASSERT_TRUE(FlushReleaseQueue(thread));
+    EXPECT_TRUE(reference.HasDeviceSide());
+
+    reference.DecrementCount();
+    Gate loadingGate, processGate;
+    loading.AddWork(MakeThreadWork([&] { loadingGate.Pass(); }));
+    process.AddWork(MakeThreadWork([&] { processGate.Pass(); }));
+    ASSERT_TRUE(WaitUntil([&] { return loadingGate.entered && processGate.entered; }));
+    loading.DelayReleaseBufferReferenceHandle(&reference);
+    loadingGate.open = true;
+    // Past the loading thread, it waits behind the process thread's earlier work.
+    ASSERT_TRUE(WaitUntil([&] { return loading.GetRemainingWork() == 0; }));
+    ASSERT_TRUE(FlushReleaseQueue(thread));
+    EXPECT_TRUE(reference.HasDeviceSide());
+    processGate.open = true;
+    ASSERT_TRUE(WaitUntil(chainDone));
+    ASSERT_TRUE(FlushReleaseQueue(thread));
+    EXPECT_FALSE(reference.HasDeviceSide());
+    EXPECT_EQ(reference.GetStatus(),
+              uint32_t(ZorRenderer::BUFFER_STATUS_NO_DEVICE_SIDE | ZorRenderer::BUFFER_STATUS_LOST));
+    reference.AddRef();
+}
+
+// A new plain 2D texture reference of one level with a shared layout of the format, counted
+// once (the shared layouts go with the last render thread).
+inline ZorRenderer::BufferReference* NewTextureReference(uint32_t width, uint32_t height,
+                                                         int32_t format = Platform::Gpu::FORMAT_A8R8G8B8)
+{
+    const ZorRenderer::InputElementDesc element = ZorRenderer::InputElementDesc::Make("TEXEL", format);
+    auto* reference = new ZorRenderer::BufferReference();
+    reference->m_flags = ZorRenderer::BBF_RESOURCE_TEXTURE | ZorRenderer::BBF_RESOURCE_2D;
+    reference->m_pLayout = ZorRenderer::InputLayoutTree::GetInstance().GetLayout(&element, 1);
+    reference->m_width = width;
+    reference->m_height = height;
+    reference->m_level = 1;
+    reference->AddRef();
+    return reference;
 }
 
 // Hands the renderer the null system whose settings and trace the test keeps.

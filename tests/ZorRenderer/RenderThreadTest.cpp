@@ -17,31 +17,6 @@ using namespace RenderTest;
 
 namespace
 {
-// What the works of a test ran, in order, from whichever thread.
-class RunLog
-{
-public:
-    void Add(const std::string& entry)
-    {
-        std::lock_guard lock(m_mutex);
-        m_entries.push_back(entry);
-    }
-    std::vector<std::string> Entries() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_entries;
-    }
-    bool Has(const std::string& entry) const
-    {
-        const auto entries = Entries();
-        return std::find(entries.begin(), entries.end(), entry) != entries.end();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_entries;
-};
-
 using RenderThreadTest = RenderThreadFixture;
 } // namespace
 
@@ -353,7 +328,7 @@ TEST(RenderThreadStopTest, ReleaseStopsTheThreadAndReleasesTheRenderer)
     EXPECT_GE(settings->CountTraced("SetTexture 7 null"), 1u);
 }
 
-TEST(RenderThreadStopTest, WorksLeftBehindAtStopAreDroppedAndTheirQueriesCancelled)
+TEST(RenderThreadStopTest, WorksQueuedAfterTheStopAreDroppedAndTheirQueriesCancelled)
 {
     Renderer renderer;
     auto thread = std::make_unique<RenderThread>();
@@ -366,7 +341,7 @@ TEST(RenderThreadStopTest, WorksLeftBehindAtStopAreDroppedAndTheirQueriesCancell
     spQuery query = thread->CreateQuery(__FILE__, __LINE__);
     std::atomic<int> ran{0};
     thread->AddWork(MakeRenderWork([&] { ran.fetch_add(1); }, RenderWorkerBase::QUEUE_RENDER));
-    EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_QUEUED);
+    EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_CANCELLED);
     thread.reset();
     EXPECT_EQ(ran.load(), 0);
     EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_CANCELLED);

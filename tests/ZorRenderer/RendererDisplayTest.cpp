@@ -1,7 +1,9 @@
-// The renderer's display-mode switch for full screen, the cursor texture's texels and the
-// debug interface, on the null backend.
+// The renderer's display-mode switch for full screen, the cursor texture's device object and
+// the debug interface, on the null backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,36 +100,58 @@ TEST(RendererDisplayTest, ResetWithANewPresentModeForcesTheSwitchAtTheDesktopSiz
                                         "ChangeDisplaySettings 0 1920x1080 fullscreen"}));
 }
 
-TEST(RendererDisplayTest, CursorIsDrawnWithItsTexturesTexels)
+TEST(RendererDisplayTest, CursorMakesItsTexturesDeviceObjectAndDrawsWithIt)
 {
     Renderer renderer;
     auto settings = UseNullSystem(renderer);
     ASSERT_TRUE(renderer.Init(Desc(320, 240, false)));
+    std::unique_ptr<BufferReference> owned(NewTextureReference(2, 3));
+    BufferReference& reference = *owned;
     Texture texture;
-    texture.SetTexels(2, 3, std::vector<uint32_t>(6, 0x80FF0000u));
+    texture.m_pRef = &reference;
+    settings->ClearTrace();
     ASSERT_TRUE(renderer.SetCursor(&texture, 0, 0, true, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f));
+    ASSERT_NE(reference.m_deviceTexture, 0u);
+    EXPECT_EQ(
+        settings->CountTraced("CreateTexture " + std::to_string(reference.m_deviceTexture) + " kind=0 2x3x"),
+        1u);
+    // A second request finds the device object made.
+    ASSERT_TRUE(renderer.SetCursor(&texture, 0, 0, true, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(settings->CountTraced("CreateTexture"), 1u);
 
-    // Texels that do not fill their size make no device object: the call fails and the cursor
+    // A 2D texture without a layout makes no device object: the call fails and the cursor
     // keeps the texture, hot spot and size it had; only the visible flag is taken.
+    BufferReference unmade;
+    unmade.m_flags = BBF_RESOURCE_TEXTURE | BBF_RESOURCE_2D;
     Texture broken;
-    broken.SetTexels(4, 4, std::vector<uint32_t>(3, 0xFFFFFFFFu));
+    broken.m_pRef = &unmade;
+    Common::CLogCapture log;
     EXPECT_FALSE(renderer.SetCursor(&broken, 9, 9, true, 0.5f, 0.5f, 0.5f, 0.5f, 64.0f, 64.0f));
+    EXPECT_TRUE(log.Contains("Input layout has to be created first"));
+    settings->ClearTrace();
     renderer.PresentAndBeginScene(0.016f, 0.0f);
     renderer.EndScene();
-    EXPECT_TRUE(
-        settings->Traced("DrawPrimitiveUP TRIANGLELIST 2 textured 2x3 (-0.5 -0.5 0 0) (1.5 -0.5 1 0)"));
+    const std::vector<std::string> trace = settings->GetTrace();
+    const auto bound =
+        std::find(trace.begin(), trace.end(), "SetTexture 0 " + std::to_string(reference.m_deviceTexture));
+    ASSERT_NE(bound, trace.end());
+    ASSERT_NE(bound + 1, trace.end());
+    EXPECT_EQ(bound[1].rfind("DrawPrimitiveUP TRIANGLELIST 2 (-0.5 -0.5 0 0) (1.5 -0.5 1 0)", 0), 0u)
+        << bound[1];
 
     EXPECT_FALSE(renderer.SetCursor(&broken, 0, 0, false, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f));
     EXPECT_FALSE(renderer.IsCursorVisible());
 
-    // A texture without a 2D image draws the cursor plain.
+    // A texture without a reference draws the cursor plain, with no texture bound.
     Texture plain;
     ASSERT_TRUE(renderer.SetCursor(&plain, 0, 0, true, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f));
     settings->ClearTrace();
     renderer.PresentAndBeginScene(0.016f, 0.0f);
     renderer.EndScene();
+    EXPECT_TRUE(settings->Traced("SetTexture 0 0"));
     EXPECT_TRUE(settings->Traced("DrawPrimitiveUP TRIANGLELIST 2 (-0.5 -0.5 0 0)"));
-    EXPECT_FALSE(settings->Traced("DrawPrimitiveUP TRIANGLELIST 2 textured"));
+    renderer.ReleaseDeviceBuffer(&reference);
+    renderer.Release();
 }
 
 TEST(RendererDisplayTest, DebugInterfaceLivesFromInitToRelease)

@@ -3,15 +3,15 @@
 
 #include <vector>
 
-#include "ZorNet/Buffer.h"
-#include "ZorNet/ClientConnectivity.h"
-#include "ZorNet/ConnectivityTarget.h"
-#include "ZorNet/Logger.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/RelayMessages.h"
-#include "ZorNet/RemoteNode.h"
-#include "ZorNet/Service.h"
-#include "ZorNet/TransportMessages.h"
+#include "ZorNet/Connectivity/ClientConnectivity.h"
+#include "ZorNet/Connectivity/ConnectivityTarget.h"
+#include "ZorNet/Connectivity/RelayMessages.h"
+#include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Core/Logger.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Node/Service.h"
+#include "ZorNet/Transport/RemoteNode.h"
+#include "ZorNet/Transport/TransportMessages.h"
 
 using namespace ZorNet;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "ZorNet/Endpoint.h"
-#include "ZorNet/MessageProcessor.h"
+#include "ZorNet/Core/Endpoint.h"
+#include "ZorNet/Node/MessageProcessor.h"
 
 namespace ZorNet
 {

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "ConnectivityServer.h"
-#include "ZorNet/Logger.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/Transport.h"
+#include "ZorNet/Core/Logger.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Transport/Transport.h"
 
 namespace
 {

@@ -2,8 +2,10 @@
 #include "Common/System/FileSystem/FileReplace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -26,13 +28,24 @@ bool WriteAll(int descriptor, const std::string& bytes)
     return true;
 }
 
+FileSetStepHook s_stepHook = nullptr;
+
+// Hands a step of a file set to the hook; always true, so steps chain with &&.
+bool Step(const char* step)
+{
+    if (s_stepHook)
+        s_stepHook(step);
+    return true;
+}
+
 // Writes bytes to a new file beside path; false (and nothing left behind) on failure.
-bool WriteFresh(const std::string& fresh, const std::string& bytes)
+bool WriteFresh(const std::string& fresh, const std::string& bytes, bool steps = false)
 {
     const int descriptor = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0)
         return false;
-    const bool written = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    const bool written = WriteAll(descriptor, bytes) && (!steps || Step("written")) &&
+                         ::fsync(descriptor) == 0 && (!steps || Step("flushed"));
     const bool closed = ::close(descriptor) == 0;
     if (!written || !closed)
     {
@@ -42,8 +55,112 @@ bool WriteFresh(const std::string& fresh, const std::string& bytes)
     return true;
 }
 
-const char* const kFreshSuffix = ".new";
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the folder's names (new, renamed and removed files) last on disk.
+bool FlushFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool flushed = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return flushed && Step("folder flushed");
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// True when nothing is left under path.
+bool RemoveIfThere(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+const char* const kFreshSuffix = kFreshFileSuffix;
+const char* const kRecordText = "the new set is whole\n";
+
+// The second half of a replacement, once its record stands: each fresh file not yet renamed is
+// renamed over its old one, then the record is removed.
+bool MoveSetIn(const std::string& record, const std::vector<std::string>& paths)
+{
+    bool moved = true;
+    for (const std::string& path : paths)
+    {
+        const std::string fresh = path + kFreshSuffix;
+        if (Exists(fresh))
+            moved = std::rename(fresh.c_str(), path.c_str()) == 0 && Step("renamed") && moved;
+    }
+    const std::string folder = FolderOf(record);
+    return moved && FlushFolder(folder) && RemoveIfThere(record) && Step("record removed") &&
+           FlushFolder(folder);
+}
 } // namespace
+
+void SetFileSetStepHook(FileSetStepHook hook)
+{
+    s_stepHook = hook;
+}
+
+bool WriteFileSet(const std::string& record, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::vector<std::string> paths;
+    for (const auto& file : files)
+        paths.push_back(file.first);
+    if (record.empty() || std::find(paths.begin(), paths.end(), std::string()) != paths.end() ||
+        !RecoverFileSet(record, paths))
+        return false;
+    const std::string folder = FolderOf(record);
+    const std::string freshRecord = record + kFreshSuffix;
+    bool staged = true;
+    for (size_t i = 0; i < files.size() && staged; ++i)
+        staged = WriteFresh(paths[i] + kFreshSuffix, files[i].second, true);
+    // The record is written as the files are; renaming it into place is the one step that
+    // makes the new set the current one.
+    staged = staged && FlushFolder(folder) && WriteFresh(freshRecord, kRecordText, true);
+    if (!staged || std::rename(freshRecord.c_str(), record.c_str()) != 0)
+    {
+        for (const std::string& path : paths)
+            RemoveIfThere(path + kFreshSuffix);
+        RemoveIfThere(freshRecord);
+        return false;
+    }
+    Step("record");
+    // Should the rest fail, the record keeps the new set current until a recovery moves it in.
+    if (FlushFolder(folder))
+        MoveSetIn(record, paths);
+    return true;
+}
+
+std::vector<std::string> CurrentFileSetNames(const std::string& record, const std::vector<std::string>& paths)
+{
+    if (!Exists(record))
+        return paths;
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(Exists(path + kFreshSuffix) ? path + kFreshSuffix : path);
+    return names;
+}
+
+bool RecoverFileSet(const std::string& record, const std::vector<std::string>& paths)
+{
+    const bool freshRecordGone = RemoveIfThere(record + kFreshSuffix);
+    if (Exists(record))
+        return MoveSetIn(record, paths) && freshRecordGone;
+    bool removed = freshRecordGone;
+    for (const std::string& path : paths)
+        removed = RemoveIfThere(path + kFreshSuffix) && removed;
+    return removed;
+}
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes)
 {

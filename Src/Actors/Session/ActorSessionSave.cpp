@@ -6,6 +6,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
+#include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
@@ -60,6 +61,29 @@ void SerializeEmptyPiece(ZorRenderer::Serializer& s, const char* refusal)
     s.SerializeInteger(&count);
     if (s.IsReading() && !s.HasFailed() && count != 0)
         s.Fail(refusal);
+}
+
+// What the body gained after its first layout, behind a version word: version 1 adds the
+// shared generator. A body that ends before the word is of the first layout; it leaves the
+// generator as it is.
+constexpr int32_t kAdditionsVersion = 1;
+
+void SerializeAdditions(ZorRenderer::Serializer& s, Common::CRandom& generator)
+{
+    if (s.HasFailed())
+        return;
+    ZorRenderer::SerializationManager& manager = s.GetManager();
+    manager.Flush();
+    if (s.IsReading() && manager.GetRemaining() == 0)
+        return;
+    int32_t version = kAdditionsVersion;
+    s.SerializeInteger(&version);
+    if (s.IsReading() && !s.HasFailed() && version != kAdditionsVersion)
+    {
+        s.Fail("the additions of the body are of another version");
+        return;
+    }
+    generator.SerializeState(s);
 }
 
 // A pointer the world keeps in a unique_ptr, transferred through a raw field that stays valid
@@ -170,6 +194,8 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
     SerializeInfoIcons(s);
     if (reading && !s.HasFailed())
         PreloadAnimations();
+    // The generator is taken last, so nothing the load itself does draws from it.
+    SerializeAdditions(s, m_host.GetRandom());
 }
 
 void CActorSession::SerializePlayerTable(ZorRenderer::Serializer& s)

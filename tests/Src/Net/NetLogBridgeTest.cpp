@@ -6,8 +6,8 @@
 
 #include "Src/Net/NetLogBridge.h"
 #include "Support/LogCapture.h"
-#include "ZorNet/Transport.h"
-#include "ZorNet/TransportOwner.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportOwner.h"
 
 namespace
 {

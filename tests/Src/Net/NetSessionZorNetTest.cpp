@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Src/Net/NetSessionZorNet.h"
-#include "ZorNet/NetNode.h"
+#include "ZorNet/Node/NetNode.h"
 #include "ZorNet/NodeHarness.h"
-#include "ZorNet/P2PSessionManagerFacade.h"
+#include "ZorNet/Session/P2PSessionManagerFacade.h"
 
 namespace
 {

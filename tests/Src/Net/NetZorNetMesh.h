@@ -11,8 +11,8 @@
 
 #include "NetTestMesh.h"
 #include "Src/Net/NetSessionZorNet.h"
-#include "ZorNet/NetNode.h"
-#include "ZorNet/P2PSessionManagerFacade.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Session/P2PSessionManagerFacade.h"
 
 namespace NetTest
 {

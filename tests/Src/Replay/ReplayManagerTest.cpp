@@ -211,6 +211,41 @@ TEST_F(ReplayManagerTest, DamagedReplaysAreRefusedBeforeAnythingStarts)
     }
 }
 
+TEST_F(ReplayManagerTest, ShortReplaysAreRefusedWithTheReasonThatHolds)
+{
+    const std::string good = Record({{2, "xyz"}});
+    const struct
+    {
+        const char* name;
+        size_t length;
+        const char* reason;
+    } cases[] = {
+        {"empty", 0, "the file is too short to be a replay"},
+        {"one byte", 1, "the file is too short to be a replay"},
+        {"a header cut short", 209, "the file is too short to be a replay"},
+        {"the header alone", 210, "the file ends without its end record"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder / "short.rpy";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << good.substr(0, c.length);
+        CReplayHeader header;
+        std::vector<CReplayTurn> turns;
+        std::string error;
+        EXPECT_FALSE(CReplayManager::ReadReplayFile(path.c_str(), header, turns, error));
+        EXPECT_EQ(error, c.reason);
+        m_log.Clear();
+        EXPECT_FALSE(m_manager.StartPlayback(path.c_str()));
+        EXPECT_TRUE(m_log.Contains(std::string("refused: ") + c.reason));
+    }
+    std::string error;
+    CReplayHeader header;
+    std::vector<CReplayTurn> turns;
+    EXPECT_FALSE(CReplayManager::ReadReplay(nullptr, 0, header, turns, error));
+    EXPECT_EQ(error, "the file is too short to be a replay");
+}
+
 TEST_F(ReplayManagerTest, PlaybackFeedsTheDriverOneTurnAhead)
 {
     Record({{1, "a"}, {3, "bb"}, {4, "c"}});

@@ -2,7 +2,9 @@
 // of another user, campaign or version, a missing file, or changed bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -11,6 +13,7 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/SaveManager/SaveHeader.h"
 #include "Src/SaveManager/SaveManager.h"
@@ -93,6 +96,7 @@ TEST(SaveSlotTest, NamesComeFromTheLowBitsOfTheCampaignId)
     EXPECT_EQ(names.m_sWorld, "/saves/SaveGame3.vsg");
     EXPECT_EQ(names.m_sScript, "/saves/SaveGame3.vsl");
     EXPECT_EQ(names.m_sHeader, "/saves/SaveGame3.vsc");
+    EXPECT_EQ(names.m_sRecord, "/saves/SaveGame3.set");
 }
 
 // A slot of campaign 3 for user 1001, its header made for the world and script bytes.
@@ -109,8 +113,23 @@ public:
         WriteBytes(m_kNames.m_sScript, m_sScript);
         m_kHeader.m_iUserId = 1001;
         m_kHeader.m_iCampaignId = 3;
+        m_kHeader.m_uScenarioKey = kScenarioKey;
+        m_kHeader.m_uLocalDungeon = 1;
+        m_kManager.GetGameLinks().m_fnFindScenario = [this](uint32_t key) -> const Gnar::CDataSheet_Scenario*
+        { return key == kScenarioKey ? &m_kScenario : nullptr; };
         m_kHeader.m_iByteSum = SumOf(m_sScript + m_sWorld);
         ASSERT_TRUE(WriteHeader(m_kNames.m_sHeader, m_kHeader));
+    }
+
+    // A case that writes the slot's header with one change.
+    static std::function<void(SaveCheckTest&)> WithHeader(void (*change)(SaveHeader&))
+    {
+        return [change](SaveCheckTest& t)
+        {
+            SaveHeader header = t.m_kHeader;
+            change(header);
+            ASSERT_TRUE(WriteHeader(t.m_kNames.m_sHeader, header));
+        };
     }
 
     bool Check()
@@ -119,7 +138,10 @@ public:
         return m_kManager.Check(&m_kCampaign, &names);
     }
 
+    static constexpr uint32_t kScenarioKey = 0x5CE0A210u;
+
     TestSupport::CTempFolder m_kFolder;
+    Gnar::CDataSheet_Scenario m_kScenario;
     Gnar::CCampaignInfo m_kCampaign;
     CSaveManager m_kManager;
     CSaveManager::SlotNames m_kNames;
@@ -159,22 +181,23 @@ TEST_F(SaveCheckTest, RefusesWhatDoesNotBelongOrChanged)
          "Check: CRC not ok"},
         {"another user", [](SaveCheckTest& t) { t.m_iUser = 1002; },
          "Check: Save File does not fit with current campaign/user"},
-        {"another campaign",
-         [](SaveCheckTest& t)
-         {
-             SaveHeader header = t.m_kHeader;
-             header.m_iCampaignId = (int64_t(1) << 32) | 3;
-             ASSERT_TRUE(WriteHeader(t.m_kNames.m_sHeader, header));
-         },
+        {"another campaign", WithHeader([](SaveHeader& h) { h.m_iCampaignId = (int64_t(1) << 32) | 3; }),
          "Check: Save File does not fit with current campaign/user"},
-        {"version 4",
-         [](SaveCheckTest& t)
-         {
-             SaveHeader header = t.m_kHeader;
-             header.m_iVersion = 4;
-             ASSERT_TRUE(WriteHeader(t.m_kNames.m_sHeader, header));
-         },
+        {"version 4", WithHeader([](SaveHeader& h) { h.m_iVersion = 4; }),
          "Check: Save File does not fit with current campaign/user"},
+        {"an unknown scenario key", WithHeader([](SaveHeader& h) { h.m_uScenarioKey = kScenarioKey ^ 1u; }),
+         "Check: the scenario key 5ce0a211 names no scenario of the game"},
+        {"local dungeon 0", WithHeader([](SaveHeader& h) { h.m_uLocalDungeon = 0; }),
+         "Check: the local dungeon 0 is no player's dungeon"},
+        {"local dungeon 5", WithHeader([](SaveHeader& h) { h.m_uLocalDungeon = 5; }),
+         "Check: the local dungeon 5 is no player's dungeon"},
+        {"a header with a byte more",
+         [](SaveCheckTest& t) { WriteBytes(t.m_kNames.m_sHeader, ReadBytes(t.m_kNames.m_sHeader) + "x"); },
+         "Check: the header is 30 bytes instead of 29"},
+        {"a header cut short",
+         [](SaveCheckTest& t)
+         { WriteBytes(t.m_kNames.m_sHeader, ReadBytes(t.m_kNames.m_sHeader).substr(0, 28)); },
+         "Check: the header is 28 bytes instead of 29"},
         {"no world file", [](SaveCheckTest& t) { std::remove(t.m_kNames.m_sWorld.c_str()); }, nullptr},
         {"no script file", [](SaveCheckTest& t) { std::remove(t.m_kNames.m_sScript.c_str()); }, nullptr},
         {"no header file", [](SaveCheckTest& t) { std::remove(t.m_kNames.m_sHeader.c_str()); }, nullptr},
@@ -201,3 +224,35 @@ TEST_F(SaveCheckTest, NoCampaignOrNamesIsRefused)
     EXPECT_FALSE(m_kManager.Check(&m_kCampaign, nullptr));
 }
 } // namespace
+
+TEST_F(SaveCheckTest, TheStartClearsOnlyWhatStoppedSavesLeft)
+{
+    const std::filesystem::path folder = m_kFolder.Path();
+    WriteBytes((folder / "SaveGame7.vsg.new").string(), "half a world");
+    WriteBytes((folder / "SaveGame-2.set.new").string(), "half a record");
+    WriteBytes((folder / "SaveGame9.vsc").string(), "old header");
+    WriteBytes((folder / "SaveGame9.vsc.new").string(), "new header");
+    WriteBytes((folder / "SaveGame9.set").string(), "whole");
+    for (const char* other : {"SaveGame3.vsg.bak", "Other.new", "SaveGame.vsg.new", "SaveGame3.vsgx.new"})
+        WriteBytes((folder / other).string(), other);
+    const std::vector<std::string> slot = {ReadBytes(m_kNames.m_sWorld), ReadBytes(m_kNames.m_sScript),
+                                           ReadBytes(m_kNames.m_sHeader)};
+    Common::CLogCapture log;
+    m_kManager.RecoverSlots();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Other.new", "SaveGame.vsg.new", "SaveGame3.vsc",
+                                               "SaveGame3.vsg", "SaveGame3.vsg.bak", "SaveGame3.vsgx.new",
+                                               "SaveGame3.vsl", "SaveGame9.vsc"}));
+    EXPECT_EQ(ReadBytes((folder / "SaveGame9.vsc").string()), "new header");
+    EXPECT_EQ(ReadBytes(m_kNames.m_sWorld), slot[0]);
+    EXPECT_EQ(ReadBytes(m_kNames.m_sHeader), slot[2]);
+    EXPECT_TRUE(
+        log.Contains("SaveGame: slot 7 was left by a stopped save; its unfinished files are removed"));
+    EXPECT_TRUE(
+        log.Contains("SaveGame: slot -2 was left by a stopped save; its unfinished files are removed"));
+    EXPECT_TRUE(log.Contains("SaveGame: slot 9 was left by a stopped save; its new files are moved in"));
+    EXPECT_TRUE(Check());
+}

@@ -3,12 +3,15 @@
 // bodies refused with nothing of them kept in the world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Common/Crc32.h"
+#include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
@@ -80,6 +83,10 @@ template <typename T> void Put(std::string& bytes, size_t offset, T value)
 {
     std::memcpy(bytes.data() + offset, &value, sizeof(T));
 }
+
+// The additions at the end of a body: their version, then the generator's seed, position and
+// 624 words.
+constexpr size_t kAdditionsSize = 4 + 4 + 4 + 4 * Common::CRandom::kWords;
 
 size_t FindBytes(const std::string& bytes, const void* needle, size_t size)
 {
@@ -191,9 +198,11 @@ TEST_F(SessionSaveTest, ARestoredWorldStepsOnWithTheSameSumsAndSavesTheSameBytes
     EXPECT_EQ(m_pRestored->GetPetCell(m_uPet), m_pRestored->GetDungeonGrid(2)->GetCell(3));
     ASSERT_TRUE(m_pRestored->GetCentralZone() && m_pRestored->GetCentralZone()->IsFogOfWarCreated());
 
-    // The generator is the game's, not the world's: both go on from one seed.
-    m_host.m_random.Seed(4242);
-    m_restoredHost.m_random.Seed(4242);
+    // The shared generator comes back with the world: its seed, its position and its words.
+    EXPECT_EQ(m_restoredHost.m_random.GetSeed(), m_host.m_random.GetSeed());
+    EXPECT_EQ(m_restoredHost.m_random.GetIndex(), m_host.m_random.GetIndex());
+    EXPECT_TRUE(std::equal(m_host.m_random.GetState(), m_host.m_random.GetState() + Common::CRandom::kWords,
+                           m_restoredHost.m_random.GetState()));
     for (int k = 1; k <= 20; ++k)
     {
         const NetSyncCrcs original = StepOnce(World(), m_host);
@@ -343,8 +352,9 @@ TEST_F(SessionSaveTest, ItemsComeInTheirOrderAndEncodings)
     EXPECT_EQ(id, 0) << "slot 0 is a null id";
 
     // The tail, read backwards: pets count, scenario name, projectiles, player count,
-    // difficulty, campaign flag, camera eye and target, fog count, effects, music, info icons.
-    const size_t tail = 4 + 48 + 12 + 1 + 4 + 1 + 24 + 4 + 4 + 8 + 4;
+    // difficulty, campaign flag, camera eye and target, fog count, effects, music, info icons,
+    // then the additions: their version and the shared generator.
+    const size_t tail = 4 + 48 + 12 + 1 + 4 + 1 + 24 + 4 + 4 + 8 + 4 + kAdditionsSize;
     ASSERT_GT(bytes.size(), tail);
     Common::CByteReader end(bytes.data() + bytes.size() - tail, tail);
     ASSERT_TRUE(end.Read(word));
@@ -373,7 +383,61 @@ TEST_F(SessionSaveTest, ItemsComeInTheirOrderAndEncodings)
     EXPECT_EQ(music, 7u);
     EXPECT_EQ(eventMusic, 8u);
     EXPECT_EQ(icons, 0) << "the info icon count is written outside the in-game screen too";
+    uint32_t seed = 0;
+    ASSERT_TRUE(end.Read(word) && end.Read(seed));
+    EXPECT_EQ(word, 1) << "the additions' version";
+    EXPECT_EQ(seed, 1234u) << "the seed the host's generator was given";
+    ASSERT_TRUE(end.Read(word));
+    EXPECT_EQ(word, m_host.m_random.GetIndex()) << "the generator's position";
+    for (int i = 0; i < Common::CRandom::kWords; ++i)
+    {
+        uint32_t value = 0;
+        ASSERT_TRUE(end.Read(value));
+        ASSERT_EQ(value, m_host.m_random.GetState()[i]) << "word " << i;
+    }
     EXPECT_EQ(end.GetRemaining(), 0u);
+}
+
+TEST_F(SessionSaveTest, ABodyWithoutTheGeneratorStillLoadsAndADamagedGeneratorIsRefused)
+{
+    Populate(6);
+    const std::string saved = WriteWorld(World());
+    ASSERT_GT(saved.size(), kAdditionsSize);
+    const size_t additions = saved.size() - kAdditionsSize;
+    // A slot of the first layout ends with the info icons; the generator stays as it was.
+    m_restoredHost.m_random.Seed(99);
+    m_restoredHost.m_random.Rand32();
+    ASSERT_TRUE(Restore(saved.substr(0, additions)));
+    EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count());
+    EXPECT_EQ(m_restoredHost.m_random.GetSeed(), 99u);
+    EXPECT_EQ(m_restoredHost.m_random.GetIndex(), 1);
+
+    const struct
+    {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* line;
+    } cases[] = {
+        {"another version", [&](std::string& b) { Put<int32_t>(b, additions, 2); },
+         "the additions of the body are of another version"},
+        {"a position beyond the words", [&](std::string& b) { Put<int32_t>(b, additions + 8, 625); },
+         "a generator position beyond its words"},
+        {"a negative position", [&](std::string& b) { Put<int32_t>(b, additions + 8, -1); },
+         "a generator position beyond its words"},
+        {"words cut short", [](std::string& b) { b.resize(b.size() - 1); }, "Serializer:"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string bytes = saved;
+        c.damage(bytes);
+        m_pRestored = std::make_unique<CActorSession>(m_restoredHost);
+        m_log.Clear();
+        EXPECT_FALSE(Restore(bytes)) << c.what;
+        EXPECT_TRUE(m_log.Contains(c.line)) << c.what;
+        ExpectNothingKept(c.what);
+        EXPECT_EQ(m_restoredHost.m_random.GetSeed(), 99u) << c.what;
+        EXPECT_EQ(m_restoredHost.m_random.GetIndex(), 1) << c.what;
+    }
 }
 
 // A holder of one pointer, the way the world's arrays hand their objects to the serializer.

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -33,6 +32,7 @@
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/ScriptedTestHost.h"
+#include "Src/Session/WorldBytes.h"
 
 using namespace Gnar;
 
@@ -54,18 +54,6 @@ size_t FirstDifference(const Bytes& a, const Bytes& b)
         if (a[i] != b[i])
             return i;
     return a.size() == b.size() ? Bytes::npos : common;
-}
-
-Bytes WriteWorld(CActorSession& world)
-{
-    ZorRenderer::IOSTreamMemory out;
-    out.OpenWrite(nullptr);
-    if (!CSaveManager::SaveSession(world, &out))
-        return {};
-    out.SwitchToReading();
-    Bytes bytes(static_cast<size_t>(out.GetSize()), '\0');
-    out.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
 }
 
 // One world with its own host, level and script host; the script host is the program's while
@@ -269,10 +257,10 @@ TEST_F(DungeonSaveRefusalTest, DamagedDungeonBodiesAreRefusedAndNothingOfThemIsK
     m_pSaved = MakeWorld(61);
     Populate(*m_pSaved->world);
     ASSERT_FALSE(HasFailure());
-    const Bytes saved = WriteWorld(*m_pSaved->world);
+    const Bytes saved = SessionTest::SavedWorldBytes(*m_pSaved->world);
     // A trap id of no trap of the world.
     m_pSaved->world->GetDungeon(2)->AddTrapId(999);
-    const Bytes unknownTrap = WriteWorld(*m_pSaved->world);
+    const Bytes unknownTrap = SessionTest::SavedWorldBytes(*m_pSaved->world);
     // The reads run without a script host: no read coroutine may take the saved world's threads.
     m_pSaved.reset();
     // West's record: its class id and index 1, then team, colour, the ground's kind.

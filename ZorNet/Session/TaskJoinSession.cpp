@@ -1,0 +1,417 @@
+// Joining a session: the three ways to find the host, the handlers of each join state, and the
+// results a failed join ends with.
+#include "ZorNet/Session/TaskJoinSession.h"
+
+#include "ZorNet/Connectivity/ClientConnectivity.h"
+#include "ZorNet/Connectivity/ConnectivityMessages.h"
+#include "ZorNet/Core/Logger.h"
+#include "ZorNet/Node/NetNode.h"
+#include "ZorNet/Session/P2PSessionManager.h"
+#include "ZorNet/Transport/Transport.h"
+#include "ZorNet/Transport/TransportMessages.h"
+
+namespace ZorNet
+{
+namespace
+{
+unsigned long long Id(uint64_t value)
+{
+    return static_cast<unsigned long long>(value);
+}
+
+// True when a is later than b on the 32-bit task clock.
+bool Later(uint32_t a, uint32_t b)
+{
+    return static_cast<int32_t>(a - b) > 0;
+}
+} // namespace
+
+TaskJoinSession::TaskJoinSession(P2PSessionManager& owner) : Task(owner), m_manager(owner) {}
+
+NetNode* TaskJoinSession::Node() const
+{
+    return m_manager.GetNode();
+}
+
+void TaskJoinSession::Start(uint32_t timeoutMs)
+{
+    Task::Start(timeoutMs);
+    StartJoin();
+}
+
+void TaskJoinSession::StartJoin()
+{
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - Type : %d", m_joinType);
+    switch (m_joinType)
+    {
+    case JoinByEndpoint:
+        StartByEndpoint();
+        break;
+    case JoinByNodeId:
+        StartByNodeId();
+        break;
+    case JoinByAlias:
+        StartByAlias();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TaskJoinSession::EnsureServerConnection(ClientConnectivity* client)
+{
+    if (!client || client->IsConnectedToServer())
+        return true;
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - connecting to co server");
+    client->ConnectServer();
+    m_joinState = ConnectingToCoServer;
+    return false;
+}
+
+void TaskJoinSession::StartByEndpoint()
+{
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin by endpoint : %s",
+             m_hostEndpoint.ToString().c_str());
+    m_joinType = JoinByEndpoint;
+    NetNode* node = Node();
+    if (!node || !EnsureServerConnection(m_manager.FindConnectivityClient()))
+        return;
+    RemoteNode remote;
+    if (node->IsConnected(m_hostEndpoint) && node->FindRemoteNode(m_hostEndpoint, remote))
+    {
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::StartJoin - Already connected to host - Ask member list");
+        m_hostNodeId = remote.m_nodeId;
+        m_hostEndpoint = remote.m_activeEndpoint;
+        m_joinState = ConnectedToHost;
+        SendJoinRequest();
+        return;
+    }
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - Connecting to host");
+    m_joinState = ConnectHostPending;
+    ConnectToEndpoint(m_hostEndpoint);
+}
+
+void TaskJoinSession::StartByNodeId()
+{
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin by idnode : %llu", Id(m_hostNodeId));
+    m_joinType = JoinByNodeId;
+    NetNode* node = Node();
+    ClientConnectivity* client = m_manager.FindConnectivityClient();
+    if (!node || !EnsureServerConnection(client))
+        return;
+    RemoteNode remote;
+    if (node->IsConnectedToNode(m_hostNodeId) && node->FindRemoteNodeById(m_hostNodeId, remote))
+    {
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::StartJoin - Already connected to host - Ask member list");
+        m_hostEndpoint = remote.m_activeEndpoint;
+        m_joinState = ConnectedToHost;
+        SendJoinRequest();
+        return;
+    }
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - Connecting to host");
+    m_joinState = ConnectHostPending;
+    // Without a connectivity client nothing is sent and the task waits for its deadline.
+    if (client)
+        client->ConnectToNode(m_hostNodeId);
+}
+
+void TaskJoinSession::StartByAlias()
+{
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin by alias : %s", m_alias.c_str());
+    m_joinType = JoinByAlias;
+    ClientConnectivity* client = m_manager.FindConnectivityClient();
+    if (!client)
+    {
+        LogError(LogCategory::P2PSession,
+                 "TaskJoinSession::StartJoin by alias - Will fail - no connectivity client attached ");
+        m_joinState = NoConnectivityClient;
+        return;
+    }
+    if (!EnsureServerConnection(client))
+        return;
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - going to resolve alias");
+    m_joinState = ResolvingAlias;
+}
+
+void TaskJoinSession::ConnectToEndpoint(const Endpoint& endpoint)
+{
+    if (ClientConnectivity* client = m_manager.FindConnectivityClient())
+    {
+        client->ConnectToEndpoint(endpoint);
+        return;
+    }
+    NetNode* node = Node();
+    if (node && node->GetTransport() && !node->IsConnected(endpoint))
+        node->GetTransport()->Connect(endpoint);
+}
+
+bool TaskJoinSession::Update(uint32_t now)
+{
+    if (!Task::Update(now))
+        return false;
+    if (m_joinState != ResolvingAlias || (m_nextAliasRequest != 0 && !Later(now, m_nextAliasRequest)))
+        return true;
+    ClientConnectivity* client = m_manager.FindConnectivityClient();
+    if (client && client->IsConnectedToServer())
+        client->ResolveAlias(m_alias);
+    m_nextAliasRequest = now + kAliasRetryMs;
+    return true;
+}
+
+bool TaskJoinSession::OnMessage(Message& message)
+{
+    switch (m_joinState)
+    {
+    case ConnectingToCoServer:
+        return ConnectingToCoServerOnMessage(message);
+    case ResolvingAlias:
+        return ResolvingAliasOnMessage(message);
+    case ConnectHostPending:
+        return ConnectHostPendingOnMessage(message);
+    case ConnectedToHost:
+    case ConnectingToMembers:
+        return ConnectedToHostOnMessage(message);
+    default:
+        return false;
+    }
+}
+
+bool TaskJoinSession::ConnectingToCoServerOnMessage(Message& message)
+{
+    if (!IsA(&message, MessageConnectionAccepted::GetTypeInfo()))
+        return false;
+    LogDebug(LogCategory::P2PSession,
+             "TaskJoinSession::ConnectingToCoServerOnMessage - Co server accepted connection");
+    const ClientConnectivity* client = m_manager.FindConnectivityClient();
+    if (client && client->IsConnectedToServer())
+    {
+        m_joinState = Idle;
+        StartJoin();
+    }
+    return false;
+}
+
+bool TaskJoinSession::ResolvingAliasOnMessage(Message& message)
+{
+    if (!IsA(&message, MessageAliasResolutionResult::GetTypeInfo()))
+        return false;
+    const auto& resolution = static_cast<const MessageAliasResolutionResult&>(message);
+    LogDebug(LogCategory::P2PSession,
+             "TaskJoinSession::ResolvingAliasOnMessage - Got alias resolution response: %d",
+             resolution.m_success ? 1 : 0);
+    if (!resolution.m_success)
+    {
+        m_result = ResultAliasUnknown;
+        return false;
+    }
+    SetDeadline(GetDeadline() + kStepTimeoutMs);
+    m_hostNodeId = resolution.m_nodeId;
+    m_joinType = JoinByNodeId;
+    m_joinState = ConnectHostPending;
+    m_result = ResultInitial;
+    StartJoin();
+    return false;
+}
+
+bool TaskJoinSession::ConnectHostPendingOnMessage(Message& message)
+{
+    if (IsA(&message, MessageConnectivityStarted::GetTypeInfo()))
+    {
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::ConnectHostPendingOnMessage - MessageConnectivityStarted");
+        const auto& started = static_cast<const MessageConnectivityStarted&>(message);
+        if (m_joinType == JoinByEndpoint && started.m_external == m_hostEndpoint)
+        {
+            m_hostNodeId = started.m_nodeId;
+            m_joinType = JoinByNodeId;
+        }
+        return false;
+    }
+    if (!IsA(&message, MessageConnectionAccepted::GetTypeInfo()) &&
+        !IsA(&message, MessageIncomingConnection::GetTypeInfo()))
+        return false;
+    const auto& connection = static_cast<const TransportMessage&>(message);
+    const bool isHost = (m_joinType == JoinByEndpoint && connection.GetEndpoint() == m_hostEndpoint) ||
+                        (m_joinType == JoinByNodeId && connection.GetNodeId() == m_hostNodeId);
+    if (!isHost)
+        return false;
+    LogDebug(LogCategory::P2PSession,
+             "TaskJoinSession::ConnectHostPendingOnMessage - Host Accepted connection - Waiting member list");
+    m_hostNodeId = connection.GetNodeId();
+    m_hostEndpoint = connection.GetEndpoint();
+    m_joinState = ConnectedToHost;
+    const uint32_t step = GetOwner().GetNow() + kStepTimeoutMs;
+    if (Later(step, GetDeadline()))
+        SetDeadline(step);
+    SendJoinRequest();
+    return false;
+}
+
+bool TaskJoinSession::ConnectedToHostOnMessage(Message& message)
+{
+    // Only the host's own connection answers a join: its node id and its endpoint.
+    if (!IsA(&message, MessageIncomingData::GetTypeInfo()) ||
+        static_cast<const TransportMessage&>(message).GetNodeId() != m_hostNodeId ||
+        !IncomingDataFrom(message, m_hostEndpoint))
+        return false;
+    Buffer* payload = nullptr;
+    uint8_t id = 0;
+    uint8_t code = 0;
+    if (!m_manager.ReadHeader(message, payload, id, code))
+        return false;
+    if (code == P2PSessionManager::CodeMembersToConnect)
+    {
+        LogDebug(LogCategory::P2PSession,
+                 "TaskJoinSession::ConnectedToHostOnMessage - Got Member list to connect to:");
+        if (!ReadConnectList(*payload))
+        {
+            LogError(LogCategory::P2PSession, "Buffer Read error");
+            return false;
+        }
+        ConnectAllMembers();
+        m_joinState = ConnectingToMembers;
+        return true;
+    }
+    if (code == P2PSessionManager::CodeJoinResponse)
+        return ReadJoinResponse(*payload);
+    payload->SetPosition(0);
+    return false;
+}
+
+bool TaskJoinSession::ReadConnectList(Buffer& payload)
+{
+    uint32_t count = 0;
+    if (!payload.ReadU32(count))
+        return false;
+    // Grown with what is read, never reserved from the announced count.
+    std::vector<std::pair<uint64_t, Endpoint>> list;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint64_t nodeId = 0;
+        Endpoint endpoint;
+        if (!payload.ReadU64(nodeId) || !endpoint.Read(&payload))
+            return false;
+        list.emplace_back(nodeId, endpoint);
+    }
+    m_connectList = std::move(list);
+    return true;
+}
+
+bool TaskJoinSession::ReadJoinResponse(Buffer& payload)
+{
+    uint8_t result = 0;
+    uint8_t mode = 0;
+    if (!payload.ReadU8(result) || !payload.ReadU8(mode))
+    {
+        LogError(LogCategory::P2PSession, "Buffer Read error");
+        return false;
+    }
+    m_mode = mode;
+    LogDebug(LogCategory::P2PSession,
+             "TaskJoinSession::ConnectedToHostOnMessage - Got Host Join Response : %d", result);
+    m_answered = true;
+    if (result != 0)
+    {
+        m_result = result;
+        Fail();
+        return true;
+    }
+    m_members.clear();
+    uint32_t count = 0;
+    bool read = payload.ReadU32(count);
+    for (uint32_t i = 0; read && i < count; ++i)
+    {
+        SessionMember member;
+        read = member.Read(&payload);
+        if (read)
+            m_members.push_back(std::move(member));
+    }
+    if (!read)
+    {
+        LogError(LogCategory::P2PSession, "Buffer Read error");
+        m_members.clear();
+        m_result = ResultNoConnectivityClient;
+        Fail();
+        return true;
+    }
+    m_joinState = Joined;
+    Succeed();
+    return true;
+}
+
+void TaskJoinSession::ConnectAllMembers()
+{
+    ClientConnectivity* client = m_manager.FindConnectivityClient();
+    NetNode* node = Node();
+    for (const auto& [nodeId, endpoint] : m_connectList)
+    {
+        if (client)
+        {
+            LogDebug(LogCategory::P2PSession,
+                     "TaskJoinSession::ConnectAllMembers - Connecting to : %llu through connectivity server",
+                     Id(nodeId));
+            client->ConnectToNode(nodeId);
+            continue;
+        }
+        LogDebug(LogCategory::P2PSession, "TaskJoinSession::ConnectAllMembers - Connecting to endpoint: %s",
+                 endpoint.ToString().c_str());
+        if (node && node->GetTransport() && !node->IsConnected(endpoint))
+            node->GetTransport()->Connect(endpoint);
+    }
+    SetDeadline(GetOwner().GetNow() + kStepTimeoutMs);
+}
+
+void TaskJoinSession::SendJoinRequest()
+{
+    NetNode* node = Node();
+    if (!node)
+        return;
+    SessionMember self;
+    self.m_host = true;
+    self.m_local = true;
+    self.m_nodeId = node->GetNodeId();
+    self.m_name = m_manager.GetLocalName();
+    const ContextData& userData = m_manager.GetLocalUserData();
+    if (userData.GetLength() > 0)
+        self.m_userData.Write(userData.GetLength(), userData.GetData());
+    Buffer request = SessionPayload(P2PSessionManager::CodeJoinRequest);
+    self.Write(&request);
+    node->Send(m_hostEndpoint, request);
+}
+
+void TaskJoinSession::OnFailed()
+{
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::OnFailed - State : %d", m_joinState);
+    // A result the host's answer set (its refusal, or an unreadable member list) is kept.
+    if (!m_answered)
+    {
+        switch (m_joinState)
+        {
+        case ConnectingToCoServer:
+            m_result = ResultServerUnreachable;
+            break;
+        case ResolvingAlias:
+            m_result = ResultAliasUnresolved;
+            break;
+        case ConnectHostPending:
+            m_result = ResultHostUnreachable;
+            break;
+        case ConnectedToHost:
+            m_result = ResultNoResponse;
+            break;
+        case NoConnectivityClient:
+            m_result = ResultNoConnectivityClient;
+            break;
+        default:
+            break;
+        }
+    }
+    if (NetNode* node = Node())
+    {
+        for (const auto& entry : m_connectList)
+            node->Disconnect(entry.second);
+    }
+}
+} // namespace ZorNet
