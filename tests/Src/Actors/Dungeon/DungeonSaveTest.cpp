@@ -101,7 +101,8 @@ protected:
             return CLuaManager::GetInstance() &&
                    CLuaManager::GetInstance()->Load(static_cast<int32_t>(bytes.size()), bytes.data());
         };
-        links.m_fnStartGame = [this](const SaveHeader&)
+        links.m_fnFindScenario = [this](uint32_t) { return Scenario(); };
+        links.m_fnStartGame = [this](const SaveHeader&, const CDataSheet_Scenario&)
         {
             m_pSaved->host.m_bLoadingSave = true;
             m_pSaved->host.m_fnReadSave = [this](CActorSession& world)
