@@ -1,4 +1,4 @@
-// Writing a whole file through a new file renamed over the old.
+// Writing a whole file, or a set of files, through new files renamed over the old.
 #include "Common/System/FileSystem/FileReplace.h"
 
 #include <fcntl.h>
@@ -86,7 +86,6 @@ bool RemoveIfThere(const std::string& path)
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-const char* const kFreshSuffix = kFreshFileSuffix;
 const char* const kRecordText = "the new set is whole\n";
 
 // The second half of a replacement, once its record stands: each fresh file not yet renamed is
@@ -96,7 +95,7 @@ bool MoveSetIn(const std::string& record, const std::vector<std::string>& paths)
     bool moved = true;
     for (const std::string& path : paths)
     {
-        const std::string fresh = path + kFreshSuffix;
+        const std::string fresh = path + kFreshFileSuffix;
         if (Exists(fresh))
             moved = std::rename(fresh.c_str(), path.c_str()) == 0 && Step("renamed") && moved;
     }
@@ -120,17 +119,17 @@ bool WriteFileSet(const std::string& record, const std::vector<std::pair<std::st
         !RecoverFileSet(record, paths))
         return false;
     const std::string folder = FolderOf(record);
-    const std::string freshRecord = record + kFreshSuffix;
+    const std::string freshRecord = record + kFreshFileSuffix;
     bool staged = true;
     for (size_t i = 0; i < files.size() && staged; ++i)
-        staged = WriteFresh(paths[i] + kFreshSuffix, files[i].second, true);
+        staged = WriteFresh(paths[i] + kFreshFileSuffix, files[i].second, true);
     // The record is written as the files are; renaming it into place is the one step that
     // makes the new set the current one.
     staged = staged && FlushFolder(folder) && WriteFresh(freshRecord, kRecordText, true);
     if (!staged || std::rename(freshRecord.c_str(), record.c_str()) != 0)
     {
         for (const std::string& path : paths)
-            RemoveIfThere(path + kFreshSuffix);
+            RemoveIfThere(path + kFreshFileSuffix);
         RemoveIfThere(freshRecord);
         return false;
     }
@@ -147,18 +146,18 @@ std::vector<std::string> CurrentFileSetNames(const std::string& record, const st
         return paths;
     std::vector<std::string> names;
     for (const std::string& path : paths)
-        names.push_back(Exists(path + kFreshSuffix) ? path + kFreshSuffix : path);
+        names.push_back(Exists(path + kFreshFileSuffix) ? path + kFreshFileSuffix : path);
     return names;
 }
 
 bool RecoverFileSet(const std::string& record, const std::vector<std::string>& paths)
 {
-    const bool freshRecordGone = RemoveIfThere(record + kFreshSuffix);
+    const bool freshRecordGone = RemoveIfThere(record + kFreshFileSuffix);
     if (Exists(record))
         return MoveSetIn(record, paths) && freshRecordGone;
     bool removed = freshRecordGone;
     for (const std::string& path : paths)
-        removed = RemoveIfThere(path + kFreshSuffix) && removed;
+        removed = RemoveIfThere(path + kFreshFileSuffix) && removed;
     return removed;
 }
 
@@ -166,7 +165,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes)
 {
     if (path.empty())
         return false;
-    const std::string fresh = path + kFreshSuffix;
+    const std::string fresh = path + kFreshFileSuffix;
     if (!WriteFresh(fresh, bytes))
         return false;
     if (std::rename(fresh.c_str(), path.c_str()) != 0)
@@ -182,12 +181,12 @@ bool WriteFilesReplacing(const std::vector<std::pair<std::string, std::string>>&
     size_t staged = 0;
     for (; staged < files.size(); ++staged)
         if (files[staged].first.empty() ||
-            !WriteFresh(files[staged].first + kFreshSuffix, files[staged].second))
+            !WriteFresh(files[staged].first + kFreshFileSuffix, files[staged].second))
             break;
     const auto dropStaged = [&files](size_t from, size_t to)
     {
         for (size_t i = from; i < to; ++i)
-            std::remove((files[i].first + kFreshSuffix).c_str());
+            std::remove((files[i].first + kFreshFileSuffix).c_str());
     };
     if (staged != files.size())
     {
@@ -200,7 +199,7 @@ bool WriteFilesReplacing(const std::vector<std::pair<std::string, std::string>>&
         old[i].first = ReadWholeFile(files[i].first, old[i].second);
     for (size_t i = 0; i < files.size(); ++i)
     {
-        if (std::rename((files[i].first + kFreshSuffix).c_str(), files[i].first.c_str()) == 0)
+        if (std::rename((files[i].first + kFreshFileSuffix).c_str(), files[i].first.c_str()) == 0)
             continue;
         dropStaged(i, files.size());
         for (size_t j = 0; j < i; ++j)

@@ -175,10 +175,15 @@ TEST(GameStartTest, InitAndShutdownRunTheirStepsInOrder)
     if (userFolder.rfind(folder.Path().string(), 0) != 0)
         GTEST_SKIP() << "the configuration of this process was made elsewhere: " << userFolder;
 
+    // What a save stopped half way left behind is cleared at the start.
+    const std::string leftOver =
+        std::string(Gnar::CConfig::GetInstance().m_szSaveFolder) + "/SaveGame5.vsg.new";
+    TestSupport::WriteFile(leftOver, "half a world");
     std::vector<std::string> steps;
     CGame game;
     game.SetTrace([&](const char* step) { steps.emplace_back(step); });
     ASSERT_TRUE(game.Init(320, 200, nullptr, false, false, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(leftOver));
     const std::vector<std::string> init = {
         "Welcome",        "Steam",          "Version",     "Random",          "Lua",
         "SaveManager",    "ClassFactories", "CommandLine", "LanguageContext", "DataSheets",
