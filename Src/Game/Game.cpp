@@ -217,6 +217,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pLuaManager = luaManager;
     if (m_pLuaManager)
     {
+        m_pLuaManager->SetRandom(&m_kGameRandom);
         m_pLuaManager->StartLua();
         m_pLuaManager->CallPreInit();
     }
@@ -283,6 +284,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pGameActor = std::make_unique<CActorGame>();
     m_pGameActor->SetNetManager(m_pCommandManager.get());
     m_pGameActor->Init();
+    m_pGameActor->HookDriver(m_pCommandManager->GetHooks());
     m_pReplayDriver = std::make_unique<CGameReplayDriver>(*m_pGameActor, *m_pCommandManager);
     m_pReplayDriver->Connect(*m_pReplayManager);
     m_pGuiActor = std::make_unique<CActorGui>();

@@ -158,8 +158,7 @@ void CGround::MarkChunkDirty(const CNavMap& grid, int32_t x, int32_t y)
 }
 
 void CGround::UpdateRegion(const SBuildRecord& record, Common::TArray<int32_t>& changed,
-                           const Common::TArray<int32_t>& cells, int32_t /*dx*/, int32_t /*dy*/,
-                           int32_t /*flag*/)
+                           const Common::TArray<int32_t>& cells, int32_t /*dx*/, int32_t /*dy*/, int32_t mark)
 {
     CNavMap* grid = RecordGrid(record, *this);
     if (!grid)
@@ -171,6 +170,10 @@ void CGround::UpdateRegion(const SBuildRecord& record, Common::TArray<int32_t>& 
             continue;
         cell->m_uTileType = kFloorTile;
         cell->m_uFlags = uint16_t(cell->m_uFlags | Navigable);
+        // A room's dig marks the freshly dug floor for a while; the room built next takes such
+        // cells as its own.
+        if (mark != 0)
+            grid->MarkDigged(cell->m_iX, cell->m_iY);
         changed.Add(index);
         MarkChunkDirty(*grid, cell->m_iX, cell->m_iY);
     }

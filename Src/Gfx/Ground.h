@@ -81,9 +81,10 @@ public:
 
     // Digging: each listed cell (linear index of the record's grid, each once, those outside
     // skipped) that is not Wall becomes floor and Navigable and is appended to changed; its
-    // chunk is marked dirty. The direction and the flag (1 room, 0 hall) shape only a mesh.
+    // chunk is marked dirty. With the mark flag (a room's dig, 0 for a hall's) the cell also
+    // gets a dug mark (CNavMap::MarkDigged). The direction shapes only a mesh.
     void UpdateRegion(const SBuildRecord& record, Common::TArray<int32_t>& changed,
-                      const Common::TArray<int32_t>& cells, int32_t dx, int32_t dy, int32_t flag);
+                      const Common::TArray<int32_t>& cells, int32_t dx, int32_t dy, int32_t mark);
     // A built room's floor: each listed cell becomes the room tile, or floor when the prefab
     // has no ground data; its chunk is marked dirty. The transform, flag and room id shape
     // only a mesh.

@@ -138,9 +138,16 @@ bool CLuaCoroutine::Resume()
     return false;
 }
 
+CLuaManager* CLuaCoroutine::HostOf(lua_State* L)
+{
+    // The host whose state runs the thread, so that worlds on hosts of their own never mix.
+    CLuaManager* host = CLuaManager::FromState(L);
+    return host ? host : CLuaManager::GetInstance();
+}
+
 int32_t CLuaCoroutine::StartNewThread(const char* name, lua_State* L)
 {
-    CLuaManager* manager = CLuaManager::GetInstance();
+    CLuaManager* manager = HostOf(L);
     if (!manager || !L)
         return -1;
     auto* child = new CLuaCoroutine();
@@ -188,6 +195,7 @@ void CLuaCoroutine::ReleaseThread()
 {
     if (!m_pThread)
         return;
+    // The current host: the thread's own state may be gone with a host that ended first.
     CLuaManager* manager = CLuaManager::GetInstance();
     if (manager)
     {

@@ -14,6 +14,8 @@ class Serializer;
 
 namespace Gnar
 {
+class CLuaManager;
+
 class CLuaCoroutine
 {
 public:
@@ -84,6 +86,8 @@ public:
 private:
     void ClearChildren();
     static void DeleteChild(CLuaCoroutine* child);
+    // The script host of a live calling state (the current one for a state no host made).
+    static CLuaManager* HostOf(lua_State* L);
 
     lua_State* m_pThread = nullptr;
     int32_t m_iRegistryRef = 0;

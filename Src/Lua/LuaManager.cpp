@@ -4,15 +4,19 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
+#include "Common/Random.h"
 #include "Common/Serialization/Serializer.h"
 #include "Common/System/FileSystem/DataFiles.h"
+#include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Common/System/FileSystem/DirectoryListing.h"
 #include "Common/System/FileSystem/PathHelpers.h"
 #include "Platform/LuaPersist/LuaPersist.h"
@@ -27,7 +31,7 @@ namespace Gnar
 {
 namespace
 {
-CLuaManager* s_pInstance = nullptr;
+CLuaManager* s_pCurrent = nullptr;
 // The handler of the script file being loaded; only one at a time.
 CLuaErrorHandler* s_pErrorHandler = nullptr;
 
@@ -73,6 +77,18 @@ void CopyCut(char* target, size_t size, const char* source)
     std::snprintf(target, size, "%s", source ? source : "");
 }
 
+// The allocator of every host's state; its user data is the host, which any thread of the
+// state hands back (lua_getallocf), so a script function finds the host that called it.
+void* AllocateScriptMemory(void*, void* block, size_t, size_t size)
+{
+    if (size == 0)
+    {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
 int BytesWriter(lua_State*, const void* data, size_t size, void* userData)
 {
     static_cast<std::string*>(userData)->append(static_cast<const char*>(data), size);
@@ -82,7 +98,7 @@ int BytesWriter(lua_State*, const void* data, size_t size, void* userData)
 
 CLuaManager::CLuaManager()
 {
-    s_pInstance = this;
+    s_pCurrent = this;
 }
 
 CLuaManager::~CLuaManager()
@@ -99,13 +115,29 @@ CLuaManager::~CLuaManager()
     m_coroutinesByThread.Clear();
     m_aCoroutines.Clear();
     m_aCountdowns.Clear();
-    if (s_pInstance == this)
-        s_pInstance = nullptr;
+    if (s_pCurrent == this)
+        s_pCurrent = nullptr;
 }
 
 CLuaManager* CLuaManager::GetInstance()
 {
-    return s_pInstance;
+    return s_pCurrent;
+}
+
+CLuaManager* CLuaManager::SetCurrent(CLuaManager* manager)
+{
+    CLuaManager* const previous = s_pCurrent;
+    s_pCurrent = manager;
+    return previous;
+}
+
+CLuaManager* CLuaManager::FromState(lua_State* L)
+{
+    if (!L)
+        return nullptr;
+    void* userData = nullptr;
+    return lua_getallocf(L, &userData) == &AllocateScriptMemory ? static_cast<CLuaManager*>(userData)
+                                                                : nullptr;
 }
 
 bool CLuaManager::RunFile(const char* name)
@@ -132,7 +164,7 @@ bool CLuaManager::StartLua()
 
 bool CLuaManager::StartLua(const char* userFolder)
 {
-    m_pState = luaL_newstate();
+    m_pState = lua_newstate(&AllocateScriptMemory, this);
     if (!m_pState)
     {
         // Nothing can run without a state: the start-up stops here.
@@ -176,6 +208,58 @@ void CLuaManager::OpenLibraries()
     lua_getfield(m_pState, -1, "gmatch");
     lua_setfield(m_pState, -2, "gfind");
     lua_pop(m_pState, 1);
+    ReplaceRandomFunctions();
+}
+
+void CLuaManager::ReplaceRandomFunctions()
+{
+    lua_getglobal(m_pState, LUA_MATHLIBNAME);
+    lua_pushcfunction(m_pState, &CLuaManager::ScriptRandom);
+    lua_setfield(m_pState, -2, "random");
+    lua_pushcfunction(m_pState, &CLuaManager::ScriptRandomSeed);
+    lua_setfield(m_pState, -2, "randomseed");
+    lua_pop(m_pState, 1);
+}
+
+// Lua's own math.random over the game's synchronised generator: every peer's scripts draw the
+// same words in the same order, and a loaded game goes on with the saved generator. The
+// arguments are checked before the draw, so a bad call takes no word.
+int CLuaManager::ScriptRandom(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    if (count > 2)
+        return luaL_error(L, "wrong number of arguments");
+    double low = 1.0;
+    double high = 1.0;
+    if (count >= 1)
+        high = static_cast<double>(luaL_checkint(L, count));
+    if (count == 2)
+        low = static_cast<double>(luaL_checkint(L, 1));
+    if (count >= 1)
+        luaL_argcheck(L, low <= high, count, "interval is empty");
+    CLuaManager* manager = FromState(L);
+    Common::CRandom* random = manager ? manager->m_pRandom : nullptr;
+    if (!random)
+        return luaL_error(L, "math.random: the game has no generator for the scripts");
+    // A word in [0, 1): the same double on every machine.
+    const double unit = static_cast<double>(random->Rand32()) / 4294967296.0;
+    if (count == 0)
+        lua_pushnumber(L, unit);
+    else
+        lua_pushnumber(L, std::floor(unit * (high - low + 1.0)) + low);
+    return 1;
+}
+
+// The scripts never seed: the scenario start seeds the generator alike on every peer.
+int CLuaManager::ScriptRandomSeed(lua_State* L)
+{
+    CLuaManager* manager = FromState(L);
+    if (manager && !manager->m_bRandomSeedLogged)
+    {
+        manager->m_bRandomSeedLogged = true;
+        LogMessage(LOG_POS, "math.randomseed does nothing: the scripts draw from the game's generator");
+    }
+    return 0;
 }
 
 void CLuaManager::RegisterBindings()
@@ -194,7 +278,12 @@ void CLuaManager::RegisterBindings()
 
 void CLuaManager::LoadFolder(const char* folder)
 {
-    std::unique_ptr<Common::DirectoryListing> listing = Common::OpenDirectoryListing(folder);
+    // ".\data\" is dropped: every script is named relative to the data folder, the files of a
+    // folder as the scenario's script and every other script file are, and the folder is read
+    // where the data folder is.
+    constexpr size_t kDataPrefix = 7;
+    const std::string onDisk = Common::GetDataProvider().GetDataFolder() + "/" + (folder + kDataPrefix);
+    std::unique_ptr<Common::DirectoryListing> listing = Common::OpenDirectoryListing(onDisk.c_str());
     if (!listing)
     {
         char message[300];
@@ -202,8 +291,6 @@ void CLuaManager::LoadFolder(const char* folder)
         std::perror(message);
         return;
     }
-    // ".\data\" is dropped: the path is relative to the data folder.
-    constexpr size_t kDataPrefix = 7;
     while (const char* name = Common::NextDirectoryEntry(*listing))
     {
         const char* extension = std::strstr(name, ".luac");

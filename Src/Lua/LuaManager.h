@@ -10,6 +10,11 @@
 #include "Common/Utils/Map.h"
 #include "lua.h"
 
+namespace Common
+{
+class CRandom;
+}
+
 namespace ZorRenderer
 {
 class Serializer;
@@ -53,8 +58,27 @@ public:
     CLuaManager(const CLuaManager&) = delete;
     CLuaManager& operator=(const CLuaManager&) = delete;
 
-    // The manager of the program (the last one made that still lives), or null.
+    // The current script host: the one whose scripts run now (the last one made, unless
+    // another was made current since), or null. Several hosts may live side by side, each with
+    // a world of its own; code that runs a world's scripts makes that world's host current.
     static CLuaManager* GetInstance();
+    // Makes the manager (or none) the current script host; returns the one current before.
+    static CLuaManager* SetCurrent(CLuaManager* manager);
+    // The host whose state the Lua state or thread belongs to; null for a state no host made.
+    static CLuaManager* FromState(lua_State* L);
+
+    // Makes a host current while it lives, then the one current before again.
+    class CScopedCurrent
+    {
+    public:
+        explicit CScopedCurrent(CLuaManager* manager) : m_pPrevious(SetCurrent(manager)) {}
+        ~CScopedCurrent() { SetCurrent(m_pPrevious); }
+        CScopedCurrent(const CScopedCurrent&) = delete;
+        CScopedCurrent& operator=(const CScopedCurrent&) = delete;
+
+    private:
+        CLuaManager* m_pPrevious;
+    };
 
     // Loads the compiled script data/<name>.luac and runs it; true when both succeed.
     virtual bool RunFile(const char* name);
@@ -126,6 +150,13 @@ public:
     // The panic function: logs the error and a dump of the stack, asserts "LUA ERROR".
     static int Panic(lua_State* L);
 
+    // The synchronised generator the scripts draw from (math.random); not owned. Without one a
+    // draw is a script error, never another generator.
+    void SetRandom(Common::CRandom* random) { m_pRandom = random; }
+    Common::CRandom* GetRandom() const { return m_pRandom; }
+    // Whether a script has called math.randomseed (logged the first time only).
+    bool HasIgnoredRandomSeed() const { return m_bRandomSeedLogged; }
+
     lua_State* GetState() const { return m_pState; }
     bool IsStarted() const { return m_bStarted != 0; }
     int32_t GetNextCoroutineId() const { return m_iNextCoroutineId; }
@@ -138,6 +169,10 @@ protected:
 
 private:
     void OpenLibraries();
+    // math.random and math.randomseed of the scripts: the game's synchronised generator.
+    void ReplaceRandomFunctions();
+    static int ScriptRandom(lua_State* L);
+    static int ScriptRandomSeed(lua_State* L);
     void LoadFolder(const char* folder);
     void BuildPermanents();
     static uint32_t NameKey(const char* name);
@@ -157,5 +192,7 @@ private:
     Common::TArray<CLuaCoroutine*> m_aCoroutines;
     Common::TArray<SCountdown> m_aCountdowns;
     int32_t m_iNextCoroutineId = 0;
+    Common::CRandom* m_pRandom = nullptr;
+    bool m_bRandomSeedLogged = false;
 };
 } // namespace Gnar

@@ -3,10 +3,10 @@ target_link_libraries(${exe} PRIVATE SheetTool)
 # Script fixtures are compiled with the project's own compiler.
 vorlund_compile_lua(test_lua_fixtures ${VORLUND_FIXTURES}/lua/data/lua ${CMAKE_BINARY_DIR}/fixtures/lua/data/lua)
 add_dependencies(${exe} test_lua_fixtures)
-# The sound and level tests run on the built sample sheets, sounds and levels; the level
+# The sound, level and peer tests run on the built sample sheets, sounds, levels and scripts; the level
 # tests read the level tool's path lists too.
 target_link_libraries(${exe} PRIVATE LevelTool)
-foreach(data_target datasheets sample_sounds config_data sample_levels)
+foreach(data_target datasheets sample_sounds config_data sample_levels data_lua)
   if(TARGET ${data_target})
     add_dependencies(${exe} ${data_target})
   endif()

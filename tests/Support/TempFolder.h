@@ -16,11 +16,14 @@ namespace TestSupport
 class CTempFolder
 {
 public:
-    CTempFolder()
+    // The suffix tells apart several folders of one test.
+    explicit CTempFolder(const std::string& suffix = "")
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("vorlund_") + (info ? info->test_suite_name() : "") + "_" +
                            (info ? info->name() : "") + "_" + std::to_string(::getpid());
+        if (!suffix.empty())
+            name += "_" + suffix;
         for (char& c : name)
             if (c == '/')
                 c = '_';

@@ -331,6 +331,10 @@ int32_t CActorDungeon::GetTrapCount() const
 void CActorDungeon::Step(float stepMs)
 {
     m_session.Trace("Dungeon::Step");
+    // The dug marks decide which cells a room built next takes: they count down in the lockstep
+    // step, alike on every peer, never on one machine's frame time.
+    if (CNavMap* grid = GetGrid())
+        grid->UpdateDiggedMarks(stepMs);
     if (m_pRootCoroutine)
     {
         m_pRootCoroutine->SetResumeFlag(true);
@@ -392,8 +396,6 @@ void CActorDungeon::ApplyCharacterPushes(float stepMs, const Common::TArray<CAct
 void CActorDungeon::Update(float frameMs)
 {
     m_session.Trace("Dungeon::Update", frameMs);
-    if (CNavMap* grid = GetGrid())
-        grid->UpdateDiggedMarks(frameMs);
     for (const auto& entry : m_kRooms)
         entry.value->Update(frameMs);
     for (int32_t i = 0; i < m_aProps.Count(); ++i)

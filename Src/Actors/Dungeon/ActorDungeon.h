@@ -73,10 +73,10 @@ public:
     // Builds the room of one room node of the level (the base builds none). The parent rotation
     // is the level node's; flag is set for a new dungeon and clear for one read from a save.
     virtual void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag);
-    // One simulation step: the script tree, the rooms, the props, the characters pushed apart
-    // and moved, the sums.
+    // One simulation step: the dug marks (they time out in steps, alike on every peer), the
+    // script tree, the rooms, the props, the characters pushed apart and moved, the sums.
     virtual void Step(float stepMs);
-    // Per frame: the dug marks, the rooms, the props.
+    // Per frame: the rooms, the props.
     virtual void Update(float frameMs);
     virtual void AddKindId(int32_t kind, uint16_t id);
     // Removes the first occurrence, keeping the order of the others; an absent id is ignored.

@@ -464,6 +464,9 @@ void CActorPlayerDungeon::AssignWorkerJobs()
 
 void CActorPlayerDungeon::AssignBuildJobs(Common::TArray<uint16_t>& busy)
 {
+    // Every pair of an order and an idle worker that the order accepts counts, the nearest
+    // first: an order that refuses its nearest worker (a hall it cannot reach) goes to the next
+    // worker it takes. Each round serves one order, so the rounds end.
     Common::TArray<const CBuildRequest*> served;
     for (int32_t round = 0; round < m_aBuildRequests.Count() && m_aAvailableWorkers.Count() > 0; ++round)
     {
@@ -472,19 +475,24 @@ void CActorPlayerDungeon::AssignBuildJobs(Common::TArray<uint16_t>& busy)
         float best = kFarDistance;
         for (CBuildRequest* request : m_aBuildRequests)
         {
-            if (served.Find(request) >= 0)
+            const CNavCell* target = TargetCell(*request);
+            if (!target || served.Find(request) >= 0)
                 continue;
-            // An order that takes no worker now still has its dead workers unlisted.
-            // The nearest worker, if the order takes that worker now (a hall asks whether the
-            // worker reaches it).
-            float probe = best;
-            CActorCharacter* nearest = CloserWorker(TargetCell(*request), busy, probe);
-            float limit = nearest && request->IsAvailable(nearest->GetId()) ? best : -1.0f;
-            if (CActorCharacter* worker = CloserWorker(TargetCell(*request), busy, limit))
+            for (int32_t i = 0; i < m_aAvailableWorkers.Count();)
             {
-                best = limit;
-                bestRequest = request;
-                bestWorker = worker;
+                CActorCharacter* worker = LiveWorkerAt(i);
+                if (!worker)
+                    continue;
+                ++i;
+                if (busy.Find(worker->GetId()) >= 0 || !request->IsAvailable(worker->GetId()))
+                    continue;
+                const float distance = DistanceToCell(*worker, *target);
+                if (distance < best)
+                {
+                    best = distance;
+                    bestRequest = request;
+                    bestWorker = worker;
+                }
             }
         }
         if (!bestWorker)
@@ -581,6 +589,21 @@ void CActorPlayerDungeon::ApplyAvatar(const SAvatarAppearance* appearance)
         m_pSpells->ApplyAppearanceSpells(appearance->m_aSpells);
     if (appearance->m_bOwnDescription)
         m_pAvatarAppearance = appearance;
+}
+
+void CActorPlayerDungeon::AddLordUpgrade(const CDataSheet_DungeonLordUpgrade* upgrade)
+{
+    if (upgrade && m_aLordUpgrades.Find(upgrade) < 0)
+        m_aLordUpgrades.Add(upgrade);
+}
+
+bool CActorPlayerDungeon::BuyLordUpgrade(const CDataSheet_DungeonLordUpgrade& upgrade)
+{
+    if (m_iLordUpgradePoints <= 0)
+        return false;
+    --m_iLordUpgradePoints;
+    AddLordUpgrade(&upgrade);
+    return true;
 }
 
 void CActorPlayerDungeon::StartScriptCoroutine(const char* function)

@@ -19,6 +19,7 @@ namespace Gnar
 class CActorCharacter;
 class CActorCrafter;
 class CBuildRequest;
+class CDataSheet_DungeonLordUpgrade;
 class CDataSheet_HallLight;
 class CDataSheet_Potion;
 class CDataSheet_Spell;
@@ -202,6 +203,18 @@ public:
     void SetAvatarDeaths(int32_t deaths) { m_iAvatarDeaths = deaths; }
     int32_t GetBlinkingMenuFlags() const { return m_iBlinkingMenuFlags; }
     void SetBlinkingMenuFlags(int32_t flags) { m_iBlinkingMenuFlags = flags; }
+    // The dungeon lord's upgrades: the points left to buy them with and the upgrades bought,
+    // in order. A campaign game gives the dungeon its campaign entry's points and upgrades.
+    int32_t GetLordUpgradePoints() const { return m_iLordUpgradePoints; }
+    void SetLordUpgradePoints(int32_t points) { m_iLordUpgradePoints = points; }
+    const Common::TArray<const CDataSheet_DungeonLordUpgrade*>& GetLordUpgrades() const
+    {
+        return m_aLordUpgrades;
+    }
+    void AddLordUpgrade(const CDataSheet_DungeonLordUpgrade* upgrade);
+    // Spends a point on the upgrade and applies it to the dungeon; false (nothing spent) without
+    // a point left.
+    bool BuyLordUpgrade(const CDataSheet_DungeonLordUpgrade& upgrade);
     // The scripts' named values: a name of at most 127 characters (a longer one is refused,
     // false) gets its value, replacing the value it had.
     bool SetNamedValue(const char* name, int32_t value);
@@ -276,5 +289,8 @@ private:
     Common::TArray<uint16_t> m_aLadders;
     int32_t m_iAvatarDeaths = 0;
     int32_t m_iBlinkingMenuFlags = 0;
+    // Not in the saved form: a loaded campaign game takes them from its campaign record again.
+    int32_t m_iLordUpgradePoints = 0;
+    Common::TArray<const CDataSheet_DungeonLordUpgrade*> m_aLordUpgrades;
 };
 } // namespace Gnar

@@ -13,8 +13,10 @@
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/System/FileSystem/FileReplace.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/States/StateGuiMenuLoad.h"
 #include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/GameSessionHost.h"
@@ -30,10 +32,14 @@
 #include "Src/Game/GameNotice.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
+#include "Src/Gfx/Renderer.h"
 #include "Src/Level/Level.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/SteamAPI/SteamAPI.h"
+#include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/ProcessThread.h"
+#include "ZorRenderer/RenderThread.h"
 
 namespace Gnar
 {
@@ -109,6 +115,55 @@ CActorGui* CActorGame::GetGuiActor() const
 CReplayManager* CActorGame::GetReplayManager() const
 {
     return m_pReplays ? m_pReplays : CGame::GetInstance().GetReplayManager();
+}
+
+void CActorGame::HookDriver(NetManagerHooks& hooks)
+{
+    hooks.m_fnSkipLoading = [this] { OnLoadingSkip(); };
+    hooks.m_fnStopCutScene = [this] { OnStopCutScene(); };
+}
+
+void CActorGame::OnLoadingSkip()
+{
+    CActorGui* gui = GetGuiActor();
+    if (auto* loading = gui ? dynamic_cast<CStateGuiMenuLoad*>(gui->GetCurrentState()) : nullptr)
+        loading->Skip();
+    else
+        SkipLoadingWait();
+}
+
+void CActorGame::OnStopCutScene()
+{
+    if (m_pSession)
+        m_pSession->StopMegaCutScene();
+}
+
+void CActorGame::GiveCampaignUpgrades(CActorSession& session) const
+{
+    const CCampaignInfo* campaign = m_pProfile ? m_pProfile->GetCurrentCampaign() : nullptr;
+    if (!campaign || !session.IsCampaign())
+        return;
+    for (int8_t index = 1; index <= session.GetPlayerCount() && index <= CCampaignInfo::kEntryCount; ++index)
+    {
+        CActorPlayerDungeon* dungeon = session.GetPlayerDungeon(index);
+        if (!dungeon)
+            continue;
+        const CCampaignPlayerEntry& entry = campaign->m_aEntries[index - 1];
+        dungeon->SetLordUpgradePoints(entry.m_iUpgradePoints);
+        for (const CDataSheet_DungeonLordUpgrade* upgrade : entry.m_kUpgrades)
+            dungeon->AddLordUpgrade(upgrade);
+    }
+}
+
+int32_t CActorGame::GetLoadingWork() const
+{
+    if (m_fnLoadingWork)
+        return m_fnLoadingWork();
+    Gfx::CRenderer* renderer = CGame::GetInstance().GetRenderer();
+    ZorRenderer::RenderThread* thread = renderer ? renderer->GetRenderThread() : nullptr;
+    if (!thread)
+        return 0;
+    return thread->GetLoadingThread().GetRemainingWork() + thread->GetProcessThread().GetRemainingWork();
 }
 
 Common::CRandom& CActorGame::GetGameRandom() const
@@ -217,6 +272,13 @@ void CActorGame::BuyLordUpgrade(uint8_t playerIndex, int32_t upgradeSheetId)
 {
     CDataSheet_DungeonLordUpgrade* upgrade =
         GetSheetById<CDataSheet_DungeonLordUpgrade>(DataSheetManager::GetActive(), upgradeSheetId);
+    // The index comes from a peer: only a player dungeon of the running game is looked up.
+    CActorPlayerDungeon* dungeon =
+        m_pSession && playerIndex >= 1 && playerIndex <= m_pSession->GetPlayerCount()
+            ? m_pSession->GetPlayerDungeon(static_cast<int8_t>(playerIndex))
+            : nullptr;
+    if (upgrade && dungeon)
+        dungeon->BuyLordUpgrade(*upgrade);
     // Player dungeon k keeps its campaign part in entry k - 1.
     CCampaignInfo* campaign = m_pProfile ? m_pProfile->GetCurrentCampaign() : nullptr;
     const int entry = static_cast<int>(playerIndex) - 1;

@@ -36,6 +36,7 @@ class CProfile;
 class CReplayManager;
 class CSteamAPI;
 class ISessionHost;
+struct NetManagerHooks;
 
 class CActorGame : public CStateMachine, public INetPlayerTable
 {
@@ -83,6 +84,22 @@ public:
     // Set while the peers load a game; the 3D sounds stay muted meanwhile.
     bool IsWaiting() const { return m_bWaiting; }
     void SetWaiting(bool waiting) { m_bWaiting = waiting; }
+    // The host skipped the wait for the other peers' loads. Kept from its arrival (which may come
+    // before this peer's load began) until the load hands over to play; the load lets go once
+    // its own world is ready, so every peer still enters play at the same step.
+    void SkipLoadingWait() { m_bLoadingSkipped = true; }
+    bool IsLoadingWaitSkipped() const { return m_bLoadingSkipped; }
+    void ClearLoadingSkip() { m_bLoadingSkipped = false; }
+    // Gives the driver's packet hooks to this actor: the host's skip of the loading wait
+    // (the loading screen's skip, kept for the load when it comes before), and the stop of
+    // the running full cut scene.
+    void HookDriver(NetManagerHooks& hooks);
+    void OnLoadingSkip();
+    void OnStopCutScene();
+    // The work the loading and process threads still hold (the renderer's unless set).
+    using LoadingWork = std::function<int32_t()>;
+    void SetLoadingWork(LoadingWork work) { m_fnLoadingWork = std::move(work); }
+    int32_t GetLoadingWork() const;
     // Set by the in-game menu together with the gameplay-lock notice.
     bool IsGameplayLocked() const { return m_bGameplayLock; }
     void SetGameplayLocked(bool locked) { m_bGameplayLock = locked; }
@@ -142,9 +159,13 @@ public:
     static CDataSheet_Scenario* FindScenarioByCrc(uint32_t checksum);
     // The room sheet of a room type; "Enum not switched" and null for a type without one.
     static CDataSheet_Room* GetRoomSheetByType(int32_t roomType);
-    // A lord upgrade bought for a player dungeon (1 to 4): a point of the current campaign
-    // record's entry is spent on it; notice 25 follows.
+    // A lord upgrade bought for a player dungeon (1 to 4): a point of the dungeon is spent on it
+    // and the dungeon takes it; a point of the current campaign record's entry is spent on it
+    // and the entry lists it; notice 25 follows.
     void BuyLordUpgrade(uint8_t playerIndex, int32_t upgradeSheetId);
+    // In a campaign game, each player dungeon k takes the points and the upgrades of entry k - 1
+    // of the current campaign record (a new game and a loaded one alike).
+    void GiveCampaignUpgrades(CActorSession& session) const;
 
     // The player's profile; null until one is given.
     CProfile* GetProfile() const { return m_pProfile.get(); }
@@ -178,6 +199,8 @@ private:
     CLevel* m_pLevel = nullptr;
     bool m_bLevelOwned = false;
     bool m_bWaiting = false;
+    bool m_bLoadingSkipped = false;
+    LoadingWork m_fnLoadingWork;
     bool m_bGameplayLock = false;
     bool m_bQuitRequest = false;
     std::unique_ptr<CProfile> m_pProfile;

@@ -139,6 +139,10 @@ public:
     int32_t StartCutSceneZone(const char* name, const char* argument);
     // Stored and started at the end of the next step.
     void RequestMegaCutScene(const char* zoneName, const char* text);
+    // Ends the running full cut scene (its zone leaves the world at the next update) and gives
+    // play back: the speed, the camera and the interface ("Can't stop a cut scene that doesn't
+    // exist" when none plays).
+    void StopMegaCutScene();
 
     // Script notice registry.
     void RegisterNotice(int32_t notice, int32_t coroutine);

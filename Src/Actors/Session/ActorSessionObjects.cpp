@@ -37,6 +37,7 @@ constexpr int32_t kFullCircle = 360;
 constexpr uint32_t kMinSpawnOffset = 1;
 constexpr uint32_t kMaxSpawnOffset = 25;
 constexpr int kGameplayStateCutScene = 9;
+constexpr int kGameplayStateLastBase = 10;
 constexpr int kDialogueSoundCategory = 3;
 constexpr int kVoiceSoundCategory = 4;
 constexpr int32_t kMaxDungeonIndex = 127;
@@ -371,6 +372,25 @@ void CActorSession::RequestMegaCutScene(const char* zoneName, const char* text)
     std::snprintf(m_szMegaZoneName, sizeof(m_szMegaZoneName), "%s", zoneName);
     std::snprintf(m_szMegaText, sizeof(m_szMegaText), "%s", text);
     m_bMegaCutScenePending = 1;
+}
+
+void CActorSession::StopMegaCutScene()
+{
+    LogMessage(LOG_POS, "Stopping Mega CutScene");
+    m_host.SetCutSceneFlag(false);
+    m_host.DeliverNotice(NoticeGameplayLock, MakeNotice(0, 0));
+    if (m_pActiveCutSceneZone)
+        m_pActiveCutSceneZone->EndCutScene();
+    else
+        Common::ShowAssert("Can't stop a cut scene that doesn't exist");
+    m_host.SetSpeedFactor(CGame::SPEED_CUT_SCENE, 1.0f);
+    // The camera leaves the zone it followed.
+    if (CActorCamera* camera = m_host.GetCamera())
+        while (dynamic_cast<CStateCameraFollow*>(camera->GetCurrentState()))
+            camera->PopState();
+    m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateLastBase, 0));
+    if (CActorPlayerDungeon* local = dynamic_cast<CActorPlayerDungeon*>(GetDungeon(m_iLocalDungeon)))
+        local->EndDialogue();
 }
 
 void CActorSession::StartMegaCutScene()

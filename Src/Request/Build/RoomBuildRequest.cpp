@@ -195,7 +195,11 @@ bool CRoomBuildRequest::CheckPlacement(int8_t dungeon, const CNavCell* origin) c
         return false;
     const CActorDungeon* owner = GetSession() ? GetSession()->GetDungeon(dungeon) : nullptr;
     const CNavMap* grid = owner ? owner->GetGrid() : nullptr;
-    return grid && m_footprint.CheckCells(*grid, origin->m_iX, origin->m_iY, m_iAngle);
+    // The commit marks the gateways and their exit lines too: a placement that puts any of
+    // them off the grid is refused here, never half marked there.
+    return grid && m_footprint.CheckCells(*grid, origin->m_iX, origin->m_iY, m_iAngle) &&
+           (!m_pPrefab ||
+            CRoomFootprint::GatewaysOnGrid(*grid, *m_pPrefab, origin->m_iX, origin->m_iY, m_iAngle));
 }
 
 CNavCell* CRoomBuildRequest::FindPlacement(int8_t dungeon, CNavCell* cell)

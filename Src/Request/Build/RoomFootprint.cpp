@@ -155,15 +155,7 @@ namespace Gnar
 {
 namespace
 {
-// The exit line beyond a gateway, from its middle door cell P1 towards position 7 (P7).
-struct SExitLine
-{
-    int32_t m_iX = 0; // first cell
-    int32_t m_iY = 0;
-    int32_t m_iDx = 0; // along the line
-    int32_t m_iDy = 0;
-    uint32_t m_auValues[5] = {};
-};
+using SExitLine = CRoomFootprint::SExitLine;
 
 bool ExitLineOf(int32_t p1x, int32_t p1y, int32_t p7x, int32_t p7y, SExitLine& line)
 {
@@ -196,6 +188,39 @@ CNavCell* CellInside(const CNavMap& grid, int32_t x, int32_t y)
     return &grid.GetCells()[x + y * grid.GetWidth()];
 }
 } // namespace
+
+// The exit line of gateway g of a placed prefab; false when the gateway has no such line.
+bool CRoomFootprint::GatewayExitLine(const CLevelNodeRoom& prefab, int gateway, int32_t angle,
+                                     int32_t originX, int32_t originY, SExitLine& line)
+{
+    int32_t p1x = 0, p1y = 0, p7x = 0, p7y = 0;
+    return GatewayPosition(prefab, gateway, 1, angle, originX, originY, p1x, p1y) &&
+           GatewayPosition(prefab, gateway, 7, angle, originX, originY, p7x, p7y) &&
+           ExitLineOf(p1x, p1y, p7x, p7y, line);
+}
+
+bool CRoomFootprint::GatewaysOnGrid(const CNavMap& grid, const CLevelNodeRoom& prefab, int32_t originX,
+                                    int32_t originY, int32_t angle)
+{
+    const auto& gateways = prefab.GetGateways();
+    for (int g = 0; g < gateways.Count(); ++g)
+    {
+        for (int k = 0; k < gateways.GetAt(g).Count(); ++k)
+        {
+            int32_t x = 0;
+            int32_t y = 0;
+            if (!GatewayPosition(prefab, g, k, angle, originX, originY, x, y) || !grid.IsInside(x, y))
+                return false;
+        }
+        SExitLine line;
+        if (!GatewayExitLine(prefab, g, angle, originX, originY, line))
+            continue;
+        for (int i = 0; i < SExitLine::kCells; ++i)
+            if (!grid.IsInside(line.m_iX + i * line.m_iDx, line.m_iY + i * line.m_iDy))
+                return false;
+    }
+    return true;
+}
 
 void CRoomFootprint::MarkCells(CNavMap& grid, int32_t originX, int32_t originY, int32_t angle,
                                Common::TArray<CNavCell*>* roomCells, Common::TArray<CNavCell*>* lacking) const
@@ -249,13 +274,10 @@ void CRoomFootprint::MarkExits(CNavMap& grid, const CLevelNodeRoom& prefab, int3
             if (listed >= 0)
                 roomCells.RemoveSwap(listed);
         }
-        int32_t p1x = 0, p1y = 0, p7x = 0, p7y = 0;
         SExitLine line;
-        if (!GatewayPosition(prefab, g, 1, angle, originX, originY, p1x, p1y) ||
-            !GatewayPosition(prefab, g, 7, angle, originX, originY, p7x, p7y) ||
-            !ExitLineOf(p1x, p1y, p7x, p7y, line))
+        if (!GatewayExitLine(prefab, g, angle, originX, originY, line))
             continue;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < SExitLine::kCells; ++i)
         {
             CNavCell* cell = CellInside(grid, line.m_iX + i * line.m_iDx, line.m_iY + i * line.m_iDy);
             if (!cell || cell->IsNavigable())

@@ -81,6 +81,25 @@ public:
     // ordered, on a wall only for a wall kind, and the three door cells of one gateway touch
     // open or ordered ground.
     bool CheckCells(const CNavMap& grid, int32_t originX, int32_t originY, int32_t angle) const;
+    // The line of five cells just beyond a gateway, from its middle door cell towards its
+    // position 7, and the exit value of each.
+    struct SExitLine
+    {
+        static constexpr int kCells = 5;
+        int32_t m_iX = 0; // first cell
+        int32_t m_iY = 0;
+        int32_t m_iDx = 0; // along the line
+        int32_t m_iDy = 0;
+        uint32_t m_auValues[kCells] = {};
+    };
+    // The exit line of a gateway of the prefab placed at the origin; false when the gateway
+    // has no position 7 or it is the middle door cell.
+    static bool GatewayExitLine(const CLevelNodeRoom& prefab, int gateway, int32_t angle, int32_t originX,
+                                int32_t originY, SExitLine& line);
+    // Every position of every gateway of the prefab, and the five cells of each gateway's exit
+    // line, turned onto the grid, lie inside it: the commit marks them all.
+    static bool GatewaysOnGrid(const CNavMap& grid, const CLevelNodeRoom& prefab, int32_t originX,
+                               int32_t originY, int32_t angle);
     // The preview colour flag (BuildRoomRed or BuildRoomGreen) on every non-wall cell inside
     // the grid, the other colour cleared.
     void MarkPreview(CNavMap& grid, int32_t originX, int32_t originY, int32_t angle, uint16_t flag) const;

@@ -14,9 +14,39 @@ end
 -- Dungeons started so far, by index, in the order they started.
 StartedDungeons = {}
 
--- Each player dungeon starts when play starts.
+-- What each player dungeon starts with: one storehouse and the Material it holds, enough for a
+-- paid room (Material is item type 5). The economy's script functions come with the rest of
+-- the game's script functions; on a host without them a dungeon starts empty.
+StartingStorehouses = 1
+StartingMaterial = 300
+ItemMaterial = 5
+
+local function GiveStartingStock(dungeonIndex)
+	if not (dkAlterStorehouses and dkStoreItem) then
+		return
+	end
+	dkAlterStorehouses(dungeonIndex, StartingStorehouses)
+	dkStoreItem(dungeonIndex, ItemMaterial, StartingMaterial, false)
+end
+
+-- Player dungeons whose start script went on after its first step, in that order.
+ResumedDungeons = {}
+
+-- Each player dungeon starts when play starts. The script runs under the dungeon's root
+-- coroutine: it waits for the next step, where the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
+	GiveStartingStock(dungeonIndex)
+	coroutine.yield()
+	table.insert(ResumedDungeons, dungeonIndex)
+	return 0
+end
+
+-- The central zone starts the scenario when play starts.
+ScenarioStarted = false
+
+function StartScenario(dungeonIndex)
+	ScenarioStarted = true
 	return 0
 end
 
@@ -33,4 +63,38 @@ end
 -- The full cut scene in the crypt, started by the world at the end of a step.
 function CryptScene()
 	return 0
+end
+
+-- The notices the world sends the scenario, each kept in the order it came, as
+-- { name, arguments... }: a room or hall ordered (room type, -1 for a hall), a repair
+-- ordered, a potion used, a package unlocked, a squad sent to a raid, a new squad slot.
+Notices = {}
+
+local function Note(name, ...)
+	table.insert(Notices, { name, ... })
+	return 0
+end
+
+function DeliverNoticeRoomOrdered(dungeonIndex, roomType)
+	return Note("RoomOrdered", dungeonIndex, roomType)
+end
+
+function DeliverNoticeRepairOrdered(dungeonIndex, roomId)
+	return Note("RepairOrdered", dungeonIndex, roomId)
+end
+
+function DeliverNoticeUsePotion(dungeonIndex, potionId, avatarId)
+	return Note("UsePotion", dungeonIndex, potionId, avatarId)
+end
+
+function DeliverNoticePackageUnlocked(dungeonIndex, kind, tier, index)
+	return Note("PackageUnlocked", dungeonIndex, kind, tier, index)
+end
+
+function DeliverNoticeSentToRaid(dungeonIndex, squadId)
+	return Note("SentToRaid", dungeonIndex, squadId)
+end
+
+function DeliverNoticeNewAvailableSquad(dungeonIndex, slots)
+	return Note("NewAvailableSquad", dungeonIndex, slots)
 end

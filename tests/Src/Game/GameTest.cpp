@@ -13,6 +13,7 @@
 #include "Src/Config/Config.h"
 #include "Src/Game/Game.h"
 #include "Src/Game/GameSound.h"
+#include "Src/Game/HeadlessProgramFolder.h"
 #include "Src/Gfx/World.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Support/EnvironmentGuard.h"
@@ -166,14 +167,9 @@ TEST(NetManagerStepTest, AStepNeedsMoreThanFiftyMilliseconds)
 // would touch the real user folder, so the test stops there.
 TEST(GameStartTest, InitAndShutdownRunTheirStepsInOrder)
 {
-    TestSupport::CTempFolder folder;
-    TestSupport::CEnvironmentGuard dataHome("XDG_DATA_HOME", folder.Path().c_str());
-    TestSupport::CEnvironmentGuard display("DISPLAY", nullptr);
-    TestSupport::CEnvironmentGuard wayland("WAYLAND_DISPLAY", nullptr);
-    TestSupport::CEnvironmentGuard peers("VORLUND_ONLINE_PEERS", nullptr);
-    const std::string userFolder = Gnar::CConfig::GetInstance().m_szUserFolder;
-    if (userFolder.rfind(folder.Path().string(), 0) != 0)
-        GTEST_SKIP() << "the configuration of this process was made elsewhere: " << userFolder;
+    GameTest::CHeadlessProgramFolder folder;
+    if (!folder.IsOwnConfiguration())
+        GTEST_SKIP() << "the configuration of this process was made elsewhere: " << folder.UserFolder();
 
     // What a save stopped half way left behind is cleared at the start.
     const std::string leftOver =

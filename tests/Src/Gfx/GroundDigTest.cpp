@@ -69,6 +69,30 @@ TEST(GroundDig, DugCellsBecomeNavigableFloorAndWallsStay)
     EXPECT_FALSE(f.at(0, 1).IsNavigable());
 }
 
+// A room's dig (mark flag 1) gives each cell it opens a dug mark of 1000 ms; a cell dug twice
+// has one mark with the times added; a hall's dig (flag 0) marks nothing.
+TEST(GroundDig, ARoomsDigMarksTheCellsItOpensAndAHallsDoesNot)
+{
+    SGroundFixture f("###W\n"
+                     "####\n");
+    Common::TArray<int32_t> changed;
+    f.ground.UpdateRegion(f.record, changed, List({f.index(0, 1), f.index(1, 1)}), 1, 0, 0);
+    EXPECT_FALSE(f.at(0, 1).HasFlags(Digged));
+    EXPECT_EQ(f.grid().GetDugMarks().Count(), 0);
+
+    changed.RemoveAll();
+    f.ground.UpdateRegion(f.record, changed, List({f.index(0, 0), f.index(3, 0)}), 1, 0, 1);
+    EXPECT_TRUE(f.at(0, 0).HasFlags(Digged));
+    EXPECT_FALSE(f.at(3, 0).HasFlags(Digged)); // the wall stays what it was
+    changed.RemoveAll();
+    f.ground.UpdateRegion(f.record, changed, List({f.index(0, 0), f.index(1, 0)}), 1, 0, 1);
+    ASSERT_EQ(f.grid().GetDugMarks().Count(), 2);
+    EXPECT_EQ(f.grid().GetDugMarks()[0].m_iCell, f.index(0, 0));
+    EXPECT_FLOAT_EQ(f.grid().GetDugMarks()[0].m_fTimeLeft, 2000.0f);
+    EXPECT_EQ(f.grid().GetDugMarks()[1].m_iCell, f.index(1, 0));
+    EXPECT_FLOAT_EQ(f.grid().GetDugMarks()[1].m_fTimeLeft, 1000.0f);
+}
+
 TEST(GroundDig, ChunksTouchedAreDirtyUntilFlushed)
 {
     // 40 x 20 cells: chunks of 16 give 3 x 2 chunks.

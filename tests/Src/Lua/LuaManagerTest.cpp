@@ -403,6 +403,45 @@ TEST_F(LuaManagerTest, PanicLogsTheErrorAndTheStack)
     lua_settop(L(), 0);
 }
 
+// Several hosts live side by side (a world each): the current one is the one whose scripts
+// run now, and each state (any thread of it) names the host that made it.
+TEST(LuaManagerCurrent, TheCurrentHostIsTheOneMadeCurrentAndEachStateKnowsItsHost)
+{
+    CScriptFolder folder;
+    EXPECT_EQ(CLuaManager::GetInstance(), nullptr);
+    {
+        CLuaManager first;
+        EXPECT_EQ(CLuaManager::GetInstance(), &first);
+        CLuaManager second;
+        EXPECT_EQ(CLuaManager::GetInstance(), &second);
+        EXPECT_EQ(CLuaManager::SetCurrent(&first), &second);
+        EXPECT_EQ(CLuaManager::GetInstance(), &first);
+        {
+            CLuaManager::CScopedCurrent scope(&second);
+            EXPECT_EQ(CLuaManager::GetInstance(), &second);
+        }
+        EXPECT_EQ(CLuaManager::GetInstance(), &first);
+
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(first.StartLua(folder.UserFolder().c_str()));
+        ASSERT_TRUE(second.StartLua(folder.UserFolder().c_str()));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CLuaManager::FromState(first.GetState()), &first);
+        EXPECT_EQ(CLuaManager::FromState(second.GetState()), &second);
+        lua_State* thread = lua_newthread(second.GetState());
+        EXPECT_EQ(CLuaManager::FromState(thread), &second);
+        lua_pop(second.GetState(), 1);
+        lua_State* plain = luaL_newstate();
+        EXPECT_EQ(CLuaManager::FromState(plain), nullptr);
+        lua_close(plain);
+        EXPECT_EQ(CLuaManager::FromState(nullptr), nullptr);
+
+        // The current one goes: none is current.
+        CLuaManager::SetCurrent(&second);
+    }
+    EXPECT_EQ(CLuaManager::GetInstance(), nullptr);
+}
+
 TEST(LuaParams, PushesItsValuesInOrder)
 {
     lua_State* L = luaL_newstate();

@@ -48,6 +48,7 @@ protected:
     ReplayMatchTest()
     {
         SheetTest::WriteSampleDatabases(m_folder);
+        GameTest::CopySampleScripts(m_folder);
         m_manager.Init(&m_language);
     }
 

@@ -3,7 +3,10 @@
 // and craft order, and its saved body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "BuildOrderFixture.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -13,6 +16,7 @@
 #include "Src/Gfx/Decal.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Src/Request/Build/RoomFootprint.h"
 
 using namespace Gnar;
 
@@ -78,30 +82,32 @@ TEST_F(RoomBuildRequestTest, ABadRoomIndexLeavesNoPrefabAndNoFootprint)
 
 TEST_F(RoomBuildRequestTest, FindPlacementTakesTheFirstPlaceableCandidate)
 {
-    SetGrid(OpenRowGrid());
+    SetGrid(OpenRowGrid(2));
     CRoomBuildRequest request(&World(), kDungeon, false);
-    // The room fits with its doors on row 2 only on origins of row 3: picking (7, 4) tries
-    // (7, 4), (8, 4), (7, 5), (6, 4) and then (7, 3), the fifth candidate.
-    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 4)), At(7, 3));
+    // The room fits with its doors on row 3 only on origins of row 4 (its gateway and exit line
+    // reach up to row 0): picking (7, 5) tries (7, 5), (8, 5), (7, 6), (6, 5) and then (7, 4),
+    // the fifth candidate.
+    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 5)), At(7, 4));
     EXPECT_EQ(request.GetGhost()->GetHolderTexture(0), Applied("decal_valid"));
-    // Picking (7, 5): no candidate reaches row 3 but (7, 3) (offset (0, -2), the last).
-    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 5)), At(7, 3));
-    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 8)), nullptr);
+    // Picking (7, 6): no candidate reaches row 4 but (7, 4) (offset (0, -2), the last).
+    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 6)), At(7, 4));
+    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 9)), nullptr);
     EXPECT_EQ(request.GetGhost()->GetHolderTexture(0), Applied("decal_invalid"));
     EXPECT_NE(Applied("decal_valid"), Applied("decal_invalid"));
     // Too little Material: nowhere.
     m_orders.m_economy.AlterItem(ItemMaterial, -1000);
-    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 4)), nullptr);
+    EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 5)), nullptr);
 }
 
 TEST_F(RoomBuildRequestTest, FindPlacementClampsAtTheBorder)
 {
-    // Open ground along column 13: the room turned by 270 has its doors in the column right
-    // of the origin, so only origins of column 12 fit; picking (14, 7) clamps (15, 7) and
-    // (16, 7) to the border and finds (12, 7) at the offset (-2, 0).
+    // Open ground along column 13 of 16: the room turned by 270 has its doors in the column
+    // right of the origin and its gateway and exit line up to column 15, so only origins of
+    // column 11 fit; picking (14, 7) clamps (16, 7) to the border and finds nothing; picking
+    // (13, 7) finds (11, 7) at the offset (-2, 0).
     std::string text;
     for (int y = 0; y < 15; ++y)
-        text += std::string(13, '#') + ((y >= 1 && y <= 13) ? "." : "#") + "#\n";
+        text += std::string(13, '#') + ((y >= 1 && y <= 13) ? "." : "#") + "##\n";
     SetGrid(text);
     CRoomBuildRequest request(&World(), kDungeon, int32_t(270), int32_t(0));
     EXPECT_EQ(request.FindPlacement(kDungeon, At(14, 7)), nullptr); // the doors would stand on floor
@@ -120,7 +126,75 @@ TEST_F(RoomBuildRequestTest, ARestrictionAdmitsExactlyItsCellAndAngle)
     CRoomBuildRequest other(&World(), kDungeon, int32_t(0), int32_t(0));
     EXPECT_EQ(other.FindPlacement(kDungeon, At(7, 9)), nullptr); // another angle
     m_orders.m_scenario.RemoveBuildRestriction();
-    EXPECT_EQ(other.FindPlacement(kDungeon, At(7, 4)), At(7, 3));
+    SetGrid(OpenRowGrid(2));
+    EXPECT_EQ(other.FindPlacement(kDungeon, At(7, 5)), At(7, 4));
+}
+
+// Rooms ordered near every edge of a 12 x 12 grid, at every angle, beside a ring of open ground
+// 0 to 4 cells in from the edge: the check admits a placement only when its cells pass and its
+// gateways and exit lines lie on the grid, and every admitted order commits (with its
+// vestibule halls) without an assertion. On each side some placements whose cells pass are
+// refused because a gateway or an exit line would leave the grid.
+TEST_F(RoomBuildRequestTest, NearEveryEdgeOnlyOrdersWithTheirGatewaysOnTheGridAreAdmitted)
+{
+    constexpr int kSize = 12;
+    // The nearest edge of a cell: 0 top, 1 right, 2 bottom, 3 left.
+    auto edgeOf = [](int x, int y)
+    {
+        const int distances[4] = {y, kSize - 1 - x, kSize - 1 - y, x};
+        return int(std::min_element(distances, distances + 4) - distances);
+    };
+    auto ringGrid = [](int ring)
+    {
+        std::string text;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+                text += std::min({x, y, kSize - 1 - x, kSize - 1 - y}) == ring ? '.' : '#';
+            text += "\n";
+        }
+        return text;
+    };
+    int admitted[4] = {};
+    int refusedOffTheGrid[4] = {};
+    for (int ring = 0; ring <= 4; ++ring)
+        for (const int32_t angle : {0, 90, 180, 270})
+        {
+            SetGrid(ringGrid(ring));
+            const CRoomBuildRequest probe(&World(), kDungeon, angle, int32_t(0));
+            ASSERT_NE(probe.GetPrefab(), nullptr);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                {
+                    SCOPED_TRACE("ring " + std::to_string(ring) + " angle " + std::to_string(angle) +
+                                 " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+                    const bool cells = probe.GetFootprint().CheckCells(Grid(), x, y, angle);
+                    const bool gateways =
+                        CRoomFootprint::GatewaysOnGrid(Grid(), *probe.GetPrefab(), x, y, angle);
+                    const bool placeable = probe.CheckPlacement(kDungeon, At(x, y));
+                    EXPECT_EQ(placeable, cells && gateways);
+                    if (cells && !gateways)
+                        ++refusedOffTheGrid[edgeOf(x, y)];
+                    if (!placeable)
+                        continue;
+                    ++admitted[edgeOf(x, y)];
+                    m_asserts.Clear();
+                    {
+                        CRoomBuildRequest order(&World(), kDungeon, angle, int32_t(0));
+                        EXPECT_TRUE(order.Commit(kDungeon, At(x, y), false, false, true));
+                        EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+                        m_orders.m_aRequests.RemoveAll();
+                        m_orders.m_owned.clear();
+                    }
+                    // The next origin is checked on the unmarked grid again.
+                    SetGrid(ringGrid(ring));
+                }
+        }
+    for (int edge = 0; edge < 4; ++edge)
+    {
+        EXPECT_GT(admitted[edge], 0) << "edge " << edge;
+        EXPECT_GT(refusedOffTheGrid[edge], 0) << "edge " << edge;
+    }
 }
 
 TEST_F(RoomBuildRequestTest, CommitPaysMarksOrdersTheVestibuleAndQueuesTheTimer)

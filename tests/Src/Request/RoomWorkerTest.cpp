@@ -190,6 +190,31 @@ TEST_F(RoomWorkerTest, DugCellsJoinOneNewZoneAndBecomeFloor)
     EXPECT_FALSE(At(7, 7)->IsNavigable());
 }
 
+// The cells a room order's dig opens are marked dug for a second of simulation steps: the
+// dungeon's step counts the marks down, 50 ms a step, the same on every peer.
+TEST_F(RoomWorkerTest, DugCellsStayMarkedForTwentySteps)
+{
+    SetGrid(BlockGrid(1, 5, 3, 10));
+    auto request = Committed(7, 6);
+    Gfx::CGround& ground = *World().GetDungeon(kDungeon)->GetGround();
+    const Gfx::CGround::SBuildRecord record{300.0f, 600.0f, &ground, &Grid()};
+    CBuildRequest::IndexList changed;
+    request->UpdateGround(record, ListOf<int32_t>({Grid().GetCellIndex(*At(6, 6))}), changed);
+    ASSERT_EQ(changed.Count(), 1);
+    CActorDungeon& dungeon = *World().GetDungeon(kDungeon);
+    for (int step = 1; step <= 19; ++step)
+    {
+        dungeon.Step(50.0f);
+        ASSERT_TRUE(At(6, 6)->HasFlags(Digged)) << "step " << step;
+    }
+    // A frame of the dungeon leaves the marks alone.
+    dungeon.Update(5000.0f);
+    EXPECT_TRUE(At(6, 6)->HasFlags(Digged));
+    dungeon.Step(50.0f);
+    EXPECT_FALSE(At(6, 6)->HasFlags(Digged));
+    EXPECT_EQ(Grid().GetDugMarks().Count(), 0);
+}
+
 TEST_F(RoomWorkerTest, MarksAreClearedOnTheRoomsZoneUnlessASaveLoads)
 {
     for (const bool loading : {false, true})

@@ -10,6 +10,8 @@
 #include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Request/Build/RoomBuildRequest.h"
 
 using namespace Gnar;
 
@@ -51,5 +53,31 @@ TEST_F(SessionLevelTest, StartingAWorldRegistersTheLevelsPrefabsInSheetOrder)
     }
     // The dungeons still stand on their levels.
     EXPECT_NE(World().GetPlayerDungeon(1)->GetGround(), nullptr);
+}
+// The sample dungeons have room for every sample room: each room the level registers has a
+// placement, at some angle, that its own check admits in each player dungeon of the sample
+// scenario.
+TEST_F(SessionLevelTest, EverySampleRoomHasAPlacementInEverySampleDungeon)
+{
+    InitWorld();
+    ASSERT_GE(World().GetPlayerCount(), 2);
+    for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
+        World().GetPlayerDungeon(dungeon)->GetEconomy().AlterItem(ItemMaterial, 1000);
+    ASSERT_GE(m_level.GetRoomPrefabs().Count(), 8);
+    for (int32_t room = 0; room < m_level.GetRoomPrefabs().Count(); ++room)
+        for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
+        {
+            const CNavMap& grid = *World().GetDungeon(dungeon)->GetGrid();
+            int32_t found = 0;
+            for (const int32_t angle : {0, 90, 180, 270})
+            {
+                const CRoomBuildRequest order(&World(), dungeon, angle, room);
+                for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell)
+                    found += order.CheckPlacement(dungeon, &grid.GetCells()[cell]) ? 1 : 0;
+            }
+            EXPECT_GT(found, 0) << m_level.GetRoomPrefabs().GetAt(room)->GetRegistrationName()
+                                << " in dungeon " << int(dungeon);
+        }
+    EXPECT_EQ(m_asserts.Count(), 0u);
 }
 } // namespace

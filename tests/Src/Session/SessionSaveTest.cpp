@@ -31,6 +31,7 @@
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Lua/LuaManager.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/PathFinder.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
@@ -38,6 +39,8 @@
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/SessionFixture.h"
+#include "Support/TempFolder.h"
+#include "lauxlib.h"
 
 using namespace Gnar;
 using SessionTest::CSessionTest;
@@ -396,6 +399,43 @@ TEST_F(SessionSaveTest, ItemsComeInTheirOrderAndEncodings)
         ASSERT_EQ(value, m_host.m_random.GetState()[i]) << "word " << i;
     }
     EXPECT_EQ(end.GetRemaining(), 0u);
+}
+
+// A script draws math.random from the shared generator, which the saved world carries: a world
+// restored from the save, with a script host of its own restored from the saved script state,
+// draws what the saving world draws next.
+TEST_F(SessionSaveTest, AScriptsRandomDrawsGoOnAfterASaveAndALoad)
+{
+    TestSupport::CTempFolder user("user");
+    TestSupport::WriteFile(user / "Lua/Init.lua", "function PreInit()\nend");
+    auto draws = [](CLuaManager& scripts, int count)
+    {
+        const std::string chunk = "local t = {} for i = 1, " + std::to_string(count) +
+                                  " do t[i] = math.random(1000000) end return table.concat(t, ',')";
+        EXPECT_EQ(luaL_dostring(scripts.GetState(), chunk.c_str()), 0);
+        const std::string drawn = lua_tostring(scripts.GetState(), -1);
+        lua_pop(scripts.GetState(), 1);
+        return drawn;
+    };
+    Populate(6);
+    ::testing::internal::CaptureStderr();
+    CLuaManager saving;
+    saving.SetRandom(&m_host.m_random);
+    ASSERT_TRUE(saving.StartLua(user.Path().c_str()));
+    const std::string before = draws(saving, 5);
+    const std::string world = WriteWorld(World());
+    std::string scripts;
+    ASSERT_TRUE(saving.SaveToBytes(scripts));
+
+    ASSERT_TRUE(Restore(world));
+    CLuaManager restored;
+    restored.SetRandom(&m_restoredHost.m_random);
+    ASSERT_TRUE(restored.StartLua(user.Path().c_str()));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(restored.Load(int32_t(scripts.size()), scripts.data()));
+    const std::string next = draws(saving, 12);
+    EXPECT_EQ(draws(restored, 12), next);
+    EXPECT_NE(next.substr(0, before.size()), before);
 }
 
 TEST_F(SessionSaveTest, ABodyWithoutTheGeneratorStillLoadsAndADamagedGeneratorIsRefused)

@@ -69,7 +69,7 @@ TEST_F(SessionSetUpTest, DungeonsFollowThePlayerSlots)
     EXPECT_TRUE(World().GetCentralZone()->IsFogOfWarCreated());
     EXPECT_NE(World().GetFogOfWar(2), nullptr);
     EXPECT_TRUE(m_asserts.Messages().empty());
-    EXPECT_EQ(m_host.m_kScriptFiles, std::vector<std::string>{"scenarios/smalldungeon.lua"});
+    EXPECT_EQ(m_host.m_kScriptFiles, std::vector<std::string>{"lua/scenarios/smalldungeon.lua"});
     EXPECT_EQ(m_host.m_ambient, (Common::Vector3{0.0f, 0.0f, 0.0f}));
     EXPECT_NE(World().GetPathFinder(), nullptr);
     EXPECT_NE(World().GetWorldMap(), nullptr);

@@ -245,7 +245,7 @@ TEST_F(SessionStepTest, StartPlayOfARestoredWorldStartsNoDungeon)
     World().Init(Scenario(), 1, false);
     EXPECT_TRUE(World().IsLoaded());
     EXPECT_EQ(m_host.Names("Save::"), Names{"Save::Read"});
-    EXPECT_EQ(m_host.m_kScriptFiles, Names{"scenarios/smalldungeon.lua"});
+    EXPECT_EQ(m_host.m_kScriptFiles, Names{"lua/scenarios/smalldungeon.lua"});
     m_host.m_log.clear();
     m_host.m_kScripts.clear();
 

@@ -1,12 +1,14 @@
 // A host for game worlds under test: its own shared generator, sums, player slots, graphics
 // world and camera, with every script call, notice, sound and speed change written to one call
 // log beside the world's own trace, so a test reads the order of everything a step or frame did.
+// Given a script host, the world's script files and calls run there as well.
 #pragma once
 
 #include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Gfx/World.h"
+#include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Net/PlayerSetup.h"
@@ -91,15 +94,38 @@ public:
         m_kSetups[static_cast<size_t>(slot)] = setup;
     }
     int32_t GetCampaignValue(int32_t key) override { return key == 204 ? m_iCampaignStyleValue : -1; }
-    bool HasScriptCoroutines() override { return m_bCoroutines; }
-    void ResetScriptCoroutines() override { Log("Lua::ResetCoroutines"); }
+    // The script host the world's scripts run on (not owned). Without one, script files and
+    // calls are only logged: the world tests read which scripts the world asks for, and with
+    // what, not what the scripts do.
+    void SetScripts(Gnar::CLuaManager* scripts) { m_pScripts = scripts; }
+    Gnar::CLuaManager* GetScripts() const { return m_pScripts; }
+
+    bool HasScriptCoroutines() override { return m_pScripts ? m_pScripts->HasCoroutines() : m_bCoroutines; }
+    void ResetScriptCoroutines() override
+    {
+        Log("Lua::ResetCoroutines");
+        if (m_pScripts)
+            m_pScripts->ResetCoroutines();
+    }
     bool LoadScriptFile(const char* file) override
     {
         m_kScriptFiles.push_back(file);
-        return true;
+        if (!m_pScripts)
+            return true;
+        Gnar::CLuaManager::CScopedCurrent current(m_pScripts);
+        return m_pScripts->LoadFile(file, nullptr, true);
     }
-    // Logs "Script:<name>(<arguments joined by ,>)".
+    // Logs "Script:<name>(<arguments joined by ,>)", then runs the function on the script host,
+    // unless the test stands in for it.
     void CallScript(const char* function, Gnar::CLuaParams* params) override
+    {
+        LogCall(function, params);
+        if (!m_pScripts || m_kStoodIn.count(function) != 0)
+            return;
+        Gnar::CLuaManager::CScopedCurrent current(m_pScripts);
+        m_pScripts->ExecMethod(params, function);
+    }
+    void LogCall(const char* function, Gnar::CLuaParams* params)
     {
         std::string text = std::string("Script:") + function + "(";
         if (params)
@@ -119,7 +145,10 @@ public:
     }
     void SerializeScriptCounters(ZorRenderer::Serializer& s) override
     {
-        s.SerializeInteger(&m_iNextCoroutine);
+        if (m_pScripts)
+            m_pScripts->SerializeCounters(s);
+        else
+            s.SerializeInteger(&m_iNextCoroutine);
     }
     void OnDungeonStarted(Gnar::CActorDungeon& dungeon) override
     {
@@ -180,8 +209,12 @@ public:
     std::vector<SNotice> m_kNotices;
     std::vector<std::pair<int, float>> m_kVolumes;
     std::vector<std::string> m_log;
+    // The script functions the test stands in for itself: logged, never run on the script
+    // host (the game's script functions they would need are not there yet).
+    std::set<std::string> m_kStoodIn;
 
 private:
     lua_State* m_pLua;
+    Gnar::CLuaManager* m_pScripts = nullptr;
 };
 } // namespace SessionTest

@@ -39,9 +39,9 @@ void CStateGameLoad::Enter(CState* /*pPrevious*/)
         camera->ChangeState(new CState());
     if (CActorGui* gui = game->GetGuiActor())
         gui->ChangeState(new CStateGuiMenuLoad(game));
+    // The ready flags are not cleared here: a faster peer's ready may have come before this
+    // peer reached the scenario start. They are cleared when the load hands over.
     game->SetWaiting(true);
-    if (CNetManager* net = game->GetNetManager())
-        net->ClearReadyFlags();
     CGame& app = CGame::GetInstance();
     app.m_afSpeedFactors[CGame::SPEED_LOADING] = 0.0f;
     app.m_afSpeedFactors[CGame::SPEED_PAUSE] = 1.0f;
@@ -50,6 +50,13 @@ void CStateGameLoad::Enter(CState* /*pPrevious*/)
 void CStateGameLoad::Leave(CState* /*pNext*/)
 {
     LogMessage(LOG_POS, "Exiting CStateGameLoad");
+    // The handshake of this load is over: the next load starts with no peer ready and no skip.
+    CActorGame* game = Game();
+    if (!game)
+        return;
+    if (CNetManager* net = game->GetNetManager())
+        net->ClearReadyFlags();
+    game->ClearLoadingSkip();
 }
 
 void CStateGameLoad::Step(float /*fStepMs*/)
@@ -69,11 +76,12 @@ int CStateGameLoad::Update(const float* /*pFrameMs*/)
     CNetManager* net = game ? game->GetNetManager() : nullptr;
     if (!net)
         return 0;
-    // The loading threads have no work of their own in this build.
-    m_iPendingWork = 0;
+    m_iPendingWork = game->GetLoadingWork();
     if (m_bReadySent)
     {
-        if (net->AreAllPlayersReady())
+        // The host's skip lets this peer go once its own world is ready; the loading speed
+        // stays 0 until then, so every peer enters play at the same step.
+        if (net->AreAllPlayersReady() || game->IsLoadingWaitSkipped())
             game->SetWaiting(false);
         return 0;
     }
@@ -86,7 +94,10 @@ int CStateGameLoad::Update(const float* /*pFrameMs*/)
         return 0;
     }
     if (CActorSession* session = game->GetSession())
+    {
         session->Init(m_pScenario, m_iDifficulty, m_bCampaign);
+        game->GiveCampaignUpgrades(*session);
+    }
     m_bWorldStarted = true;
     return 0;
 }

@@ -15,7 +15,10 @@ int CStateGuiMenuLoad::Update(const float* /*pFrameMs*/)
 
 void CStateGuiMenuLoad::Skip()
 {
+    // The loading speed is let go by Update, once the game actor stops waiting: a skip released
+    // at once would start this peer's steps while the others still load.
     m_bSkipped = true;
-    CGame::GetInstance().m_afSpeedFactors[CGame::SPEED_LOADING] = 1.0f;
+    if (m_pGame)
+        m_pGame->SkipLoadingWait();
 }
 } // namespace Gnar

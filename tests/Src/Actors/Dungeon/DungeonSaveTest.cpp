@@ -31,7 +31,7 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/SaveManager/SaveManager.h"
-#include "Src/Session/ScriptedTestHost.h"
+#include "Src/Session/SessionTestHost.h"
 #include "Src/Session/WorldBytes.h"
 
 using namespace Gnar;
@@ -63,6 +63,7 @@ struct SWorld
     SWorld(const std::string& dataFolder, DataSheetManager& sheets, uint32_t seed)
         : scripts(std::make_unique<DungeonTest::CDungeonScripts>(dataFolder)), host(seed)
     {
+        host.SetScripts(&scripts->Lua());
         host.m_pSheets = &sheets;
         host.m_pLevel = &level;
         CLevel::SetCurrent(&level);
@@ -75,7 +76,7 @@ struct SWorld
         CLevel::SetCurrent(nullptr);
     }
     std::unique_ptr<DungeonTest::CDungeonScripts> scripts;
-    SessionTest::CScriptedHost host;
+    SessionTest::CTestHost host;
     CLevel level;
     std::unique_ptr<CActorSession> world;
 };

@@ -3,6 +3,7 @@
 // repairs, sacrifices, package payments, the gateway cell and the set-up of its helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
         if (m_pUndone)
             ++*m_pUndone;
     }
+    // The order refuses these workers, as a hall refuses one that cannot reach it.
+    bool IsAvailable(uint16_t worker) override
+    {
+        return CBuildRequest::IsAvailable(worker) &&
+               std::find(m_kRefused.begin(), m_kRefused.end(), worker) == m_kRefused.end();
+    }
+    std::vector<uint16_t> m_kRefused;
 
 private:
     int* m_pUndone;
@@ -143,6 +151,55 @@ TEST_F(PlayerDungeonOrdersTest, EachRoundTakesTheNearestPairOfTheRest)
     Build(3, 18);
     Local().AssignWorkerJobs();
     EXPECT_EQ(m_host.m_kScripts, (Names{Call("SkillBuild", east, 1), Call("SkillBuild", west, 2)}));
+}
+
+// Workers stand in cells 0, 6 and 12 of row 0; each order names the workers it refuses. An order
+// refused by its nearest worker goes to the nearest one it takes, and no order idles while a
+// worker it takes is idle.
+TEST_F(PlayerDungeonOrdersTest, AnOrderRefusedByItsNearestWorkerGoesToTheNextItTakes)
+{
+    struct SOrder
+    {
+        int32_t x;
+        std::vector<int> refused; // indexes of the workers 0, 6 and 12
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<SOrder> orders;
+        // (order id, worker index) in the order the jobs are given.
+        std::vector<std::pair<int32_t, int>> jobs;
+    } cases[] = {
+        {"the nearest refuses", {{1, {0}}}, {{1, 1}}},
+        {"the two nearest refuse", {{1, {0, 1}}}, {{1, 2}}},
+        {"everyone refuses", {{1, {0, 1, 2}}}, {}},
+        {"the refused worker serves the nearer order first", {{1, {0}}, {2, {}}}, {{2, 0}, {1, 1}}},
+        // The second order takes only the first worker, which the nearer pair took: it waits.
+        {"an order whose only worker was taken waits", {{5, {1}}, {7, {1, 2}}}, {{1, 0}}},
+        {"three orders share three workers", {{0, {0, 1}}, {5, {1}}, {12, {2}}}, {{2, 0}, {3, 1}, {1, 2}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int32_t id = 1; id <= 3; ++id)
+            Local().CancelBuildRequest(id);
+        for (const uint16_t id : std::vector<uint16_t>(Local().GetAvailableWorkers().begin(),
+                                                       Local().GetAvailableWorkers().end()))
+            Local().RemoveAvailableWorker(id);
+        const CActorCharacter* workers[] = {Worker(0), Worker(6), Worker(12)};
+        for (size_t i = 0; i < c.orders.size(); ++i)
+        {
+            CTestBuildRequest* order = Build(int32_t(i) + 1, c.orders[i].x);
+            for (const int refused : c.orders[i].refused)
+                order->m_kRefused.push_back(workers[refused]->GetId());
+        }
+        m_host.m_kScripts.clear();
+        Local().AssignWorkerJobs();
+        Names expected;
+        for (const auto& [order, worker] : c.jobs)
+            expected.push_back(Call("SkillBuild", workers[worker], order));
+        EXPECT_EQ(m_host.m_kScripts, expected);
+    }
 }
 
 TEST_F(PlayerDungeonOrdersTest, OrdersThatTakeNoWorkerAreSkipped)

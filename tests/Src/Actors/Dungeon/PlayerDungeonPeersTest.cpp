@@ -17,7 +17,7 @@
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
-#include "Src/Session/ScriptedTestHost.h"
+#include "Src/Session/SessionTestHost.h"
 
 using namespace Gnar;
 
@@ -58,7 +58,8 @@ protected:
     {
         SRun run;
         DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
-        SessionTest::CScriptedHost host(seed);
+        SessionTest::CTestHost host(seed);
+        host.SetScripts(&scripts.Lua());
         host.m_pSheets = &m_manager;
         host.m_iLocalMember = localMember;
         host.m_kSetups[1].m_uStyle = 1;

@@ -97,10 +97,11 @@ protected:
             command->Write(bytes);
         ASSERT_TRUE(m_net.ExecuteBuffer(bytes.data(), bytes.size()));
     }
-    // Open ground on row 1 of 15 x 15 rock: a room at 0 degrees fits on the origins of row 3.
+    // Open ground on row 2 of 15 x 15 rock: a room at 0 degrees fits on the origins of row 4 (its
+    // gateway and exit line reach up to row 0).
     void RoomGrid()
     {
-        SetGrid(RockGrid(15, 15, [](int x, int y) { return y == 1 && x >= 1 && x <= 13; }));
+        SetGrid(RockGrid(15, 15, [](int x, int y) { return y == 2 && x >= 1 && x <= 13; }));
     }
     // 40 x 20 rock with an open room at x 0..3, y 5..12: a hall from (4, 8) runs along +x.
     void HallGrid()
@@ -122,17 +123,17 @@ TEST_F(BuildCommandsTest, OfTwoOverlappingRoomOrdersOfOneTurnOnlyTheFirstCommits
 {
     RoomGrid();
     const int32_t material = Material();
-    const CNetCommandRoomBuildRequest first({1, Index(7, 3), 0, 0});
-    const CNetCommandRoomBuildRequest second({1, Index(8, 3), 0, 0});
+    const CNetCommandRoomBuildRequest first({1, Index(7, 4), 0, 0});
+    const CNetCommandRoomBuildRequest second({1, Index(8, 4), 0, 0});
     Run({&first, &second});
     EXPECT_EQ(Material(), material - Price());
-    EXPECT_TRUE(At(6, 3)->HasFlags(BuildRoomValidated));
+    EXPECT_TRUE(At(6, 4)->HasFlags(BuildRoomValidated));
     EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{kRoomOrdered});
     // The room and its vestibule hall.
     ASSERT_EQ(m_orders.m_aRequests.Count(), 2);
     const auto* room = dynamic_cast<const CRoomBuildRequest*>(m_orders.m_aRequests[1]);
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->GetOriginCell(), At(7, 3));
+    EXPECT_EQ(room->GetOriginCell(), At(7, 4));
 }
 
 TEST_F(BuildCommandsTest, RoomOrdersOutsideTheGridTheTurnsOrTheRoomsCommitNothing)
@@ -160,7 +161,7 @@ TEST_F(BuildCommandsTest, ARoomOrderNeedsTheMaterialAndKeepsToTheRestriction)
 {
     RoomGrid();
     m_orders.m_economy.AlterItem(ItemMaterial, Price() - 1 - Material());
-    const CNetCommandRoomBuildRequest fits({1, Index(7, 3), 0, 0});
+    const CNetCommandRoomBuildRequest fits({1, Index(7, 4), 0, 0});
     Run({&fits});
     EXPECT_EQ(m_orders.m_aRequests.Count(), 0) << "too little Material";
     EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{});

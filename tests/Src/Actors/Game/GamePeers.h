@@ -1,15 +1,18 @@
 // Games of several peers in one process, each peer held as a program of its own holds it: a
-// lockstep driver over its session (the in-process hub, or the network library's session on
-// 127.0.0.1), the game actor with its GUI actor, notice board, profile and world host, and the
-// application's speed factors of its own, swapped into the application object while the peer
-// runs its frame. Every peer keeps the sums of each of its steps, so a test compares peers step by
-// step; a peer may keep replays in a folder of its own. A test may let the worlds stand on the
-// game actors' levels and hook into every script call and every simulation step of a peer.
+// script host on the compiled scripts of the data folder, a lockstep driver over its session
+// (the in-process hub, or the network library's session on 127.0.0.1), the game actor with its
+// GUI actor, notice board, profile and world host, and the application's speed factors of its
+// own, swapped into the application object while the peer runs its frame, as its script host is
+// made the current one. Every peer keeps the sums of each of its steps, so a test compares peers
+// step by step; a peer may keep replays in a folder of its own. A test may let the worlds stand
+// on the game actors' levels and hook into every script call and every simulation step of a peer.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,17 +26,20 @@
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/GetSheet.h"
+#include "Src/Database/SheetTestFolder.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/Game.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
 #include "Src/Level/Level.h"
+#include "Src/Lua/LuaManager.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetSessionLoopback.h"
 #include "Src/Net/NetZorNetMesh.h"
 #include "Src/Replay/GameReplayDriver.h"
 #include "Src/Replay/ReplayManager.h"
 #include "Src/Session/SessionTestHost.h"
+#include "Support/TempFolder.h"
 
 namespace GameTest
 {
@@ -41,9 +47,18 @@ using namespace Gnar;
 
 class CGamePeer;
 
-// The world host of a peer: the generator and the logged scripts of the test host, with the
-// peer's driver, slots and replays behind the rest. Each player dungeon that starts gets its
-// walkers, unless the test gives dungeons what it needs there itself.
+// Copies the compiled sample scripts into the folder's data, where every peer's script host
+// loads them when it starts.
+inline void CopySampleScripts(const SheetTest::CWorkFolder& folder)
+{
+    std::filesystem::copy(std::string(VORLUND_BINARY_DIR) + "/data/lua", folder.DataPath("lua"),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+}
+
+// The world host of a peer: the generator and the logged scripts of the test host, on the
+// peer's script host, with the peer's driver, slots and replays behind the rest. Each player
+// dungeon that starts gets its walkers, unless the test gives dungeons what it needs there itself.
 class CPeerWorldHost : public SessionTest::CTestHost
 {
 public:
@@ -64,6 +79,9 @@ public:
     // The dungeons load their levels through the game actor's level (the data folder then needs
     // the sample level, room, trap, prop and light files); otherwise they stand on plain ground.
     bool m_bOnGameLevel = false;
+    // Each player dungeon gets walkers when it starts; a peer that plays with a program's game
+    // (whose dungeons get none) goes without.
+    bool m_bGiveWalkers = true;
     // Called after every script call is logged.
     std::function<void(const char* function, CLuaParams* params)> m_fnOnScript;
     // Called when a dungeon's script has started, in place of the walkers.
@@ -80,7 +98,9 @@ public:
     static constexpr int kWalkersPerDungeon = 6;
 
     CGamePeer(DataSheetManager& sheets, std::unique_ptr<CNetSession> session)
+        : m_kUserFolder("peer" + std::to_string(NextPeerNumber()))
     {
+        StartScripts();
         m_pSession = session.get();
         m_kDriver.SetSession(std::move(session));
         m_kDriver.SetPlayerTable(&m_kActor);
@@ -88,16 +108,19 @@ public:
         m_kDriver.SetStepFunction(
             [this](float stepMs)
             {
+                m_kLua.TickCountdowns();
                 m_kActor.Step(stepMs);
                 if (m_fnOnStep && m_kActor.GetSession())
                     m_fnOnStep(*m_kActor.GetSession());
                 m_kGui.Step(stepMs);
                 m_kStepSums.push_back(m_kDriver.GetCurrentSums());
+                NotePlayEntered();
             });
         m_kDriver.GetHooks().m_fnDeliverNotice = [this](int notice, const NoticeParams& params)
         { m_kBoard.Deliver(notice, &params); };
         m_kHost.m_pSheets = &sheets;
         m_kActor.SetNetManager(&m_kDriver);
+        m_kActor.HookDriver(m_kDriver.GetHooks());
         m_kActor.SetNoticeBoard(&m_kBoard);
         m_kActor.SetGuiActor(&m_kGui);
         m_kActor.SetSessionHost(&m_kHost);
@@ -105,9 +128,11 @@ public:
         m_kActor.SetProfile(std::make_unique<CProfile>(&sheets));
         m_kActor.ResetPlayerSetups();
         m_kActor.ChangeState(new CStateGameMenus());
+        CLuaManager::SetCurrent(m_pOuterScripts);
     }
     ~CGamePeer()
     {
+        CLuaManager::CScopedCurrent current(&m_kLua);
         m_kActor.Shutdown();
         m_kGui.Shutdown();
         if (m_pReplayDriver)
@@ -126,10 +151,12 @@ public:
     }
 
     // One frame of the program: the replay's turns, the driver, the game actor, the GUI actor,
-    // with this peer's speed factors in the application object meanwhile, and its level as the
-    // current one (the level nodes it loads look their tiles up there).
+    // with this peer's speed factors in the application object meanwhile, and its script host
+    // and its level as the current ones (the level nodes it loads look their tiles up there).
     void Frame(float ms)
     {
+        CLuaManager::CScopedCurrent current(&m_kLua);
+        CLevel* const outerLevel = CLevel::GetCurrent();
         if (CLevel* level = m_kActor.GetLevel())
             CLevel::SetCurrent(level);
         float(&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
@@ -140,20 +167,32 @@ public:
             factors[i] = m_afSpeed[i];
         }
         const float scaled = ms * CGame::GetInstance().GetSpeedFactor();
+        m_bInFrame = true;
         if (m_pReplays)
             m_pReplays->UpdatePlayback();
         m_kDriver.Update(scaled);
         m_kActor.Update(&scaled);
         m_kGui.Update(&scaled);
+        m_bInFrame = false;
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
         {
             m_afSpeed[i] = factors[i];
             factors[i] = others[i];
         }
+        // The peer's level is current only while the peer runs.
+        CLevel::SetCurrent(outerLevel);
     }
 
     template <typename T> bool In() const { return dynamic_cast<T*>(m_kActor.GetCurrentState()) != nullptr; }
 
+    // The script host was made current by its construction: the one current before is again,
+    // so that the peer's host is current only while the peer runs.
+    CLuaManager* m_pOuterScripts = CLuaManager::GetInstance();
+    // The user folder with the start-up script "Lua/Init.lua" of this peer's script host.
+    TestSupport::CTempFolder m_kUserFolder;
+    // The peer's own script host, on the scripts of the data folder and the shared generator of
+    // its world host.
+    CLuaManager m_kLua;
     CNetCommandManager m_kDriver;
     CNetSession* m_pSession = nullptr;
     CPeerWorldHost m_kHost{*this};
@@ -162,10 +201,40 @@ public:
     CActorGame m_kActor;
     std::unique_ptr<CReplayManager> m_pReplays;
     std::unique_ptr<CGameReplayDriver> m_pReplayDriver;
+    // The peer's speed factors; while it runs its frame they are in the application object.
     float m_afSpeed[CGame::SPEED_FACTOR_COUNT] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_bInFrame = false;
     std::vector<NetSyncCrcs> m_kStepSums;
     // Called inside every simulation step of the game world, after the game actor's step.
     std::function<void(CActorSession& world)> m_fnOnStep;
+    // The driver's step count of each step that the game actor began in play after another
+    // state, in order.
+    std::vector<int> m_kPlayEnteredAtStep;
+
+private:
+    static int NextPeerNumber()
+    {
+        static std::atomic<int> s_count{0};
+        return s_count++;
+    }
+    // The script host starts as the program's does: the data scripts and the user's, then PreInit.
+    void StartScripts()
+    {
+        TestSupport::WriteFile(m_kUserFolder / "Lua/Init.lua", "function PreInit()\nend");
+        m_kLua.SetRandom(&m_kHost.GetRandom());
+        m_kHost.SetScripts(&m_kLua);
+        m_kLua.StartLua(m_kUserFolder.Path().c_str());
+        m_kLua.CallPreInit();
+    }
+    void NotePlayEntered()
+    {
+        const bool playing = In<CStateGamePlay>();
+        if (playing && !m_bWasPlaying)
+            m_kPlayEnteredAtStep.push_back(m_kDriver.GetStepCount());
+        m_bWasPlaying = playing;
+    }
+
+    bool m_bWasPlaying = false;
 };
 
 inline NetSyncCrcs& CPeerWorldHost::GetSums()
@@ -231,7 +300,7 @@ inline void CPeerWorldHost::OnDungeonStarted(CActorDungeon& dungeon)
         m_fnOnDungeonStarted(*world, dungeon);
         return;
     }
-    if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))
+    if (!m_bGiveWalkers || !dynamic_cast<CActorPlayerDungeon*>(&dungeon))
         return;
     for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
         world->SpawnCharacter(dungeon.GetIndex(), i, "Imp.character", 0, 0, 0);
@@ -239,7 +308,11 @@ inline void CPeerWorldHost::OnDungeonStarted(CActorDungeon& dungeon)
 
 inline void CPeerWorldHost::SetSpeedFactor(int factor, float value)
 {
-    if (factor >= 0 && factor < CGame::SPEED_FACTOR_COUNT)
+    if (factor < 0 || factor >= CGame::SPEED_FACTOR_COUNT)
+        return;
+    if (m_rPeer.m_bInFrame)
+        CGame::GetInstance().m_afSpeedFactors[factor] = value;
+    else
         m_rPeer.m_afSpeed[factor] = value;
 }
 
@@ -305,6 +378,14 @@ public:
         *m_pNow += 10;
         for (const auto& peer : m_kPeers)
             peer->Frame(ms);
+    }
+    // A frame in which one peer is held (its program runs no frame: what reaches it waits).
+    void FrameHolding(size_t held, float ms = 20.0f)
+    {
+        *m_pNow += 10;
+        for (size_t i = 0; i < m_kPeers.size(); ++i)
+            if (i != held)
+                m_kPeers[i]->Frame(ms);
     }
     // Frames until done holds, at most count; whether it held.
     bool RunUntil(const std::function<bool()>& done, int count, float ms = 20.0f)

@@ -154,6 +154,37 @@ TEST_F(GameStatesTest, AScenarioStartLoadsWaitsForEveryPeerThenPlaysUntilAQuit)
     EXPECT_EQ(m_notices, (std::vector<HeardNotice>{{NoticeGameplayLock, 0, 0}}));
 }
 
+// The load waits for the work the loading threads still hold before it starts the world, and
+// shows how much there is; a ready that came before the load began is kept.
+TEST_F(GameStatesTest, TheLoadCountsThePendingWorkAndKeepsAnEarlyReady)
+{
+    Join(kHost, true);
+    Join(kPeer, false);
+    ReadyFrom(kPeer);
+    int32_t work = 3;
+    m_actor.SetLoadingWork([&work] { return work; });
+    m_actor.ChangeState(new CStateGameMenus());
+    ASSERT_TRUE(Start("SmallDungeon.scenario"));
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    const auto* load = dynamic_cast<CStateGameLoad*>(m_actor.GetCurrentState());
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->GetPendingWork(), 3);
+    EXPECT_FALSE(load->IsWorldStarted());
+    work = 0;
+    Frame();
+    EXPECT_EQ(load->GetPendingWork(), 0);
+    EXPECT_TRUE(load->IsWorldStarted());
+    Frame();
+    EXPECT_TRUE(load->IsReadySent());
+    // The other peer's ready came before this peer's load began: only this peer's own is missing.
+    ReadyFrom(kHost);
+    Frame();
+    Frame();
+    EXPECT_TRUE(GameIn<CStateGamePlay>());
+    EXPECT_FALSE(m_net.AreAllPlayersReady()) << "the handshake is over when play begins";
+}
+
 TEST_F(GameStatesTest, AnUnknownScenarioChangesNothing)
 {
     m_actor.ChangeState(new CStateGameMenus());

@@ -178,6 +178,7 @@ protected:
     RoomBuildPeersTest()
     {
         SheetTest::WriteSampleDatabases(m_folder);
+        GameTest::CopySampleScripts(m_folder);
         DungeonTest::CopySampleLevels(m_folder);
         m_manager.Init(&m_language);
     }
@@ -192,6 +193,9 @@ protected:
             CGamePeer& peer = mesh[i];
             SPeerRun& run = m_runs[i];
             peer.m_kHost.m_bOnGameLevel = true;
+            // The build script needs the game's script functions for orders, which the script
+            // host does not have yet: the test does its work.
+            peer.m_kHost.m_kStoodIn.insert("SkillBuild");
             peer.m_kHost.m_fnOnScript = [&peer, &run](const char* function, CLuaParams* params)
             {
                 CActorSession* world = peer.m_kActor.GetSession();

@@ -17,9 +17,13 @@
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
+#include "Src/Game/CampaignInfo.h"
 #include "Src/Game/NoticeBoard.h"
+#include "Src/Game/Profile.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
@@ -406,6 +410,64 @@ TEST_F(WorldCommandsTest, CraftsTrapsClicksAndUpgrades)
     m_actor.SetNoticeBoard(nullptr);
     board.Unregister(&recorder);
     EXPECT_EQ(heard, (std::vector<GameActorTest::HeardNotice>{{NoticeLordUpgradeBought, 42, 2}}));
+}
+
+// Command 24 spends a point of the ordering player's dungeon on the upgrade, which the dungeon
+// then holds; without a point left the dungeon keeps what it had. The campaign record's entry
+// spends its own point as before.
+TEST_F(WorldCommandsTest, ALordUpgradeSpendsTheDungeonsPointAndReachesTheDungeon)
+{
+    const int32_t fireFist = m_manager.SheetNameToId("FireFist.dungeonlordupgrade");
+    const auto* upgrade = GetSheet<CDataSheet_DungeonLordUpgrade>(&m_manager, "FireFist.dungeonlordupgrade");
+    ASSERT_NE(upgrade, nullptr);
+    m_actor.SetProfile(std::make_unique<CProfile>(&m_manager));
+    CCampaignInfo* campaign = m_actor.GetProfile()->CreateCampaign();
+    campaign->m_aEntries[1].m_iUpgradePoints = 2;
+    Dungeon(2).SetLordUpgradePoints(1);
+
+    Run<CNetCommandUpgradeDL>({2, fireFist});
+    EXPECT_EQ(Dungeon(2).GetLordUpgradePoints(), 0);
+    ASSERT_EQ(Dungeon(2).GetLordUpgrades().Count(), 1);
+    EXPECT_EQ(Dungeon(2).GetLordUpgrades()[0], upgrade);
+    EXPECT_EQ(campaign->m_aEntries[1].m_iUpgradePoints, 1);
+    EXPECT_EQ(Dungeon(1).GetLordUpgrades().Count(), 0);
+
+    Run<CNetCommandUpgradeDL>({2, fireFist});
+    EXPECT_EQ(Dungeon(2).GetLordUpgradePoints(), 0);
+    EXPECT_EQ(Dungeon(2).GetLordUpgrades().Count(), 1);
+    EXPECT_EQ(campaign->m_aEntries[1].m_iUpgradePoints, 0);
+
+    // An unknown sheet spends nothing.
+    Dungeon(1).SetLordUpgradePoints(1);
+    Run<CNetCommandUpgradeDL>({1, 12345});
+    EXPECT_EQ(Dungeon(1).GetLordUpgradePoints(), 1);
+    EXPECT_EQ(Dungeon(1).GetLordUpgrades().Count(), 0);
+}
+
+// A campaign game gives each player dungeon the points and the upgrades of its entry; a game
+// outside a campaign leaves them as they are.
+TEST_F(WorldCommandsTest, ACampaignGameGivesEachDungeonItsEntrysUpgrades)
+{
+    const auto* upgrade = GetSheet<CDataSheet_DungeonLordUpgrade>(&m_manager, "FireFist.dungeonlordupgrade");
+    ASSERT_NE(upgrade, nullptr);
+    m_actor.SetProfile(std::make_unique<CProfile>(&m_manager));
+    CCampaignInfo* campaign = m_actor.GetProfile()->CreateCampaign();
+    campaign->m_aEntries[0].m_iUpgradePoints = 3;
+    campaign->m_aEntries[1].m_iUpgradePoints = 1;
+    campaign->m_aEntries[1].m_kUpgrades.Add(const_cast<CDataSheet_DungeonLordUpgrade*>(upgrade));
+
+    m_actor.GiveCampaignUpgrades(W());
+    EXPECT_EQ(Dungeon(1).GetLordUpgradePoints(), 0) << "not a campaign game";
+
+    CActorSession& campaignWorld = *m_actor.CreateSession();
+    m_pWorld = &campaignWorld;
+    ASSERT_TRUE(campaignWorld.Init(Scenario(), 1, true));
+    m_actor.GiveCampaignUpgrades(campaignWorld);
+    EXPECT_EQ(Dungeon(1).GetLordUpgradePoints(), 3);
+    EXPECT_EQ(Dungeon(1).GetLordUpgrades().Count(), 0);
+    EXPECT_EQ(Dungeon(2).GetLordUpgradePoints(), 1);
+    ASSERT_EQ(Dungeon(2).GetLordUpgrades().Count(), 1);
+    EXPECT_EQ(Dungeon(2).GetLordUpgrades()[0], upgrade);
 }
 
 TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)

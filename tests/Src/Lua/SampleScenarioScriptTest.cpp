@@ -1,0 +1,164 @@
+// The sample scenario's script on a script host over the compiled sample scripts: the functions
+// the world calls exist, and each player dungeon is given a storehouse and the Material for a
+// paid room of the sample sheets through the economy's script functions when the host has them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Database/DataSheetManager.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/LanguageContext.h"
+#include "Src/Database/SheetClassFixture.h"
+#include "Src/Database/Sheets/DataSheet_Config.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Lua/LuaCoroutine.h"
+#include "Src/Lua/LuaManager.h"
+#include "Src/Lua/LuaParams.h"
+#include "Src/Lua/LuaTestSupport.h"
+#include "Support/LogCapture.h"
+#include "lauxlib.h"
+
+using namespace Gnar;
+
+namespace
+{
+// What the stand-ins of the economy's script functions were called with.
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> s_calls;
+    return s_calls;
+}
+
+int Record(lua_State* L, const char* name)
+{
+    std::string call = std::string(name) + "(";
+    for (int i = 1; i <= lua_gettop(L); ++i)
+    {
+        call += i > 1 ? "," : "";
+        call += lua_isboolean(L, i) ? (lua_toboolean(L, i) ? "true" : "false") : lua_tostring(L, i);
+    }
+    Calls().push_back(call + ")");
+    return 0;
+}
+int AlterStorehouses(lua_State* L)
+{
+    return Record(L, "dkAlterStorehouses");
+}
+int StoreItem(lua_State* L)
+{
+    return Record(L, "dkStoreItem");
+}
+
+// A host that also has the two economy functions, as the game's script functions will give it.
+class CEconomyScriptHost : public CLuaManager
+{
+protected:
+    void RegisterBindings() override
+    {
+        CLuaManager::RegisterBindings();
+        lua_register(GetState(), "dkAlterStorehouses", AlterStorehouses);
+        lua_register(GetState(), "dkStoreItem", StoreItem);
+    }
+};
+
+class SampleScenarioScriptTest : public ::testing::Test
+{
+protected:
+    SampleScenarioScriptTest()
+    {
+        SheetTest::WriteSampleDatabases(m_folder);
+        GameTest::CopySampleScripts(m_folder);
+        m_manager.Init(&m_language);
+        TestSupport::WriteFile(m_user / "Lua/Init.lua", "function PreInit()\nend");
+        Calls().clear();
+    }
+    const CDataSheet_Scenario* Scenario()
+    {
+        return GetSheet<CDataSheet_Scenario>(&m_manager, "SmallDungeon.scenario");
+    }
+    // Runs the dungeon's start script as the game does, as a coroutine, up to its first yield.
+    static void StartDungeon(CLuaManager& host, int32_t index, CLuaCoroutine& coroutine)
+    {
+        TLuaParams<int32_t> dungeon(index);
+        EXPECT_TRUE(host.StartCoroutine("StartDungeon", &dungeon, &coroutine));
+    }
+    void Start(CLuaManager& host)
+    {
+        ASSERT_TRUE(host.StartLua(m_user.Path().c_str()));
+        ASSERT_NE(Scenario(), nullptr);
+        ASSERT_TRUE(host.LoadFile(Scenario()->ScriptFile.Get(), nullptr, true));
+    }
+
+    SheetTest::CWorkFolder m_folder;
+    TestSupport::CTempFolder m_user{"user"};
+    LanguageContext m_language;
+    DataSheetManager m_manager;
+    Common::CLogCapture m_log;
+};
+
+TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
+{
+    CLuaManager host;
+    Start(host);
+    const char* const kCalled[] = {"AnimPreload",
+                                   "StartDungeon",
+                                   "StartScenario",
+                                   "Raid",
+                                   "RaidRuins",
+                                   "CryptScene",
+                                   "DeliverNoticeRoomOrdered",
+                                   "DeliverNoticeRepairOrdered",
+                                   "DeliverNoticeUsePotion",
+                                   "DeliverNoticePackageUnlocked",
+                                   "DeliverNoticeSentToRaid",
+                                   "DeliverNoticeNewAvailableSquad"};
+    for (const char* function : kCalled)
+        EXPECT_EQ(LuaTest::Eval(host.GetState(), std::string("type(") + function + ")"), "function")
+            << function;
+    CLuaCoroutine start;
+    StartDungeon(host, 2, start);
+    TLuaParams<int32_t, int32_t> order(2, 4);
+    EXPECT_EQ(host.ExecMethod(&order, "DeliverNoticeRoomOrdered"), 0);
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(StartedDungeons, ',')"), "2");
+    // The start script waits for the next step: the game resumes it then, and it ends.
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "#ResumedDungeons"), "0");
+    EXPECT_FALSE(start.Resume()) << "it has ended";
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(ResumedDungeons, ',')"), "2");
+    TLuaParams<int32_t> central(0);
+    EXPECT_EQ(host.ExecMethod(&central, "StartScenario"), 0);
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "tostring(ScenarioStarted)"), "true");
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(Notices[1], ',')"), "RoomOrdered,2,4");
+    // Without the economy's functions the dungeon starts without its stock, and nothing fails.
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(m_log.Contains("error exec method"));
+}
+
+// Each dungeon gets one storehouse and 300 Material: the storehouse of the sample configuration
+// holds it (three quarters of StorehouseSpace for Material), and it pays for a paid sample room.
+TEST_F(SampleScenarioScriptTest, EachDungeonStartsWithAStorehouseAndTheMaterialForAPaidRoom)
+{
+    CEconomyScriptHost host;
+    Start(host);
+    CLuaCoroutine starts[2];
+    for (const int32_t index : {1, 2})
+        StartDungeon(host, index, starts[index - 1]);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"dkAlterStorehouses(1,1)", "dkStoreItem(1,5,300,false)",
+                                                 "dkAlterStorehouses(2,1)", "dkStoreItem(2,5,300,false)"}));
+    const auto* config = GetSheet<CDataSheet_Config>(&m_manager, "GeneralConfig.config");
+    ASSERT_NE(config, nullptr);
+    EXPECT_GE(1 * config->StorehouseSpace * 3 / 4, 300);
+    Common::TArray<CDataSheet_Room*> rooms;
+    m_manager.CollectRoomSheets(rooms);
+    int32_t cheapestPaid = INT_MAX;
+    for (const CDataSheet_Room* room : rooms)
+        if (room && room->Price > 0)
+            cheapestPaid = std::min(cheapestPaid, room->Price);
+    ASSERT_NE(cheapestPaid, INT_MAX);
+    EXPECT_LE(cheapestPaid, 300);
+    EXPECT_LE(GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->Price, 300);
+}
+} // namespace
