@@ -13,6 +13,7 @@
 namespace ZorRenderer
 {
 class InputLayout;
+class SerializationManager;
 class Serializer;
 
 enum BufferResourceFlags : uint32_t
@@ -41,6 +42,8 @@ enum BufferAccess : uint32_t
 enum BufferStatus : uint32_t
 {
     BUFFER_STATUS_READY = 0x1,
+    // A load of its contents is under way.
+    BUFFER_STATUS_LOADING = 0x4,
     BUFFER_STATUS_NO_DEVICE_SIDE = 0x8,
     BUFFER_STATUS_LOST = 0x10,
     BUFFER_STATUS_CHANGED = 0x800,
@@ -97,6 +100,11 @@ public:
     // frees it by counting). Fails the run without a render thread ("No Render thread while
     // streaming").
     void Serialize(Serializer serializer);
+    // A reference a read run makes for a pointer field comes with one count that the run
+    // holds until it ends (owners found meanwhile take counts of their own); the last count
+    // of one with a device side is released on the render thread.
+    static BufferReference* MakeForRead(SerializationManager& manager, uint32_t classId);
+    static void ReleaseMadeForRead(SerializationManager& manager, BufferReference* reference);
 
     // The data of a system-memory block (null without one).
     unsigned char* GetSystemData() const

@@ -6,23 +6,16 @@
 
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
-#include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/StreamingContext.h"
 
 namespace ZorRenderer
 {
 namespace
 {
-RenderThread* FindRenderThread(const SerializationManager& manager)
-{
-    if (Bucket* bucket = manager.GetBucket())
-        return &bucket->GetOwner();
-    return RenderThread::GetInstance();
-}
-
 // True when every byte of a record is some component of its elements, so that swapping
 // component by component keeps them all.
 bool SwapsWholeRecords(const InputLayout& layout)
@@ -62,6 +55,28 @@ void RetrieveContents(RenderThread& thread, BufferUpdate& block)
 }
 } // namespace
 
+BufferReference* BufferReference::MakeForRead(SerializationManager&, uint32_t)
+{
+    auto* reference = new BufferReference();
+    reference->AddRef();
+    return reference;
+}
+
+void BufferReference::ReleaseMadeForRead(SerializationManager& manager, BufferReference* reference)
+{
+    if (reference->DecrementCount() != 0)
+        return;
+    RenderThread* thread = FindStreamingRenderThread(manager);
+    if (!reference->HasDeviceSide() || !thread)
+    {
+        delete reference;
+        return;
+    }
+    // Its device side goes on the render thread, by the release of one more count.
+    reference->AddRef();
+    thread->DeleteBuffer(reference);
+}
+
 void BufferReference::Serialize(Serializer serializer)
 {
     SerializationManager& manager = serializer.GetManager();
@@ -75,7 +90,7 @@ void BufferReference::Serialize(Serializer serializer)
     serializer.SerializeUInt(&m_access);
     if (serializer.HasFailed())
         return;
-    RenderThread* thread = FindRenderThread(manager);
+    RenderThread* thread = FindStreamingRenderThread(manager);
     if (!thread)
     {
         Common::EngineAssert(LOG_POS, "No Render thread while streaming");

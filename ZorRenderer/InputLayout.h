@@ -29,6 +29,16 @@ struct InputElementDesc
 };
 static_assert(sizeof(InputElementDesc) == 44, "an element record is 44 bytes");
 
+// An element record takes its 44 bytes in a stream (bounds the counts a reader accepts).
+namespace SerialDetail
+{
+template <typename T> struct MinBytes;
+template <> struct MinBytes<InputElementDesc>
+{
+    static constexpr uint64_t value = 44;
+};
+} // namespace SerialDetail
+
 class InputLayout
 {
 public:

@@ -1,7 +1,8 @@
-// The property: its modifier list, key and versions, buffer layout and application.
+// The property: its modifier list, key and versions, buffer layout and application, copies.
 #include "ZorRenderer/Property.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
@@ -9,7 +10,9 @@
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/InputLayoutMap.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/ParticleSystemLayout.h"
 #include "ZorRenderer/PropertyModifier.h"
+#include "ZorRenderer/PropertyVisitor.h"
 #include "ZorRenderer/Shader.h"
 
 namespace ZorRenderer
@@ -41,6 +44,11 @@ BufferReference* MakeBuffer(const std::vector<InputElementDesc>& elements, uint3
 }
 } // namespace
 
+Property::~Property()
+{
+    ClearModifiers();
+}
+
 Property::PropMod Property::MakeEntry(PropertyModifier* modifier) const
 {
     PropMod entry;
@@ -57,14 +65,59 @@ void Property::Invalidate()
     SetLastKey(0xFFFFFFFFu, 0xFFFFFFFFu);
 }
 
+void Property::AppendEntry(const PropMod& entry)
+{
+    if (m_inPlaceCount < kInPlace)
+    {
+        m_inPlace[m_inPlaceCount++] = entry;
+        return;
+    }
+    if (m_inPlaceCount == kInPlace)
+    {
+        m_heap.Reserve(kInPlace + 1);
+        for (PropMod& moved : m_inPlace)
+        {
+            m_heap.Add(moved);
+            moved = PropMod();
+        }
+        m_inPlaceCount = kOnHeap;
+    }
+    m_heap.Add(entry);
+}
+
+void Property::RemoveEntry(uint32_t index)
+{
+    if (m_inPlaceCount == kOnHeap)
+    {
+        m_heap.RemoveAt(int(index));
+        return;
+    }
+    for (int32_t i = int32_t(index); i + 1 < m_inPlaceCount; ++i)
+        m_inPlace[i] = m_inPlace[i + 1];
+    m_inPlace[--m_inPlaceCount] = PropMod();
+}
+
+void Property::ClearModifiers()
+{
+    const PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
+        if (entries[i].modifier && !entries[i].modifier->IsOrphan())
+            entries[i].modifier->Release();
+    for (PropMod& entry : m_inPlace)
+        entry = PropMod();
+    m_heap.Clear();
+    m_inPlaceCount = 0;
+}
+
 void Property::AddModifier(PropertyModifier* modifier)
 {
     if (!modifier)
         return;
     if (!modifier->IsOrphan())
         modifier->AddRef();
-    m_modifiers.push_back(MakeEntry(modifier));
-    if (m_modifiers.back().hasTextures)
+    const PropMod entry = MakeEntry(modifier);
+    AppendEntry(entry);
+    if (entry.hasTextures)
     {
         m_flags &= ~kAllReady;
         m_flags |= kTextureSetChanged;
@@ -74,29 +127,32 @@ void Property::AddModifier(PropertyModifier* modifier)
 
 void Property::RemoveModifier(PropertyModifier* modifier)
 {
-    const auto found = std::find_if(m_modifiers.begin(), m_modifiers.end(),
-                                    [modifier](const PropMod& entry) { return entry.modifier == modifier; });
-    if (found != m_modifiers.end())
+    const PropMod* entries = Entries();
+    for (uint32_t i = 0; modifier && i < EntryCount(); ++i)
     {
-        if (found->hasTextures)
+        if (entries[i].modifier != modifier)
+            continue;
+        if (entries[i].hasTextures)
             m_flags |= kTextureSetChanged;
-        m_modifiers.erase(found);
+        RemoveEntry(i);
         if (!modifier->IsOrphan())
             modifier->Release();
+        break;
     }
     Invalidate();
 }
 
 PropertyModifier* Property::GetModifier(uint32_t index) const
 {
-    return index < m_modifiers.size() ? m_modifiers[index].modifier : nullptr;
+    return index < EntryCount() ? Entries()[index].modifier : nullptr;
 }
 
 PropertyModifier* Property::FindModifier(uint32_t classId, uint32_t nth) const
 {
-    for (const PropMod& entry : m_modifiers)
-        if (entry.modifier->GetClassId() == classId && nth-- == 0)
-            return entry.modifier;
+    const PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
+        if (entries[i].modifier->GetClassId() == classId && nth-- == 0)
+            return entries[i].modifier;
     return nullptr;
 }
 
@@ -125,9 +181,10 @@ void Property::Init()
     std::vector<InputElementDesc> dynamics;
     std::vector<InputElementDesc> instance;
     uint32_t largest = 0;
-    for (const PropMod& entry : m_modifiers)
+    const PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
     {
-        PropertyModifier* modifier = entry.modifier;
+        PropertyModifier* modifier = entries[i].modifier;
         if (modifier->GetVersion(2) == modifier->GetVersion(1))
             modifier->DeclareBuffers(constants, instance);
         else
@@ -155,18 +212,92 @@ void Property::Release(Renderer& renderer)
             renderer.ReleaseReference(buffer);
         buffer = nullptr;
     }
-    for (const PropMod& entry : m_modifiers)
-        if (!entry.modifier->IsOrphan())
-            entry.modifier->Release();
-    m_modifiers.clear();
+    ClearModifiers();
+    m_readHeap.Clear();
+}
+
+void Property::CopyState(const Property& other)
+{
+    ClearModifiers();
+    m_stepMask = other.m_stepMask;
+    m_unique = other.m_unique;
+    m_keyLow = other.m_keyLow;
+    m_keyHigh = other.m_keyHigh;
+    m_pShader = other.m_pShader;
+    m_packKey = other.m_packKey;
+    m_quantity = other.m_quantity;
+    const PropMod* entries = other.Entries();
+    for (uint32_t i = 0; i < other.EntryCount(); ++i)
+    {
+        AppendEntry(entries[i]);
+        if (!entries[i].modifier->IsOrphan())
+            entries[i].modifier->AddRef();
+    }
+    const uint32_t cached = kAllReady | kRenderableMask | kInstancedMask;
+    m_flags = (other.m_flags & cached) | kTextureSetChanged;
+}
+
+void Property::CopyFrom(const Property& other)
+{
+    CopyState(other);
+    for (int i = 0; i < 3; ++i)
+    {
+        BufferReference* buffer = other.m_pBuffers[i];
+        if (buffer && !(buffer->m_flags & BBF_RESOURCE_CONSTANTS))
+            ENGINE_ASSERT(false, "Unvalid buffer reference");
+        if (buffer)
+            buffer->AddRef();
+        m_pBuffers[i] = buffer;
+    }
+    // Parameter blocks are recorded per property: a map shared by two would be freed twice.
+    if (!m_pDeviceMap)
+        m_pDeviceMap = InputLayoutMap::Create();
+}
+
+void Property::CopyFrom(const Property& other, bool dropBuffers)
+{
+    if (!dropBuffers)
+    {
+        CopyFrom(other);
+        return;
+    }
+    if (!m_pDeviceMap)
+        ENGINE_ASSERT(false,
+                      "InputLayoutMap should have been created by a RenderThread->CreateProperty call");
+    CopyState(other);
+}
+
+bool Property::IsActiveFor(uint32_t value) const
+{
+    if (m_quantity != 0)
+        return true;
+    const PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
+    {
+        const PropertyModifier* modifier = entries[i].modifier;
+        if (modifier->GetClassId() == ParticleSystemLayout::StaticClassId() && modifier->IsActiveFor(value))
+            return true;
+    }
+    return false;
+}
+
+bool Property::Accept(PropertyVisitor& visitor)
+{
+    visitor.VisitProperty(*this);
+    bool all = true;
+    for (uint32_t i = 0; i < EntryCount(); ++i)
+        all &= Entries()[i].modifier->Accept(visitor);
+    return all;
 }
 
 uint64_t Property::ComputeKey(uint32_t base)
 {
     uint32_t sortRegister = 0;
     uint32_t textureRegister = 0;
-    for (PropMod& entry : m_modifiers)
+    PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
     {
+        PropMod& entry = entries[i];
         if (entry.sortKey == 0)
             entry.sortKey = entry.modifier->GetSortKey();
         sortRegister = CrcStep(sortRegister, entry.sortKey);
@@ -187,8 +318,10 @@ PropertyChanges Property::CheckChanges(int32_t frame, uint32_t base)
     PropertyChanges changes;
     changes.key = ComputeKey(base);
     changes.keyChanged = changes.key != GetLastKey();
-    for (const PropMod& entry : m_modifiers)
+    const PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
     {
+        const PropMod& entry = entries[i];
         if (entry.appliedVersion == -1)
         {
             changes.anyChanged = true;
@@ -205,27 +338,33 @@ PropertyChanges Property::CheckChanges(int32_t frame, uint32_t base)
 
 void Property::StoreVersions(int32_t frame)
 {
-    for (PropMod& entry : m_modifiers)
-        entry.appliedVersion = entry.modifier->GetVersion(frame);
+    PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
+        entries[i].appliedVersion = entries[i].modifier->GetVersion(frame);
 }
 
 void Property::ResetVersions()
 {
-    for (PropMod& entry : m_modifiers)
-        entry.appliedVersion = -1;
+    PropMod* entries = Entries();
+    for (uint32_t i = 0; i < EntryCount(); ++i)
+        entries[i].appliedVersion = -1;
 }
 
 bool Property::ApplyModifier(PropertyApplyContext& context, int index, int buffer)
 {
-    if (!context.blocks[buffer])
+    PropertyBufferBlock* block = context.blocks[buffer];
+    if (!block)
         return true;
-    const bool cached = index < PropertyApplyContext::kCachedModifiers;
-    if (cached && context.cache[index][buffer] == PropertyApplyContext::kDeclined)
+    PropertyModifier* modifier = Entries()[index].modifier;
+    if (modifier->ApplyCommands(block->layout, block->data, context, buffer))
         return true;
-    if (m_modifiers[size_t(index)].modifier->ApplyToBuffer(context, buffer))
+    if (modifier->ApplyToBuffer(context, buffer))
         return true;
-    if (cached)
-        context.cache[index][buffer] = PropertyApplyContext::kDeclined;
+    if (modifier->FindCommands(block->layout) &&
+        modifier->ApplyCommands(block->layout, block->data, context, buffer))
+        return true;
+    if (index < PropertyApplyContext::kCachedModifiers)
+        context.cache[index][buffer] = PropertyApplyContext::Declined();
     return false;
 }
 
@@ -234,9 +373,9 @@ bool Property::Apply(PropertyApplyContext& context, bool excludeInstanced, bool 
     if (m_unique)
         onlyChanged = false;
     bool failed = false;
-    for (size_t i = 0; i < m_modifiers.size(); ++i)
+    for (uint32_t i = 0; i < EntryCount(); ++i)
     {
-        const PropMod& entry = m_modifiers[i];
+        const PropMod& entry = Entries()[i];
         PropertyModifier* modifier = entry.modifier;
         if (entry.shaderInput != 1)
             continue;
@@ -264,8 +403,8 @@ bool Property::IsReady()
 {
     if (m_flags & kAllReady)
         return true;
-    for (const PropMod& entry : m_modifiers)
-        if (!entry.modifier->IsReady())
+    for (uint32_t i = 0; i < EntryCount(); ++i)
+        if (!Entries()[i].modifier->IsReady())
             return false;
     m_flags |= kAllReady;
     return true;
@@ -275,9 +414,9 @@ bool Property::IsRenderable()
 {
     if (m_flags & kRenderableUnknown)
     {
-        const bool renderable =
-            std::all_of(m_modifiers.begin(), m_modifiers.end(),
-                        [](const PropMod& entry) { return entry.modifier->IsRenderable(); });
+        bool renderable = true;
+        for (uint32_t i = 0; i < EntryCount() && renderable; ++i)
+            renderable = Entries()[i].modifier->IsRenderable();
         m_flags = (m_flags & ~kRenderableMask) | (renderable ? kRenderable : 0);
     }
     return (m_flags & kRenderableMask) == kRenderable;
@@ -287,9 +426,9 @@ bool Property::IsInstanced()
 {
     if (m_flags & kInstancedUnknown)
     {
-        const bool instanced =
-            std::any_of(m_modifiers.begin(), m_modifiers.end(),
-                        [](const PropMod& entry) { return entry.modifier->IsInstanced(); });
+        bool instanced = false;
+        for (uint32_t i = 0; i < EntryCount() && !instanced; ++i)
+            instanced = Entries()[i].modifier->IsInstanced();
         m_flags = (m_flags & ~kInstancedMask) | (instanced ? kInstanced : 0);
     }
     return (m_flags & kInstancedMask) == kInstanced;

@@ -1,11 +1,13 @@
 // Property: what shades one draw: an ordered list of modifiers that feed the shader, the
 // system-memory buffers they are written into (constant, dynamic, instance), the shader, the
-// property key that tells the device layer when its recorded parameters must be redone, and
-// the device map in which the device layer keeps them.
+// property key that tells the device layer when its recorded parameters must be redone, the
+// device map in which the device layer keeps them, and the material pack applied after a read.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "Common/Serialization/Serializer.h"
+#include "Common/Utils/Array.h"
 
 namespace ZorRenderer
 {
@@ -13,6 +15,7 @@ class BufferReference;
 class InputLayout;
 class InputLayoutMap;
 class PropertyModifier;
+class PropertyVisitor;
 class Renderer;
 class Shader;
 struct PropertyApplyContext;
@@ -38,6 +41,13 @@ public:
     static constexpr uint32_t kInstanced = 0x8;
     static constexpr uint32_t kInstancedUnknown = 0x10;
     static constexpr uint32_t kTextureSetChanged = 0x20;
+    // Entries held in the property itself; the in-place count kOnHeap marks that they all
+    // moved to the heap array, whose own count then holds.
+    static constexpr int32_t kInPlace = 10;
+    static constexpr int32_t kOnHeap = 11;
+    // Material pack keys: none, and the pack of the shader's id (else of its name).
+    static constexpr uint32_t kNoPack = 0xFFFFFFFFu;
+    static constexpr uint32_t kShaderPack = 0;
 
     // One modifier of the list and what the property remembers of it.
     struct PropMod
@@ -53,15 +63,18 @@ public:
     Property() = default;
     Property(const Property&) = delete;
     Property& operator=(const Property&) = delete;
-    ~Property() = default;
+    // Drops the references on the modifiers that Release did not.
+    ~Property();
 
     // Takes a reference (none on an orphan); the key and cached kinds must be redone.
     void AddModifier(PropertyModifier* modifier);
     void RemoveModifier(PropertyModifier* modifier);
-    uint32_t GetModifierCount() const { return uint32_t(m_modifiers.size()); }
+    uint32_t GetModifierCount() const { return EntryCount(); }
     PropertyModifier* GetModifier(uint32_t index) const;
     // The n-th modifier of a class id (0 the first); null when there is none.
     PropertyModifier* FindModifier(uint32_t classId, uint32_t nth = 0) const;
+    // 0-10 entries in place, or kOnHeap.
+    int32_t GetInPlaceCount() const { return m_inPlaceCount; }
 
     void SetShader(Shader* shader) { m_pShader = shader; }
     Shader* GetShader() const { return m_pShader; }
@@ -70,6 +83,9 @@ public:
     void SetStep(uint32_t step) { m_stepMask |= 1u << (step & 31); }
     void ClearStep(uint32_t step) { m_stepMask &= ~(1u << (step & 31)); }
     bool HasStep(uint32_t step) const { return (m_stepMask >> (step & 31)) & 1; }
+    uint32_t GetStepMask() const { return m_stepMask; }
+    void SetMaterialPackKey(uint32_t key) { m_packKey = key; }
+    uint32_t GetMaterialPackKey() const { return m_packKey; }
 
     // The instance buffer's capacity in rows; a count above it is reported ("Invalid
     // quantity number"), 0 returned and the quantity held to the capacity.
@@ -95,6 +111,22 @@ public:
     // drops the references on the modifiers.
     void Release(Renderer& renderer);
 
+    // The other's mask, buffers, modifiers, key, shader, pack, quantity and cached states,
+    // holding a count of each buffer and a reference on each non-orphan modifier ("Unvalid
+    // buffer reference" for a buffer that holds no constants). The device map stays this
+    // property's own (one is made when it has none).
+    void CopyFrom(const Property& other);
+    // The same; with dropBuffers the buffers are left null ("InputLayoutMap should have been
+    // created by a RenderThread->CreateProperty call" without a device map).
+    void CopyFrom(const Property& other, bool dropBuffers);
+
+    // True when the quantity is non-zero or a particle-system layout modifier is active for
+    // value.
+    bool IsActiveFor(uint32_t value) const;
+    // The visitor's property visit, then each modifier's Accept in order; the AND of the
+    // modifiers' answers.
+    bool Accept(PropertyVisitor& visitor);
+
     uint64_t ComputeKey(uint32_t base);
     PropertyChanges CheckChanges(int32_t frame, uint32_t base);
     void SetLastKey(uint32_t low, uint32_t high)
@@ -114,12 +146,42 @@ public:
     bool IsInstanced();
     bool HasTextureSetChanged() const { return (m_flags & kTextureSetChanged) != 0; }
     void ClearTextureSetChanged() { m_flags &= ~kTextureSetChanged; }
+    // Clears the all-ready bit, so that readiness is asked again.
+    void ClearReady() { m_flags &= ~kAllReady; }
+
+    // Mask, unique flag, the three buffers (null for a unique property), the ten in-place
+    // modifiers, the heap array, the in-place count, the shader's full name and defines flag,
+    // then the pack key. Reading refuses an in-place count outside 0-11, a heap count the
+    // stream cannot hold, a heap beside in-place entries and buffers that hold no constants;
+    // null entries are dropped. After a read the modifiers are referenced, the shader comes
+    // from the reading bucket and the pack is applied; a skip-mode write deletes the device
+    // parameter blocks on the render thread first.
+    void Serialize(Serializer serializer);
 
 private:
+    PropMod* Entries() { return m_inPlaceCount == kOnHeap ? m_heap.Data() : m_inPlace; }
+    const PropMod* Entries() const { return m_inPlaceCount == kOnHeap ? m_heap.Data() : m_inPlace; }
+    uint32_t EntryCount() const
+    {
+        return m_inPlaceCount == kOnHeap ? uint32_t(m_heap.Count()) : uint32_t(m_inPlaceCount);
+    }
+    void AppendEntry(const PropMod& entry);
+    void RemoveEntry(uint32_t index);
+    // Drops every reference and empties the list.
+    void ClearModifiers();
     void Invalidate();
     PropMod MakeEntry(PropertyModifier* modifier) const;
     // Step (a)-(d) for one modifier and one buffer; false when it supplied nothing.
     bool ApplyModifier(PropertyApplyContext& context, int index, int buffer);
+    void CopyState(const Property& other);
+
+    // Serialize's parts.
+    void SerializeShaderName(Serializer& serializer, char** fullName);
+    bool CheckRead(Serializer& serializer);
+    void FinishRead(Serializer& serializer, const char* fullName, uint8_t definesFlag);
+    void ApplyPackAfterRead(Serializer& serializer);
+    static void UndoRead(void* property);
+    void ForgetRead();
 
     uint32_t m_stepMask = 0xFFFFFFFFu;
     BufferReference* m_pBuffers[3] = {};
@@ -128,9 +190,14 @@ private:
     uint32_t m_keyLow = 0xFFFFFFFFu;
     uint32_t m_keyHigh = 0xFFFFFFFFu;
     Shader* m_pShader = nullptr;
-    uint32_t m_packKey = 0;
+    uint32_t m_packKey = kShaderPack;
     uint8_t m_unique = 0;
     uint32_t m_flags = kRenderableUnknown | kInstancedUnknown | kTextureSetChanged;
-    std::vector<PropMod> m_modifiers;
+    PropMod m_inPlace[kInPlace];
+    Common::TArray<PropMod> m_heap;
+    int32_t m_inPlaceCount = 0;
+    // The heap array as the last read made it; its buffer belongs to the reading run until the
+    // run ends, so the list is copied out of it and it is freed later.
+    Common::TArray<PropMod> m_readHeap;
 };
 } // namespace ZorRenderer

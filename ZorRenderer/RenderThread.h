@@ -23,7 +23,10 @@
 namespace ZorRenderer
 {
 class Bucket;
+class InputLayoutMap;
 class Link;
+class MaterialLibrary;
+class PropertyModifier;
 class Texture;
 class IOSTreamMemory;
 struct RenderTargetRequest;
@@ -159,6 +162,22 @@ public:
     Bucket* GetBucketSlot(int slot) const;
     int GetBucketSlotCount() const;
 
+    // The material library (RenderThreadMaterials.cpp): made once ("Material library already
+    // exist !" and the one there for a second call); materials added through the thread go to
+    // it when it exists.
+    MaterialLibrary* CreateMaterialLibrary();
+    MaterialLibrary* GetMaterialLibrary() const;
+    void AddMaterial(const char* name, PropertyModifier* modifier);
+    // Deletes the parameter blocks recorded in a property's device map, in the release queue.
+    void DeleteParameterBlocks(InputLayoutMap* map);
+    // The streaming count of a texture's buffer reference, sent behind the loading and
+    // process threads' work: acquire, release (release queue) or refresh. False, queueing
+    // nothing, without texture ("Texture is not specify") or bucket ("No render thread or
+    // bucket specify").
+    bool AcquireStreamingTexture(Texture* texture, Bucket* bucket);
+    bool ReleaseStreamingTexture(Texture* texture, Bucket* bucket);
+    bool RefreshStreamingTexture(Texture* texture, Bucket* bucket);
+
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.
     void Release();
@@ -192,6 +211,12 @@ public:
 
 private:
     using WorkList = std::vector<RenderWorkerBase*>;
+    struct MaterialLibraryDeleter
+    {
+        void operator()(MaterialLibrary* library) const;
+    };
+
+    bool QueueStreamingTexture(Texture* texture, Bucket* bucket, bool acquire, bool release);
 
     WorkList& Queue(int slot, int queue) { return m_queues[slot * kQueueCount + queue]; }
     void WaitForPendingFrames() const;
@@ -235,5 +260,8 @@ private:
     mutable std::mutex m_cursorLock;
     CursorSettings m_kCursor;
     int m_iCursorRequests = 0;
+    std::mutex m_materialLibraryLock;
+    std::unique_ptr<MaterialLibrary, MaterialLibraryDeleter> m_pMaterialLibrary;
+    std::atomic<MaterialLibrary*> m_materialLibrary{nullptr};
 };
 } // namespace ZorRenderer

@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
+#include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/ShaderDefines.h"
 
 namespace ZorRenderer
 {
@@ -94,15 +97,106 @@ const char* Shader::GetVariantName(uint32_t kind)
     return kind < TECHNIQUE_COUNT ? kVariantNames[kind] : kVariantNames[0];
 }
 
-void Shader::SetName(const char* fullName)
+void Shader::SetName(const char* name, const char* defines, uint8_t definesFlag)
 {
-    if (!fullName)
+    if (!name)
     {
-        LogMessage(LOG_POS, "Assert: %s", "Null shader name");
+        ENGINE_ASSERT(false, "Null shader name");
         return;
     }
-    m_fullName = fullName;
-    m_id = NameCrc(fullName);
+    m_fullName = name;
+    if (defines && defines[0])
+        m_fullName.append(";").append(defines);
+    m_id = GenerateShaderId(name, defines);
+    m_definesFlag = definesFlag;
+    m_defines = ParseDefines(m_fullName.c_str(), definesFlag == 0);
+}
+
+uint32_t Shader::GenerateShaderId(const char* name, const char* defines)
+{
+    if (!name)
+        return 0;
+    if (!defines || !defines[0])
+        return NameCrc(name);
+    const std::string fullName = std::string(name) + ";" + defines;
+    return NameCrc(fullName.c_str());
+}
+
+char* Shader::SplitShaderName(char* fullName)
+{
+    char* semicolon = std::strchr(fullName, ';');
+    if (!semicolon)
+        return fullName + std::strlen(fullName);
+    *semicolon = 0;
+    return semicolon + 1;
+}
+
+std::vector<ShaderDefine> Shader::ParseDefines(const char* fullName, bool includeGlobals)
+{
+    std::vector<ShaderDefine> defines;
+    if (!fullName)
+        return defines;
+    const std::string_view text(fullName);
+    if (std::count(text.begin(), text.end(), ';') != std::count(text.begin(), text.end(), '='))
+        return defines;
+    const size_t semicolon = text.find(';');
+    const std::string_view own =
+        semicolon == std::string_view::npos ? std::string_view() : text.substr(semicolon + 1);
+    if (own.size() > kMaxDefinesLength)
+    {
+        LogMessage(LOG_POS, "Shader defines of %zu characters refused (at most %zu): \"%s\"", own.size(),
+                   kMaxDefinesLength, fullName);
+        return defines;
+    }
+    if (includeGlobals)
+        defines = GetGlobalDefines();
+    for (size_t start = 0; semicolon != std::string_view::npos && start <= own.size();)
+    {
+        const size_t end = std::min(own.find(';', start), own.size());
+        const std::string_view item = own.substr(start, end - start);
+        const size_t equals = item.find('=');
+        const std::string name(item.substr(0, equals));
+        const std::string value(equals == std::string_view::npos ? std::string_view()
+                                                                 : item.substr(equals + 1));
+        defines.emplace_back(name.c_str(), value.c_str());
+        start = end + 1;
+    }
+    if (!defines.empty())
+        defines.emplace_back();
+    return defines;
+}
+
+const std::string& Shader::GetSourceFolder()
+{
+    static const std::string s_folder = "3d/shaders/";
+    return s_folder;
+}
+
+const std::string& Shader::GetSourceExtension()
+{
+    static const std::string s_extension = ".fx";
+    return s_extension;
+}
+
+Shader* Shader::GetShaderForStep(uint32_t step)
+{
+    Shader* const* found = m_stepShaders.Find(step);
+    return found && *found ? *found : this;
+}
+
+int Shader::GetOrCreateBatch(uint64_t key)
+{
+    const int index = m_batches.FindIndex(key);
+    if (index >= 0)
+        return index;
+    m_batches.Set(key, Common::TArray<const RenderDrawItem*>());
+    return m_batches.FindIndex(key);
+}
+
+void Shader::ResetBatch(uint64_t key)
+{
+    if (Common::TArray<const RenderDrawItem*>* batch = m_batches.Find(key))
+        batch->RemoveAll();
 }
 
 std::string Shader::GetVariantKey() const

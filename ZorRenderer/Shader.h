@@ -1,6 +1,8 @@
-// Shader: one effect as the renderer draws with it: its four technique kinds with their pass
-// records, the constant and instance layouts taken from the effect's parameters, the instance
-// buffer of instanced draws, and the cache of parameter handles per property layout.
+// Shader: one effect as the renderer draws with it, named by its name and defines: its four
+// technique kinds with their pass records, the constant and instance layouts taken from the
+// effect's parameters, the render steps it takes part in and the shaders that replace it in
+// some, the instance buffer and per-frame batches of instanced draws, and the cache of
+// parameter handles per property layout.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "Common/Utils/Array.h"
+#include "Common/Utils/Map.h"
 #include "Platform/Gpu/GpuEffect.h"
+#include "ZorRenderer/ShaderDefine.h"
 
 namespace ZorRenderer
 {
+class Bucket;
 class BufferReference;
 class InputLayout;
 class Renderer;
+struct RenderDrawItem;
 
 // What a pass asks before it draws: a colour target by key, and clears.
 struct ShaderPassRecord
@@ -59,10 +66,55 @@ public:
     static const char* GetRestorePassName() { return "Restore"; }
     static const char* GetInstanceDataName() { return "InstanceData"; }
 
-    // The full name (the name, or the name, ";" and the defines) and the id from it.
-    void SetName(const char* fullName);
+    // Rebuilds the full name (the name, or the name, ";" and the defines), the id and the
+    // defines (with the global ones when definesFlag is 0); a null name reports "Null shader
+    // name" and changes nothing.
+    void SetName(const char* name, const char* defines, uint8_t definesFlag);
     const std::string& GetFullName() const { return m_fullName; }
+    // The name alone (the full name up to its first ";").
+    std::string GetName() const { return m_fullName.substr(0, m_fullName.find(';')); }
     uint32_t GetId() const { return m_id; }
+    uint8_t GetDefinesFlag() const { return m_definesFlag; }
+    // The defines handed to the compiler, ended by a null define; empty for none.
+    const std::vector<ShaderDefine>& GetDefines() const { return m_defines; }
+
+    // The CRC-32 (register from 0, inverted) of the full name of name and defines.
+    static uint32_t GenerateShaderId(const char* name, const char* defines);
+    // Cuts fullName at its first ";" and returns the text after it (an empty text when none).
+    static char* SplitShaderName(char* fullName);
+    // The defines of a full name: the global ones in key order (with includeGlobals), then
+    // its own NAME=VALUE items, then a null define; empty when there are none, when the full
+    // name holds not as many ";" as "=", or when its defines text is longer than 511
+    // characters (refused whole, logged).
+    static std::vector<ShaderDefine> ParseDefines(const char* fullName, bool includeGlobals);
+    static constexpr size_t kMaxDefinesLength = 511;
+    // Where effect sources are found: folder + name + extension.
+    static const std::string& GetSourceFolder();
+    static const std::string& GetSourceExtension();
+
+    // The bucket whose shader library made the shader.
+    void SetBucket(Bucket* bucket) { m_pBucket = bucket; }
+    Bucket* GetBucket() const { return m_pBucket; }
+
+    // Render steps: bit (step & 31) of the mask; the shader that replaces this one in a step,
+    // else this one.
+    bool HasStep(uint32_t step) const { return (m_stepMask >> (step & 31)) & 1; }
+    void SetStepMask(uint32_t mask) { m_stepMask = mask; }
+    uint32_t GetStepMask() const { return m_stepMask; }
+    void SetStepShader(uint32_t step, Shader* shader) { m_stepShaders.Set(step, shader); }
+    Shader* GetShaderForStep(uint32_t step);
+    int32_t GetSortBias() const { return m_sortBias; }
+    void SetSortBias(int32_t bias) { m_sortBias = bias; }
+    uint32_t GetSortMode() const { return m_sortMode; }
+    void SetSortMode(uint32_t mode) { m_sortMode = mode; }
+
+    // The index of key's batch in the batch map, made empty when absent; the draw items of
+    // one property key collected in a frame.
+    int GetOrCreateBatch(uint64_t key);
+    // Empties key's batch, keeping its storage.
+    void ResetBatch(uint64_t key);
+    Common::TArray<const RenderDrawItem*>& GetBatch(int index) { return m_batches[index].value; }
+    int GetBatchCount() const { return m_batches.Count(); }
 
     // Takes the effect: builds the layouts and reads the techniques and annotations. A shader
     // that has an effect keeps it and ignores the call.
@@ -118,6 +170,7 @@ private:
 
     uint32_t m_id = 0;
     uint32_t m_allowInstancing = 1;
+    Common::TMap<uint64_t, Common::TArray<const RenderDrawItem*>> m_batches;
     std::unique_ptr<Platform::Gpu::IGpuEffect> m_pEffect;
     InputLayout* m_pConstantLayout = nullptr;
     InputLayout* m_pInstanceLayout = nullptr;
@@ -127,7 +180,14 @@ private:
     uint32_t m_technique = 0;
     uint32_t m_renderStepId = 0;
     bool m_ignoreStepShader = false;
+    uint32_t m_stepMask = 0;
+    Common::TMap<uint32_t, Shader*> m_stepShaders;
+    int32_t m_sortBias = 0;
+    uint32_t m_sortMode = 0;
+    Bucket* m_pBucket = nullptr;
     std::string m_fullName;
+    uint8_t m_definesFlag = 0;
+    std::vector<ShaderDefine> m_defines;
     std::map<uint64_t, std::vector<CachedHandle>> m_handles;
 };
 } // namespace ZorRenderer

@@ -55,6 +55,17 @@ void RemoveGlobalDefine(const char* name)
     globals.defines.erase(DefineKey(name));
 }
 
+std::vector<ShaderDefine> GetGlobalDefines()
+{
+    GlobalDefines& globals = Globals();
+    std::lock_guard lock(globals.lock);
+    std::vector<ShaderDefine> defines;
+    defines.reserve(globals.defines.size());
+    for (const auto& entry : globals.defines)
+        defines.emplace_back(entry.second.first.c_str(), entry.second.second.c_str());
+    return defines;
+}
+
 bool FindGlobalDefine(const char* name, std::string& value)
 {
     if (!name)

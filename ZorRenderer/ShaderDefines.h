@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "ZorRenderer/ShaderDefine.h"
 
 namespace ZorRenderer
 {
@@ -12,4 +15,6 @@ void AddGlobalDefine(const char* name, const char* value);
 void RemoveGlobalDefine(const char* name);
 // The value of a global define; false when there is none.
 bool FindGlobalDefine(const char* name, std::string& value);
+// Copies of every global define, in ascending order of their keys.
+std::vector<ShaderDefine> GetGlobalDefines();
 } // namespace ZorRenderer

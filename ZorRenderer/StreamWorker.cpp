@@ -27,7 +27,7 @@ UpdateTextureWorker::UpdateTextureWorker(Texture* texture, uint32_t firstLevel, 
 
 bool UpdateTextureWorker::DoWork(RenderThread& owner)
 {
-    const std::string path = m_pTexture ? m_pTexture->m_path : std::string();
+    const std::string path = m_pTexture ? std::string(m_pTexture->m_desc.GetPath()) : std::string();
     const uint32_t key = path.empty() ? 0 : Common::MakeClassId(path.c_str());
     IOSTreamDiskNoPackage* stream = m_pCache ? m_pCache->FindOpenStream(key) : nullptr;
     std::unique_ptr<IOSTreamDiskNoPackage> fresh;

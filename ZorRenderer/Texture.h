@@ -1,9 +1,11 @@
-// Texture: an engine texture as the cursor request and the buffer operations see it: its buffer
-// reference, ready once its device object is filled.
+// Texture: an engine texture: the buffer reference that holds its device texture (the texture
+// holds one count of it), its descriptor, and the count of streamed holders that use it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <string>
+
+#include "ZorRenderer/TextureDesc.h"
 
 namespace ZorRenderer
 {
@@ -13,19 +15,25 @@ class Texture
 {
 public:
     virtual ~Texture() = default;
-    // True when the device object is created and filled.
-    bool IsReady() const { return m_bReady; }
-    void SetReady(bool ready) { m_bReady = ready; }
+    // Bit 0 (ready) of the buffer reference's status; false without a reference.
+    bool IsReady() const;
+    // The reference's size; 0 without a reference.
+    uint32_t GetWidth() const;
+    uint32_t GetHeight() const;
+    // The descriptor's slot name.
+    const char* GetName() const { return m_desc.GetName(); }
 
-    // The reference that holds the texels; the texture holds one count of it.
+    // Interlocked; the counts after the change.
+    int32_t AddStreamingReference() { return m_streamingCount.fetch_add(1) + 1; }
+    int32_t RemoveStreamingReference() { return m_streamingCount.fetch_sub(1) - 1; }
+    int32_t GetStreamingCount() const { return m_streamingCount.load(); }
+
     BufferReference* m_pRef = nullptr;
-    // The name and slot value of its descriptor; render targets are keyed by them.
-    std::string m_name;
-    uint16_t m_slotValue = 0;
-    // The file its levels are read from (streamed updates reopen it); empty for none.
-    std::string m_path;
+    // Path (streamed updates reopen it), slot name and value (render targets are keyed by
+    // them).
+    TextureDesc m_desc;
 
 private:
-    bool m_bReady = false;
+    std::atomic<int32_t> m_streamingCount{0};
 };
 } // namespace ZorRenderer

@@ -105,7 +105,7 @@ public:
             record.usedParameters = {"World", "Colour"};
             effect.techniques.push_back(record);
         }
-        m_shader.SetName("Mesh");
+        m_shader.SetName("Mesh", "", 0);
         m_shader.SetEffect(m_renderer.GetDevice()->CreateEffect(effect));
 
         m_indices = Stream(BBF_RESOURCE_INDEXBUFFER, ZorRenderer::FORMAT_L16, 36);

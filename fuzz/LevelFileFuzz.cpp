@@ -36,13 +36,6 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
 
-// A sound node reaches the application object, whose first use opens the log in the user
-// folder; under a display the desktop bus library keeps a buffer of that for good.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -81,7 +81,12 @@ bool SerializationManager::EndRun()
     const bool ok = !m_bFailed;
     if (!ok && reading)
         Rollback();
-    m_tables.created.clear(); // what a good read made belongs to the objects that point to it now
+    // What a good read made belongs to the objects that point to it now; counted objects lose
+    // the run's count.
+    for (auto it = m_tables.created.rbegin(); it != m_tables.created.rend(); ++it)
+        if (it->release)
+            it->release(*this, it->object);
+    m_tables.created.clear();
     m_tables.targets.clear();
     ClearRun();
     return ok;
@@ -174,7 +179,12 @@ void SerializationManager::Rollback()
     for (auto it = m_tables.targets.rbegin(); it != m_tables.targets.rend(); ++it)
         it->reset(it->target);
     for (auto it = m_tables.created.rbegin(); it != m_tables.created.rend(); ++it)
-        it->destroy(it->object);
+    {
+        if (it->release)
+            it->release(*this, it->object);
+        else
+            it->destroy(it->object);
+    }
     m_tables.targets.clear();
     m_tables.created.clear();
 }

@@ -283,7 +283,13 @@ public:
     // newest first, then every object made, newest first).
     void RecordCreated(void* object, void (*destroy)(void*))
     {
-        m_tables.created.push_back({object, destroy});
+        m_tables.created.push_back({object, destroy, nullptr});
+    }
+    // An object made with a count the run holds: release drops that count when the run ends,
+    // well or failed (it stands in for destroy).
+    void RecordCounted(void* object, void (*release)(SerializationManager&, void*))
+    {
+        m_tables.created.push_back({object, nullptr, release});
     }
     void RecordTarget(void* target, void (*reset)(void*)) { m_tables.targets.push_back({target, reset}); }
     bool EnterObject();
@@ -300,6 +306,7 @@ private:
     {
         void* object;
         void (*destroy)(void*);
+        void (*release)(SerializationManager&, void*);
     };
     struct Target
     {
@@ -516,6 +523,18 @@ template <typename T> void DeleteObject(void* object)
 {
     delete static_cast<T*>(object);
 }
+// Reference-counted classes: their MakeForRead gives an object with one count for the run,
+// which the run drops through T::ReleaseMadeForRead(manager, object) when it ends; owners found
+// during the run take counts of their own.
+template <typename T>
+concept CountedForRead = MadeForRead<T> && requires(SerializationManager& manager, T* object)
+{
+    T::ReleaseMadeForRead(manager, object);
+};
+template <typename T> void ReleaseCounted(SerializationManager& manager, void* object)
+{
+    T::ReleaseMadeForRead(manager, static_cast<T*>(object));
+}
 template <typename T> void DeleteArray(void* buffer)
 {
     delete[] static_cast<T*>(buffer);
@@ -704,7 +723,12 @@ template <typename T> struct SerializationManager::ObjectTransfer
             return;
         *field = object;
         if (!existing)
-            manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
+        {
+            if constexpr (SerialDetail::CountedForRead<T>)
+                manager.RecordCounted(object, &SerialDetail::ReleaseCounted<T>);
+            else
+                manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
+        }
         // A field in a buffer of pointers this run made goes with the buffer: nothing reaches it.
         if (!entry.inMadeBuffer)
             manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);

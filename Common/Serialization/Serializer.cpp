@@ -174,6 +174,34 @@ void Serializer::SerializeString(char** text)
     manager.QueueArray<char>(id, text, length, false, true);
 }
 
+void Serializer::SerializeText(std::string* text)
+{
+    SerializationManager& manager = *m_pManager;
+    if (!manager.CanTransfer())
+        return;
+    if (!manager.IsReading())
+    {
+        int32_t length = text->empty() ? 0 : int32_t(text->size() + 1);
+        manager.TransferValue(&length);
+        if (length > 1)
+            manager.TransferBytes(const_cast<char*>(text->c_str()), uint32_t(length));
+        return;
+    }
+    int32_t length = 0;
+    manager.TransferValue(&length);
+    if (manager.HasFailed() || !manager.CheckCount(length == 1 ? 0 : length, 1, 1))
+        return;
+    text->clear();
+    if (length <= 1)
+        return;
+    std::string read(size_t(length), '\0');
+    manager.TransferBytes(read.data(), uint32_t(length));
+    if (manager.HasFailed())
+        return;
+    read.resize(std::strlen(read.c_str()));
+    *text = std::move(read);
+}
+
 void Serializer::SerializeCString(char** text)
 {
     SerializationManager& manager = *m_pManager;

@@ -96,6 +96,9 @@ public:
     // A heap string (new char[]) in place: int32 length (strlen + 1, 0 for null), then, when
     // the length is above 1, the characters with the terminator.
     void SerializeCString(char** text);
+    // The same form for a text held by value: an empty text is written as length 0; a read
+    // text ends at its first zero.
+    void SerializeText(std::string* text);
 
     // The pointer as an object id; the object itself is queued and transferred once per id.
     template <typename T> void SerializePointer(T** field);

@@ -283,6 +283,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     TraceStep("Actors");
     m_pGameActor = std::make_unique<CActorGame>();
     m_pGameActor->SetNetManager(m_pCommandManager.get());
+    m_pGameActor->SetLevelServices(&m_kLevelServices);
     m_pGameActor->Init();
     m_pGameActor->HookDriver(m_pCommandManager->GetHooks());
     m_pReplayDriver = std::make_unique<CGameReplayDriver>(*m_pGameActor, *m_pCommandManager);

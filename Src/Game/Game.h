@@ -15,6 +15,7 @@
 #include "Common/Random.h"
 #include "Platform/Window/WindowMessage.h"
 #include "Src/Game/AnimationKitMemory.h"
+#include "Src/Game/GameLevelServices.h"
 #include "Src/Game/Localization.h"
 
 namespace Platform
@@ -163,6 +164,8 @@ private:
     CLuaManager* m_pLuaManager = nullptr;
     // What sound asks of the running game; outlives the sound that reads it.
     std::unique_ptr<CGameSoundWorld> m_pSoundWorld;
+    // What the nodes of the game actor's levels use; lives as long as the application.
+    CGameLevelServices m_kLevelServices{*this};
     std::unique_ptr<CGameSound> m_pSound;
     std::unique_ptr<CSaveManager> m_pSaveManager;
     std::unique_ptr<DataSheetManager> m_pDataSheets;

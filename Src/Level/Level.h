@@ -1,7 +1,8 @@
 // CLevel: the level loader of a running game. It reads level XML files into trees of level
 // nodes under a parent group, keeps the tileset of every file it loaded and the prefab lists
-// of rooms and elements. Level files are outside input: values are read with bounds, a file
-// that does not parse loads nothing, and nesting deeper than kMaxDepth is refused.
+// of rooms and elements, and hands its nodes the services of the game that loads it. Level
+// files are outside input: values are read with bounds, a file that does not parse loads
+// nothing, and nesting deeper than kMaxDepth is refused.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ class CLevelNode;
 class CLevelNodeElement;
 class CLevelNodeGroup;
 class CLevelNodeRoom;
+class CLevelServices;
 struct TilesetEntry;
 
 class CLevel
@@ -37,6 +39,11 @@ public:
     // The level of the running game, which node code reaches (set by the game actor).
     static CLevel* GetCurrent();
     static void SetCurrent(CLevel* level);
+
+    // The services of the game that loads the level, which its nodes take when they are made
+    // (not owned; they outlive every node; null in tools and fuzz targets).
+    void SetServices(const CLevelServices* services) { m_pServices = services; }
+    const CLevelServices* GetServices() const { return m_pServices; }
 
     // RegisterRooms, then RegisterElements.
     virtual void RegisterAll();
@@ -104,6 +111,7 @@ private:
     void RegisterRoomOfSheet(const CDataSheet_Room& sheet);
 
     Common::TMap<uint32_t, TilesetEntry*> m_tileset; // owned
+    const CLevelServices* m_pServices = nullptr;
     bool m_bPlacingRoom = false;
     Common::TSlotList<CLevelNodeRoom*> m_roomPrefabs{kMaxPrefabs};       // owned
     Common::TSlotList<CLevelNodeElement*> m_elementPrefabs{kMaxPrefabs}; // owned

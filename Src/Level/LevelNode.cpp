@@ -6,12 +6,24 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeIds.h"
+#include "Src/Level/LevelServices.h"
 #include "Src/Level/LevelXml.h"
 
 namespace Gnar
 {
-CLevelNode::CLevelNode(const TiXmlElement& element, int32_t type) : m_iType(type)
+namespace
+{
+const CLevelServices* CurrentServices()
+{
+    const CLevel* level = CLevel::GetCurrent();
+    return level ? level->GetServices() : nullptr;
+}
+} // namespace
+
+CLevelNode::CLevelNode(const TiXmlElement& element, int32_t type)
+    : m_iType(type), m_pServices(CurrentServices())
 {
     m_uId = ReadLevelUInt(element, "ID");
     if (m_uId != 0)
@@ -25,14 +37,15 @@ CLevelNode::CLevelNode(const TiXmlElement& element, int32_t type) : m_iType(type
     m_bVisible = ReadLevelBool(element, "Visible", true);
 }
 
-CLevelNode::CLevelNode(const char* name, int32_t type) : m_uId(NewLevelNodeId()), m_iType(type)
+CLevelNode::CLevelNode(const char* name, int32_t type)
+    : m_uId(NewLevelNodeId()), m_iType(type), m_pServices(CurrentServices())
 {
     SetName(name);
 }
 
 CLevelNode::CLevelNode(const CLevelNode& source, int32_t type)
     : m_uId(NewLevelNodeId()), m_rotation(source.m_rotation), m_position(source.m_position),
-      m_bVisible(source.m_bVisible), m_iType(type)
+      m_bVisible(source.m_bVisible), m_iType(type), m_pServices(source.m_pServices)
 {
     SetName(source.m_szName);
 }
@@ -40,6 +53,16 @@ CLevelNode::CLevelNode(const CLevelNode& source, int32_t type)
 CLevelNode::~CLevelNode()
 {
     UnregisterLevelNodeId(m_uId);
+}
+
+Gfx::CWorld* CLevelNode::GetWorld() const
+{
+    return m_pServices ? m_pServices->GetWorld() : nullptr;
+}
+
+CGameSound* CLevelNode::GetSound() const
+{
+    return m_pServices ? m_pServices->GetSound() : nullptr;
 }
 
 void CLevelNode::SetName(const char* name)

@@ -1,6 +1,7 @@
 // CLevelNode: the base of every object of a level: a named node with a unique id, a rotation,
-// a position, a visible flag, a parent link and its type number. Node classes override the
-// virtual operations; the factory of CLevel makes them from XML and copies them.
+// a position, a visible flag, a parent link, its type number and the services of the level it
+// was made in. Node classes override the virtual operations; the factory of CLevel makes them
+// from XML and copies them.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +15,25 @@ class TiXmlElement;
 
 namespace Gnar
 {
+namespace Gfx
+{
+class CWorld;
+}
+class CGameSound;
+class CLevelServices;
+
 class CLevelNode : public Common::CNonCopyable
 {
 public:
     static constexpr int kNameSize = 256;
 
     // From a LevelNode element: ID (0 or none: a new id), Name, Position (Z floored),
-    // Orientation (none: all four 0) and Visible.
+    // Orientation (none: all four 0) and Visible; the services of the current level.
     CLevelNode(const TiXmlElement& element, int32_t type);
-    // A visible node at the origin with the identity rotation and a new id.
+    // A visible node at the origin with the identity rotation, a new id and the services of
+    // the current level.
     CLevelNode(const char* name, int32_t type);
-    // Name, rotation, position and visibility of source; no parent; a new id.
+    // Name, rotation, position, visibility and services of source; no parent; a new id.
     CLevelNode(const CLevelNode& source, int32_t type);
     virtual ~CLevelNode();
 
@@ -57,6 +66,14 @@ public:
     CLevelNode* GetParent() const { return m_pParent; }
     void SetParent(CLevelNode* parent) { m_pParent = parent; }
     int32_t GetType() const { return m_iType; }
+    // The services of the level the node was made in; null when it had none.
+    const CLevelServices* GetServices() const { return m_pServices; }
+
+protected:
+    // The game's world and sound through the node's services, asked at each use; null without
+    // services or while the game has none.
+    Gfx::CWorld* GetWorld() const;
+    CGameSound* GetSound() const;
 
 private:
     char m_szName[kNameSize] = {};
@@ -66,5 +83,6 @@ private:
     bool m_bVisible = true;
     CLevelNode* m_pParent = nullptr; // not owning
     int32_t m_iType = 0;
+    const CLevelServices* m_pServices = nullptr; // not owning
 };
 } // namespace Gnar

@@ -4,7 +4,6 @@
 #include <tinyxml.h>
 
 #include "Common/Math/FixedVector3.h"
-#include "Src/Game/Game.h"
 #include "Src/Gfx/Light.h"
 #include "Src/Gfx/World.h"
 #include "Src/Level/Level.h"
@@ -40,7 +39,7 @@ CLevelNodeLightPoint::~CLevelNodeLightPoint()
 {
     if (!IsListedShadowLight())
         return;
-    if (Gfx::CWorld* world = CGame::GetInstance().GetWorld())
+    if (Gfx::CWorld* world = GetWorld())
         world->RemoveLight(m_pLight.get());
 }
 
@@ -98,7 +97,7 @@ void CLevelNodeLightPoint::Instantiate(int32_t octree)
         m_pLight->m_bHalfShadow = m_bHalfShadow;
         m_pLight->UpdateShadowMaterial();
     }
-    if (Gfx::CWorld* world = CGame::GetInstance().GetWorld(); world && IsListedShadowLight())
+    if (Gfx::CWorld* world = GetWorld(); world && IsListedShadowLight())
         world->AddLight(m_pLight.get());
     m_pLight->m_bFlicker = m_bShake && shadow;
 }

@@ -6,21 +6,12 @@
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Ray.h"
 #include "Common/Utils/StringBuffer.h"
-#include "Src/Game/Game.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/World.h"
 #include "Src/Level/LevelXml.h"
 
 namespace Gnar
 {
-namespace
-{
-Gfx::CFxManager* FxManager()
-{
-    const Gfx::CWorld* world = CGame::GetInstance().GetWorld();
-    return world ? world->GetFxManager() : nullptr;
-}
-} // namespace
 
 CLevelNodeParticle::CLevelNodeParticle(const TiXmlElement& element, int32_t type) : CLevelNode(element, type)
 {
@@ -33,6 +24,12 @@ CLevelNodeParticle::CLevelNodeParticle(const CLevelNodeParticle& source, int32_t
     Common::CopyBounded(m_szFileName, source.m_szFileName);
     if (octree >= 0)
         Instantiate(octree);
+}
+
+Gfx::CFxManager* CLevelNodeParticle::FxManager() const
+{
+    const Gfx::CWorld* world = GetWorld();
+    return world ? world->GetFxManager() : nullptr;
 }
 
 CLevelNodeParticle::~CLevelNodeParticle()

@@ -11,7 +11,8 @@ namespace Gnar
 namespace Gfx
 {
 struct CFx;
-}
+class CFxManager;
+} // namespace Gfx
 
 class CLevelNodeParticle : public CLevelNode
 {
@@ -45,6 +46,9 @@ public:
     Gfx::CFx* GetFx() const;
 
 private:
+    // The effect manager of the node's world, or null.
+    Gfx::CFxManager* FxManager() const;
+
     char m_szFileName[kFileNameSize] = {};
     int32_t m_iFxId = -1;
 };

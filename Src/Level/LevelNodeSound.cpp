@@ -7,27 +7,12 @@
 
 #include "Common/Crc32.h"
 #include "Common/Math/FixedVector3.h"
-#include "Src/Game/Game.h"
 #include "Src/Game/GameSound.h"
 #include "Src/Level/LevelXml.h"
 #include "Src/Sound/SoundManagerImpl.h"
 
 namespace Gnar
 {
-namespace
-{
-CGameSound* GameSound()
-{
-    return CGame::GetInstance().GetSound();
-}
-
-CSoundManagerImpl* SoundManager()
-{
-    CGameSound* sound = GameSound();
-    return sound ? sound->GetSoundManager() : nullptr;
-}
-} // namespace
-
 CLevelNodeSound::CLevelNodeSound(const TiXmlElement& element, int32_t type)
     : CLevelNode(element, type), m_bEnabled(ReadLevelBool(element, "Enable", false)),
       m_fMinDistance(ReadLevelFloat(element, "MinDist", 300.0f)),
@@ -46,6 +31,12 @@ CLevelNodeSound::CLevelNodeSound(const CLevelNodeSound& source, int32_t octree, 
     SetSoundFile(source.m_szFileName);
     if (octree >= 0)
         Instantiate(octree);
+}
+
+CSoundManagerImpl* CLevelNodeSound::SoundManager() const
+{
+    CGameSound* sound = GetSound();
+    return sound ? sound->GetSoundManager() : nullptr;
 }
 
 void CLevelNodeSound::SetSoundFile(const char* name)
@@ -89,7 +80,7 @@ void CLevelNodeSound::Activate()
 
 void CLevelNodeSound::Play(int32_t octree)
 {
-    CGameSound* sound = GameSound();
+    CGameSound* sound = GetSound();
     if (!sound || m_iChannel != -1)
         return;
     m_iChannel = sound->Play3DSound(m_szFileName, octree, Common::FixedVector3::FromVector3(GetPosition()),

@@ -9,6 +9,8 @@
 
 namespace Gnar
 {
+class CSoundManagerImpl;
+
 class CLevelNodeSound : public CLevelNode
 {
 public:
@@ -48,6 +50,9 @@ public:
     int32_t GetOctree() const { return m_iOctree; }
 
 private:
+    // The sound manager of the node's game sound, or null.
+    CSoundManagerImpl* SoundManager() const;
+
     char m_szFileName[kFileNameSize] = {};
     uint32_t m_uSoundId = 0;
     int32_t m_iChannel = -1;

@@ -20,6 +20,8 @@
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/InputLayoutMap.h"
+#include "ZorRenderer/Material.h"
+#include "ZorRenderer/Property.h"
 #include "ZorRenderer/ShaderDefines.h"
 #include "ZorRenderer/Texture.h"
 
@@ -569,6 +571,10 @@ void Renderer::SetViewport(float top, float left, float bottom, float right)
     GetViewportPixels(m_currentTarget, m_viewport, y, x, yEnd, xEnd);
     m_pDevice->SetViewport(
         Viewport{uint32_t(x), uint32_t(y), uint32_t(xEnd - x), uint32_t(yEnd - y), 0.0f, 1.0f});
+    if (m_pScreenProperty)
+        if (auto* material =
+                static_cast<Material*>(m_pScreenProperty->FindModifier(Material::StaticClassId())))
+            WriteViewportConstants(*material);
 }
 
 void Renderer::GetViewport(float& top, float& left, float& bottom, float& right) const

@@ -20,6 +20,7 @@ class DrawGeometry;
 class Geometry;
 class InputLayoutMapData;
 class Property;
+class Material;
 class PropertyModifier;
 class Shader;
 struct ParameterBlock;
@@ -211,6 +212,13 @@ public:
     void SetDepthBias(float depthBias, float slopeScaledDepthBias);
     // Puts back the viewport a full-target binding saved.
     void RestoreSavedViewport();
+    // The property whose first material receives the viewport constants at every viewport
+    // change; null for none.
+    void SetScreenProperty(Property* property) { m_pScreenProperty = property; }
+    // "VIEWPORTOFFSET", "VIEWPORTOFFSETSCALE", "SCREENSIZE" and "QUADVIEWPORTOFFSETSCALE" of
+    // the current viewport into the material (the last from the saved viewport while one is
+    // saved), touching it when a value differed.
+    void WriteViewportConstants(Material& material) const;
     bool IsViewportSaved() const { return m_viewportSaved; }
     uint32_t GetCurrentRenderTarget() const { return m_currentTarget; }
     uint32_t GetRenderTargetCount() const { return uint32_t(m_renderTargets.size()); }
@@ -339,6 +347,7 @@ private:
     bool m_resolveOnLeave = false;
     float m_savedViewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     bool m_viewportSaved = false;
+    Property* m_pScreenProperty = nullptr;
     bool m_sceneOpen = false;
     std::vector<BufferReference*> m_defaultPool;
     // The declaration cache: per first-stream layout, nested per further layout.

@@ -9,10 +9,12 @@
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
 #include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/Camera.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/Shader.h"
@@ -55,12 +57,6 @@ private:
     std::vector<T> m_heap;
     size_t m_count = 0;
 };
-
-uint32_t CameraClassId()
-{
-    static const uint32_t s_id = Common::MakeClassId("ZorRenderer::Camera");
-    return s_id;
-}
 
 Shader* ShaderOf(const RenderDrawItem& item)
 {
@@ -472,7 +468,7 @@ bool Renderer::FillInstanceBuffer(Shader* shader, const RenderDrawItem* first, c
         {
             PropertyApplyContext step = context;
             step.property = stepProperty;
-            std::fill(&step.cache[0][0], &step.cache[0][0] + sizeof(step.cache) / sizeof(int32_t), 0);
+            step.ClearCache();
             applied &= stepProperty->Apply(step, true, false, 0);
         }
         if (!applied)
@@ -610,7 +606,7 @@ void Renderer::DrawTree(const RenderDrawItem* items, uint32_t count, Property* s
 {
     if (!m_pDevice || !items)
         return;
-    m_pCamera = stepProperty ? stepProperty->FindModifier(CameraClassId()) : nullptr;
+    m_pCamera = stepProperty ? stepProperty->FindModifier(Camera::StaticClassId()) : nullptr;
     const auto runEnd = [items, count](uint32_t start)
     {
         uint32_t end = start + 1;
@@ -656,8 +652,11 @@ void Renderer::RenderImmediate(DrawGeometry* drawGeometry, Property* stepPropert
         LogMessage(LOG_POS, "Null shader");
         return;
     }
-    m_pCamera = stepProperty ? stepProperty->FindModifier(CameraClassId()) : nullptr;
+    m_pCamera = stepProperty ? stepProperty->FindModifier(Camera::StaticClassId()) : nullptr;
     Property* property = &drawGeometry->m_property;
+    for (uint32_t i = 0;
+         auto* material = static_cast<Material*>(property->FindModifier(Material::StaticClassId(), i)); ++i)
+        WriteViewportConstants(*material);
     // The technique first, so that the parameters are bound for the technique that draws.
     if (shader->IsCompiled() && SetGeometryStreams(drawGeometry->m_pGeometry, shader, true, 0) &&
         shader->SelectTechnique(Shader::TECHNIQUE_DEFAULT) &&

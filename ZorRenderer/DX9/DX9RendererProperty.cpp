@@ -203,7 +203,7 @@ bool Renderer::BindTextureParameters(Property* property, Shader* shader, uint64_
         {
             Texture* texture = modifier->GetTexture(t);
             const Platform::Gpu::EffectHandle handle =
-                shader->GetParameterHandle(cacheKey, counter++, texture ? texture->m_name.c_str() : "", kind);
+                shader->GetParameterHandle(cacheKey, counter++, texture ? texture->GetName() : "", kind);
             if (!handle)
                 continue;
             BufferReference* reference = texture->m_pRef;

@@ -10,6 +10,8 @@
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/Material.h"
+#include "ZorRenderer/Property.h"
 #include "ZorRenderer/Texture.h"
 
 using namespace Platform::Gpu;
@@ -40,8 +42,9 @@ uint64_t Renderer::GetRenderTargetKey(const Texture* texture)
 {
     if (!texture)
         return 0;
-    const uint32_t nameCrc = texture->m_name.empty() ? 0 : Common::MakeClassId(texture->m_name.c_str());
-    return uint64_t(nameCrc) << 32 | texture->m_slotValue;
+    const uint32_t nameCrc =
+        texture->m_desc.GetName()[0] == 0 ? 0 : Common::MakeClassId(texture->m_desc.GetName());
+    return uint64_t(nameCrc) << 32 | texture->m_desc.GetValue();
 }
 
 uint32_t Renderer::FindRenderTarget(uint64_t key) const
@@ -181,6 +184,21 @@ void Renderer::ApplyViewport(bool fullTarget)
         std::memcpy(m_savedViewport, m_viewport, sizeof(m_viewport));
     SetViewport(0.0f, 0.0f, 1.0f, 1.0f);
     m_viewportSaved = true;
+}
+
+void Renderer::WriteViewportConstants(Material& material) const
+{
+    const float width = float(m_presentParameters.width);
+    const float height = float(m_presentParameters.height);
+    // The rectangle is {top, left, bottom, right}.
+    const float* rect = m_viewport;
+    const float* quad = m_viewportSaved ? m_savedViewport : m_viewport;
+    material.SetVec2("VIEWPORTOFFSET", width > 0 ? 0.5f / width : 0.0f, height > 0 ? 0.5f / height : 0.0f);
+    const float scale[4] = {rect[1], rect[0], rect[3] - rect[1], rect[2] - rect[0]};
+    material.SetVec4("VIEWPORTOFFSETSCALE", scale);
+    material.SetVec2("SCREENSIZE", width * (rect[3] - rect[1]), height * (rect[2] - rect[0]));
+    const float quadScale[4] = {quad[1], quad[0], quad[3] - quad[1], quad[2] - quad[0]};
+    material.SetVec4("QUADVIEWPORTOFFSETSCALE", quadScale);
 }
 
 void Renderer::RestoreSavedViewport()

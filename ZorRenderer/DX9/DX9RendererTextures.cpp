@@ -108,7 +108,7 @@ bool Renderer::CreateDeviceTexture(BufferReference& reference, uint32_t usage, M
         LogMessage(LOG_POS, "Texture format %u has no device format", format);
         return false;
     }
-    TextureDesc desc;
+    Platform::Gpu::TextureDesc desc;
     desc.width = reference.m_width;
     desc.height = reference.m_height;
     desc.levels = LevelCount(reference);

@@ -215,7 +215,7 @@ TEST_F(DrawRunTest, TexturesBindWhenTheirReferenceIsReady)
     desc.techniques[0].usedParameters.push_back("DiffuseMap");
     Shader* shader = MakeShader("Mesh", desc);
     Texture texture;
-    texture.m_name = "DiffuseMap";
+    texture.m_desc.SetName("DiffuseMap");
     texture.m_pRef = MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_STATIC, FORMAT_A8R8G8B8, 4, 4);
     ValueModifier* textured = Tint(1);
     textured->m_pTexture = &texture;

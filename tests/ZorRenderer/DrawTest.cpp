@@ -307,7 +307,7 @@ TEST_F(DrawTest, PropertyAndStreamFailuresSkipTheDraw)
 TEST_F(DrawTest, PassTargetsAreBoundAndClearedFromTheScript)
 {
     auto texture = std::make_unique<Texture>();
-    texture->m_name = "Glow";
+    texture->m_desc.SetName("Glow");
     texture->m_pRef = MakeTexture(BBF_RESOURCE_2D, BUFFER_ACCESS_RENDERTARGET, FORMAT_A8R8G8B8, 16, 16);
     m_renderer.AddRenderTarget(texture.get(), false, false, false);
     ASSERT_TRUE(m_renderer.SetRenderTarget(nullptr, false, 0, false));

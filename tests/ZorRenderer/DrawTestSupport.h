@@ -156,7 +156,9 @@ protected:
     {
         m_shaders.push_back(std::make_unique<Shader>());
         Shader* shader = m_shaders.back().get();
-        shader->SetName(name.c_str());
+        std::string fullName = name;
+        const char* defines = Shader::SplitShaderName(fullName.data());
+        shader->SetName(fullName.c_str(), defines, 0);
         shader->SetEffect(Device().CreateEffect(desc));
         return shader;
     }

@@ -28,7 +28,7 @@ protected:
     {
         m_textures.push_back(std::make_unique<Texture>());
         Texture* texture = m_textures.back().get();
-        texture->m_name = name;
+        texture->m_desc.SetName(name);
         texture->m_pRef =
             MakeTexture(BBF_RESOURCE_2D | extraFlags, BUFFER_ACCESS_RENDERTARGET, format, width, height);
         return texture;
@@ -48,7 +48,7 @@ protected:
 TEST_F(RenderTargetTest, KeysAreTheNameCrcAndTheSlotValue)
 {
     Texture* glow = Target("Glow", FORMAT_A8R8G8B8, 16, 16);
-    glow->m_slotValue = 3;
+    glow->m_desc.SetValue(3);
     EXPECT_EQ(Renderer::GetRenderTargetKey(glow), uint64_t(Common::MakeClassId("Glow")) << 32 | 3);
     EXPECT_EQ(Renderer::GetRenderTargetKey(nullptr), 0u);
     {
@@ -121,7 +121,7 @@ TEST_F(NoDepthTextureTest, ADepthTargetBecomesAColourOne)
     Texture* shadow = Target("Shadow", FORMAT_D24S8, 16, 16);
     m_renderer.AddRenderTarget(shadow, true, false, false);
     EXPECT_EQ(shadow->m_pRef->m_pLayout->GetElement(0).format, int32_t(FORMAT_A8R8G8B8));
-    const TextureDesc* desc = Device().GetTextureDesc(shadow->m_pRef->m_deviceTexture);
+    const Platform::Gpu::TextureDesc* desc = Device().GetTextureDesc(shadow->m_pRef->m_deviceTexture);
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(desc->format, uint32_t(FORMAT_A8R8G8B8));
     EXPECT_EQ(desc->usage & USAGE_DEPTHSTENCIL, 0u);

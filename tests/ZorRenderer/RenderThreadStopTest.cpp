@@ -195,7 +195,7 @@ TEST(RenderThreadStopTest, WorksDroppedAtTheStopGiveBackWhatTheyHold)
     BufferReference* reference = NewCountedReference(BBF_RESOURCE_TEXTURE | BBF_RESOURCE_2D, 0, 0, nullptr);
     Texture texture;
     texture.m_pRef = reference;
-    texture.m_path = "missing.dds";
+    texture.m_desc.SetPath("missing.dds");
     Link link;
     NullClipmap clipmap;
     std::atomic<int> destroyed{0};

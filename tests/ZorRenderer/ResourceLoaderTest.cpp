@@ -331,9 +331,9 @@ TEST_F(ResourceLoaderTest, ABucketLoadsALinkFileAndTheLinkBecomesReady)
 
 TEST_F(ResourceLoaderTest, StreamedUpdatesWithTheCacheShareOneOpenFile)
 {
-    m_texture.m_path = m_folder / "data/streamed.dds";
-    TestSupport::WriteFile(m_texture.m_path, "DDS streamed levels");
-    const uint32_t key = Common::MakeClassId(m_texture.m_path.c_str());
+    m_texture.m_desc.SetPath((m_folder / "data/streamed.dds").c_str());
+    TestSupport::WriteFile(m_texture.m_desc.GetPath(), "DDS streamed levels");
+    const uint32_t key = Common::MakeClassId(m_texture.m_desc.GetPath());
     const TextureRegion region{0, 0, 0, 64, 32, 1, 0};
     for (const bool result : {true, true, false})
     {
@@ -363,19 +363,19 @@ TEST_F(ResourceLoaderTest, StreamedUpdatesWithTheCacheShareOneOpenFile)
 
 TEST_F(ResourceLoaderTest, StreamedUpdatesWithoutTheCacheCloseTheirFile)
 {
-    m_texture.m_path = m_folder / "data/once.dds";
-    TestSupport::WriteFile(m_texture.m_path, "DDS once");
+    m_texture.m_desc.SetPath((m_folder / "data/once.dds").c_str());
+    TestSupport::WriteFile(m_texture.m_desc.GetPath(), "DDS once");
     m_thread->UpdateTexture(&m_texture, 0, 0, nullptr, nullptr, false);
     Texture missing;
     missing.m_pRef = &m_reference;
-    missing.m_path = m_folder / "data/absent.dds";
+    missing.m_desc.SetPath((m_folder / "data/absent.dds").c_str());
     spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
     m_thread->UpdateTexture(&missing, 0, 0, nullptr, nullptr, true);
     ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
     EXPECT_TRUE(query->HasFailed());
     EXPECT_EQ(m_calls.Count(), 1u);
-    EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(m_texture.m_path.c_str())), nullptr);
-    EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(missing.m_path.c_str())), nullptr);
+    EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(m_texture.m_desc.GetPath())), nullptr);
+    EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(missing.m_desc.GetPath())), nullptr);
     // A file that could not be opened still gives its count back (released in the release
     // queue, behind the frame's render queue).
     Flush();

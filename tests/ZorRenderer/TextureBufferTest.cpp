@@ -70,7 +70,7 @@ TEST_F(TextureBufferTest, EachKindMakesItsDeviceObject)
     {
         BufferReference* reference = MakeTexture(c.flags, c.access, c.format, 16, 8, c.depth, c.levels);
         ASSERT_TRUE(m_renderer.CreateDeviceBuffer(reference)) << c.flags;
-        const TextureDesc* desc = Device().GetTextureDesc(reference->m_deviceTexture);
+        const Platform::Gpu::TextureDesc* desc = Device().GetTextureDesc(reference->m_deviceTexture);
         ASSERT_NE(desc, nullptr);
         EXPECT_EQ(desc->kind, c.kind);
         EXPECT_EQ(desc->width, c.width);

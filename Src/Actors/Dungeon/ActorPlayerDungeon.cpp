@@ -280,7 +280,7 @@ CActorCharacter* CActorPlayerDungeon::LiveWorkerAt(int32_t position)
 }
 
 CActorCharacter* CActorPlayerDungeon::CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy,
-                                                   float& best)
+                                                   float& best, CBuildRequest* accepting)
 {
     CActorCharacter* closer = nullptr;
     for (int32_t i = 0; i < m_aAvailableWorkers.Count();)
@@ -289,7 +289,8 @@ CActorCharacter* CActorPlayerDungeon::CloserWorker(const CNavCell* cell, const C
         if (!worker)
             continue;
         ++i;
-        if (!cell || busy.Find(worker->GetId()) >= 0)
+        if (!cell || busy.Find(worker->GetId()) >= 0 ||
+            (accepting && !accepting->IsAvailable(worker->GetId())))
             continue;
         const float distance = DistanceToCell(*worker, *cell);
         if (distance < best)
@@ -475,24 +476,12 @@ void CActorPlayerDungeon::AssignBuildJobs(Common::TArray<uint16_t>& busy)
         float best = kFarDistance;
         for (CBuildRequest* request : m_aBuildRequests)
         {
-            const CNavCell* target = TargetCell(*request);
-            if (!target || served.Find(request) >= 0)
+            if (served.Find(request) >= 0)
                 continue;
-            for (int32_t i = 0; i < m_aAvailableWorkers.Count();)
+            if (CActorCharacter* worker = CloserWorker(TargetCell(*request), busy, best, request))
             {
-                CActorCharacter* worker = LiveWorkerAt(i);
-                if (!worker)
-                    continue;
-                ++i;
-                if (busy.Find(worker->GetId()) >= 0 || !request->IsAvailable(worker->GetId()))
-                    continue;
-                const float distance = DistanceToCell(*worker, *target);
-                if (distance < best)
-                {
-                    best = distance;
-                    bestRequest = request;
-                    bestWorker = worker;
-                }
+                bestRequest = request;
+                bestWorker = worker;
             }
         }
         if (!bestWorker)

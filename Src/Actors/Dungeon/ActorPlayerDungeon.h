@@ -237,9 +237,11 @@ private:
     void ReleaseOwned();
     // The character of an idle worker id; a dead id is unlisted (the last takes its place).
     CActorCharacter* LiveWorkerAt(int32_t position);
-    // The live idle worker, not busy, strictly nearer to the cell than best (which becomes its
-    // distance), or null. Dead ids met on the way are unlisted, with or without a cell.
-    CActorCharacter* CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy, float& best);
+    // The live idle worker, not busy and accepted by the order when one is given, strictly nearer
+    // to the cell than best (which becomes its distance), or null. Dead ids met on the way are
+    // unlisted, with or without a cell.
+    CActorCharacter* CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy, float& best,
+                                  CBuildRequest* accepting = nullptr);
     // Fills the achievement rows from the scenario's clan of the dungeon's style.
     void SetUpGameEvents();
     // The cell of this dungeon's grid that a build order works towards, or null.

@@ -217,6 +217,7 @@ CLevel* CActorGame::CreateLevel()
         ReleaseLevel();
     }
     m_pLevel = new CLevel();
+    m_pLevel->SetServices(m_pLevelServices);
     m_bLevelOwned = true;
     CLevel::SetCurrent(m_pLevel);
     return m_pLevel;

@@ -30,6 +30,7 @@ class CActorSession;
 class CDataSheet_Room;
 class CDataSheet_Scenario;
 class CLevel;
+class CLevelServices;
 class CNetManager;
 class CNoticeBoard;
 class CProfile;
@@ -69,6 +70,8 @@ public:
     CActorGui* GetGuiActor() const;
     // What a new game world reaches of the program (the application object's unless given).
     void SetSessionHost(ISessionHost* host) { m_pSessionHost = host; }
+    // What the nodes of the levels it creates use of the program (not owned; none unless given).
+    void SetLevelServices(const CLevelServices* services) { m_pLevelServices = services; }
     // The replays that a scenario start records into and a play state stops.
     void SetReplayManager(CReplayManager* replays) { m_pReplays = replays; }
     CReplayManager* GetReplayManager() const;
@@ -118,7 +121,7 @@ public:
     CLevel* GetLevel() const { return m_pLevel; }
     bool OwnsLevel() const { return m_bLevelOwned; }
     // A new level for the next game ("Level already created" when one is there, which is
-    // released first). It becomes the current level.
+    // released first). It becomes the current level and carries the level services given.
     CLevel* CreateLevel();
     // Unloads the level, deletes it when this actor made it, and forgets it.
     void ReleaseLevel();
@@ -196,6 +199,7 @@ private:
     std::unique_ptr<ISessionHost> m_pOwnSessionHost;
     std::unique_ptr<CActorSession> m_pSession;
     ISessionHost* m_pSessionHost = nullptr;
+    const CLevelServices* m_pLevelServices = nullptr;
     CLevel* m_pLevel = nullptr;
     bool m_bLevelOwned = false;
     bool m_bWaiting = false;

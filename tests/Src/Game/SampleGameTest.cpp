@@ -1,15 +1,19 @@
 // The sample game as the program plays it: the application object started headless on the
 // built sample data with its own script host, hosting a session on 127.0.0.1 that a second
 // peer joins, and the skirmish started as the host's lobby starts it. A minute of play runs the
-// scenario's own script on both, with no script missing and no call of a missing function.
+// scenario's own script on both, with no script missing and no call of a missing function; the
+// host's skip of the loading wait reaches the program's game and lets both peers play from the
+// same step.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/States/StateGameLoad.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
@@ -31,77 +35,151 @@ using namespace Gnar;
 // Steps of one minute of play.
 constexpr size_t kMinuteOfSteps = 60 * 1000 / 50;
 
-TEST(SampleGameTest, AMinuteOfTheSampleScenarioRunsItsOwnScriptWithNothingMissing)
+class SampleGameTest : public ::testing::Test
 {
-    GameTest::CHeadlessProgramFolder folder;
-    if (!folder.IsOwnConfiguration())
-        GTEST_SKIP() << "the configuration of this process was made elsewhere: " << folder.UserFolder();
-    TestSupport::CDataFolderGuard data(VORLUND_BINARY_DIR "/data");
-    Common::CLogCapture log;
-
+protected:
     // The program's start-up, on a driven clock, and its network session on a free port of
-    // 127.0.0.1 driven by the same clock.
-    auto now = std::make_shared<uint32_t>(1000);
-    CGame& game = CGame::GetInstance();
-    game.SetClock([now] { return uint64_t(*now); });
-    auto lua = std::make_unique<CLuaManager>();
-    ASSERT_TRUE(game.Init(320, 200, nullptr, false, false, lua.get()));
-    auto* session = dynamic_cast<CNetSessionZorNet*>(game.GetCommandManager()->GetSession());
-    ASSERT_NE(session, nullptr);
-    session->GetFacade().GetNode().SetThreaded(false);
-    session->GetFacade().GetNode().SetClock([now] { return *now; });
-    session->GetFacade().GetNode().SetLocalAddresses({"127.0.0.1"});
-    ASSERT_TRUE(session->Host(0));
-    DataSheetManager* sheets = DataSheetManager::GetActive();
-    ASSERT_NE(sheets, nullptr);
+    // 127.0.0.1 driven by the same clock, which a second peer joins.
+    void SetUp() override
     {
-        GameTest::CGamePeer peer(*sheets, NetTest::MakeZorNetSession("Joining", now));
-        peer.m_kHost.m_bGiveWalkers = false;
-        auto* joining = dynamic_cast<CNetSessionZorNet*>(peer.m_pSession);
+        if (!m_folder.IsOwnConfiguration())
+            GTEST_SKIP() << "the configuration of this process was made elsewhere: " << m_folder.UserFolder();
+        CGame& game = Game();
+        auto now = m_pNow;
+        game.SetClock([now] { return uint64_t(*now); });
+        ASSERT_TRUE(game.Init(320, 200, nullptr, false, false, m_pLua.get()));
+        m_bStarted = true;
+        auto* session = dynamic_cast<CNetSessionZorNet*>(game.GetCommandManager()->GetSession());
+        ASSERT_NE(session, nullptr);
+        session->GetFacade().GetNode().SetThreaded(false);
+        session->GetFacade().GetNode().SetClock([now] { return *now; });
+        session->GetFacade().GetNode().SetLocalAddresses({"127.0.0.1"});
+        ASSERT_TRUE(session->Host(0));
+        m_pSheets = DataSheetManager::GetActive();
+        ASSERT_NE(m_pSheets, nullptr);
+        m_pPeer =
+            std::make_unique<GameTest::CGamePeer>(*m_pSheets, NetTest::MakeZorNetSession("Joining", now));
+        m_pPeer->m_kHost.m_bGiveWalkers = false;
+        auto* joining = dynamic_cast<CNetSessionZorNet*>(m_pPeer->m_pSession);
         ASSERT_TRUE(joining->Join(0, "127.0.0.1", session->GetLocalPort()));
-        // Frames a little longer than a step: each runs one step.
-        auto frame = [&]
-        {
-            *now += 51;
-            game.Frame();
-            peer.Frame(51.0f);
-        };
-        auto runUntil = [&](const std::function<bool()>& done, int frames)
-        {
-            for (int i = 0; i < frames && !done(); ++i)
-                frame();
-            return done();
-        };
-        ASSERT_TRUE(runUntil(
+        ASSERT_TRUE(RunUntil(
             [&] {
-                return peer.m_kDriver.GetPlayers().size() == 2 &&
+                return m_pPeer->m_kDriver.GetPlayers().size() == 2 &&
                        game.GetCommandManager()->GetPlayers().size() == 2;
             },
             600));
-
-        // The host's lobby sets the player count and starts the scenario for every peer.
-        CActorGame& host = *game.GetGameActor();
-        host.SetPlayerCount(2);
-        const auto* scenario = GetSheet<CDataSheet_Scenario>(sheets, "SmallDungeon.scenario");
-        ASSERT_NE(scenario, nullptr);
-        host.QueueStartScenarioCommand(scenario, 1, 0);
-        ASSERT_TRUE(runUntil(
-            [&]
-            { return dynamic_cast<CStateGamePlay*>(host.GetCurrentState()) && peer.In<CStateGamePlay>(); },
-            800));
-        const size_t playFrom = peer.m_kStepSums.size();
-        ASSERT_TRUE(runUntil([&] { return peer.m_kStepSums.size() >= playFrom + kMinuteOfSteps; }, 4000));
-        EXPECT_NE(dynamic_cast<CStateGamePlay*>(host.GetCurrentState()), nullptr);
-
-        // Both dungeons started through the scenario's script, on both peers.
-        EXPECT_EQ(LuaTest::Eval(lua->GetState(), "table.concat(StartedDungeons, ',')"), "1,2");
-        EXPECT_EQ(LuaTest::Eval(peer.m_kLua.GetState(), "table.concat(StartedDungeons, ',')"), "1,2");
-        EXPECT_EQ(LuaTest::Eval(lua->GetState(), "tostring(ScenarioStyles.dark)"), "true");
     }
+    void TearDown() override
+    {
+        m_pPeer.reset();
+        if (m_bStarted)
+            Game().Shutdown();
+        m_pLua.reset();
+    }
+
+    static CGame& Game() { return CGame::GetInstance(); }
+    CActorGame& Host() const { return *Game().GetGameActor(); }
+    bool HostPlays() const { return dynamic_cast<CStateGamePlay*>(Host().GetCurrentState()) != nullptr; }
+
+    // A frame a little longer than a step: each runs one step. The host's driver's step count
+    // is noted when its game enters play, as the peer notes its own.
+    void Frame()
+    {
+        *m_pNow += 51;
+        Game().Frame();
+        const bool playing = HostPlays();
+        if (playing && !m_bHostPlayed)
+            m_kHostPlayEnteredAtStep.push_back(Game().GetCommandManager()->GetStepCount());
+        m_bHostPlayed = playing;
+        m_pPeer->Frame(51.0f);
+    }
+    bool RunUntil(const std::function<bool()>& done, int frames)
+    {
+        for (int i = 0; i < frames && !done(); ++i)
+            Frame();
+        return done();
+    }
+    // The host's lobby sets the player count and starts the scenario for every peer.
+    void StartSampleScenario()
+    {
+        Host().SetPlayerCount(2);
+        const auto* scenario = GetSheet<CDataSheet_Scenario>(m_pSheets, "SmallDungeon.scenario");
+        ASSERT_NE(scenario, nullptr);
+        Host().QueueStartScenarioCommand(scenario, 1, 0);
+    }
+    // Plays until the joining peer has run so many more steps.
+    void Play(size_t steps)
+    {
+        const size_t playFrom = m_pPeer->m_kStepSums.size();
+        ASSERT_TRUE(
+            RunUntil([&] { return m_pPeer->m_kStepSums.size() >= playFrom + steps; }, int(steps) * 4));
+        EXPECT_TRUE(HostPlays());
+    }
+    // The log lines that hold the text.
+    size_t Lines(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const std::string& line : m_log.Lines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    GameTest::CHeadlessProgramFolder m_folder;
+    TestSupport::CDataFolderGuard m_data{VORLUND_BINARY_DIR "/data"};
+    Common::CLogCapture m_log;
+    std::shared_ptr<uint32_t> m_pNow = std::make_shared<uint32_t>(1000);
+    std::unique_ptr<CLuaManager> m_pLua = std::make_unique<CLuaManager>();
+    bool m_bStarted = false;
+    DataSheetManager* m_pSheets = nullptr;
+    std::unique_ptr<GameTest::CGamePeer> m_pPeer;
+    std::vector<int> m_kHostPlayEnteredAtStep;
+    bool m_bHostPlayed = false;
+};
+
+TEST_F(SampleGameTest, AMinuteOfTheSampleScenarioRunsItsOwnScriptWithNothingMissing)
+{
+    StartSampleScenario();
+    ASSERT_TRUE(RunUntil([&] { return HostPlays() && m_pPeer->In<CStateGamePlay>(); }, 800));
+    EXPECT_EQ(m_kHostPlayEnteredAtStep, m_pPeer->m_kPlayEnteredAtStep);
+    Play(kMinuteOfSteps);
+    // Both dungeons started through the scenario's script, on both peers.
+    EXPECT_EQ(LuaTest::Eval(m_pLua->GetState(), "table.concat(StartedDungeons, ',')"), "1,2");
+    EXPECT_EQ(LuaTest::Eval(m_pPeer->m_kLua.GetState(), "table.concat(StartedDungeons, ',')"), "1,2");
+    EXPECT_EQ(LuaTest::Eval(m_pLua->GetState(), "tostring(ScenarioStyles.dark)"), "true");
+    m_pPeer.reset();
     for (const char* missing : {"cannot open", "attempt to call a nil value", "error Loading file"})
-        EXPECT_FALSE(log.Contains(missing)) << missing;
-    EXPECT_FALSE(log.Contains("Net Sync Failure"));
-    game.Shutdown();
-    lua.reset();
+        EXPECT_FALSE(m_log.Contains(missing)) << missing;
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+}
+
+// The joining peer's load is slow: the host waits for it until the host's loading screen skips
+// (the ready message with -1). The skip reaches the program's game through its own driver: the
+// host plays at once, the joining peer once its own load is done, and both from the same step.
+TEST_F(SampleGameTest, TheHostsSkipLetsBothPeersEnterPlayAtTheSameStep)
+{
+    int slowFrames = 1000000;
+    m_pPeer->m_kActor.SetLoadingWork([&slowFrames] { return slowFrames; });
+    StartSampleScenario();
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            const auto* load = dynamic_cast<const CStateGameLoad*>(Host().GetCurrentState());
+            return load && load->IsReadySent() && m_pPeer->In<CStateGameLoad>();
+        },
+        800));
+    ASSERT_FALSE(RunUntil([&] { return HostPlays(); }, 30)) << "the host waits for the joining peer";
+    ASSERT_TRUE(Game().GetCommandManager()->SendReady(-1.0f));
+    ASSERT_TRUE(RunUntil([&] { return HostPlays(); }, 100));
+    EXPECT_TRUE(m_pPeer->In<CStateGameLoad>());
+    EXPECT_TRUE(m_pPeer->m_kActor.IsLoadingWaitSkipped());
+    slowFrames = 0;
+    ASSERT_TRUE(RunUntil([&] { return m_pPeer->In<CStateGamePlay>(); }, 400));
+    EXPECT_EQ(Lines("Recieve skip message!"), 2u);
+    ASSERT_EQ(m_kHostPlayEnteredAtStep.size(), 1u);
+    EXPECT_EQ(m_kHostPlayEnteredAtStep, m_pPeer->m_kPlayEnteredAtStep);
+    // The joining peer catches up with the host's turns and checks their sums.
+    Play(200);
+    m_pPeer.reset();
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
 } // namespace

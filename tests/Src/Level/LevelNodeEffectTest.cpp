@@ -9,7 +9,6 @@
 #include <string>
 
 #include "Common/Math/FixedVector3.h"
-#include "Src/Game/Game.h"
 #include "Src/Gfx/CloudLayer.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Object.h"
@@ -24,6 +23,7 @@
 #include "Src/Level/LevelNodeParticle.h"
 #include "Src/Level/TilesetEntry.h"
 #include "Support/AssertCapture.h"
+#include "Support/TestLevelServices.h"
 #include "Support/XmlElement.h"
 
 using namespace Gnar;
@@ -32,7 +32,7 @@ using TestSupport::ParseElement;
 
 namespace
 {
-// A started world installed in the application object, and the level of the running game.
+// The level of the running game, whose services hold a started world.
 class LevelNodeEffectTest : public ::testing::Test
 {
 protected:
@@ -41,18 +41,16 @@ protected:
         auto world = std::make_unique<Gfx::CWorld>();
         m_world = world.get();
         m_world->Init();
-        CGame::GetInstance().SetWorld(std::move(world));
+        m_services.SetWorld(std::move(world));
+        m_level.SetServices(&m_services);
         CLevel::SetCurrent(&m_level);
         CLevelNodeFactory::RegisterLevelTypes();
     }
-    ~LevelNodeEffectTest() override
-    {
-        CLevel::SetCurrent(nullptr);
-        CGame::GetInstance().SetWorld(nullptr);
-    }
+    ~LevelNodeEffectTest() override { CLevel::SetCurrent(nullptr); }
 
     Gfx::CFxManager& Fx() { return *m_world->GetFxManager(); }
 
+    TestSupport::CTestLevelServices m_services;
     CLevel m_level;
     Gfx::CWorld* m_world = nullptr;
     Common::CAssertCapture m_asserts;
@@ -124,7 +122,7 @@ TEST_F(LevelNodeEffectTest, AParticleNodeWithoutEffectDoesNothing)
         << "the sphere at the origin";
     EXPECT_NEAR(distance, 9.0f, 1e-3f);
 
-    CGame::GetInstance().SetWorld(nullptr);
+    m_services.SetWorld(nullptr);
     m_world = nullptr;
     CLevelNodeParticle homeless(*ParseElement(kTorch), CLevelNodeParticle::kType);
     homeless.Instantiate(0);

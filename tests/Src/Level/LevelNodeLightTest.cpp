@@ -13,7 +13,6 @@
 #include "Common/Math/FixedVector3.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
-#include "Src/Game/Game.h"
 #include "Src/Gfx/Light.h"
 #include "Src/Gfx/NoGround.h"
 #include "Src/Gfx/World.h"
@@ -24,6 +23,7 @@
 #include "Src/Level/LevelNodeLightPoint.h"
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
+#include "Support/TestLevelServices.h"
 #include "Support/XmlElement.h"
 
 using namespace Gnar;
@@ -49,14 +49,11 @@ protected:
         auto world = std::make_unique<Gfx::CWorld>();
         m_world = world.get();
         m_world->Init();
-        CGame::GetInstance().SetWorld(std::move(world));
+        m_services.SetWorld(std::move(world));
+        m_level.SetServices(&m_services);
         CLevel::SetCurrent(&m_level);
     }
-    ~LevelNodeLightTest() override
-    {
-        CLevel::SetCurrent(nullptr);
-        CGame::GetInstance().SetWorld(nullptr);
-    }
+    ~LevelNodeLightTest() override { CLevel::SetCurrent(nullptr); }
 
     void Write(const std::string& name, const std::string& text)
     {
@@ -65,6 +62,7 @@ protected:
 
     TestSupport::CTempFolder m_folder;
     TestSupport::CDataFolderGuard m_guard;
+    TestSupport::CTestLevelServices m_services;
     CLevel m_level;
     Gfx::CWorld* m_world = nullptr;
 };
@@ -127,6 +125,25 @@ TEST_F(LevelNodeLightTest, AShadowLightOfARoomFileStaysOffTheShadowList)
     EXPECT_EQ(m_world->GetLightCount(), 2);
     copy.reset();
     dungeon.reset();
+    EXPECT_EQ(m_world->GetLightCount(), 0);
+}
+
+TEST_F(LevelNodeLightTest, AShadowLightLeavesTheWorldOfTheLevelItWasMadeIn)
+{
+    auto node = std::make_unique<CLevelNodeLightPoint>(*ParseElement(PointLight("torch", 1)),
+                                                       CLevelNodeLightPoint::kType);
+    EXPECT_EQ(node->GetServices(), &m_services);
+    node->Instantiate(0);
+    ASSERT_EQ(m_world->GetLightCount(), 1);
+    CLevel::SetCurrent(nullptr);
+    node.reset();
+    EXPECT_EQ(m_world->GetLightCount(), 0) << "the level need not be current when its node goes";
+
+    // A node made outside any level, as in a tool, has no world to join.
+    CLevelNodeLightPoint loose(*ParseElement(PointLight("torch", 1)), CLevelNodeLightPoint::kType);
+    EXPECT_EQ(loose.GetServices(), nullptr);
+    loose.Instantiate(0);
+    EXPECT_NE(loose.GetLight(), nullptr);
     EXPECT_EQ(m_world->GetLightCount(), 0);
 }
 

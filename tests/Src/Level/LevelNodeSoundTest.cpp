@@ -8,11 +8,12 @@
 #include <string>
 
 #include "Common/Crc32.h"
-#include "Src/Game/Game.h"
 #include "Src/Game/GameSound.h"
+#include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeFactory.h"
 #include "Src/Level/LevelNodeSound.h"
 #include "Support/MockSoundManager.h"
+#include "Support/TestLevelServices.h"
 #include "Support/XmlElement.h"
 
 using namespace Gnar;
@@ -29,7 +30,7 @@ const auto& Parse = ParseElement;
 const char* const kBare = "<LevelNode Type=\"27\"><Name>drip</Name><Position X=\"100\" Y=\"200\" Z=\"0\"/>"
                           "<FileName>snd_ambiant_metalgrid</FileName></LevelNode>";
 
-// The game's sound over a mock manager, installed in the application object while it lives.
+// The level of the running game, whose services hold the game's sound over a mock manager.
 class LevelNodeSoundTest : public ::testing::Test
 {
 protected:
@@ -37,10 +38,14 @@ protected:
     {
         auto manager = std::make_unique<NiceMock<TestSupport::CMockSoundManager>>();
         m_manager = manager.get();
-        CGame::GetInstance().SetSound(std::make_unique<CGameSound>(std::move(manager), nullptr));
+        m_services.SetSound(std::make_unique<CGameSound>(std::move(manager), nullptr));
+        m_level.SetServices(&m_services);
+        CLevel::SetCurrent(&m_level);
     }
-    ~LevelNodeSoundTest() override { CGame::GetInstance().SetSound(nullptr); }
+    ~LevelNodeSoundTest() override { CLevel::SetCurrent(nullptr); }
 
+    TestSupport::CTestLevelServices m_services;
+    CLevel m_level;
     NiceMock<TestSupport::CMockSoundManager>* m_manager;
 };
 
@@ -148,13 +153,23 @@ TEST_F(LevelNodeSoundTest, ACopyKeepsItsValuesAndStartsWithoutAChannel)
 
 TEST(LevelNodeSoundWithoutSound, NodesLoadAndActivateWithNoSoundAtAll)
 {
-    ASSERT_EQ(CGame::GetInstance().GetSound(), nullptr);
-    CLevelNodeSound node(*Parse(kBare), CLevelNodeSound::kType);
-    node.Instantiate(1);
-    node.Activate();
-    node.SetPosition(Common::Vector3(1.0f, 2.0f, 3.0f));
-    node.Pause(true);
-    EXPECT_EQ(node.GetChannel(), -1);
-    EXPECT_EQ(node.GetPosition().y, 2.0f);
+    // Made outside any level (a tool), and in a level whose game has no sound.
+    TestSupport::CTestLevelServices silent;
+    CLevel level;
+    level.SetServices(&silent);
+    for (CLevel* current : {static_cast<CLevel*>(nullptr), &level})
+    {
+        SCOPED_TRACE(current ? "a level without sound" : "no level");
+        CLevel::SetCurrent(current);
+        CLevelNodeSound node(*Parse(kBare), CLevelNodeSound::kType);
+        EXPECT_EQ(node.GetServices(), current ? &silent : nullptr);
+        node.Instantiate(1);
+        node.Activate();
+        node.SetPosition(Common::Vector3(1.0f, 2.0f, 3.0f));
+        node.Pause(true);
+        EXPECT_EQ(node.GetChannel(), -1);
+        EXPECT_EQ(node.GetPosition().y, 2.0f);
+    }
+    CLevel::SetCurrent(nullptr);
 }
 } // namespace

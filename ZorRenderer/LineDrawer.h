@@ -1,0 +1,22 @@
+// LineDrawer: lines drawn through instance data, as a property modifier. This build gives it its class id,
+// its default construction for the class registry and its visit; its lines come with the line drawing of the
+// scene.
+#pragma once
+
+#include <vector>
+
+#include "ZorRenderer/PropertyModifier.h"
+#include "ZorRenderer/PropertyVisitor.h"
+
+namespace ZorRenderer
+{
+class LineDrawer : public PropertyModifier
+{
+public:
+    VORLUND_OBJECT_CLASS_ID("ZorRenderer::LineDrawer")
+
+    bool Accept(PropertyVisitor& visitor) override { return visitor.VisitLineDrawer(*this); }
+    // No constants of its own yet.
+    void DeclareConstants(std::vector<InputElementDesc>&) override {}
+};
+} // namespace ZorRenderer

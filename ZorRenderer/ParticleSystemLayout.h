@@ -1,0 +1,22 @@
+// ParticleSystemLayout: the layout of a particle system's instance data, as a property modifier. This build
+// gives it its class id, its default construction for the class registry and its visit; its elements and
+// activity come with the particle systems.
+#pragma once
+
+#include <vector>
+
+#include "ZorRenderer/PropertyModifier.h"
+#include "ZorRenderer/PropertyVisitor.h"
+
+namespace ZorRenderer
+{
+class ParticleSystemLayout : public PropertyModifier
+{
+public:
+    VORLUND_OBJECT_CLASS_ID("ZorRenderer::ParticleSystemLayout")
+
+    bool Accept(PropertyVisitor& visitor) override { return visitor.VisitParticleSystemLayout(*this); }
+    // No constants of its own yet.
+    void DeclareConstants(std::vector<InputElementDesc>&) override {}
+};
+} // namespace ZorRenderer

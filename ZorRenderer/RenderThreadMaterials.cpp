@@ -1,0 +1,77 @@
+// The render thread's material library, and its works on property parameter blocks and
+// streaming textures.
+#include "Common/Assert.h"
+#include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/LoadingWorker.h"
+#include "ZorRenderer/MaterialLibrary.h"
+#include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/ResourceWorker.h"
+
+namespace ZorRenderer
+{
+void RenderThread::MaterialLibraryDeleter::operator()(MaterialLibrary* library) const
+{
+    delete library;
+}
+
+MaterialLibrary* RenderThread::CreateMaterialLibrary()
+{
+    std::lock_guard lock(m_materialLibraryLock);
+    if (m_pMaterialLibrary)
+    {
+        ENGINE_ASSERT(false, "Material library already exist !");
+        return m_pMaterialLibrary.get();
+    }
+    m_pMaterialLibrary.reset(new MaterialLibrary());
+    m_materialLibrary.store(m_pMaterialLibrary.get());
+    return m_pMaterialLibrary.get();
+}
+
+MaterialLibrary* RenderThread::GetMaterialLibrary() const
+{
+    return m_materialLibrary.load();
+}
+
+void RenderThread::AddMaterial(const char* name, PropertyModifier* modifier)
+{
+    if (MaterialLibrary* library = GetMaterialLibrary())
+        library->AddMaterial(name, modifier);
+}
+
+void RenderThread::DeleteParameterBlocks(InputLayoutMap* map)
+{
+    AddWork(new DeleteParameterBlocksWorker(map));
+}
+
+bool RenderThread::QueueStreamingTexture(Texture* texture, Bucket* bucket, bool acquire, bool release)
+{
+    if (!texture)
+    {
+        ENGINE_ASSERT(false, "Texture is not specify");
+        return false;
+    }
+    if (!bucket)
+    {
+        ENGINE_ASSERT(false, "No render thread or bucket specify");
+        return false;
+    }
+    auto* work = new UpdateStreamingTextureBufferReferenceWorker(texture, bucket, acquire, release);
+    GetLoadingThread().AddProcessWork(new AddRendererWorker(work));
+    return true;
+}
+
+bool RenderThread::AcquireStreamingTexture(Texture* texture, Bucket* bucket)
+{
+    return QueueStreamingTexture(texture, bucket, true, false);
+}
+
+bool RenderThread::ReleaseStreamingTexture(Texture* texture, Bucket* bucket)
+{
+    return QueueStreamingTexture(texture, bucket, false, true);
+}
+
+bool RenderThread::RefreshStreamingTexture(Texture* texture, Bucket* bucket)
+{
+    return QueueStreamingTexture(texture, bucket, false, false);
+}
+} // namespace ZorRenderer

@@ -1,0 +1,56 @@
+// Parameter-block and streaming-texture works.
+#include "ZorRenderer/ResourceWorker.h"
+
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/Texture.h"
+
+namespace ZorRenderer
+{
+bool DeleteParameterBlocksWorker::DoWork(Renderer& renderer)
+{
+    renderer.ReleaseParameterBlocks(m_pMap);
+    return true;
+}
+
+UpdateStreamingTextureBufferReferenceWorker::UpdateStreamingTextureBufferReferenceWorker(Texture* texture,
+                                                                                         Bucket* bucket,
+                                                                                         bool acquire,
+                                                                                         bool release)
+    : m_pTexture(texture), m_pBucket(bucket), m_acquire(acquire), m_release(release)
+{
+    if (m_pBucket)
+        m_pBucket->AddRef();
+}
+
+UpdateStreamingTextureBufferReferenceWorker::~UpdateStreamingTextureBufferReferenceWorker()
+{
+    if (m_pBucket)
+        m_pBucket->Release();
+}
+
+bool UpdateStreamingTextureBufferReferenceWorker::DoWork(Renderer&)
+{
+    BufferReference* reference = m_pTexture ? m_pTexture->m_pRef : nullptr;
+    if (!reference || !m_pBucket)
+        return true;
+    if (m_acquire)
+    {
+        if (reference->GetReferenceCount() == 0)
+            m_pBucket->ReloadTexture(m_pTexture);
+        reference->AddRef();
+        return true;
+    }
+    if (m_release)
+    {
+        if (reference->GetReferenceCount() != 0 && reference->DecrementCount() != 0)
+            return true;
+        m_pBucket->GetOwner().GetLoadingThread().DelayReleaseBufferReferenceHandle(reference);
+        return true;
+    }
+    if (reference->GetReferenceCount() != 0 && !reference->HasDeviceSide())
+        m_pBucket->ReloadTexture(m_pTexture);
+    return true;
+}
+} // namespace ZorRenderer

@@ -1,0 +1,48 @@
+// Render-thread works on resources that other threads ask for: the deletion of a property's
+// device parameter blocks and the streaming count of a texture's buffer reference.
+#pragma once
+
+#include <cstdint>
+
+#include "ZorRenderer/RenderThread.h"
+
+namespace ZorRenderer
+{
+class Bucket;
+class InputLayoutMap;
+class Texture;
+
+// Deletes the parameter blocks recorded in a property's device map (the map stays).
+class DeleteParameterBlocksWorker : public PooledWorker<DeleteParameterBlocksWorker, Renderer>
+{
+public:
+    explicit DeleteParameterBlocksWorker(InputLayoutMap* map) : m_pMap(map) {}
+    int GetQueue() const override { return QUEUE_RELEASE; }
+    bool DoWork(Renderer& renderer) override;
+
+private:
+    InputLayoutMap* m_pMap;
+};
+
+// Acquires (reloading the texture when no one held it), releases (the device object goes
+// behind the loads queued before, once no one holds it) or refreshes (reloads a held texture
+// that lost its device object) the texture's buffer reference. Holds a count of the bucket.
+class UpdateStreamingTextureBufferReferenceWorker
+    : public PooledWorker<UpdateStreamingTextureBufferReferenceWorker, Renderer>
+{
+public:
+    UpdateStreamingTextureBufferReferenceWorker(Texture* texture, Bucket* bucket, bool acquire, bool release);
+    ~UpdateStreamingTextureBufferReferenceWorker() override;
+    int GetQueue() const override { return m_release ? QUEUE_RELEASE : QUEUE_UPDATE; }
+    bool DoWork(Renderer& renderer) override;
+
+    bool IsAcquire() const { return m_acquire; }
+    bool IsRelease() const { return m_release; }
+
+private:
+    Texture* m_pTexture;
+    Bucket* m_pBucket;
+    bool m_acquire;
+    bool m_release;
+};
+} // namespace ZorRenderer

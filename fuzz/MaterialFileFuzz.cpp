@@ -1,0 +1,100 @@
+// Fuzz target of the material readers: any bytes, in both byte orders, give a material (and
+// an abstract material) or a clean refusal. A material read holds a block as large as its
+// layout and only textures of the reading bucket.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
+#include "ZorRenderer/AbstractMaterial.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/Material.h"
+#include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/Texture.h"
+#include "ZorRenderer/TextureDesc.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace
+{
+using namespace ZorRenderer;
+
+// The owner of the buckets each input reads into; its thread never starts.
+RenderThread& GetThread()
+{
+    static RenderThread* s_thread = new RenderThread();
+    return *s_thread;
+}
+
+template <typename Root> std::vector<uint8_t> Write(Root& root, int32_t swap)
+{
+    IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    SerializationManager manager;
+    if (!manager.SerializeRoot(root, &stream, 0, swap))
+        std::abort();
+    stream.SwitchToReading();
+    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
+    if (!bytes.empty())
+        stream.Read(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+}
+
+template <typename Root> bool Read(Root& root, Bucket& bucket, const uint8_t* data, size_t size, int32_t swap)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+    SerializationManager manager;
+    manager.SetBucket(&bucket);
+    return manager.SerializeRoot(root, &stream, 0, swap);
+}
+
+// A material of three constants and two textures, and an abstract one, in both orders.
+void WriteSeeds(Fuzz::CSeedFolder& seeds)
+{
+    Bucket bucket(GetThread(), 1, "Seeds");
+    Material material;
+    const InputElementDesc elements[] = {InputElementDesc::Make("COLOR", 116),
+                                         InputElementDesc::Make("SCALE", 114),
+                                         InputElementDesc::Make("WORLD", 20002, 2)};
+    material.CreateStreamBuffer(elements, 3);
+    material.AddTexture(bucket.GetTexture(TextureDesc("3d/textures/a.dds", "DIFFUSE")));
+    material.AddTexture(bucket.GetTexture(TextureDesc("3d/textures/b.dds", "NORMAL")));
+    seeds.Add("material.little", Write(material, 0));
+    seeds.Add("material.big", Write(material, 1));
+    AbstractMaterial abstract;
+    abstract.Declare(elements, 3);
+    seeds.Add("abstract.little", Write(abstract, 0));
+}
+const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    for (const int32_t swap : {0, 1})
+    {
+        Bucket bucket(GetThread(), 1, "Fuzz");
+        Material material;
+        if (Read(material, bucket, data, size, swap))
+        {
+            Material::StreamBuffer& block = material.GetStreamBuffer();
+            const uint32_t expected = block.GetLayout() ? block.GetLayout()->GetSize() : 0;
+            if (block.GetDataSize() != expected)
+                std::abort();
+            for (uint32_t i = 0; i < material.GetTextureCount(); ++i)
+                if (!material.GetTexture(i))
+                    std::abort();
+            std::vector<InputElementDesc> declared;
+            material.DeclareConstants(declared);
+            Write(material, swap);
+        }
+        AbstractMaterial abstract;
+        if (Read(abstract, bucket, data, size, swap))
+            Write(abstract, swap);
+    }
+    InputLayoutTree::GetInstance().Clear(); // shared layouts of one input do not pile up
+    return 0;
+}
