@@ -148,6 +148,12 @@ void CGame::SetCommandManager(std::unique_ptr<CNetCommandManager> manager)
         if (m_pNoticeBoard)
             m_pNoticeBoard->Deliver(notice, &params);
     };
+    // The session shows the player under the online service's persona name.
+    m_pCommandManager->GetHooks().m_fnPlayerName = []
+    {
+        CSteamAPI& online = CSteamAPI::GetInstance();
+        return online.IsStarted() ? online.GetClient().GetPersonaName() : std::string();
+    };
 }
 
 void CGame::SetWorld(std::unique_ptr<Gfx::CWorld> world)

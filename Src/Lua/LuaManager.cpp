@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,15 @@ void* AllocateScriptMemory(void*, void* block, size_t, size_t size)
         return nullptr;
     }
     return std::realloc(block, size);
+}
+
+// A bound of math.random: a number within the range of int, whole as Lua makes it; a bound
+// beyond that range (or not a number at all) is the script's error, never a conversion.
+double RandomBound(lua_State* L, int argument)
+{
+    const lua_Number value = luaL_checknumber(L, argument);
+    luaL_argcheck(L, value >= INT_MIN && value <= INT_MAX, argument, "number out of range");
+    return static_cast<double>(luaL_checkint(L, argument));
 }
 
 int BytesWriter(lua_State*, const void* data, size_t size, void* userData)
@@ -232,9 +242,9 @@ int CLuaManager::ScriptRandom(lua_State* L)
     double low = 1.0;
     double high = 1.0;
     if (count >= 1)
-        high = static_cast<double>(luaL_checkint(L, count));
+        high = RandomBound(L, count);
     if (count == 2)
-        low = static_cast<double>(luaL_checkint(L, 1));
+        low = RandomBound(L, 1);
     if (count >= 1)
         luaL_argcheck(L, low <= high, count, "interval is empty");
     CLuaManager* manager = FromState(L);

@@ -503,6 +503,12 @@ std::string CNetManager::GetPlayerName(int32_t memberId) const
     return m_pSession ? m_pSession->GetMemberName(memberId) : std::string();
 }
 
+void CNetManager::SetAdmissionOpen(bool open)
+{
+    if (m_pSession)
+        m_pSession->SetAdmissionOpen(open);
+}
+
 void CNetManager::ClearReadyFlags()
 {
     for (NetPlayer& player : m_kPlayers)

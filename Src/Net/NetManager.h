@@ -128,6 +128,9 @@ public:
 
     // The session's members in join order.
     const std::vector<NetPlayer>& GetPlayers() const { return m_kPlayers; }
+    int32_t GetMemberCount() const { return static_cast<int32_t>(m_kPlayers.size()); }
+    // Host: whether the session admits joiners (closed while a scenario runs).
+    void SetAdmissionOpen(bool open);
     // The name of the member in the table, else of the session member, else empty.
     std::string GetPlayerName(int32_t memberId) const;
     // The loading handshake: every member ready (true for an empty table).

@@ -59,6 +59,8 @@ public:
     virtual void SetPlayerName(const std::string& name) = 0;
     // The connection time-out of the node and its transport.
     virtual void SetConnectionTimeoutMs(uint32_t timeoutMs) = 0;
+    // Host: whether joiners are admitted; a session opens admitting them. A peer ignores it.
+    virtual void SetAdmissionOpen(bool open) = 0;
 
     // Leaves any session and releases the local port.
     virtual void Stop() = 0;

@@ -17,6 +17,7 @@ public:
         m_pHost = &host;
         m_uPort = port;
         m_sAlias = alias;
+        m_bAdmissionOpen = true;
         Admit(host);
         return true;
     }
@@ -37,9 +38,11 @@ public:
         }
     }
 
+    void SetAdmissionOpen(bool open) { m_bAdmissionOpen = open; }
+
     bool JoinByPort(CNetSessionLoopback& joiner, uint16_t port)
     {
-        if (!m_pHost || port != m_uPort)
+        if (!m_pHost || !m_bAdmissionOpen || port != m_uPort)
             return false;
         Admit(joiner);
         return true;
@@ -47,7 +50,7 @@ public:
 
     bool JoinByAlias(CNetSessionLoopback& joiner, const std::string& alias)
     {
-        if (!m_pHost || m_sAlias.empty() || alias != m_sAlias)
+        if (!m_pHost || !m_bAdmissionOpen || m_sAlias.empty() || alias != m_sAlias)
             return false;
         Admit(joiner);
         return true;
@@ -144,6 +147,8 @@ private:
     }
 
     CNetSessionLoopback* m_pHost = nullptr;
+    // Joiners are refused while it is clear.
+    bool m_bAdmissionOpen = true;
     uint16_t m_uPort = 0;
     std::string m_sAlias;
     // In member id order.
@@ -193,6 +198,12 @@ bool CNetSessionLoopback::Send(int32_t target, const uint8_t* data, size_t size,
     }
     m_pHub->Route(*this, target, data, size);
     return true;
+}
+
+void CNetSessionLoopback::SetAdmissionOpen(bool open)
+{
+    if (m_pHub && m_bHost)
+        m_pHub->SetAdmissionOpen(open);
 }
 
 std::string CNetSessionLoopback::GetMemberName(int32_t memberId) const

@@ -36,6 +36,8 @@ public:
     std::string GetMemberName(int32_t memberId) const override;
     void SetPlayerName(const std::string& name) override { m_sName = name; }
     void SetConnectionTimeoutMs(uint32_t timeoutMs) override { m_uTimeoutMs = timeoutMs; }
+    // The host's hub refuses joiners while closed.
+    void SetAdmissionOpen(bool open) override;
     void Stop() override;
     // Opens the hub's session on the local port; fails while the hub has a host.
     bool Host(uint16_t localPort) override;

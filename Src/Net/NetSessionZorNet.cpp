@@ -134,6 +134,11 @@ void CNetSessionZorNet::SetConnectionTimeoutMs(uint32_t timeoutMs)
         m_pFacade->GetNode().SetConnectionTimeout(timeoutMs);
 }
 
+void CNetSessionZorNet::SetAdmissionOpen(bool open)
+{
+    m_pFacade->GetHostManager().SetAdmissionOpen(open);
+}
+
 void CNetSessionZorNet::Stop()
 {
     m_pFacade->Stop();

@@ -36,6 +36,7 @@ public:
     std::string GetMemberName(int32_t memberId) const override;
     void SetPlayerName(const std::string& name) override;
     void SetConnectionTimeoutMs(uint32_t timeoutMs) override;
+    void SetAdmissionOpen(bool open) override;
     void Stop() override;
     bool Host(uint16_t localPort) override;
     bool Join(uint16_t localPort, const std::string& hostAddress, uint16_t hostPort) override;

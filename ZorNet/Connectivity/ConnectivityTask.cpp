@@ -1,10 +1,14 @@
 // The NAT traversal sequence: waiting for the target, punching, callback and relay requests.
 #include "ZorNet/Connectivity/ConnectivityTask.h"
 
+#include <algorithm>
+
 #include "ZorNet/Connectivity/ClientConnectivity.h"
 #include "ZorNet/Connectivity/ConnectivityMessages.h"
 #include "ZorNet/Connectivity/RelayClient.h"
+#include "ZorNet/Connectivity/RelayStage.h"
 #include "ZorNet/Core/Buffer.h"
+#include "ZorNet/Core/Clock.h"
 #include "ZorNet/Core/Logger.h"
 #include "ZorNet/Node/Service.h"
 #include "ZorNet/Transport/TransportMessages.h"
@@ -42,18 +46,32 @@ bool ConnectivityTask::TakeTarget(const ConnectivityTarget& target)
 
 bool ConnectivityTask::WasPunched(const Endpoint& endpoint) const
 {
-    if (m_target.m_endpointExternalAddress.GetIp() == endpoint.GetIp())
+    if (m_target.m_endpointExternalAddress == endpoint)
         return true;
     for (const std::vector<Endpoint>* list :
          {&m_target.m_vecInternalAddresses, &m_target.m_vecFallbackAddresses})
     {
-        for (const Endpoint& address : *list)
-        {
-            if (address.GetIp() == endpoint.GetIp())
-                return true;
-        }
+        if (std::find(list->begin(), list->end(), endpoint) != list->end())
+            return true;
     }
     return false;
+}
+
+bool ConnectivityTask::ReachesTarget(const MessageIncomingConnection& connection) const
+{
+    if (connection.GetNodeId() != m_target.m_idNode)
+        return false;
+    const RemoteNode& remote = connection.GetNode();
+    if (remote.m_spareWord == RelayStage::kRelayedWord)
+        return m_target.m_bConnectThroughRelayOnFailure && remote.m_spareEndpoint == m_target.m_fallBackRelay;
+    return WasPunched(connection.GetEndpoint());
+}
+
+bool ConnectivityTask::ExpectsRelay(const Endpoint& relay, uint64_t nodeId) const
+{
+    return GetState() == StateRunning && m_phase == PhasePunching &&
+           m_target.m_bConnectThroughRelayOnFailure && m_target.m_idNode == nodeId &&
+           m_target.m_fallBackRelay == relay;
 }
 
 bool ConnectivityTask::OnMessage(Message& message)
@@ -69,7 +87,7 @@ bool ConnectivityTask::OnMessage(Message& message)
     if (IsA(&message, MessageIncomingConnection::GetTypeInfo()))
     {
         auto& connection = static_cast<MessageIncomingConnection&>(message);
-        if (connection.GetNodeId() == m_target.m_idNode)
+        if (ReachesTarget(connection))
         {
             m_reached = connection.GetEndpoint();
             m_delay = 0;
@@ -145,7 +163,7 @@ bool ConnectivityTask::Update(uint32_t now)
             LogError(LogCategory::NatTraversal, "Relay Client Not attached To Node");
         }
     }
-    if (static_cast<int32_t>(now - m_nextPunch) > 0 && m_phase == PhasePunching)
+    if (IsLater(now, m_nextPunch) && m_phase == PhasePunching)
     {
         if (!m_client.GetNode())
         {

@@ -1,7 +1,8 @@
 // One NAT traversal toward another node: waits for the server's record of the target (when this
 // side asked), then punches out of band at every address of the target every 200 ms until the
 // target answers or connects; asks the server for a callback after 5 s (initiator only) and the
-// relay after 9 s when the target allows it.
+// relay after 9 s when the target allows it. The target is reached only at an address punched or
+// through its relay, whatever node id a stranger claims.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace ZorNet
 {
 class ClientConnectivity;
+class MessageIncomingConnection;
 
 class ConnectivityTask : public Task
 {
@@ -43,12 +45,18 @@ public:
     int32_t GetPhase() const { return m_phase; }
     bool HasAskedCallback() const { return m_callbackAsked; }
     bool HasAskedRelay() const { return m_relayAsked; }
+    // While punching toward a target that may be relayed: the relay may open the path to it
+    // before this task asks (the other side asked first).
+    bool ExpectsRelay(const Endpoint& relay, uint64_t nodeId) const;
 
 private:
     bool TakeTarget(const ConnectivityTarget& target);
     void Punch(uint32_t now);
     // An address this task punched (only those may answer).
     bool WasPunched(const Endpoint& endpoint) const;
+    // A connection from the target: at an address this task punched, or through the target's
+    // relay. Another connection merely claiming the target's node id is not.
+    bool ReachesTarget(const MessageIncomingConnection& connection) const;
 
     ClientConnectivity& m_client;
     ConnectivityTarget m_target;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ZorNet/Connectivity/ClientConnectivity.h"
+#include "ZorNet/Connectivity/ConnectivityTask.h"
 #include "ZorNet/Connectivity/RelayClientTask.h"
 #include "ZorNet/Connectivity/RelayMessages.h"
 #include "ZorNet/Core/Buffer.h"
@@ -37,6 +39,29 @@ bool RelayClient::IsAskedRelay(const Endpoint& endpoint) const
     return std::find(m_askedRelays.begin(), m_askedRelays.end(), endpoint) != m_askedRelays.end();
 }
 
+bool RelayClient::TakesAnnouncement(const Endpoint& relay, uint64_t nodeId)
+{
+    if (IsAskedRelay(relay))
+        return true;
+    if (!m_pNode)
+        return false;
+    for (MessageProcessor* processor : m_pNode->GetServices())
+    {
+        if (!IsA(processor, ClientConnectivity::GetTypeInfo()))
+            continue;
+        for (const auto& task : static_cast<ClientConnectivity*>(processor)->GetActiveTasks())
+        {
+            if (IsA(task.get(), ConnectivityTask::GetTypeInfo()) &&
+                static_cast<const ConnectivityTask&>(*task).ExpectsRelay(relay, nodeId))
+            {
+                m_askedRelays.push_back(relay);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void RelayClient::OnRegistered()
 {
     if (m_pNode)
@@ -47,6 +72,8 @@ void RelayClient::OnUnregistered()
 {
     if (m_pNode)
         m_pNode->GetStageChain().RemoveStage(&m_stage);
+    // A node started again asks its relays anew.
+    m_askedRelays.clear();
     ServiceClient::OnUnregistered();
 }
 

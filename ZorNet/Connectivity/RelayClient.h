@@ -27,6 +27,10 @@ public:
     void RequestRelay(uint64_t targetNodeId, const Endpoint& relay);
     // A relay server this node sent a request to.
     bool IsAskedRelay(const Endpoint& endpoint) const;
+    // Whether the relay's announcement of a path to the node is taken: from a relay this node
+    // asked, or from the relay of a node this node's traversal is about to ask it for (the
+    // relay is then taken as asked).
+    bool TakesAnnouncement(const Endpoint& relay, uint64_t nodeId);
 
     void OnRegistered() override;
     void OnUnregistered() override;

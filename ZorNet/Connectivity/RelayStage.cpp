@@ -16,9 +16,6 @@ namespace ZorNet
 {
 namespace
 {
-// The spare word of an entry carried by a relay server.
-constexpr uint32_t kRelayedWord = 1;
-
 std::string NodeName(const NetNode* node)
 {
     return node ? node->GetNodeName() : std::string();
@@ -84,7 +81,7 @@ void RelayStage::HandleUp(std::unique_ptr<Message> message)
     if (code == RelayCodeOpened || code == RelayCodeData || code == RelayCodeClosed)
     {
         // Only a relay server this node asked may announce, carry or end relayed paths.
-        if (!m_client.IsAskedRelay(relay))
+        if (!IsFromOwnRelay(relay, code, *body))
         {
             LogDebug(LogCategory::Relay, "%s - Relay payload %d from %s, not an asked relay, dropped",
                      NodeName(m_pNode).c_str(), static_cast<int>(code), relay.ToString().c_str());
@@ -94,6 +91,20 @@ void RelayStage::HandleUp(std::unique_ptr<Message> message)
             return;
     }
     m_upwardOutput.push_back(std::move(message));
+}
+
+bool RelayStage::IsFromOwnRelay(const Endpoint& relay, uint8_t code, Buffer& body)
+{
+    if (m_client.IsAskedRelay(relay))
+        return true;
+    if (code != RelayCodeOpened)
+        return false;
+    // The path the other side asked for may be announced before this side asks.
+    const uint32_t start = body.GetPosition();
+    uint64_t nodeId = 0;
+    const bool read = body.ReadU64(nodeId);
+    body.SetPosition(start);
+    return read && m_client.TakesAnnouncement(relay, nodeId);
 }
 
 bool RelayStage::UpRelayPayload(Message& message, const Endpoint& relay, uint8_t code, Buffer& body)

@@ -87,6 +87,9 @@ bool NetNode::Start(uint16_t port)
 bool NetNode::Stop()
 {
     UnregisterService(m_pPinger.get());
+    // The disconnections asked for last leave before the socket closes.
+    if (m_pTransport)
+        m_pTransport->Update();
     m_pTransport.reset();
     EmptyApplicationQueue();
     m_remoteNodes.clear();

@@ -1,6 +1,7 @@
 // A task's states and its time-out.
 #include "ZorNet/Node/Task.h"
 
+#include "ZorNet/Core/Clock.h"
 #include "ZorNet/Node/TaskManager.h"
 
 namespace ZorNet
@@ -23,7 +24,7 @@ bool Task::Update(uint32_t now)
     if (m_state != StateRunning)
         return false;
     // Late when now is past the deadline, also across the wrap of the 32-bit clock.
-    if (static_cast<int32_t>(now - m_deadline) > 0)
+    if (IsLater(now, m_deadline))
     {
         m_state = StateTimedOut;
         return false;

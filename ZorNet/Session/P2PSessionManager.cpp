@@ -76,6 +76,8 @@ void P2PSessionManager::OnRegistered()
 
 bool P2PSessionManager::OnMessage(Message& message)
 {
+    if (RefuseImpostor(message))
+        return true;
     Buffer* payload = nullptr;
     uint8_t id = 0;
     uint8_t code = 0;
@@ -224,8 +226,7 @@ bool P2PSessionManager::LeaveSession(uint32_t reason)
     PostMessage(std::make_unique<MessageSessionEnd>(reason));
     for (const SessionMember& member : m_members)
     {
-        if (m_pNode)
-            m_pNode->DisconnectNode(member.m_nodeId);
+        DisconnectMember(member);
         if (reason != LeaveByApplication)
             PostMessage(std::make_unique<MessageDestroyMember>(member));
     }
@@ -281,6 +282,40 @@ SessionMember* P2PSessionManager::FindSender(const TransportMessage& message)
 {
     SessionMember* member = FindMemberByNode(message.GetNodeId());
     return member && member->m_endpoint == message.GetEndpoint() ? member : nullptr;
+}
+
+bool P2PSessionManager::RefuseImpostor(const Message& message)
+{
+    if (!IsA(&message, MessageIncomingConnection::GetTypeInfo()) &&
+        !IsA(&message, MessageConnectionAccepted::GetTypeInfo()))
+        return false;
+    const auto& connection = static_cast<const TransportMessage&>(message);
+    Endpoint recorded;
+    if (connection.GetNodeId() != OwnNodeId())
+    {
+        const SessionMember* member = FindMemberByNode(connection.GetNodeId());
+        if (!member || member->m_endpoint == connection.GetEndpoint())
+            return false;
+        recorded = member->m_endpoint;
+    }
+    RefuseConnection(connection, recorded);
+    return true;
+}
+
+void P2PSessionManager::RefuseConnection(const TransportMessage& connection, const Endpoint& recorded)
+{
+    LogInfo(LogCategory::P2PSession, "Refused connection from %s claiming node %llu, known at %s",
+            connection.GetEndpoint().ToString().c_str(),
+            static_cast<unsigned long long>(connection.GetNodeId()), recorded.ToString().c_str());
+    if (m_pNode)
+        m_pNode->Disconnect(connection.GetEndpoint());
+}
+
+void P2PSessionManager::DisconnectMember(const SessionMember& member)
+{
+    RemoteNode remote;
+    if (m_pNode && m_pNode->FindRemoteNode(member.m_endpoint, remote) && remote.m_nodeId == member.m_nodeId)
+        m_pNode->Disconnect(member.m_endpoint);
 }
 
 uint32_t P2PSessionManager::CountCreatedMembers() const

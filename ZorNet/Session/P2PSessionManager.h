@@ -88,6 +88,13 @@ public:
     SessionMember* GetHostMember();
     // The member whose node id and endpoint are both those of the message's sender, or null.
     SessionMember* FindSender(const TransportMessage& message);
+    // A connection that claims this node's own id, or a member's from another endpoint than the
+    // member's, is refused (logged and disconnected); true when the message was one.
+    bool RefuseImpostor(const Message& message);
+    // Logs the connection's claim of a node known at the recorded endpoint and disconnects it.
+    void RefuseConnection(const TransportMessage& connection, const Endpoint& recorded);
+    // Disconnects the member's own connection, when this node has it.
+    void DisconnectMember(const SessionMember& member);
     uint32_t CountCreatedMembers() const;
     // The lowest id no member holds, from 1.
     uint32_t NextFreeMemberId() const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZorNet/Connectivity/ClientConnectivity.h"
+#include "ZorNet/Core/Clock.h"
 #include "ZorNet/Core/Logger.h"
 #include "ZorNet/Node/NetNode.h"
 #include "ZorNet/Session/SessionMessages.h"
@@ -30,6 +31,7 @@ void P2PSessionManagerHost::OpenSession(bool open)
         if (m_state == StateHosting)
             return;
         m_state = StateHosting;
+        m_admissionOpen = true;
         m_members.clear();
         m_connections.clear();
         SessionMember self;
@@ -63,7 +65,8 @@ bool P2PSessionManagerHost::OnMessage(Message& message)
     if (IsA(&message, MessageConnectionLost::GetTypeInfo()) ||
         IsA(&message, MessageDisconnection::GetTypeInfo()))
     {
-        if (SessionMember* member = FindMemberByNode(transport.GetNodeId()))
+        // Only the member's own connection ends it, never another claiming its node id.
+        if (SessionMember* member = FindSender(transport))
             member->m_connected = false;
         m_connectionsChanged = true;
         return false;
@@ -353,7 +356,8 @@ void P2PSessionManagerHost::MeshCheck()
         if (member.m_local)
             continue;
         const std::string where = member.m_endpoint.ToString();
-        if (member.m_state == SessionMember::StatePending && member.m_startTime + kPendingTimeoutMs < now)
+        if (member.m_state == SessionMember::StatePending &&
+            IsLater(now, member.m_startTime + kPendingTimeoutMs))
         {
             LogDebug(LogCategory::P2PSession, "Sending Negative response to pending member :%s/%llu ",
                      where.c_str(), Id(member.m_nodeId));

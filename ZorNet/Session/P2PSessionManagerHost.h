@@ -37,7 +37,7 @@ public:
     bool HasConnection(uint64_t from, uint64_t to) const;
     std::string ConnectionMapText() const;
 
-    // Closed admission refuses every joiner with result 5.
+    // Closed admission refuses every joiner with result 5; a session opens admitting.
     void SetAdmissionOpen(bool open) { m_admissionOpen = open; }
     ContextData& GetSessionContext() { return m_sessionContext; }
 

@@ -75,9 +75,10 @@ bool P2PSessionManagerPeer::IsFromHost(const Message& message) const
     return data.GetNodeId() == m_hostNodeId && data.GetEndpoint() == m_hostEndpoint;
 }
 
-bool P2PSessionManagerPeer::OnConnectionGone(uint64_t nodeId)
+bool P2PSessionManagerPeer::OnConnectionGone(const TransportMessage& lost)
 {
-    SessionMember* member = FindMemberByNode(nodeId);
+    // Only the member's own connection ends it, never another claiming its node id.
+    SessionMember* member = FindSender(lost);
     if (!member)
         return false;
     if (!member->m_host)
@@ -123,7 +124,7 @@ bool P2PSessionManagerPeer::OnMessage(Message& message)
     {
         if (IsA(&message, MessageConnectionLost::GetTypeInfo()) ||
             IsA(&message, MessageDisconnection::GetTypeInfo()))
-            return OnConnectionGone(static_cast<const TransportMessage&>(message).GetNodeId());
+            return OnConnectionGone(static_cast<const TransportMessage&>(message));
         if (IsA(&message, MessageIncomingConnection::GetTypeInfo()) ||
             IsA(&message, MessageConnectionAccepted::GetTypeInfo()))
             m_connectionsChanged = true;
@@ -197,8 +198,7 @@ void P2PSessionManagerPeer::DestroyMember(Buffer& payload)
         return;
     }
     const uint64_t nodeId = member->m_nodeId;
-    if (m_pNode)
-        m_pNode->DisconnectNode(nodeId);
+    DisconnectMember(*member);
     RemoveMember(nodeId);
 }
 
@@ -244,7 +244,11 @@ void P2PSessionManagerPeer::OnTaskSucceeded(std::unique_ptr<Task> task)
     bool failed = false;
     for (SessionMember& member : join.m_members)
     {
-        if (m_mode == ModeAllToAll && member.m_nodeId != OwnNodeId() && !UseOwnConnection(member))
+        // The host is reached where the join reached it (its relayed endpoint through a relay),
+        // not at the address it reported seeing itself at.
+        if (member.m_nodeId == m_hostNodeId)
+            member.m_endpoint = m_hostEndpoint;
+        else if (m_mode == ModeAllToAll && member.m_nodeId != OwnNodeId() && !UseOwnConnection(member))
         {
             failed = true;
             break;

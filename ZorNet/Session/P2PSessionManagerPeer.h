@@ -13,6 +13,7 @@
 namespace ZorNet
 {
 class TaskJoinSession;
+class TransportMessage;
 
 class P2PSessionManagerPeer : public P2PSessionManager
 {
@@ -44,7 +45,7 @@ private:
     bool IsFromHost(const Message& message) const;
     // Session data from a member other than the host, in "AllToHost".
     bool IsDataFromAnotherPeer(Message& message);
-    bool OnConnectionGone(uint64_t nodeId);
+    bool OnConnectionGone(const TransportMessage& lost);
     void CreateMember(Buffer& payload);
     void DestroyMember(Buffer& payload);
     // In "AllToAll" the member is reached at the node's own connection to it; false without one.

@@ -4,6 +4,7 @@
 
 #include "ZorNet/Connectivity/ClientConnectivity.h"
 #include "ZorNet/Connectivity/ConnectivityMessages.h"
+#include "ZorNet/Core/Clock.h"
 #include "ZorNet/Core/Logger.h"
 #include "ZorNet/Node/NetNode.h"
 #include "ZorNet/Session/P2PSessionManager.h"
@@ -17,12 +18,6 @@ namespace
 unsigned long long Id(uint64_t value)
 {
     return static_cast<unsigned long long>(value);
-}
-
-// True when a is later than b on the 32-bit task clock.
-bool Later(uint32_t a, uint32_t b)
-{
-    return static_cast<int32_t>(a - b) > 0;
 }
 } // namespace
 
@@ -151,7 +146,9 @@ bool TaskJoinSession::Update(uint32_t now)
 {
     if (!Task::Update(now))
         return false;
-    if (m_joinState != ResolvingAlias || (m_nextAliasRequest != 0 && !Later(now, m_nextAliasRequest)))
+    if (m_joinState == ConnectedToHost && IsLater(now, m_nextJoinRequest))
+        SendJoinRequest();
+    if (m_joinState != ResolvingAlias || (m_nextAliasRequest != 0 && !IsLater(now, m_nextAliasRequest)))
         return true;
     ClientConnectivity* client = m_manager.FindConnectivityClient();
     if (client && client->IsConnectedToServer())
@@ -229,28 +226,69 @@ bool TaskJoinSession::ConnectHostPendingOnMessage(Message& message)
         }
         return false;
     }
+    if (IsA(&message, MessageNatTraversalResult::GetTypeInfo()))
+    {
+        OnTraversalResult(message);
+        return false;
+    }
     if (!IsA(&message, MessageConnectionAccepted::GetTypeInfo()) &&
         !IsA(&message, MessageIncomingConnection::GetTypeInfo()))
         return false;
     const auto& connection = static_cast<const TransportMessage&>(message);
-    const bool isHost = (m_joinType == JoinByEndpoint && connection.GetEndpoint() == m_hostEndpoint) ||
-                        (m_joinType == JoinByNodeId && connection.GetNodeId() == m_hostNodeId);
-    if (!isHost)
-        return false;
+    if (IsHostConnection(connection))
+        AcceptHost(connection.GetEndpoint(), connection.GetNodeId());
+    return false;
+}
+
+void TaskJoinSession::OnTraversalResult(const Message& message)
+{
+    const auto& result = static_cast<const MessageNatTraversalResult&>(message);
+    if (m_joinType != JoinByNodeId || result.m_peerNodeId != m_hostNodeId ||
+        result.m_result != MessageNatTraversalResult::ResultSucceeded)
+        return;
+    m_reached = result.m_peerEndpoint;
+    m_reachedKnown = true;
+    // The connection may have come first (the host connected to this node).
+    RemoteNode remote;
+    NetNode* node = Node();
+    if (node && node->FindRemoteNode(m_reached, remote) && remote.m_nodeId == m_hostNodeId)
+        AcceptHost(m_reached, m_hostNodeId);
+}
+
+bool TaskJoinSession::IsHostConnection(const TransportMessage& connection) const
+{
+    if (m_joinType == JoinByEndpoint)
+        return connection.GetEndpoint() == m_hostEndpoint;
+    return m_joinType == JoinByNodeId && connection.GetNodeId() == m_hostNodeId && m_reachedKnown &&
+           connection.GetEndpoint() == m_reached;
+}
+
+void TaskJoinSession::AcceptHost(const Endpoint& endpoint, uint64_t nodeId)
+{
     LogDebug(LogCategory::P2PSession,
              "TaskJoinSession::ConnectHostPendingOnMessage - Host Accepted connection - Waiting member list");
-    m_hostNodeId = connection.GetNodeId();
-    m_hostEndpoint = connection.GetEndpoint();
+    m_hostNodeId = nodeId;
+    m_hostEndpoint = endpoint;
     m_joinState = ConnectedToHost;
     const uint32_t step = GetOwner().GetNow() + kStepTimeoutMs;
-    if (Later(step, GetDeadline()))
+    if (IsLater(step, GetDeadline()))
         SetDeadline(step);
     SendJoinRequest();
-    return false;
+}
+
+void TaskJoinSession::RefuseHostImpostor(const Message& message)
+{
+    if (!IsA(&message, MessageConnectionAccepted::GetTypeInfo()) &&
+        !IsA(&message, MessageIncomingConnection::GetTypeInfo()))
+        return;
+    const auto& connection = static_cast<const TransportMessage&>(message);
+    if (connection.GetNodeId() == m_hostNodeId && connection.GetEndpoint() != m_hostEndpoint)
+        m_manager.RefuseConnection(connection, m_hostEndpoint);
 }
 
 bool TaskJoinSession::ConnectedToHostOnMessage(Message& message)
 {
+    RefuseHostImpostor(message);
     // Only the host's own connection answers a join: its node id and its endpoint.
     if (!IsA(&message, MessageIncomingData::GetTypeInfo()) ||
         static_cast<const TransportMessage&>(message).GetNodeId() != m_hostNodeId ||
@@ -379,6 +417,7 @@ void TaskJoinSession::SendJoinRequest()
     Buffer request = SessionPayload(P2PSessionManager::CodeJoinRequest);
     self.Write(&request);
     node->Send(m_hostEndpoint, request);
+    m_nextJoinRequest = GetOwner().GetNow() + kJoinRetryMs;
 }
 
 void TaskJoinSession::OnFailed()

@@ -18,6 +18,7 @@ class Buffer;
 class ClientConnectivity;
 class NetNode;
 class P2PSessionManager;
+class TransportMessage;
 
 class TaskJoinSession : public Task
 {
@@ -55,6 +56,9 @@ public:
     };
     static constexpr uint32_t kStepTimeoutMs = 15000;
     static constexpr uint32_t kAliasRetryMs = 1000;
+    // The join request goes again this often until the host answers: one that reached the
+    // host before its relayed path opened is lost.
+    static constexpr uint32_t kJoinRetryMs = 1000;
 
     explicit TaskJoinSession(P2PSessionManager& owner);
 
@@ -75,6 +79,11 @@ public:
     std::vector<SessionMember> m_members;
     std::vector<std::pair<uint64_t, Endpoint>> m_connectList;
     uint8_t m_mode = 0;
+    // Where traversal reached the host (directly or through a relay): the only endpoint a
+    // connection claiming the host's node id is taken from.
+    Endpoint m_reached;
+    bool m_reachedKnown = false;
+    uint32_t m_nextJoinRequest = 0;
 
 private:
     void StartByEndpoint();
@@ -87,6 +96,14 @@ private:
     bool ConnectingToCoServerOnMessage(Message& message);
     bool ResolvingAliasOnMessage(Message& message);
     bool ConnectHostPendingOnMessage(Message& message);
+    // A traversal toward the host ended: where it reached the host, when it succeeded.
+    void OnTraversalResult(const Message& message);
+    // The connection is the host's: by endpoint its given endpoint, by node id the endpoint
+    // traversal reached (any connection claiming the id elsewhere is not).
+    bool IsHostConnection(const TransportMessage& connection) const;
+    void AcceptHost(const Endpoint& endpoint, uint64_t nodeId);
+    // Another connection claiming the host's node id is refused.
+    void RefuseHostImpostor(const Message& message);
     bool ConnectedToHostOnMessage(Message& message);
     bool ReadConnectList(Buffer& payload);
     bool ReadJoinResponse(Buffer& payload);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ZorNet/Core/ByteOrder.h"
+#include "ZorNet/Core/Clock.h"
 #include "ZorNet/Core/Logger.h"
 #include "ZorNet/Transport/Datagram.h"
 #include "ZorNet/Transport/RemoteNodeImpl.h"
@@ -14,15 +15,6 @@
 
 namespace ZorNet
 {
-namespace
-{
-// Later in the unsigned 32-bit clock, across its wrap.
-bool IsLater(uint32_t a, uint32_t b)
-{
-    return static_cast<int32_t>(a - b) > 0;
-}
-} // namespace
-
 ReliableChannel::ReliableChannel(Transport& transport, RemoteNodeImpl& node, uint8_t index)
     : m_transport(transport), m_node(node), m_index(index)
 {

@@ -1,7 +1,8 @@
 // Two nodes meeting through the connectivity and relay server on 127.0.0.1: alias registration
-// and resolution, a traversal that connects them directly, the relay once the direct path is
-// blocked both ways, and the end of the relayed paths when the server goes. All three nodes run
-// unthreaded on one driven clock; the last case runs the server program in its own process.
+// and resolution, a stranger claiming a node's id, a traversal that connects them directly, the
+// relay once the direct path is blocked both ways, and the end of the relayed paths when the
+// server goes. All three nodes run unthreaded on one driven clock; the last case runs the server
+// program in its own process.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -23,6 +24,7 @@
 #include "ZorNet/NodeHarness.h"
 #include "ZorNet/Transport/Datagram.h"
 #include "ZorNet/Transport/LossReorderShim.h"
+#include "ZorNet/TransportHarness.h"
 
 using namespace NetTest;
 
@@ -159,6 +161,25 @@ TEST_F(Meeting, AliasIsRegisteredAndResolvedToItsNode)
     EXPECT_EQ(resolved[0]->m_nodeId, a.node.node.GetNodeId());
     EXPECT_EQ(resolved[1]->m_alias, "no-such-keep");
     EXPECT_EQ(resolved[1]->m_success, 0);
+}
+
+TEST_F(Meeting, AStrangerClaimingAConnectedNodesIdIsRefusedAndEndsNothingOfIt)
+{
+    a.client.RegisterAlias("keep-of-ash");
+    ASSERT_TRUE(RunUntil([this] { return a.node.Count<MessageAliasRegistrationResult>() == 1; }));
+    RawPeer stranger;
+    const uint64_t claimed = a.node.node.GetNodeId();
+    stranger.SendBytes(server.GetEndpoint(), stranger.MakeRequest(server.GetEndpoint(), 6, 1200, claimed));
+    RunUntil([] { return false; }, 20);
+    EXPECT_FALSE(server.node.IsConnected(stranger.GetEndpoint()));
+    // The alias still leads to the node, and a traversal toward it reaches the node itself.
+    b.client.ResolveAlias("keep-of-ash");
+    ASSERT_TRUE(RunUntil([this] { return b.node.Count<MessageAliasResolutionResult>() == 1; }));
+    EXPECT_NE(b.node.Posted<MessageAliasResolutionResult>()[0]->m_success, 0);
+    b.client.ConnectToNode(claimed);
+    ASSERT_TRUE(RunUntil([this] { return b.node.Count<MessageNatTraversalResult>() == 1; }));
+    EXPECT_EQ(b.node.Posted<MessageNatTraversalResult>()[0]->m_result, 0);
+    EXPECT_EQ(b.node.Posted<MessageNatTraversalResult>()[0]->m_peerEndpoint, a.node.GetEndpoint());
 }
 
 TEST_F(Meeting, TraversalConnectsTheNodesDirectly)

@@ -1,6 +1,7 @@
 // The connectivity and relay server's answers, one log line for each code received and sent.
 #include "ConnectivityServer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ZorNet/Connectivity/ClientConnectivity.h"
@@ -77,8 +78,27 @@ Endpoint ConnectivityServer::RelayedEndpointOf(uint64_t nodeId)
 
 void ConnectivityServer::OnConnected(const TransportMessage& message)
 {
+    const auto known = m_nodes.find(message.GetNodeId());
+    if (known != m_nodes.end() && known->second != message.GetEndpoint())
+    {
+        // Node ids are no secret: a second connection claiming a connected one is not that node.
+        LogInfo(kCategory, "node %llu from %s claims the id of the node at %s: refused",
+                static_cast<unsigned long long>(message.GetNodeId()),
+                message.GetEndpoint().ToString().c_str(), known->second.ToString().c_str());
+        m_pNode->Disconnect(message.GetEndpoint());
+        return;
+    }
+    m_nodes[message.GetNodeId()] = message.GetEndpoint();
     std::vector<std::pair<uint64_t, Endpoint>> nodes;
     m_pNode->GetRemoteNodes(nodes);
+    // Only the nodes' own connections (a refused one may not have ended yet).
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                               [this](const std::pair<uint64_t, Endpoint>& node)
+                               {
+                                   Endpoint at;
+                                   return !EndpointOfNode(node.first, at) || at != node.second;
+                               }),
+                nodes.end());
     Buffer list = Payload(ServiceIdConnectivity, ClientConnectivity::CodeRegisteredNodes);
     uint32_t count = 0;
     for (const auto& node : nodes)
@@ -100,6 +120,15 @@ void ConnectivityServer::OnConnected(const TransportMessage& message)
 void ConnectivityServer::OnGone(const TransportMessage& message)
 {
     const uint64_t gone = message.GetNodeId();
+    const auto known = m_nodes.find(gone);
+    if (known == m_nodes.end() || known->second != message.GetEndpoint())
+    {
+        // A refused connection's end is not the end of the node it claimed to be.
+        LogInfo(kCategory, "connection from %s claiming node %llu is gone",
+                message.GetEndpoint().ToString().c_str(), static_cast<unsigned long long>(gone));
+        return;
+    }
+    m_nodes.erase(known);
     LogInfo(kCategory, "node %llu at %s is gone", static_cast<unsigned long long>(gone),
             message.GetEndpoint().ToString().c_str());
     for (auto alias = m_aliases.begin(); alias != m_aliases.end();)
@@ -241,8 +270,9 @@ void ConnectivityServer::ConnectPair(const TransportMessage& asker, int32_t type
 
 void ConnectivityServer::SendTarget(const Endpoint& to, uint64_t nodeId, int32_t type, bool initiator)
 {
+    Endpoint at;
     RemoteNode node;
-    if (!m_pNode->FindRemoteNodeById(nodeId, node))
+    if (!EndpointOfNode(nodeId, at) || !m_pNode->FindRemoteNode(at, node))
         return;
     ConnectivityTarget target;
     target.m_eTargetType = type;
@@ -371,9 +401,9 @@ void ConnectivityServer::Send(const Endpoint& to, const Buffer& payload)
 
 bool ConnectivityServer::EndpointOfNode(uint64_t nodeId, Endpoint& endpoint) const
 {
-    RemoteNode node;
-    if (!m_pNode->FindRemoteNodeById(nodeId, node))
+    const auto found = m_nodes.find(nodeId);
+    if (found == m_nodes.end())
         return false;
-    endpoint = node.m_activeEndpoint;
+    endpoint = found->second;
     return true;
 }

@@ -1,7 +1,8 @@
 // The connectivity and relay server that nodes meet through: it knows every connected node's id,
 // its endpoint as seen here and its own local addresses; it registers and resolves aliases,
 // coordinates NAT traversals by sending each side the other's target, passes callbacks on, and
-// relays data between nodes that cannot reach each other. It runs as a processor on a node.
+// relays data between nodes that cannot reach each other. It runs as a processor on a node. A
+// second connection that claims the id of a connected node is refused.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,8 @@ private:
 
     ZorNet::Endpoint m_self;
     bool m_relay;
+    // Every connected node's endpoint, by node id: the first connection claiming an id is its.
+    std::map<uint64_t, ZorNet::Endpoint> m_nodes;
     std::map<std::string, uint64_t> m_aliases;
     // Relayed pairs, lower id first; each pair is opened once.
     std::set<std::pair<uint64_t, uint64_t>> m_pairs;

@@ -14,6 +14,7 @@
 #include "Common/System/FileSystem/FileReplace.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Game/CommandWorld.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/States/StateGuiMenuLoad.h"
@@ -43,8 +44,13 @@
 
 namespace Gnar
 {
-CActorGame::CActorGame() = default;
+CActorGame::CActorGame() : m_pWorldQuery(std::make_unique<CCommandWorld>(*this)) {}
 CActorGame::~CActorGame() = default;
+
+const INetWorldQuery& CActorGame::GetWorldQuery() const
+{
+    return *m_pWorldQuery;
+}
 
 bool CActorGame::Init()
 {

@@ -27,6 +27,7 @@ class CActorCamera;
 class CActorController;
 class CActorGui;
 class CActorSession;
+class CCommandWorld;
 class CDataSheet_Room;
 class CDataSheet_Scenario;
 class CLevel;
@@ -36,6 +37,7 @@ class CNoticeBoard;
 class CProfile;
 class CReplayManager;
 class CSteamAPI;
+class INetWorldQuery;
 class ISessionHost;
 struct NetManagerHooks;
 
@@ -117,6 +119,12 @@ public:
     CActorSession* CreateSession();
     // Shuts the game world down and deletes it.
     void ReleaseSession();
+    // Who owns the units, squads and traps of the world held at each call (the host's check
+    // of the peers' commands).
+    const INetWorldQuery& GetWorldQuery() const;
+    // The session's member count when the scenario started: the world's player count.
+    int32_t GetScenarioMemberCount() const { return m_iScenarioMembers; }
+    void SetScenarioMemberCount(int32_t count) { m_iScenarioMembers = count; }
     // The level of the running game; null when none.
     CLevel* GetLevel() const { return m_pLevel; }
     bool OwnsLevel() const { return m_bLevelOwned; }
@@ -198,6 +206,8 @@ private:
     // Declared before the world, which calls it until deleted.
     std::unique_ptr<ISessionHost> m_pOwnSessionHost;
     std::unique_ptr<CActorSession> m_pSession;
+    std::unique_ptr<CCommandWorld> m_pWorldQuery;
+    int32_t m_iScenarioMembers = 0;
     ISessionHost* m_pSessionHost = nullptr;
     const CLevelServices* m_pLevelServices = nullptr;
     CLevel* m_pLevel = nullptr;

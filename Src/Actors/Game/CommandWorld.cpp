@@ -5,6 +5,8 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Game/Game.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommandManager.h"
@@ -16,12 +18,19 @@ CCommandWorld::CCommandWorld(const CNetCommandBase& command)
     const CNetCommandManager* manager = command.GetOwner();
     m_pGame =
         manager ? dynamic_cast<CActorGame*>(manager->GetPlayerTable()) : CGame::GetInstance().GetGameActor();
-    m_pSession = m_pGame ? m_pGame->GetSession() : nullptr;
+}
+
+CCommandWorld::CCommandWorld(CActorGame& game) : m_pGame(&game) {}
+
+CActorSession* CCommandWorld::GetSession() const
+{
+    return m_pGame ? m_pGame->GetSession() : nullptr;
 }
 
 CActorCharacter* CCommandWorld::GetCharacter(uint16_t id) const
 {
-    return m_pSession && id != 0 ? m_pSession->GetCharacterById(id) : nullptr;
+    CActorSession* session = GetSession();
+    return session && id != 0 ? session->GetCharacterById(id) : nullptr;
 }
 
 CActorCharacter* CCommandWorld::GetLiveCharacter(uint16_t id) const
@@ -32,12 +41,14 @@ CActorCharacter* CCommandWorld::GetLiveCharacter(uint16_t id) const
 
 CActorSquad* CCommandWorld::GetSquad(int32_t id) const
 {
-    return m_pSession && id >= 0 ? m_pSession->GetSquad(id) : nullptr;
+    CActorSession* session = GetSession();
+    return session && id >= 0 ? session->GetSquad(id) : nullptr;
 }
 
 CActorDungeon* CCommandWorld::GetDungeon(int32_t index) const
 {
-    return m_pSession ? m_pSession->GetDungeon(index) : nullptr;
+    CActorSession* session = GetSession();
+    return session ? session->GetDungeon(index) : nullptr;
 }
 
 CActorPlayerDungeon* CCommandWorld::GetPlayerDungeon(int32_t index) const
@@ -62,5 +73,35 @@ CNavMap* CCommandWorld::GetGrid(const CActorDungeon* dungeon)
 bool CCommandWorld::IsCellIndexInGrid(const CNavMap* grid, int32_t cell)
 {
     return grid && cell >= 0 && cell < grid->GetCellCount();
+}
+namespace
+{
+// A dungeon index as a byte; false for the index of none.
+bool DungeonOf(int8_t index, uint8_t& dungeon)
+{
+    if (index < 0)
+        return false;
+    dungeon = static_cast<uint8_t>(index);
+    return true;
+}
+} // namespace
+
+bool CCommandWorld::FindCharacterDungeon(uint16_t characterId, uint8_t& dungeon) const
+{
+    const CActorCharacter* character = GetCharacter(characterId);
+    return character && DungeonOf(character->GetDungeon(), dungeon);
+}
+
+bool CCommandWorld::FindSquadDungeon(int16_t squadId, uint8_t& dungeon) const
+{
+    const CActorSquad* squad = GetSquad(squadId);
+    return squad && DungeonOf(squad->GetDungeon(), dungeon);
+}
+
+bool CCommandWorld::FindTrapDungeon(uint16_t trapId, uint8_t& dungeon) const
+{
+    const CActorSession* session = GetSession();
+    const CActorTrap* trap = session && trapId != 0 ? session->GetTrap(trapId) : nullptr;
+    return trap && DungeonOf(trap->GetDungeon(), dungeon);
 }
 } // namespace Gnar

@@ -41,6 +41,8 @@ bool CNetCommandStartScenario::Execute()
     LogMessage(LOG_POS, "**** Current Scenario is %s ****", scenario->GetName());
     const CNetManager* net = game->GetNetManager();
     LogMessage(LOG_POS, "**** User is %s", net && net->IsHostMode() ? "Host" : "Client");
+    // Every peer executes this in the same turn, so every world counts the same players.
+    game->SetScenarioMemberCount(net ? net->GetMemberCount() : 0);
     CReplayManager* replay = game->GetReplayManager();
     if (m_kData.m_uRecordReplay && replay && !replay->IsRecording() && !replay->IsPlaying())
         replay->StartRecording(m_kData.m_uCampaign);

@@ -60,11 +60,7 @@ int32_t CGameSessionHost::GetReplayPlayerCount()
 
 int32_t CGameSessionHost::GetMemberCount()
 {
-    int32_t count = 0;
-    for (const PlayerSetup& setup : m_gameActor.GetPlayerSetups())
-        if (setup.m_iMemberId != 0)
-            ++count;
-    return count;
+    return m_gameActor.GetScenarioMemberCount();
 }
 
 int32_t CGameSessionHost::GetLocalMemberId()

@@ -24,7 +24,7 @@ public:
     CLevel* GetLevel() override;
     bool IsReplayPlaying() override;
     int32_t GetReplayPlayerCount() override;
-    // The player slots that hold a session member.
+    // The driver's member count when the scenario started.
     int32_t GetMemberCount() override;
     int32_t GetLocalMemberId() override;
     void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override;

@@ -16,6 +16,8 @@
 #include "Src/Game/HeadlessProgramFolder.h"
 #include "Src/Gfx/World.h"
 #include "Src/Net/NetCommandManager.h"
+#include "Src/Net/NetSessionLoopback.h"
+#include "Src/SteamAPI/SteamAPI.h"
 #include "Support/EnvironmentGuard.h"
 #include "Support/TempFolder.h"
 
@@ -76,6 +78,34 @@ TEST(GameSpeedTest, TheFactorsMultiplyInOrderInFloat)
     EXPECT_EQ(game.GetSpeedFactor(), product);
     game.m_afSpeedFactors[CGame::SPEED_PAUSE] = 0.0f;
     EXPECT_EQ(game.GetSpeedFactor(), 0.0f);
+}
+
+// The application's driver names the local player after the online service's persona, and
+// "Player" while the service is not started.
+TEST(GamePlayerNameTest, TheSessionShowsTheOnlinePersonaName)
+{
+    CGame game;
+    auto owned = std::make_unique<Gnar::CNetCommandManager>();
+    Gnar::CNetCommandManager& driver = *owned;
+    game.SetCommandManager(std::move(owned));
+    driver.SetSession(std::make_unique<Gnar::CNetSessionLoopback>(Gnar::CNetSessionLoopback::CreateHub()));
+    const auto hostedName = [&driver]
+    {
+        EXPECT_TRUE(driver.CreateSession());
+        driver.DispatchMessages();
+        return driver.GetSession()->GetMemberName(driver.GetLocalMemberId());
+    };
+    Gnar::CSteamAPI& online = Gnar::CSteamAPI::GetInstance();
+    ASSERT_FALSE(online.IsStarted());
+    EXPECT_EQ(hostedName(), "Player");
+
+    TestSupport::CTempFolder folder;
+    Platform::OnlineSettings settings;
+    settings.personaName = "Morgra the Pale";
+    ASSERT_TRUE(online.Startup(settings, folder.Path().string()));
+    EXPECT_EQ(hostedName(), "Morgra the Pale");
+    EXPECT_EQ(driver.GetPlayerName(driver.GetLocalMemberId()), "Morgra the Pale");
+    online.Shutdown();
 }
 
 // A bare application object with a clock, sound, a lockstep driver and a world of its own.

@@ -65,9 +65,16 @@ TEST_F(LuaScriptRandomTest, EachDrawTakesTheNextWordOfTheGameGenerator)
         double low;  // 0 for the unit form
         double high; // 0 for the unit form
     } cases[] = {
-        {"math.random()", 0, 0},       {"math.random(6)", 1, 6},        {"math.random(1)", 1, 1},
-        {"math.random(-3, 3)", -3, 3}, {"math.random(5, 5)", 5, 5},     {"math.random(100000)", 1, 100000},
-        {"math.random()", 0, 0},       {"math.random(-7, -2)", -7, -2},
+        {"math.random()", 0, 0},
+        {"math.random(6)", 1, 6},
+        {"math.random(1)", 1, 1},
+        {"math.random(-3, 3)", -3, 3},
+        {"math.random(5, 5)", 5, 5},
+        {"math.random(100000)", 1, 100000},
+        {"math.random()", 0, 0},
+        {"math.random(-7, -2)", -7, -2},
+        // Nearly the widest interval (a script naming the least int trips Lua's own tables).
+        {"math.random(-2147483647, 2147483647)", -2147483647.0, 2147483647.0},
     };
     for (const auto& c : cases)
     {
@@ -94,6 +101,11 @@ TEST_F(LuaScriptRandomTest, ABadCallIsAScriptErrorAndTakesNoWord)
         {"math.random(4, 3)", "interval is empty"},
         {"math.random(1, 2, 3)", "wrong number of arguments"},
         {"math.random('many')", "bad argument #1 to 'random'"},
+        {"math.random(1e300)", "bad argument #1 to 'random' (number out of range)"},
+        {"math.random(-1e300, 5)", "bad argument #1 to 'random' (number out of range)"},
+        {"math.random(1, 2147483648)", "bad argument #2 to 'random' (number out of range)"},
+        {"math.random(0/0)", "bad argument #1 to 'random' (number out of range)"},
+        {"math.random(1/0)", "bad argument #1 to 'random' (number out of range)"},
     };
     for (const auto& c : cases)
     {

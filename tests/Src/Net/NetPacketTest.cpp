@@ -399,6 +399,7 @@ public:
     std::string GetMemberName(int32_t) const override { return std::string(); }
     void SetPlayerName(const std::string& name) override { m_kCalls.push_back("name " + name); }
     void SetConnectionTimeoutMs(uint32_t ms) override { m_kCalls.push_back("timeout " + std::to_string(ms)); }
+    void SetAdmissionOpen(bool open) override { m_kCalls.push_back(open ? "admit" : "close"); }
     void Stop() override { m_kCalls.push_back("stop"); }
     bool Host(uint16_t port) override { return Note("host " + std::to_string(port)); }
     bool Join(uint16_t port, const std::string& address, uint16_t hostPort) override

@@ -19,6 +19,30 @@ namespace
 {
 class SessionLevelTest : public DungeonTest::CDungeonLevelTest
 {
+protected:
+    // Every player dungeon of the running world can pay for any room; each room the level
+    // registers then has some cell and angle its check admits in each of them.
+    void ExpectEveryRoomPlaceableInEveryPlayerDungeon()
+    {
+        for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
+            World().GetPlayerDungeon(dungeon)->GetEconomy().AlterItem(ItemMaterial, 1000);
+        ASSERT_GE(m_level.GetRoomPrefabs().Count(), 8);
+        for (int32_t room = 0; room < m_level.GetRoomPrefabs().Count(); ++room)
+            for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
+            {
+                const CNavMap& grid = *World().GetDungeon(dungeon)->GetGrid();
+                int32_t found = 0;
+                for (const int32_t angle : {0, 90, 180, 270})
+                {
+                    const CRoomBuildRequest order(&World(), dungeon, angle, room);
+                    for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell)
+                        found += order.CheckPlacement(dungeon, &grid.GetCells()[cell]) ? 1 : 0;
+                }
+                EXPECT_GT(found, 0) << m_level.GetRoomPrefabs().GetAt(room)->GetRegistrationName()
+                                    << " in dungeon " << int(dungeon);
+            }
+        EXPECT_EQ(m_asserts.Count(), 0u);
+    }
 };
 
 TEST_F(SessionLevelTest, StartingAWorldRegistersTheLevelsPrefabsInSheetOrder)
@@ -61,23 +85,24 @@ TEST_F(SessionLevelTest, EverySampleRoomHasAPlacementInEverySampleDungeon)
 {
     InitWorld();
     ASSERT_GE(World().GetPlayerCount(), 2);
-    for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
-        World().GetPlayerDungeon(dungeon)->GetEconomy().AlterItem(ItemMaterial, 1000);
-    ASSERT_GE(m_level.GetRoomPrefabs().Count(), 8);
-    for (int32_t room = 0; room < m_level.GetRoomPrefabs().Count(); ++room)
-        for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
-        {
-            const CNavMap& grid = *World().GetDungeon(dungeon)->GetGrid();
-            int32_t found = 0;
-            for (const int32_t angle : {0, 90, 180, 270})
-            {
-                const CRoomBuildRequest order(&World(), dungeon, angle, room);
-                for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell)
-                    found += order.CheckPlacement(dungeon, &grid.GetCells()[cell]) ? 1 : 0;
-            }
-            EXPECT_GT(found, 0) << m_level.GetRoomPrefabs().GetAt(room)->GetRegistrationName()
-                                << " in dungeon " << int(dungeon);
-        }
-    EXPECT_EQ(m_asserts.Count(), 0u);
+    ExpectEveryRoomPlaceableInEveryPlayerDungeon();
+}
+
+// The same in the four dungeons of the four-player sample scenario, its two levels of its own
+// included.
+TEST_F(SessionLevelTest, EverySampleRoomHasAPlacementInEachOfTheFourDungeons)
+{
+    m_host.m_iMembers = 4;
+    for (int slot = 2; slot < 4; ++slot)
+    {
+        m_host.m_kSetups[size_t(slot)].m_iMemberId = 11 * (slot + 1);
+        m_host.m_kSetups[size_t(slot)].m_uTeam = uint8_t(slot + 1);
+        m_host.m_kSetups[size_t(slot)].m_uTeamColour = uint8_t(slot);
+    }
+    const auto* scenario = GetSheet<CDataSheet_Scenario>(&m_manager, "FourDungeons.scenario");
+    ASSERT_NE(scenario, nullptr);
+    ASSERT_TRUE(World().Init(scenario, 1, false));
+    ASSERT_EQ(World().GetPlayerCount(), 4);
+    ExpectEveryRoomPlaceableInEveryPlayerDungeon();
 }
 } // namespace

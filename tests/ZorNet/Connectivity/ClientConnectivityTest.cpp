@@ -346,3 +346,32 @@ TEST_F(Connectivity, AliasesResolveAndShortAnswersAreDropped)
     ASSERT_EQ(node.Posted<MessageConnectivityRegisteredNodes>().size(), 1u);
     EXPECT_EQ(node.Posted<MessageConnectivityRegisteredNodes>()[0]->m_nodes[0].second, Endpoint::Loopback(5));
 }
+
+TEST_F(Connectivity, AStrangerClaimingTheTargetsIdNeitherAnswersNorConnectsForIt)
+{
+    ConnectServer();
+    RawPeer target, stranger;
+    client.ConnectToNode(77);
+    Step(node);
+    server.SendReliable(node, Code8(Target(77, 2, target.GetEndpoint()), 1));
+    Step(node, 2);
+    ASSERT_EQ(client.GetActiveTasks().size(), 1u);
+    // From an address the task never punched: an answer and a connection carrying the id.
+    Bytes answer = {2, 10};
+    Put(answer, 77, 8);
+    Put(answer, node.now, 4);
+    stranger.SendBytes(node.GetEndpoint(), MakePacket(Header(PacketData, FlagOutOfBand), answer));
+    stranger.SendBytes(node.GetEndpoint(), stranger.MakeRequest(node.GetEndpoint(), 4, 1200, 77));
+    Step(node, 3);
+    EXPECT_TRUE(node.node.IsConnected(stranger.GetEndpoint()));
+    EXPECT_TRUE(node.Posted<MessageNatTraversalResult>().empty());
+    ASSERT_EQ(client.GetActiveTasks().size(), 1u) << "still punching";
+    // The target itself connects at the address punched.
+    target.SendBytes(node.GetEndpoint(), target.MakeRequest(node.GetEndpoint(), 5, 1200, 77));
+    Step(node, 3);
+    const std::vector<MessageNatTraversalResult*> results = node.Posted<MessageNatTraversalResult>();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->m_result, 0);
+    EXPECT_EQ(results[0]->m_peerEndpoint, target.GetEndpoint());
+    EXPECT_EQ(results[0]->m_delay, 0u);
+}

@@ -1,6 +1,6 @@
 // The relay client and stage against a relay server scripted by hand: opening a relayed path,
-// data both ways, disconnection, the loss of the relay, refusals, and relay payloads from nodes
-// that were never asked.
+// data both ways, disconnection, the loss of the relay, refusals, relay payloads from nodes that
+// were never asked, and a path opened by the other side before this one asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ZorNet/Connectivity/ClientConnectivity.h"
+#include "ZorNet/Connectivity/ConnectivityMessages.h"
+#include "ZorNet/Connectivity/ConnectivityTarget.h"
 #include "ZorNet/Connectivity/RelayClient.h"
 #include "ZorNet/Connectivity/RelayMessages.h"
 #include "ZorNet/Node/StageChain.h"
@@ -230,5 +232,52 @@ TEST_F(Relaying, RandomPayloadsStayWithinBounds)
     }
     Step(node, 3);
     EXPECT_FALSE(node.messages.empty());
+    node.node.UnregisterService(&connectivity);
+}
+
+TEST_F(Relaying, APathOpenedForTheNodeThisNodeIsAboutToAskForIsTaken)
+{
+    ClientConnectivity connectivity;
+    connectivity.SetServerEndpoint(relay.GetEndpoint());
+    node.node.RegisterService(&connectivity);
+    EXPECT_FALSE(connectivity.ConnectServer());
+    Step(node);
+    ASSERT_TRUE(relay.Accept(node));
+    Step(node, 2);
+    // The server's record of node 77: reachable through this relay, so a traversal toward it
+    // punches and would ask the relay after 9 s.
+    ConnectivityTarget target;
+    target.m_idNode = 77;
+    target.m_vecInternalAddresses = {ghost.GetEndpoint()};
+    target.m_bConnectThroughRelayOnFailure = true;
+    target.m_fallBackRelay = relay.GetEndpoint();
+    Buffer record;
+    target.Write(record);
+    Bytes code8 = {2, 8};
+    code8.insert(code8.end(), record.GetData(), record.GetData() + record.GetSize());
+    code8.push_back(0);
+    relay.SendReliable(node, code8);
+    Step(node, 2);
+    ASSERT_EQ(connectivity.GetActiveTasks().size(), 1u);
+    EXPECT_FALSE(client.IsAskedRelay(relay.GetEndpoint()));
+
+    // The other side asked first: the relay announces both its path and one to a node no task
+    // waits for.
+    Bytes other = {6, 1};
+    Put(other, 78, 8);
+    other.push_back(0);
+    PutEndpoint(other, Endpoint::Loopback(7));
+    relay.SendReliable(node, other);
+    Step(node, 2);
+    EXPECT_FALSE(node.node.IsConnected(Endpoint::Loopback(7))) << "nobody is about to ask for 78";
+    Announce(0);
+    ASSERT_TRUE(node.node.IsConnected(peerEndpoint));
+    EXPECT_TRUE(client.IsAskedRelay(relay.GetEndpoint()));
+    const std::vector<MessageNatTraversalResult*> results = node.Posted<MessageNatTraversalResult>();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->m_result, 0);
+    EXPECT_EQ(results[0]->m_peerNodeId, 77u);
+    EXPECT_EQ(results[0]->m_peerEndpoint, peerEndpoint);
+    EXPECT_TRUE(connectivity.GetActiveTasks().empty());
     node.node.UnregisterService(&connectivity);
 }

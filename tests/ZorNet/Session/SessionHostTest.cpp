@@ -22,6 +22,7 @@ struct Hosting : testing::Test
 {
     void SetUp() override
     {
+        host.now = startMs;
         ASSERT_TRUE(host.Start());
         host.node.RegisterService(&manager);
         manager.SetLocalName("Host");
@@ -29,6 +30,7 @@ struct Hosting : testing::Test
         for (auto& peer : peers)
         {
             peer = std::make_unique<TestNode>();
+            peer->now = startMs;
             ASSERT_TRUE(peer->Start());
             peer->node.GetTransport()->Connect(host.GetEndpoint());
         }
@@ -95,9 +97,17 @@ struct Hosting : testing::Test
         return ids;
     }
 
+    // Where every clock starts.
+    uint32_t startMs = 1000;
     TestNode host;
     P2PSessionManagerHost manager;
     std::unique_ptr<TestNode> peers[4];
+};
+
+// Clocks that pass their 32-bit wrap a few seconds into the session.
+struct HostingNearTheWrap : Hosting
+{
+    HostingNearTheWrap() { startMs = 0xFFFFFFFFu - 5000; }
 };
 } // namespace
 
@@ -215,4 +225,24 @@ TEST_F(Hosting, OpeningTwiceKeepsTheSessionAndClosingEndsIt)
     manager.OpenSession(false);
     Settle();
     EXPECT_EQ(host.Count<MessageSessionEnd>(), 1u);
+}
+
+TEST_F(HostingNearTheWrap, APendingJoinerWaitsItsFifteenSecondsAcrossTheWrap)
+{
+    manager.SetMode(P2PSessionManager::ModeAllToAll);
+    Join(*peers[0], "A");
+    ASSERT_TRUE(Run([this] { return manager.CountCreatedMembers() == 2; }));
+    // A reports no connection to anyone, so the next joiner never reaches every member.
+    Send(*peers[0], {3, 5, 0, 0, 0, 0});
+    Join(*peers[1], "B");
+    ASSERT_EQ(MemberIds(), (std::vector<uint32_t>{1, 2, 3}));
+    const uint32_t joinedAt = manager.GetMembers()[2].m_startTime;
+    ASSERT_TRUE(Run([this] { return host.now > 0 && host.now < 0x80000000u; }, 1000)) << "past the wrap";
+    Run([this, joinedAt] { return host.now - joinedAt >= 14000; }, 2000);
+    EXPECT_TRUE(Received(*peers[1], P2PSessionManager::CodeJoinResponse).empty()) << "still pending";
+    ASSERT_TRUE(
+        Run([this] { return !Received(*peers[1], P2PSessionManager::CodeJoinResponse).empty(); }, 200));
+    EXPECT_EQ(Received(*peers[1], P2PSessionManager::CodeJoinResponse)[0], (Bytes{3, 3, 4, 1}));
+    EXPECT_GE(host.now - joinedAt, 15000u);
+    EXPECT_EQ(MemberIds(), (std::vector<uint32_t>{1, 2}));
 }

@@ -1,6 +1,7 @@
 // Whole sessions of facades on in-process nodes: joining and learning every member, routing of
 // session data through the host, the loss of the host, refused joiners, orders and join answers
-// that do not come from the host, and the host change of Poll.
+// that do not come from the host, strangers that claim a member's node id, and the host change
+// of Poll.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "ZorNet/NodeHarness.h"
 #include "ZorNet/Session/TaskJoinSession.h"
 #include "ZorNet/Transport/TransportMessages.h"
+#include "ZorNet/TransportHarness.h"
 
 using namespace NetTest;
 
@@ -184,6 +186,52 @@ TEST_F(Sessions, LostHostEndsTheSessionAndThePeerMayJoinAgain)
     EXPECT_EQ(a.Created(), (Texts{"1 host", "2"}));
 }
 
+TEST_F(Sessions, AStrangerClaimingTheHostsOrAMembersNodeIdEndsNobody)
+{
+    Player& a = Join("A");
+    const uint64_t hostId = host.facade.GetNode().GetNodeId();
+    const uint64_t memberId = a.facade.GetNode().GetNodeId();
+    LogSinkCapture sink(ZorNet::LogLevelInfo, {"P2PSession"});
+    struct Claim
+    {
+        const char* what;
+        Player* target;
+        uint64_t nodeId;
+    };
+    const Claim claims[] = {
+        {"the host's id at the peer", &a, hostId},
+        {"the member's id at the host", &host, memberId},
+        {"the peer's own id at the peer", &a, memberId},
+    };
+    for (const Claim& claim : claims)
+    {
+        SCOPED_TRACE(claim.what);
+        RawPeer stranger;
+        const ZorNet::Endpoint target = claim.target->GetEndpoint();
+        stranger.SendBytes(target, stranger.MakeRequest(target, 77, 1200, claim.nodeId));
+        Settle();
+        stranger.SendBytes(target, MakePacket(Header(ZorNet::PacketDisconnect, ZorNet::FlagReliable, 1)));
+        // Past the host's next tick, which removes members whose connection was lost.
+        Run([] { return false; }, 50);
+        EXPECT_EQ(sink.CountContaining("Refused connection from " + stranger.GetEndpoint().ToString() +
+                                       " claiming node " + std::to_string(claim.nodeId)),
+                  1u);
+        EXPECT_FALSE(claim.target->facade.GetNode().IsConnected(stranger.GetEndpoint()));
+    }
+    EXPECT_TRUE(a.Posted<ZorNet::MessageSessionEnd>().empty());
+    EXPECT_EQ(a.facade.GetPeerManager().GetState(), ZorNet::P2PSessionManager::StateInSession);
+    EXPECT_EQ(a.facade.GetPeerManager().GetMembers().size(), 2u);
+    EXPECT_TRUE(host.Destroyed().empty());
+    EXPECT_EQ(host.facade.GetHostManager().GetMembers().size(), 2u);
+    // The session still carries data both ways.
+    ClearMessages();
+    host.facade.GetCurrentManager().SendSessionData(2, TextBuffer("to A"), false);
+    a.facade.GetCurrentManager().SendSessionData(1, TextBuffer("to host"), false);
+    ASSERT_TRUE(Run([&] { return !a.Data().empty() && !host.Data().empty(); }));
+    EXPECT_EQ(a.Data(), Texts{"1:to A"});
+    EXPECT_EQ(host.Data(), Texts{"2:to host"});
+}
+
 TEST_F(Sessions, JoinersBeyondFourAndAfterAdmissionClosedAreRefusedWithFive)
 {
     Join("A");
@@ -351,6 +399,36 @@ TEST(JoinAnswer, OnlyTheHostsAnswerCountsAndARefusalKeepsItsResult)
     ASSERT_TRUE(StepUntil([&peer] { return !peer.Responses().empty(); }));
     EXPECT_EQ(peer.Responses(), std::vector<uint32_t>{4}) << "the host's refusal, not the state's result";
     EXPECT_EQ(manager.GetState(), ZorNet::P2PSessionManager::StateOffline);
+}
+
+TEST(JoinAnswer, TheRequestGoesAgainEverySecondUntilTheHostAnswers)
+{
+    JoinAnswer join;
+    ASSERT_TRUE(join.Begin());
+    const std::string request = join.rawHost.Texts<ZorNet::MessageIncomingData>()[0];
+    const uint32_t firstAt = join.peer.now;
+    ASSERT_TRUE(join.StepUntil([&join] { return join.rawHost.Count<ZorNet::MessageIncomingData>() == 3; }));
+    EXPECT_GE(join.peer.now - firstAt, 2 * ZorNet::TaskJoinSession::kJoinRetryMs);
+    EXPECT_LE(join.peer.now - firstAt, 2 * ZorNet::TaskJoinSession::kJoinRetryMs + 100);
+    EXPECT_EQ(join.rawHost.Texts<ZorNet::MessageIncomingData>(), (Texts{request, request, request}));
+    // Answered, the join is over and nothing more is asked.
+    ZorNet::Buffer accept;
+    accept.WriteU8(0);
+    accept.WriteU8(2);
+    accept.WriteU32(1);
+    Record(1, join.hostId, true).Write(&accept);
+    const std::vector<uint8_t> answer = Payload(3, accept);
+    join.rawHost.node.Send(join.peer.GetEndpoint(), answer.data(), static_cast<uint32_t>(answer.size()));
+    ASSERT_TRUE(join.StepUntil([&join] { return !join.peer.Responses().empty(); }));
+    EXPECT_EQ(join.peer.Responses(), std::vector<uint32_t>{0});
+    const auto requests = [&join, &request]
+    {
+        const Texts texts = join.rawHost.Texts<ZorNet::MessageIncomingData>();
+        return std::count(texts.begin(), texts.end(), request);
+    };
+    const auto asked = requests();
+    join.StepUntil([] { return false; });
+    EXPECT_EQ(requests(), asked);
 }
 
 TEST(JoinAnswer, ResultsOfAnUnansweredOrUnreadableJoin)

@@ -42,6 +42,9 @@ void CStateGameLoad::Enter(CState* /*pPrevious*/)
     // The ready flags are not cleared here: a faster peer's ready may have come before this
     // peer reached the scenario start. They are cleared when the load hands over.
     game->SetWaiting(true);
+    // The match has its players: nobody joins until the game is back in the lobbies.
+    if (CNetManager* net = game->GetNetManager())
+        net->SetAdmissionOpen(false);
     CGame& app = CGame::GetInstance();
     app.m_afSpeedFactors[CGame::SPEED_LOADING] = 0.0f;
     app.m_afSpeedFactors[CGame::SPEED_PAUSE] = 1.0f;

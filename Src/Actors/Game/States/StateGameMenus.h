@@ -1,4 +1,5 @@
-// CStateGameMenus: the main-menu state of the game actor.
+// CStateGameMenus: the main-menu state of the game actor, where the lobbies are; a hosted
+// session admits joiners again here.
 #pragma once
 
 #include "Src/Game/State.h"
@@ -7,5 +8,7 @@ namespace Gnar
 {
 class CStateGameMenus : public CState
 {
+public:
+    void Enter(CState* pPrevious) override;
 };
 } // namespace Gnar

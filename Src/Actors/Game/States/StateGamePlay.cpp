@@ -56,6 +56,9 @@ void CStateGamePlay::Enter(CState* /*pPrevious*/)
         sound->PlayMusic(session->GetEventMusic(), true, true, 6.0f);
     session->SetMusic(0, 0);
     session->StartPlay();
+    // The host's check of the peers' commands asks the world who owns what they name.
+    if (CNetManager* net = game->GetNetManager())
+        net->SetWorldQuery(&game->GetWorldQuery());
 }
 
 void CStateGamePlay::Leave(CState* /*pNext*/)
@@ -65,6 +68,11 @@ void CStateGamePlay::Leave(CState* /*pNext*/)
         sound->StopCategory(-1);
     CGame& app = CGame::GetInstance();
     CActorGame* game = Game();
+    if (CNetManager* net = game ? game->GetNetManager() : nullptr)
+    {
+        net->SetWorldQuery(nullptr);
+        net->ClearMemberDungeons();
+    }
     if (CReplayManager* replay = game ? game->GetReplayManager() : app.GetReplayManager())
     {
         if (replay->IsRecording())

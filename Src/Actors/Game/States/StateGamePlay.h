@@ -1,5 +1,6 @@
 // CStateGamePlay: the game state that runs the game world during play. Leaving it ends the game:
-// the world and the level are deleted and the speed factors return to normal.
+// the world and the level are deleted and the speed factors return to normal. During play the
+// host checks the peers' commands against the world's owners.
 #pragma once
 
 #include "Src/Game/State.h"

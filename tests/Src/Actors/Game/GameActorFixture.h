@@ -51,6 +51,7 @@ public:
     std::string GetMemberName(int32_t) const override { return {}; }
     void SetPlayerName(const std::string&) override {}
     void SetConnectionTimeoutMs(uint32_t) override {}
+    void SetAdmissionOpen(bool open) override { m_bAdmissionOpen = open; }
     void Stop() override {}
     bool Host(uint16_t) override { return true; }
     bool Join(uint16_t, const std::string&, uint16_t) override { return true; }
@@ -85,6 +86,8 @@ public:
     std::vector<SentPacket> m_sent;
     int32_t m_iLocalId = 1;
     bool m_bHost = true;
+    // The admission the game last asked for.
+    bool m_bAdmissionOpen = true;
 };
 
 // The 52 bytes of a setup.

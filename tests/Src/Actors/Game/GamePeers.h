@@ -259,13 +259,10 @@ inline int32_t CPeerWorldHost::GetReplayPlayerCount()
     return replays ? replays->GetHeader().m_uPlayerCount : 0;
 }
 
+// As the game's host: the driver's member count when the scenario started.
 inline int32_t CPeerWorldHost::GetMemberCount()
 {
-    int32_t count = 0;
-    for (const PlayerSetup& setup : m_rPeer.m_kActor.GetPlayerSetups())
-        if (setup.m_iMemberId != 0)
-            ++count;
-    return count;
+    return m_rPeer.m_kActor.GetScenarioMemberCount();
 }
 
 inline int32_t CPeerWorldHost::GetLocalMemberId()
