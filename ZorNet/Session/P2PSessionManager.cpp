@@ -298,17 +298,29 @@ bool P2PSessionManager::RefuseImpostor(const Message& message)
             return false;
         recorded = member->m_endpoint;
     }
-    RefuseConnection(connection, recorded);
+    RefuseConnection(connection.GetEndpoint(), connection.GetNodeId(), recorded);
     return true;
 }
 
-void P2PSessionManager::RefuseConnection(const TransportMessage& connection, const Endpoint& recorded)
+void P2PSessionManager::RefuseConnection(const Endpoint& from, uint64_t claimed, const Endpoint& recorded)
 {
     LogInfo(LogCategory::P2PSession, "Refused connection from %s claiming node %llu, known at %s",
-            connection.GetEndpoint().ToString().c_str(),
-            static_cast<unsigned long long>(connection.GetNodeId()), recorded.ToString().c_str());
+            from.ToString().c_str(), static_cast<unsigned long long>(claimed), recorded.ToString().c_str());
     if (m_pNode)
-        m_pNode->Disconnect(connection.GetEndpoint());
+        m_pNode->Disconnect(from);
+}
+
+void P2PSessionManager::RefuseOtherConnections(uint64_t nodeId, const Endpoint& own)
+{
+    if (!m_pNode)
+        return;
+    std::vector<std::pair<uint64_t, Endpoint>> remotes;
+    m_pNode->GetRemoteNodes(remotes);
+    for (const auto& [claimed, endpoint] : remotes)
+    {
+        if (claimed == nodeId && endpoint != own)
+            RefuseConnection(endpoint, claimed, own);
+    }
 }
 
 void P2PSessionManager::DisconnectMember(const SessionMember& member)

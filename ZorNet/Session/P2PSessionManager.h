@@ -92,7 +92,9 @@ public:
     // member's, is refused (logged and disconnected); true when the message was one.
     bool RefuseImpostor(const Message& message);
     // Logs the connection's claim of a node known at the recorded endpoint and disconnects it.
-    void RefuseConnection(const TransportMessage& connection, const Endpoint& recorded);
+    void RefuseConnection(const Endpoint& from, uint64_t claimed, const Endpoint& recorded);
+    // Refuses every connection claiming the node id at another endpoint than its own.
+    void RefuseOtherConnections(uint64_t nodeId, const Endpoint& own);
     // Disconnects the member's own connection, when this node has it.
     void DisconnectMember(const SessionMember& member);
     uint32_t CountCreatedMembers() const;

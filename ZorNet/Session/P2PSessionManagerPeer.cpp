@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZorNet/Connectivity/ConnectivityMessages.h"
 #include "ZorNet/Core/Logger.h"
 #include "ZorNet/Node/NetNode.h"
 #include "ZorNet/Session/SessionMessages.h"
@@ -47,6 +48,7 @@ bool P2PSessionManagerPeer::StartJoin(std::unique_ptr<TaskJoinSession> task)
         return false;
     }
     m_state = StateConnectSessionPending;
+    m_reachedNodes.clear();
     StartTask(std::move(task), kJoinTimeoutMs);
     return true;
 }
@@ -113,11 +115,21 @@ bool P2PSessionManagerPeer::IsDataFromAnotherPeer(Message& message)
            !IsFromHost(message) && FindSender(static_cast<const TransportMessage&>(message));
 }
 
+void P2PSessionManagerPeer::NoteTraversal(const Message& message)
+{
+    if (!IsA(&message, MessageNatTraversalResult::GetTypeInfo()))
+        return;
+    const auto& result = static_cast<const MessageNatTraversalResult&>(message);
+    if (result.m_result == MessageNatTraversalResult::ResultSucceeded)
+        m_reachedNodes[result.m_peerNodeId] = result.m_peerEndpoint;
+}
+
 bool P2PSessionManagerPeer::OnMessage(Message& message)
 {
     // In "AllToHost" every packet comes through the host; a peer's own connection carries none.
     if (IsDataFromAnotherPeer(message))
         return true;
+    NoteTraversal(message);
     if (P2PSessionManager::OnMessage(message))
         return true;
     if (m_state == StateInSession)
@@ -156,11 +168,25 @@ bool P2PSessionManagerPeer::OnMessage(Message& message)
 
 bool P2PSessionManagerPeer::UseOwnConnection(SessionMember& member) const
 {
+    // Where a traversal reached the node, else where the host recorded it: never merely some
+    // connection claiming its node id.
+    const auto reached = m_reachedNodes.find(member.m_nodeId);
+    const Endpoint at = reached != m_reachedNodes.end() ? reached->second : member.m_endpoint;
     RemoteNode remote;
-    if (!m_pNode || !m_pNode->FindRemoteNodeById(member.m_nodeId, remote))
+    if (!m_pNode || !m_pNode->FindRemoteNode(at, remote) || remote.m_nodeId != member.m_nodeId)
         return false;
-    member.m_endpoint = remote.m_activeEndpoint;
+    member.m_endpoint = at;
     return true;
+}
+
+void P2PSessionManagerPeer::TakeMember(SessionMember member)
+{
+    // The host, and in "AllToAll" every member, is reached at its record's endpoint: another
+    // connection claiming its node id is a stranger's.
+    if (member.m_nodeId != OwnNodeId() && (member.m_nodeId == m_hostNodeId || m_mode == ModeAllToAll))
+        RefuseOtherConnections(member.m_nodeId, member.m_endpoint);
+    PostMessage(std::make_unique<MessageCreateMember>(member));
+    m_members.push_back(std::move(member));
 }
 
 void P2PSessionManagerPeer::CreateMember(Buffer& payload)
@@ -176,8 +202,7 @@ void P2PSessionManagerPeer::CreateMember(Buffer& payload)
         LeaveSession(LeaveMemberUnreachable);
         return;
     }
-    PostMessage(std::make_unique<MessageCreateMember>(member));
-    m_members.push_back(std::move(member));
+    TakeMember(std::move(member));
 }
 
 void P2PSessionManagerPeer::DestroyMember(Buffer& payload)
@@ -253,8 +278,7 @@ void P2PSessionManagerPeer::OnTaskSucceeded(std::unique_ptr<Task> task)
             failed = true;
             break;
         }
-        PostMessage(std::make_unique<MessageCreateMember>(member));
-        m_members.push_back(member);
+        TakeMember(member);
     }
     PostMessage(std::move(response));
     if (failed)

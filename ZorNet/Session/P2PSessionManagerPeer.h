@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,10 +49,17 @@ private:
     bool OnConnectionGone(const TransportMessage& lost);
     void CreateMember(Buffer& payload);
     void DestroyMember(Buffer& payload);
-    // In "AllToAll" the member is reached at the node's own connection to it; false without one.
+    // Announces the member and keeps it.
+    void TakeMember(SessionMember member);
+    // Keeps where a traversal reached a node.
+    void NoteTraversal(const Message& message);
+    // In "AllToAll" the member is reached at the node's own connection to it (at the endpoint a
+    // traversal reached, else at the one the host recorded); false without one.
     bool UseOwnConnection(SessionMember& member) const;
 
     uint64_t m_hostNodeId = 0;
     Endpoint m_hostEndpoint;
+    // By node id, since the join began.
+    std::map<uint64_t, Endpoint> m_reachedNodes;
 };
 } // namespace ZorNet

@@ -4,6 +4,7 @@
 
 #include "ZorNet/Connectivity/ClientConnectivity.h"
 #include "ZorNet/Connectivity/ConnectivityMessages.h"
+#include "ZorNet/Connectivity/RelayStage.h"
 #include "ZorNet/Core/Clock.h"
 #include "ZorNet/Core/Logger.h"
 #include "ZorNet/Node/NetNode.h"
@@ -95,14 +96,12 @@ void TaskJoinSession::StartByNodeId()
     ClientConnectivity* client = m_manager.FindConnectivityClient();
     if (!node || !EnsureServerConnection(client))
         return;
-    RemoteNode remote;
-    if (node->IsConnectedToNode(m_hostNodeId) && node->FindRemoteNodeById(m_hostNodeId, remote))
+    Endpoint relayed;
+    if (FindRelayedHost(relayed))
     {
         LogDebug(LogCategory::P2PSession,
                  "TaskJoinSession::StartJoin - Already connected to host - Ask member list");
-        m_hostEndpoint = remote.m_activeEndpoint;
-        m_joinState = ConnectedToHost;
-        SendJoinRequest();
+        AcceptHost(relayed, m_hostNodeId);
         return;
     }
     LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin - Connecting to host");
@@ -255,6 +254,25 @@ void TaskJoinSession::OnTraversalResult(const Message& message)
         AcceptHost(m_reached, m_hostNodeId);
 }
 
+bool TaskJoinSession::FindRelayedHost(Endpoint& endpoint) const
+{
+    NetNode* node = Node();
+    if (!node)
+        return false;
+    std::vector<RemoteNode> remotes;
+    node->GetRemoteNodeEntries(remotes);
+    for (const RemoteNode& remote : remotes)
+    {
+        if (remote.m_nodeId == m_hostNodeId && remote.m_spareWord == RelayStage::kRelayedWord &&
+            node->IsConnected(remote.m_activeEndpoint))
+        {
+            endpoint = remote.m_activeEndpoint;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TaskJoinSession::IsHostConnection(const TransportMessage& connection) const
 {
     if (m_joinType == JoinByEndpoint)
@@ -270,6 +288,7 @@ void TaskJoinSession::AcceptHost(const Endpoint& endpoint, uint64_t nodeId)
     m_hostNodeId = nodeId;
     m_hostEndpoint = endpoint;
     m_joinState = ConnectedToHost;
+    m_manager.RefuseOtherConnections(m_hostNodeId, m_hostEndpoint);
     const uint32_t step = GetOwner().GetNow() + kStepTimeoutMs;
     if (IsLater(step, GetDeadline()))
         SetDeadline(step);
@@ -283,7 +302,7 @@ void TaskJoinSession::RefuseHostImpostor(const Message& message)
         return;
     const auto& connection = static_cast<const TransportMessage&>(message);
     if (connection.GetNodeId() == m_hostNodeId && connection.GetEndpoint() != m_hostEndpoint)
-        m_manager.RefuseConnection(connection, m_hostEndpoint);
+        m_manager.RefuseConnection(connection.GetEndpoint(), connection.GetNodeId(), m_hostEndpoint);
 }
 
 bool TaskJoinSession::ConnectedToHostOnMessage(Message& message)

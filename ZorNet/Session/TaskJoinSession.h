@@ -101,6 +101,9 @@ private:
     // The connection is the host's: by endpoint its given endpoint, by node id the endpoint
     // traversal reached (any connection claiming the id elsewhere is not).
     bool IsHostConnection(const TransportMessage& connection) const;
+    // A connection to the host's node id that a relay carries: the relay this node asked vouches
+    // for the id. Any other existing connection under the id may be a stranger's.
+    bool FindRelayedHost(Endpoint& endpoint) const;
     void AcceptHost(const Endpoint& endpoint, uint64_t nodeId);
     // Another connection claiming the host's node id is refused.
     void RefuseHostImpostor(const Message& message);

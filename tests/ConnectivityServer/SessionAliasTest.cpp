@@ -1,6 +1,7 @@
 // Sessions met through the connectivity server on 127.0.0.1: a host that registers an alias is
-// joined by a peer that joins the alias; an alias no node holds is asked for again every second
-// until the join times out. Server, host and peer run unthreaded on driven clocks.
+// joined by a peer that joins the alias, also when a stranger is already connected to the peer
+// under the host's node id; an alias no node holds is asked for again every second until the
+// join times out. Server, host and peer run unthreaded on driven clocks.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,8 +11,10 @@
 #include "ConnectivityServer.h"
 #include "ZorNet/Connectivity/ConnectivityMessages.h"
 #include "ZorNet/FacadeHarness.h"
+#include "ZorNet/LogSinkCapture.h"
 #include "ZorNet/NodeHarness.h"
 #include "ZorNet/Session/TaskJoinSession.h"
+#include "ZorNet/TransportHarness.h"
 
 using namespace NetTest;
 
@@ -60,6 +63,30 @@ TEST_F(AliasSessions, PeerJoiningTheAliasJoinsItsHost)
     EXPECT_EQ(peer.Responses(), std::vector<uint32_t>{0});
     EXPECT_EQ(peer.Created(), (std::vector<std::string>{"1 host", "2"}));
     EXPECT_EQ(peer.facade.GetPeerManager().GetHostNodeId(), host.facade.GetNode().GetNodeId());
+    ASSERT_TRUE(Run([this] { return host.Created().size() == 2; }));
+}
+
+TEST_F(AliasSessions, AStrangerConnectedUnderTheHostsIdDoesNotStandInForTheHost)
+{
+    ASSERT_TRUE(host.facade.HostWithAlias("Host", "deep-hall", server.GetEndpoint(), 0));
+    ASSERT_TRUE(Run([this] { return !host.Posted<MessageAliasRegistrationResult>().empty(); }));
+    const uint64_t hostId = host.facade.GetNode().GetNodeId();
+    LogSinkCapture sink(LogLevelInfo, {"P2PSession"});
+    ASSERT_TRUE(peer.facade.JoinAlias("Peer", "deep-hall", server.GetEndpoint(), 0));
+    // Node ids are public: the stranger connects to the peer under the host's before the alias
+    // is resolved.
+    RawPeer stranger;
+    stranger.SendBytes(peer.GetEndpoint(), stranger.MakeRequest(peer.GetEndpoint(), 77, 1200, hostId));
+    ASSERT_TRUE(Run([&] { return peer.facade.GetNode().IsConnected(stranger.GetEndpoint()); }, 20));
+
+    ASSERT_TRUE(Run([this] { return !peer.Responses().empty(); }));
+    EXPECT_EQ(peer.Responses(), std::vector<uint32_t>{0});
+    EXPECT_EQ(peer.facade.GetPeerManager().GetHostEndpoint(), host.GetEndpoint());
+    EXPECT_EQ(peer.facade.GetPeerManager().FindMemberById(1)->m_endpoint, host.GetEndpoint());
+    EXPECT_EQ(sink.CountContaining("Refused connection from " + stranger.GetEndpoint().ToString() +
+                                   " claiming node " + std::to_string(hostId)),
+              1u);
+    ASSERT_TRUE(Run([&] { return !peer.facade.GetNode().IsConnected(stranger.GetEndpoint()); }, 20));
     ASSERT_TRUE(Run([this] { return host.Created().size() == 2; }));
 }
 

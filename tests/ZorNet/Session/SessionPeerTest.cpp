@@ -608,3 +608,37 @@ TEST_F(Sessions, AllToAllAdmitsAJoinerConnectedToEveryMemberAndTimesOutOneThatIs
         ids.push_back(member.m_memberId);
     EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3}));
 }
+
+TEST_F(Sessions, AllToAllAJoinerReachesEachMemberAtItsOwnConnectionNotAStrangersClaimingItsId)
+{
+    host.facade.GetHostManager().SetMode(ZorNet::P2PSessionManager::ModeAllToAll);
+    Player& a = Join("A");
+    const uint64_t aId = a.facade.GetNode().GetNodeId();
+    // The node keeps its connections by endpoint: a stranger whose port sorts before A's is the
+    // first connection under A's id that a search by id alone would find.
+    std::unique_ptr<RawPeer> stranger = std::make_unique<RawPeer>();
+    for (int i = 0; i < 64 && stranger->GetEndpoint().GetPort() > a.GetEndpoint().GetPort(); ++i)
+        stranger = std::make_unique<RawPeer>();
+    LogSinkCapture sink(ZorNet::LogLevelInfo, {"P2PSession"});
+
+    // The stranger is connected to the joiner under A's id before the joiner meets A.
+    peers.push_back(std::make_unique<Player>());
+    Player& b = *peers.back();
+    ASSERT_TRUE(b.facade.JoinEndpoint("B", host.GetEndpoint(), 0));
+    stranger->SendBytes(b.GetEndpoint(), stranger->MakeRequest(b.GetEndpoint(), 77, 1200, aId));
+    ASSERT_TRUE(Run([&b] { return !b.Responses().empty(); }));
+    EXPECT_EQ(b.Responses(), std::vector<uint32_t>{0});
+    Settle();
+
+    const ZorNet::SessionMember* aAtB = b.facade.GetPeerManager().FindMemberById(2);
+    ASSERT_NE(aAtB, nullptr);
+    EXPECT_EQ(aAtB->m_endpoint, a.GetEndpoint());
+    EXPECT_EQ(sink.CountContaining("Refused connection from " + stranger->GetEndpoint().ToString() +
+                                   " claiming node " + std::to_string(aId)),
+              1u);
+    EXPECT_FALSE(b.facade.GetNode().IsConnected(stranger->GetEndpoint()));
+    ClearMessages();
+    b.facade.GetCurrentManager().SendSessionData(2, TextBuffer("to A"), false);
+    ASSERT_TRUE(Run([&a] { return !a.Data().empty(); }));
+    EXPECT_EQ(a.Data(), Texts{"3:to A"});
+}

@@ -1,6 +1,7 @@
 // The player orders as every peer executes them from a turn's bytes on a game world of two
-// player dungeons: the effect of each order on its units, squads, rooms and dungeon, and that a
-// record naming an object or index the world does not hold changes nothing.
+// player dungeons: the effect of each order on its units, squads, rooms and dungeon, that a
+// record naming an object or index the world does not hold changes nothing, and the owners the
+// world reports to the host's check of the orders.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
+#include "Src/Net/NetWorldQuery.h"
 #include "Src/Session/SessionFixture.h"
 
 using namespace Gnar;
@@ -522,6 +524,40 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     EXPECT_EQ(unit->GetStateFlags(), 0u);
     EXPECT_EQ(squad->GetBaseMark(), 0);
     EXPECT_EQ(Dungeon(1).GetEconomy().GetGold(), 100000);
+}
+
+// The host's check of a member's orders asks the game actor's world who owns what they name:
+// the owner follows the world held at each call, and an id the world does not hold has none.
+TEST_F(WorldCommandsTest, TheWorldTellsTheHostsCheckWhichDungeonOwnsAUnitSquadOrTrap)
+{
+    const INetWorldQuery& query = m_actor.GetWorldQuery();
+    const uint16_t unit = Spawn(2)->GetId();
+    const int16_t squad = static_cast<int16_t>(W().CreateSquad(2, 0)->GetSlot());
+    const uint16_t trap = W().CreateTrap(0, 0, 1, nullptr, 0)->GetId();
+    const uint16_t other = Spawn(1)->GetId();
+    uint8_t dungeon = 0xFF;
+    ASSERT_TRUE(query.FindCharacterDungeon(unit, dungeon));
+    EXPECT_EQ(dungeon, 2);
+    ASSERT_TRUE(query.FindCharacterDungeon(other, dungeon));
+    EXPECT_EQ(dungeon, 1);
+    ASSERT_TRUE(query.FindSquadDungeon(squad, dungeon));
+    EXPECT_EQ(dungeon, 2);
+    ASSERT_TRUE(query.FindTrapDungeon(trap, dungeon));
+    EXPECT_EQ(dungeon, 1);
+
+    dungeon = 0xFF;
+    EXPECT_FALSE(query.FindCharacterDungeon(0, dungeon));
+    EXPECT_FALSE(query.FindCharacterDungeon(60000, dungeon));
+    EXPECT_FALSE(query.FindSquadDungeon(-1, dungeon));
+    EXPECT_FALSE(query.FindSquadDungeon(CActorSession::kSquadBagSize, dungeon));
+    EXPECT_FALSE(query.FindTrapDungeon(0, dungeon));
+    EXPECT_FALSE(query.FindTrapDungeon(60000, dungeon));
+    EXPECT_EQ(dungeon, 0xFF);
+
+    m_actor.ReleaseSession();
+    EXPECT_FALSE(query.FindCharacterDungeon(unit, dungeon));
+    EXPECT_FALSE(query.FindSquadDungeon(squad, dungeon));
+    EXPECT_FALSE(query.FindTrapDungeon(trap, dungeon));
 }
 
 TEST_F(WorldCommandsTest, WithoutAGameWorldOrdersDoNothing)
