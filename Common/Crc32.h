@@ -12,8 +12,11 @@ namespace Common
 // New checksums pass 0xFFFFFFFF. A null first text gives 0.
 uint32_t Crc32Strings(const char* first, const char* second, uint32_t seed);
 uint32_t Crc32String(const char* text, uint32_t seed);
-// Register starts at 0xFFFFFFFF and is returned without the final inversion.
+// Register starts at 0xFFFFFFFF and is returned without the final inversion. Long buffers are
+// folded with carry-less multiplication where the processor has it, else run through tables.
 uint32_t Crc32Bytes(size_t length, const void* data);
+// The same through the tables alone, whatever the processor.
+uint32_t Crc32BytesByTables(size_t length, const void* data);
 
 // The table entry for one byte value (the published CRC-32 table).
 uint32_t Crc32TableEntry(uint8_t index);

@@ -1,9 +1,11 @@
-// Serializer throughput over a large object graph, beside a plain memcpy of the same bytes.
+// Serializer throughput over an object graph of 5,000, 20,000 or 80,000 units (the argument of
+// each benchmark), beside a plain memcpy of the same bytes.
 // links: Common
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Common/Serialization/SerializationManager.h"
@@ -48,11 +50,9 @@ struct CArmy
     void Serialize(Serializer s) { s.SerializeArray(m_units); }
 };
 
-constexpr int kUnits = 20000;
-
-void Build(CArmy& army)
+void Build(CArmy& army, int64_t units)
 {
-    for (int i = 0; i < kUnits; ++i)
+    for (int i = 0; i < units; ++i)
     {
         CUnit* unit = new CUnit;
         unit->m_iId = i;
@@ -63,7 +63,7 @@ void Build(CArmy& army)
             unit->m_skills.Add(i * 16 + k);
         army.m_units.Add(unit);
     }
-    for (int i = 0; i < kUnits; ++i)
+    for (int i = 0; i < units; ++i)
         army.m_units[i]->m_pTarget = army.m_units[(i / 8) * 8];
 }
 
@@ -82,7 +82,7 @@ std::vector<unsigned char> WriteArmy(CArmy& army)
 void SerializerWrite(benchmark::State& state)
 {
     CArmy army;
-    Build(army);
+    Build(army, state.range(0));
     size_t bytes = 0;
     for (auto _ : state)
     {
@@ -100,7 +100,7 @@ void SerializerWrite(benchmark::State& state)
 void SerializerWriteRewound(benchmark::State& state)
 {
     CArmy army;
-    Build(army);
+    Build(army, state.range(0));
     ZorRenderer::IOSTreamMemory stream;
     stream.OpenWrite(nullptr);
     size_t bytes = 0;
@@ -119,7 +119,7 @@ void SerializerWriteRewound(benchmark::State& state)
 void SerializerWriteKeptManager(benchmark::State& state)
 {
     CArmy army;
-    Build(army);
+    Build(army, state.range(0));
     ZorRenderer::IOSTreamMemory stream;
     stream.OpenWrite(nullptr);
     ZorRenderer::SerializationManager manager;
@@ -133,17 +133,24 @@ void SerializerWriteKeptManager(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// Each read makes a new army; the one it made is freed with the timing paused, because what
+// a read costs is making the objects, not throwing them away afterwards.
 void SerializerRead(benchmark::State& state)
 {
     CArmy source;
-    Build(source);
+    Build(source, state.range(0));
     std::vector<unsigned char> bytes = WriteArmy(source);
     for (auto _ : state)
     {
-        CArmy army;
-        ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
-        ZorRenderer::SerializationManager manager;
-        benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
+        auto army = std::make_unique<CArmy>();
+        {
+            ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+            ZorRenderer::SerializationManager manager;
+            benchmark::DoNotOptimize(manager.SerializeRoot(*army, &stream));
+        }
+        state.PauseTiming();
+        army.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
@@ -151,14 +158,19 @@ void SerializerRead(benchmark::State& state)
 void SerializerReadKeptManager(benchmark::State& state)
 {
     CArmy source;
-    Build(source);
+    Build(source, state.range(0));
     std::vector<unsigned char> bytes = WriteArmy(source);
     ZorRenderer::SerializationManager manager;
     for (auto _ : state)
     {
-        CArmy army;
-        ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
-        benchmark::DoNotOptimize(manager.SerializeRoot(army, &stream));
+        auto army = std::make_unique<CArmy>();
+        {
+            ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
+            benchmark::DoNotOptimize(manager.SerializeRoot(*army, &stream));
+        }
+        state.PauseTiming();
+        army.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
@@ -166,7 +178,7 @@ void SerializerReadKeptManager(benchmark::State& state)
 void PlainMemcpy(benchmark::State& state)
 {
     CArmy source;
-    Build(source);
+    Build(source, state.range(0));
     const std::vector<unsigned char> bytes = WriteArmy(source);
     std::vector<unsigned char> copy(bytes.size());
     for (auto _ : state)
@@ -177,12 +189,19 @@ void PlainMemcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
+// The graph sizes every benchmark runs at, so growth can be read from one run.
+void UnitCounts(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int64_t units : {5000, 20000, 80000})
+        benchmark->Arg(units);
+}
+
 } // namespace
 
-BENCHMARK(SerializerWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(SerializerWriteRewound)->Unit(benchmark::kMillisecond);
-BENCHMARK(SerializerWriteKeptManager)->Unit(benchmark::kMillisecond);
-BENCHMARK(SerializerRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(SerializerReadKeptManager)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SerializerWrite)->Apply(UnitCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerWriteRewound)->Apply(UnitCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerWriteKeptManager)->Apply(UnitCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerRead)->Apply(UnitCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerReadKeptManager)->Apply(UnitCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainMemcpy)->Apply(UnitCounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
-// The game world's step with 4 dungeons and 500 units, beside stepping the same objects in a
-// plain loop; and finding a unit by id through the world beside a plain scan of the same units
-// and a std::map lookup.
+// The game world's step with 4 dungeons and 100, 500 or 2,000 units, beside stepping the same
+// objects in a plain loop; and finding a unit by id through the world beside a plain scan of the
+// same units and a std::map lookup. The argument of each benchmark is the number of units.
 // links: Src
 #include <benchmark/benchmark.h>
 
@@ -19,13 +19,19 @@
 
 namespace
 {
-constexpr int kCharacters = 500;
 constexpr int kPlayers = 3;
 
-// A world of the central zone, three player dungeons and 500 units spread over them.
+// The world sizes every benchmark runs at, so growth can be read from one run.
+void UnitCounts(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int64_t units : {100, 500, 2000})
+        benchmark->Arg(units);
+}
+
+// A world of the central zone, three player dungeons and that many units spread over them.
 struct SWorld
 {
-    SWorld() : session(host)
+    explicit SWorld(int64_t characters) : session(host)
     {
         for (int i = 0; i < kPlayers; ++i)
         {
@@ -34,7 +40,7 @@ struct SWorld
             scenario.Dungeons.Append(info);
         }
         session.Init(&scenario, 0, false);
-        for (int i = 0; i < kCharacters; ++i)
+        for (int i = 0; i < characters; ++i)
             session.SpawnCharacter(static_cast<int8_t>(1 + i % kPlayers), i % 400, "", 0, 0, 0);
     }
     CBenchSessionHost host{kPlayers};
@@ -44,17 +50,17 @@ struct SWorld
 
 void WorldStep(benchmark::State& state)
 {
-    SWorld world;
+    SWorld world(state.range(0));
     for (auto _ : state)
         world.session.Step(50.0f);
     benchmark::DoNotOptimize(world.host.GetSums().m_aiValues[Gnar::NetSyncCrcs::SYNC_CRC]);
 }
-BENCHMARK(WorldStep);
+BENCHMARK(WorldStep)->Apply(UnitCounts);
 
 // The same units and dungeons stepped directly: what the world's own bookkeeping adds.
 void PlainObjectLoop(benchmark::State& state)
 {
-    SWorld world;
+    SWorld world(state.range(0));
     const auto& characters = world.session.GetCharacters();
     const auto& dungeons = world.session.GetDungeons();
     for (auto _ : state)
@@ -66,7 +72,7 @@ void PlainObjectLoop(benchmark::State& state)
     }
     benchmark::DoNotOptimize(world.host.GetSums().m_aiValues[Gnar::NetSyncCrcs::SYNC_CRC]);
 }
-BENCHMARK(PlainObjectLoop);
+BENCHMARK(PlainObjectLoop)->Apply(UnitCounts);
 
 // Ids to look up: every unit's id in a shuffled order drawn once.
 std::vector<uint16_t> LookupOrder(const Gnar::CActorSession& session)
@@ -83,7 +89,7 @@ std::vector<uint16_t> LookupOrder(const Gnar::CActorSession& session)
 
 void LookupThroughWorld(benchmark::State& state)
 {
-    SWorld world;
+    SWorld world(state.range(0));
     const std::vector<uint16_t> ids = LookupOrder(world.session);
     size_t next = 0;
     for (auto _ : state)
@@ -92,11 +98,11 @@ void LookupThroughWorld(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(LookupThroughWorld);
+BENCHMARK(LookupThroughWorld)->Apply(UnitCounts);
 
 void LookupByScan(benchmark::State& state)
 {
-    SWorld world;
+    SWorld world(state.range(0));
     const std::vector<uint16_t> ids = LookupOrder(world.session);
     const auto& characters = world.session.GetCharacters();
     size_t next = 0;
@@ -113,11 +119,11 @@ void LookupByScan(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(LookupByScan);
+BENCHMARK(LookupByScan)->Apply(UnitCounts);
 
 void LookupInStdMap(benchmark::State& state)
 {
-    SWorld world;
+    SWorld world(state.range(0));
     const std::vector<uint16_t> ids = LookupOrder(world.session);
     std::map<uint16_t, Gnar::CActorCharacter*> map;
     for (int slot = 1; slot < world.session.GetCharacters().Count(); ++slot)
@@ -130,7 +136,7 @@ void LookupInStdMap(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(LookupInStdMap);
+BENCHMARK(LookupInStdMap)->Apply(UnitCounts);
 } // namespace
 
 BENCHMARK_MAIN();

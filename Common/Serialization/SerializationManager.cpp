@@ -445,46 +445,27 @@ void SerializationManager::FlushPending()
     --m_flushDepth;
 }
 
-void SerializationManager::TransferEntry(const PendingEntry& entry)
+bool SerializationManager::OpenLaterEntry(const PendingEntry& entry, int32_t& index,
+                                          const DoneRecord*& existing)
 {
-    if (m_bFailed)
-        return;
-    int32_t self = -1;
-    const DoneRecord* existing = nullptr;
-    if (entry.id != 0)
+    if (index < 0)
     {
-        int32_t& index = RecordSlot(entry.id);
-        if (index == kNoRecord && entry.array)
+        // A later reference to a buffer's id.
+        if (entry.owning && index == kArrayClaimed)
         {
-            // A buffer is never looked up again: its slot only says it was transferred.
-            index = entry.owning ? kArrayClaimed : kArrayDone;
+            Fail("an owned object is named by two owners");
+            return false;
         }
-        else if (index == kNoRecord)
-        {
-            index = self = int32_t(m_tables.records.size());
-            m_tables.records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, entry.owning});
-        }
-        else if (index < 0)
-        {
-            // A later reference to a buffer's id.
-            if (entry.owning && index == kArrayClaimed)
-            {
-                Fail("an owned object is named by two owners");
-                return;
-            }
-            if (entry.owning)
-                index = kArrayClaimed;
-            existing = &kArrayRecord;
-        }
-        else
-        {
-            DoneRecord& first = m_tables.records[size_t(index)];
-            if (!Claim(first, entry))
-                return;
-            // The transfer reads the record before it adds any other (the records may move then).
-            existing = &first;
-        }
+        if (entry.owning)
+            index = kArrayClaimed;
+        existing = &kArrayRecord;
+        return true;
     }
-    entry.transfer(*this, entry, self, existing);
+    DoneRecord& first = m_tables.records[size_t(index)];
+    if (!Claim(first, entry))
+        return false;
+    // The transfer reads the record before it adds any other (the records may move then).
+    existing = &first;
+    return true;
 }
 } // namespace ZorRenderer

@@ -147,8 +147,23 @@ public:
         static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
         using Word = Common::WordOf<T>;
         constexpr int32_t kPiece = 4096 / int32_t(sizeof(T));
-        unsigned char bytes[kPiece * sizeof(T)];
         const bool big = m_iSwap != 0;
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            // The common case: the stream's order is the host's and the values lie whole in
+            // the memory window.
+            const uint64_t length = uint64_t(count > 0 ? count : 0) * sizeof(T);
+            if (!big && m_pStream && !m_bFailed && length <= size_t(m_pWindowEnd - m_pCursor))
+            {
+                if (m_bReading)
+                    CopyBytes(values, m_pCursor, uint32_t(length));
+                else
+                    CopyBytes(m_pCursor, values, uint32_t(length));
+                m_pCursor += length;
+                return;
+            }
+        }
+        unsigned char bytes[kPiece * sizeof(T)];
         for (int32_t done = 0; done < count && CanTransfer();)
         {
             const int32_t n = count - done < kPiece ? count - done : kPiece;
@@ -203,14 +218,30 @@ public:
     // Bytes as they are, in one piece.
     void TransferBytes(void* data, uint32_t length)
     {
-        if (m_bReading && length <= size_t(m_pWindowEnd - m_pCursor) && length != 0 && !m_bFailed)
-        {
-            // The common case of reading: the bytes lie in the stream's memory window.
-            std::memcpy(data, m_pCursor, length);
-            m_pCursor += length;
-            return;
-        }
-        TransferBytesAfterAll(data, length);
+        if (!ReadFromWindow(data, length))
+            TransferBytesAfterAll(data, length);
+    }
+    // Writing: a fixed character field of length bytes (the text up to its terminator, then
+    // zeros) put whole into the memory window; false (nothing done) when it does not fit.
+    bool WriteCharsToWindow(const char* text, uint32_t length)
+    {
+        if (m_bReading || !m_pStream || m_bFailed || length > size_t(m_pWindowEnd - m_pCursor))
+            return false;
+        const size_t used = strnlen(text, length);
+        std::memcpy(m_pCursor, text, used);
+        std::memset(m_pCursor + used, 0, length - used);
+        m_pCursor += length;
+        return true;
+    }
+    // Reading: the common case of bytes that lie whole in the stream's memory window, copied
+    // and consumed; false (nothing done) otherwise.
+    bool ReadFromWindow(void* data, uint32_t length)
+    {
+        if (!m_bReading || length > size_t(m_pWindowEnd - m_pCursor) || length == 0 || m_bFailed)
+            return false;
+        std::memcpy(data, m_pCursor, length);
+        m_pCursor += length;
+        return true;
     }
 
     // Stops the run: logs "Serializer: <reason> at byte <position>" once.
@@ -228,6 +259,8 @@ public:
                                uint64_t elementSize)
     {
         if (m_bReading && !m_bFailed && ReadSoundHead(count, id, minBytesEach, elementSize))
+            return true;
+        if (!m_bReading && WriteHead(*count, id, present))
             return true;
         return TransferContainerHeadAfterAll(count, id, present, minBytesEach, elementSize);
     }
@@ -256,7 +289,10 @@ public:
         }
         const PendingEntry entry{
             id, holder, &ArrayTransfer<T, Holder>::Run, TypeTag<T[]>(), count, true, owning, false, false, 0};
-        TransferEntry(entry);
+        int32_t self = -1;
+        const DoneRecord* existing = nullptr;
+        if (OpenEntry(entry, self, existing))
+            ArrayTransfer<T, Holder>::Run(*this, entry, self, existing);
     }
     // The ids of count pointer fields one after another, and one entry that transfers their
     // objects at the flush as count entries of their own would, in the same order.
@@ -388,6 +424,19 @@ private:
         m_pCursor += 12;
         return true;
     }
+    // Writing: a container head (count, then a fresh buffer id) put whole into the window;
+    // false (nothing done, no id taken) when it does not fit.
+    bool WriteHead(int32_t count, int64_t* id, bool present)
+    {
+        if (!m_pStream || m_bFailed || size_t(m_pWindowEnd - m_pCursor) < 12)
+            return false;
+        const bool big = m_iSwap != 0;
+        *id = NewArrayId(present);
+        Common::StoreOrdered<uint32_t>(m_pCursor, uint32_t(count), big);
+        Common::StoreOrdered<uint64_t>(m_pCursor + 4, uint64_t(*id), big);
+        m_pCursor += 12;
+        return true;
+    }
     void TransferWord(uint64_t* word, uint32_t width);
     // Fills the new entry in place (no temporary to copy).
     void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count,
@@ -407,7 +456,37 @@ private:
     }
     void FlushPending();
     // Transfers one entry: its record, its owner check, then its target.
-    void TransferEntry(const PendingEntry& entry);
+    void TransferEntry(const PendingEntry& entry)
+    {
+        int32_t self = -1;
+        const DoneRecord* existing = nullptr;
+        if (OpenEntry(entry, self, existing))
+            entry.transfer(*this, entry, self, existing);
+    }
+    // The record step of an entry: self becomes the index of the record made for its id when
+    // this reference is the first, existing the record of the first reference otherwise.
+    // False when the run has failed or fails on the entry.
+    bool OpenEntry(const PendingEntry& entry, int32_t& self, const DoneRecord*& existing)
+    {
+        if (m_bFailed)
+            return false;
+        if (entry.id == 0)
+            return true;
+        int32_t& index = RecordSlot(entry.id);
+        if (index != kNoRecord)
+            return OpenLaterEntry(entry, index, existing);
+        if (entry.array)
+        {
+            // A buffer is never looked up again: its slot only says it was transferred.
+            index = entry.owning ? kArrayClaimed : kArrayDone;
+            return true;
+        }
+        index = self = int32_t(m_tables.records.size());
+        m_tables.records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, entry.owning});
+        return true;
+    }
+    // OpenEntry for a reference to an id that has its slot already.
+    bool OpenLaterEntry(const PendingEntry& entry, int32_t& index, const DoneRecord*& existing);
     // The record of id, or null when it has none yet.
     const DoneRecord* FindRecord(int64_t id)
     {
@@ -873,7 +952,10 @@ template <typename T> struct SerializationManager::FieldRunTransfer
                                      false,
                                      run.inMadeBuffer,
                                      0};
-            manager.TransferEntry(entry);
+            int32_t self = -1;
+            const DoneRecord* existing = nullptr;
+            if (manager.OpenEntry(entry, self, existing))
+                ObjectTransfer<T>::Run(manager, entry, self, existing);
         }
     }
 };
@@ -988,6 +1070,19 @@ inline void Serializer::SerializeInt64(int64_t* value)
 inline void Serializer::SerializeInt64(uint64_t* value)
 {
     m_pManager->TransferValue(value);
+}
+
+inline void Serializer::SerializeChars(char* text, int32_t length)
+{
+    // Inline, so a field of known length is copied without a call.
+    if (length > 0 && m_pManager->ReadFromWindow(text, uint32_t(length)))
+    {
+        text[length - 1] = 0;
+        return;
+    }
+    if (length > 0 && m_pManager->WriteCharsToWindow(text, uint32_t(length)))
+        return;
+    SerializeCharsAfterAll(text, length);
 }
 
 template <typename T> void Serializer::SerializePointer(T** field)

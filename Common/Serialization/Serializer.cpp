@@ -99,7 +99,7 @@ void Serializer::SerializeFixedVec3(Common::FixedVector3* position)
     m_pManager->TransferValue(&position->z);
 }
 
-void Serializer::SerializeChars(char* text, int32_t length)
+void Serializer::SerializeCharsAfterAll(char* text, int32_t length)
 {
     if (length <= 0 || !m_pManager->CanTransfer())
         return;

@@ -79,7 +79,7 @@ public:
 
     // A fixed character field of length bytes. Writing puts zeros after the terminator;
     // reading always leaves the field terminated.
-    void SerializeChars(char* text, int32_t length);
+    inline void SerializeChars(char* text, int32_t length);
     void SerializeCharArray48(char (&text)[48]) { SerializeChars(text, 48); }
     void SerializeChars64(char (&text)[64]) { SerializeChars(text, 64); }
     void SerializeChars128(char (&text)[128]) { SerializeChars(text, 128); }
@@ -128,6 +128,8 @@ public:
     void AddUndo(void* target, void (*reset)(void*));
 
 private:
+    // SerializeChars when the field does not lie whole in the read window.
+    void SerializeCharsAfterAll(char* text, int32_t length);
     template <typename T, typename SizeT> void TransferArray(Common::TArray<T, SizeT>& array, bool owning);
 
     SerializationManager* m_pManager;

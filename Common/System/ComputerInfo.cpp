@@ -344,6 +344,11 @@ bool CComputerInfo::IsHyperThreadingCapable()
     return std::strcmp(info.vendor, "GenuineIntel") == 0 && (Leaf1().edx & (1u << 28)) != 0;
 }
 
+bool CComputerInfo::HasCarrylessMultiply()
+{
+    return (Leaf1().ecx & (1u << 1)) != 0;
+}
+
 int CComputerInfo::GetLogicalProcessorsPerPackage()
 {
     const int count = int((Leaf1().ebx >> 16) & 0xFF);

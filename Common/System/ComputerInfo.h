@@ -53,6 +53,9 @@ public:
 
     // True for a "GenuineIntel" processor whose leaf-1 EDX has bit 28 set.
     static bool IsHyperThreadingCapable();
+    // True when leaf-1 ECX reports carry-less multiplication (bit 1). Reads CPUID alone, so
+    // it may run before the record is filled.
+    static bool HasCarrylessMultiply();
     // Bits 16-23 of leaf-1 EBX; logged.
     static int GetLogicalProcessorsPerPackage();
     // Pins this thread to each processor it may use in turn and reads the APIC ids; true when

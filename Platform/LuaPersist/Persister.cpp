@@ -11,8 +11,6 @@ namespace LuaPersist
 {
 namespace
 {
-constexpr size_t kFlushSize = 64 * 1024;
-
 // The frame of a suspended thread that yielded from a C function: its top call is that C
 // function, called by Lua code.
 bool IsCommonYield(const lua_State* thread)
@@ -75,7 +73,8 @@ std::string DescribeSlot(const lua_State* thread, int slot)
 } // namespace
 
 CPersister::CPersister(lua_State* L, Table* permanents, lua_Writer writer, void* userData)
-    : m_pState(L), m_pPermanents(permanents), m_writer(writer), m_pUserData(userData)
+    : m_pState(L), m_pPermanents(permanents), m_writer(writer), m_pUserData(userData),
+      m_pBuffer(new char[kBufferSize])
 {
 }
 
@@ -177,7 +176,7 @@ bool CPersister::WriteKnown(const TValue* value)
 uint32_t CPersister::Register(const void* object, bool value)
 {
     const uint32_t index = m_nextRef++;
-    m_seen.emplace(object, SSeen{index, value});
+    m_seen.FindOrAdd(object, SSeen{index, value});
     return index;
 }
 
@@ -244,9 +243,9 @@ void CPersister::WriteDeadKeys()
     std::vector<std::pair<const SDeadKey*, uint32_t>> saved;
     for (const SDeadKey& dead : m_deadKeys)
     {
-        const auto found = m_seen.find(dead.object);
-        if (found != m_seen.end() && found->second.value)
-            saved.emplace_back(&dead, found->second.index);
+        const SSeen* found = m_seen.Find(dead.object);
+        if (found && found->value)
+            saved.emplace_back(&dead, found->index);
     }
     PutU32(static_cast<uint32_t>(saved.size()));
     for (const auto& [dead, object] : saved)
@@ -293,11 +292,11 @@ void CPersister::WriteProtoValue(Proto* proto)
 
 bool CPersister::WriteSeen(const void* object)
 {
-    const auto found = m_seen.find(object);
-    if (found == m_seen.end())
+    const SSeen* found = m_seen.Find(object);
+    if (!found)
         return false;
     PutByte(static_cast<uint8_t>(ETag::Ref));
-    PutU32(found->second.index);
+    PutU32(found->index);
     return true;
 }
 
@@ -384,11 +383,10 @@ void CPersister::WriteUpvalue(UpVal* upvalue)
     TValue thread;
     setthvalue(m_pState, &thread, owner);
     WriteValue(&thread);
-    const auto found = m_seen.find(upvalue);
-    if (found != m_seen.end())
+    if (const SSeen* found = m_seen.Find(upvalue))
     {
         PutByte(1);
-        PutU32(found->second.index);
+        PutU32(found->index);
         return;
     }
     Register(upvalue, false);
@@ -410,15 +408,18 @@ lua_State* CPersister::FindUpvalueOwner(const UpVal* upvalue, int32_t* slot)
             for (GCObject* open = thread->openupval; open; open = open->gch.next)
             {
                 const UpVal* found = gco2uv(open);
-                m_upvalueOwners[found] = {thread, static_cast<int32_t>(found->v - thread->stack)};
+                const std::pair<lua_State*, int32_t> owner{thread,
+                                                           static_cast<int32_t>(found->v - thread->stack)};
+                // An upvalue is open on one thread only; a later sighting would replace it.
+                *m_upvalueOwners.FindOrAdd(found, owner).first = owner;
             }
         }
     }
-    const auto found = m_upvalueOwners.find(upvalue);
-    if (found == m_upvalueOwners.end())
+    const std::pair<lua_State*, int32_t>* found = m_upvalueOwners.Find(upvalue);
+    if (!found)
         return nullptr;
-    *slot = found->second.second;
-    return found->second.first;
+    *slot = found->second;
+    return found->first;
 }
 
 void CPersister::WriteThread(lua_State* thread)
@@ -513,40 +514,46 @@ std::string CPersister::DescribeStep(const SStep& step) const
     return "?";
 }
 
-void CPersister::PutByte(uint8_t value)
-{
-    m_buffer.push_back(static_cast<char>(value));
-}
-
 void CPersister::PutU32(uint32_t value)
 {
-    char word[4];
-    Common::StoreLittle<uint32_t>(word, value);
-    m_buffer.append(word, sizeof(word));
+    Common::StoreLittle<uint32_t>(m_pBuffer.get() + m_used, value);
+    m_used += 4;
+    if (m_used >= kFlushSize)
+        Flush();
 }
 
 void CPersister::PutNumber(lua_Number value)
 {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
-    char word[8];
-    Common::StoreLittle<uint64_t>(word, bits);
-    m_buffer.append(word, sizeof(word));
+    Common::StoreLittle<uint64_t>(m_pBuffer.get() + m_used, bits);
+    m_used += 8;
+    if (m_used >= kFlushSize)
+        Flush();
 }
 
 void CPersister::PutBytes(const void* data, size_t size)
 {
-    m_buffer.append(static_cast<const char*>(data), size);
-    if (m_buffer.size() >= kFlushSize)
-        Flush();
+    const char* from = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const size_t piece = std::min(size, kFlushSize - m_used);
+        std::memcpy(m_pBuffer.get() + m_used, from, piece);
+        m_used += piece;
+        from += piece;
+        size -= piece;
+        if (m_used >= kFlushSize)
+            Flush();
+    }
 }
 
 void CPersister::Flush()
 {
-    if (m_buffer.empty())
+    if (m_used == 0)
         return;
-    if (m_writer(m_pState, m_buffer.data(), m_buffer.size(), m_pUserData) != 0)
+    const size_t used = m_used;
+    m_used = 0;
+    if (m_writer(m_pState, m_pBuffer.get(), used, m_pUserData) != 0)
         luaL_error(m_pState, "persist: the writer failed");
-    m_buffer.clear();
 }
 } // namespace LuaPersist

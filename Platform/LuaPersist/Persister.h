@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "Common/Utils/OpenMap.h"
 #include "Platform/LuaPersist/LuaInternals.h"
 
 namespace LuaPersist
@@ -87,25 +89,42 @@ private:
     std::string DescribePath(const std::vector<SStep>& steps) const;
     std::string DescribeStep(const SStep& step) const;
 
-    void PutByte(uint8_t value);
+    void PutByte(uint8_t value)
+    {
+        m_pBuffer[m_used++] = static_cast<char>(value);
+        if (m_used >= kFlushSize)
+            Flush();
+    }
     void PutU32(uint32_t value);
     void PutI32(int32_t value) { PutU32(static_cast<uint32_t>(value)); }
     void PutNumber(lua_Number value);
     void PutBytes(const void* data, size_t size);
     void Flush();
 
+    // Objects are looked up by address only, never walked: the output does not depend on
+    // where they lie.
+    struct SAddressHash
+    {
+        size_t operator()(const void* address) const { return Common::MixBits(uintptr_t(address)); }
+    };
+    // Written bytes are handed to the writer in pieces of this size.
+    static constexpr size_t kFlushSize = 64 * 1024;
+    // Room for one piece and the largest single value put after it reached the size.
+    static constexpr size_t kBufferSize = kFlushSize + 16;
+
     lua_State* m_pState;
     Table* m_pPermanents;
     lua_Writer m_writer;
     void* m_pUserData;
-    std::string m_buffer;
-    std::unordered_map<const void*, SSeen> m_seen;
+    std::unique_ptr<char[]> m_pBuffer;
+    size_t m_used = 0;
+    Common::TOpenMap<const void*, SSeen, SAddressHash> m_seen;
     std::vector<SDeadKey> m_deadKeys;
     // The node shared by every table without a hash part.
     const Node* m_pEmptyNode = nullptr;
     uint32_t m_nextRef = 1;
     int m_depth = 0;
     bool m_ownersScanned = false;
-    std::unordered_map<const UpVal*, std::pair<lua_State*, int32_t>> m_upvalueOwners;
+    Common::TOpenMap<const void*, std::pair<lua_State*, int32_t>, SAddressHash> m_upvalueOwners;
 };
 } // namespace LuaPersist

@@ -82,7 +82,9 @@ void CUnpersister::ReadValue(EKind kind)
 {
     if (++m_depth > kMaxDepth)
         Fail("values nested too deeply");
-    luaL_checkstack(m_pState, 4, "unpersist");
+    // The check only matters when the call's stack room runs short; it asks the interpreter.
+    if (m_pState->ci->top - m_pState->top < 4)
+        luaL_checkstack(m_pState, 4, "unpersist");
     const uint8_t tag = GetByte();
     const bool plain = kind == EKind::Value;
     switch (static_cast<ETag>(tag))

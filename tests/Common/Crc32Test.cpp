@@ -72,6 +72,42 @@ TEST(Crc32, BytesMatchZlibAtEveryLengthAndAlignment)
         }
 }
 
+// Every length from 0 to 4096 at even and odd offsets: the folded form (on a processor with
+// carry-less multiplication), the table form and zlib give one value.
+TEST(Crc32, FoldedAndTableFormsAgreeAtEveryLength)
+{
+    constexpr size_t kLongest = 4096;
+    const size_t offsets[] = {0, 1, 3, 7, 8, 13, 15};
+    std::vector<unsigned char> data(kLongest + 16);
+    uint32_t noise = 0x9E3779B9u;
+    for (unsigned char& byte : data)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(noise >> 24);
+    }
+    for (size_t offset : offsets)
+        for (size_t length = 0; length <= kLongest; ++length)
+        {
+            const unsigned char* at = data.data() + offset;
+            const uint32_t expected = ~uint32_t(crc32(0, at, uInt(length)));
+            ASSERT_EQ(Crc32BytesByTables(length, at), expected)
+                << "offset " << offset << " length " << length;
+            ASSERT_EQ(Crc32Bytes(length, at), expected) << "offset " << offset << " length " << length;
+        }
+}
+
+// Runs of one byte value reach the reduction with every bit pattern a lane can hold.
+TEST(Crc32, FoldedFormOfUniformBuffers)
+{
+    for (int value : {0x00, 0xFF, 0x80, 0x01})
+        for (size_t length : {size_t(64), size_t(80), size_t(128), size_t(1000), size_t(65536)})
+        {
+            const std::vector<unsigned char> data(length, static_cast<unsigned char>(value));
+            EXPECT_EQ(Crc32Bytes(length, data.data()), ~uint32_t(crc32(0, data.data(), uInt(length))))
+                << "value " << value << " length " << length;
+        }
+}
+
 namespace
 {
 struct Named

@@ -279,3 +279,23 @@ TEST(CComputerInfo, HyperThreadingSurveyLogsAndRestoresAffinity)
     ASSERT_EQ(sched_getaffinity(0, sizeof(after), &after), 0);
     EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
+
+// The probe agrees with what Linux read of the same processor.
+TEST(CComputerInfo, CarrylessMultiplyAsLinuxReportsIt)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    bool described = false;
+    bool listed = false;
+    while (std::getline(cpuinfo, line))
+    {
+        if (line.rfind("flags", 0) != 0)
+            continue;
+        described = true;
+        listed = (" " + line + " ").find(" pclmulqdq ") != std::string::npos;
+        break;
+    }
+    if (!described)
+        GTEST_SKIP() << "no processor flags in /proc/cpuinfo";
+    EXPECT_EQ(CComputerInfo::HasCarrylessMultiply(), listed);
+}
