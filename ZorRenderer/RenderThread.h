@@ -28,7 +28,9 @@ class Link;
 class MaterialLibrary;
 class PropertyModifier;
 class Texture;
+class IOSTreamBase;
 class IOSTreamMemory;
+class Shader;
 struct RenderTargetRequest;
 struct TextureRegion;
 class LoadingThread;
@@ -177,6 +179,10 @@ public:
     bool AcquireStreamingTexture(Texture* texture, Bucket* bucket);
     bool ReleaseStreamingTexture(Texture* texture, Bucket* bucket);
     bool RefreshStreamingTexture(Texture* texture, Bucket* bucket);
+
+    // Copies the stream's bytes ("Bad file size" when fewer could be read than its size) and
+    // queues the work that makes their effect for the shader; an empty stream queues nothing.
+    void CompileEffect(IOSTreamBase& stream, Shader* shader);
 
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.
