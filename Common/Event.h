@@ -20,6 +20,9 @@ public:
     bool Reset() { return m_event.Reset(); }
     // Waits without a time limit; an auto-reset event is cleared by the wait it releases.
     bool Wait() { return m_event.Wait(); }
+    // Waits at most the time (0: only looks); true when the event was set by then (an
+    // auto-reset event is then cleared), false when the time ran out.
+    bool WaitFor(uint32_t milliseconds) { return m_event.WaitFor(milliseconds); }
     bool Close() { return m_event.Close(); }
 
 private:

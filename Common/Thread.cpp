@@ -5,9 +5,6 @@
 
 #include "Common/Logger.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace Common
 {
 CThread::CThread() : m_pPlatform(std::make_unique<Linux::CThread>()) {}
@@ -39,7 +36,7 @@ bool CThread::IsRunning() const
 
 uint32_t GetCurrentThreadId()
 {
-    return static_cast<uint32_t>(syscall(SYS_gettid));
+    return Linux::CurrentThreadId();
 }
 
 uint32_t CThread::GetThreadId() const

@@ -43,6 +43,11 @@ bool ProcessThread::ProcessTexture(Texture* texture, IOSTreamMemory* stream, Buc
     return QueueProcess(*this, texture, stream, bucket);
 }
 
+bool ProcessThread::ProcessEffect(EffectCompiler* compiler, IOSTreamMemory* stream, Bucket* bucket)
+{
+    return QueueProcess(*this, compiler, stream, bucket);
+}
+
 void ProcessThread::QueueRelease()
 {
     AddWork(new ReleaseProcessWorker());

@@ -6,6 +6,7 @@
 namespace ZorRenderer
 {
 class Bucket;
+class EffectCompiler;
 class IOSTreamMemory;
 class Link;
 class Texture;
@@ -26,6 +27,8 @@ public:
     // is then deleted).
     bool ProcessLink(Link* link, IOSTreamMemory* stream, Bucket* bucket);
     bool ProcessTexture(Texture* texture, IOSTreamMemory* stream, Bucket* bucket);
+    // The processor owns the compiler's holder too.
+    bool ProcessEffect(EffectCompiler* compiler, IOSTreamMemory* stream, Bucket* bucket);
     // Queues the work that ends this thread.
     void QueueRelease();
 };

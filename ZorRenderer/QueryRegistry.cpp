@@ -15,6 +15,7 @@ void QueryRegistry::Register(uint32_t threadId, const spQuery& query)
         ENGINE_ASSERT(false, "Query already set");
         old->SetStatus(QueryBase::STATUS_CANCELLED);
     }
+    m_held.fetch_add(int(bool(query)) - int(bool(old)));
     m_queries.Set(threadId, query);
 }
 } // namespace ZorRenderer

@@ -2,6 +2,7 @@
 // thread, by thread id. The owning thread object holds its lock around every call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Common/Utils/Map.h"
@@ -24,14 +25,26 @@ public:
         spQuery* entry = m_queries.Find(threadId);
         if (!entry || (keepOwn && !*entry))
             return;
+        if (*entry)
+            m_held.fetch_sub(1);
         work.SetQuery(*entry);
         *entry = nullptr;
     }
 
     // Drops every registration.
-    void Clear() { m_queries.Clear(); }
+    void Clear()
+    {
+        m_queries.Clear();
+        m_held.store(0);
+    }
+
+    // True while some thread has a query registered; readable without the lock. A thread that
+    // registered reads it true for its own next work.
+    bool HoldsAny() const { return m_held.load() != 0; }
 
 private:
     Common::TMap<uint32_t, spQuery> m_queries;
+    // Registrations that hold a query.
+    std::atomic<int> m_held{0};
 };
 } // namespace ZorRenderer

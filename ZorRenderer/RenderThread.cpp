@@ -26,6 +26,7 @@ namespace
 std::atomic<RenderThread*> s_instance{nullptr};
 
 constexpr int kRenderThreadPriority = 1;
+constexpr auto kSpinBeforeWait = std::chrono::microseconds(50);
 
 void SleepMs(int milliseconds)
 {
@@ -44,6 +45,8 @@ RenderThread::RenderThread()
     : m_pLoadingThread(std::make_unique<LoadingThread>(*this)),
       m_pProcessThread(std::make_unique<ProcessThread>(*this))
 {
+    m_queuedEvent.Create(false);
+    m_frameRunEvent.Create(false);
     m_pLoadingThread->Launch();
     m_pProcessThread->Launch();
     m_pDefaultBucket = CreateBucket("Default");
@@ -54,7 +57,7 @@ RenderThread::~RenderThread()
 {
     // A thread that never started runs nothing: what is queued for it is dropped.
     if (!m_threadStarted)
-        m_stopped.store(true);
+        MarkStopped();
     // The device goes before the window it may draw into.
     if (!m_releaseQueued)
         Release();
@@ -78,6 +81,8 @@ RenderThread::~RenderThread()
         m_queries.Clear();
     }
     m_startedEvent.Close();
+    m_queuedEvent.Close();
+    m_frameRunEvent.Close();
 }
 
 RenderThread* RenderThread::GetInstance()
@@ -155,6 +160,7 @@ void RenderThread::PushWork(int queue, RenderWorkerBase* work, int slot, bool lo
         RefuseAfterStop(work);
         return;
     }
+    if (m_queries.HoldsAny())
     {
         Common::MT::CScopeLock<Common::CMutex> lock(m_queryLock);
         m_queries.HandOver(Common::GetCurrentThreadId(), *work, true);
@@ -165,6 +171,10 @@ void RenderThread::PushWork(int queue, RenderWorkerBase* work, int slot, bool lo
         m_producerFrame.fetch_add(1);
         m_pendingFrames.fetch_add(1);
     }
+    if (queue == WorkerBase<Renderer>::QUEUE_UPDATE)
+        m_updateWorks.fetch_add(1);
+    if (work->IsCounted() || queue == WorkerBase<Renderer>::QUEUE_UPDATE)
+        m_queuedEvent.Set();
     if (!lockHeld)
         m_slotLocks[slot].Unlock();
 }
@@ -183,18 +193,38 @@ bool RenderThread::RefuseAfterStop(RenderWorkerBase* work)
     return true;
 }
 
-void RenderThread::WaitForPendingFrames() const
+void RenderThread::MarkStopped()
 {
-    // Frames queued after the stop never drain: the wait ends with the thread.
-    const int32_t limit = std::min(kPendingFrameLimit, 4);
-    while (m_pendingFrames.load() > limit && !m_stopped.load())
-        PumpAndSleep();
+    m_stopped.store(true);
+    // A producer waiting for frames sees the stop at once.
+    m_frameRunEvent.Set();
 }
 
-void RenderThread::PumpAndSleep() const
+template <typename Ready> void RenderThread::PumpAndWait(Common::CEvent& event, Ready ready)
 {
     Platform::PumpOneWindowMessage();
-    SleepMs(m_started.load() ? 1 : 20);
+    if (!m_started.load())
+    {
+        event.WaitFor(20);
+        return;
+    }
+    // A frame passes between two running threads in far less than the spin, and a thread
+    // that blocks takes long to wake on a busy machine. An event left set by a spin that saw
+    // the change only makes the next wait return at once.
+    const auto spinEnd = std::chrono::steady_clock::now() + kSpinBeforeWait;
+    while (!ready() && std::chrono::steady_clock::now() < spinEnd)
+        std::this_thread::yield();
+    if (!ready())
+        event.WaitFor(1);
+}
+
+void RenderThread::WaitForPendingFrames()
+{
+    // Frames queued after the stop never drain: the wait ends with the thread.
+    constexpr int32_t kLimit = std::min(kPendingFrameLimit, 4);
+    const auto drained = [this] { return m_pendingFrames.load() <= kLimit || m_stopped.load(); };
+    while (!drained())
+        PumpAndWait(m_frameRunEvent, drained);
 }
 
 void RenderThread::RequeueWork(RenderWorkerBase* work)
@@ -235,7 +265,10 @@ bool RenderThread::RunWorkList(WorkList& list)
     {
         result = work->Execute(*m_pRenderer);
         if (work->IsCounted())
+        {
             m_pendingFrames.fetch_sub(1);
+            m_frameRunEvent.Set();
+        }
         if (work->GetDelay() > 0.0f && !work->IsCancelled())
         {
             const float dt = m_pRenderer->GetFrameDelta();
@@ -265,7 +298,7 @@ uint32_t RenderThread::ThreadMain()
     if (!m_pRenderer)
     {
         ENGINE_ASSERT(false, "RenderThread started without a renderer");
-        m_stopped.store(true);
+        MarkStopped();
         m_initialRan.store(true);
         m_startedEvent.Set();
         return 1;
@@ -283,12 +316,14 @@ uint32_t RenderThread::ThreadMain()
         {
             do
             {
+                const uint32_t updates = m_updateWorks.load();
                 {
                     Common::MT::CScopeLock<Common::CMutex> lock(m_slotLocks[slot]);
                     lists[0].swap(Queue(slot, 0));
                 }
                 RunWorkList(lists[0]);
-                PumpAndSleep();
+                PumpAndWait(m_queuedEvent, [&]
+                            { return frame != m_producerFrame.load() || updates != m_updateWorks.load(); });
             } while (frame == m_producerFrame.load());
         }
         else
@@ -313,7 +348,7 @@ uint32_t RenderThread::ThreadMain()
         }
         m_consumerFrame.store(frame + 1);
     }
-    m_stopped.store(true);
+    MarkStopped();
     Stop();
     return 0;
 }

@@ -28,7 +28,9 @@ class Link;
 class MaterialLibrary;
 class PropertyModifier;
 class Texture;
+class IOSTreamBase;
 class IOSTreamMemory;
+class Shader;
 struct RenderTargetRequest;
 struct TextureRegion;
 class LoadingThread;
@@ -178,6 +180,10 @@ public:
     bool ReleaseStreamingTexture(Texture* texture, Bucket* bucket);
     bool RefreshStreamingTexture(Texture* texture, Bucket* bucket);
 
+    // Copies the stream's bytes ("Bad file size" when fewer could be read than its size) and
+    // queues the work that makes their effect for the shader; an empty stream queues nothing.
+    void CompileEffect(IOSTreamBase& stream, Shader* shader);
+
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.
     void Release();
@@ -219,12 +225,15 @@ private:
     bool QueueStreamingTexture(Texture* texture, Bucket* bucket, bool acquire, bool release);
 
     WorkList& Queue(int slot, int queue) { return m_queues[slot * kQueueCount + queue]; }
-    void WaitForPendingFrames() const;
+    void WaitForPendingFrames();
     void RunInitialWorker();
     bool RunWorkList(WorkList& list);
-    void PumpAndSleep() const;
+    // Pumps one window message, then, unless ready() turns true during a short spin, waits
+    // for the event at most 1 ms (20 ms before the start).
+    template <typename Ready> void PumpAndWait(Common::CEvent& event, Ready ready);
     void Stop();
     void DiscardQueues();
+    void MarkStopped();
     // Drops a work queued after the stop; true when the work was refused.
     bool RefuseAfterStop(RenderWorkerBase* work);
     void FreeStoppedReferences();
@@ -241,11 +250,17 @@ private:
     std::atomic<int32_t> m_pendingFrames{0};
     std::atomic<uint32_t> m_producerFrame{0};
     std::atomic<uint32_t> m_consumerFrame{0};
+    // Update works queued so far (the idle render loop runs them as they come).
+    std::atomic<uint32_t> m_updateWorks{0};
     Common::CMutex m_slotLocks[kSlotCount];
     WorkList m_queues[kSlotCount * kQueueCount];
     RenderWorkerBase* m_pInitialWorker = nullptr;
     RendererInitDesc m_initDesc;
     Common::CEvent m_startedEvent;
+    // Set when a frame ends or update work is queued (the idle render loop waits on it), and
+    // when a frame has run or the thread stopped (a producer waiting for frames waits on it).
+    Common::CEvent m_queuedEvent;
+    Common::CEvent m_frameRunEvent;
     std::atomic<uint8_t> m_started{0};
     std::atomic<bool> m_initialRan{false};
     uint8_t m_sceneOpen = 0;

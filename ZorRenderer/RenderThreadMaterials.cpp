@@ -1,6 +1,9 @@
-// The render thread's material library, and its works on property parameter blocks and
-// streaming textures.
+// The render thread's material library, and its works on property parameter blocks,
+// streaming textures and compiled effects.
+#include <vector>
+
 #include "Common/Assert.h"
+#include "Common/Stream/IOSTreamBase.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/LoadingWorker.h"
 #include "ZorRenderer/MaterialLibrary.h"
@@ -36,6 +39,21 @@ void RenderThread::AddMaterial(const char* name, PropertyModifier* modifier)
 {
     if (MaterialLibrary* library = GetMaterialLibrary())
         library->AddMaterial(name, modifier);
+}
+
+void RenderThread::CompileEffect(IOSTreamBase& stream, Shader* shader)
+{
+    const int size = stream.GetSize();
+    if (size <= 0)
+        return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    const int read = stream.Read(bytes.data(), uint32_t(size));
+    if (read < size)
+    {
+        ENGINE_ASSERT(false, "Bad file size");
+        bytes.resize(read > 0 ? size_t(read) : 0);
+    }
+    AddWork(new EffectCompilerWorker(std::move(bytes), shader));
 }
 
 void RenderThread::DeleteParameterBlocks(InputLayoutMap* map)

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/Clipmap.h"
 #include "ZorRenderer/DDSReader.h"
+#include "ZorRenderer/DX9/EffectCompiler.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
@@ -31,6 +33,19 @@ bool QueueProcessor(ProcessThread& process, Texture* texture, IOSTreamMemory* st
 {
     return process.ProcessTexture(texture, stream, bucket);
 }
+bool QueueProcessor(ProcessThread& process, EffectCompiler* compiler, IOSTreamMemory* stream, Bucket* bucket)
+{
+    return process.ProcessEffect(compiler, stream, bucket);
+}
+
+// The targets a loader or processor owns: only effect compilers' holders.
+void DeleteTarget(Link*) {}
+void DeleteTarget(Texture*) {}
+void DeleteTarget(Clipmap*) {}
+void DeleteTarget(EffectCompiler* compiler)
+{
+    delete compiler;
+}
 
 bool ProcessTarget(Link* link, IOSTreamMemory* stream, Bucket* bucket)
 {
@@ -48,6 +63,14 @@ bool ProcessTarget(Texture* texture, IOSTreamMemory* stream, Bucket* bucket)
 bool ProcessTarget(Clipmap* clipmap, IOSTreamMemory*, Bucket* bucket)
 {
     return clipmap && clipmap->Compute(bucket);
+}
+// Hands the bytes to the render thread, which makes the effect.
+bool ProcessTarget(EffectCompiler* compiler, IOSTreamMemory* stream, Bucket* bucket)
+{
+    if (!compiler || !bucket || !stream || stream->GetSize() <= 0)
+        return false;
+    bucket->GetOwner().CompileEffect(*stream, compiler->GetShader());
+    return true;
 }
 
 // Copies text into a field of size bytes; false (field empty) when it does not fit.
@@ -85,6 +108,7 @@ LoaderT<T>::LoaderT(Bucket* bucket, T* target, const char* path, LoadingThread* 
 
 template <typename T> LoaderT<T>::~LoaderT()
 {
+    DeleteTarget(m_pTarget);
     if (m_pLoading)
         m_pLoading->RemovePendingLoad();
     if (m_pBucket)
@@ -128,8 +152,12 @@ template <typename T> bool LoaderT<T>::DoWork(RenderThread& owner)
     }
     ProcessThread& process = owner.GetProcessThread();
     process.SetQuery(this->GetQuery());
-    if (!QueueProcessor(process, m_pTarget, stream.release(), m_pBucket))
+    const bool queued = QueueProcessor(process, m_pTarget, stream.release(), m_pBucket);
+    if (!queued)
         this->MarkQueryFailed();
+    if constexpr (std::is_same_v<T, EffectCompiler>)
+        if (queued)
+            m_pTarget = nullptr; // the processor owns it now
     return true;
 }
 
@@ -143,6 +171,7 @@ ProcessT<T>::ProcessT(T* target, IOSTreamMemory* stream, Bucket* bucket)
 
 template <typename T> ProcessT<T>::~ProcessT()
 {
+    DeleteTarget(m_pTarget);
     delete m_pStream;
     if (m_pBucket)
         m_pBucket->Release();
@@ -168,7 +197,9 @@ template <typename T> bool ProcessT<T>::DoWork(RenderThread&)
 
 template class LoaderT<Link>;
 template class LoaderT<Texture>;
+template class LoaderT<EffectCompiler>;
 template class ProcessT<Link>;
 template class ProcessT<Texture>;
 template class ProcessT<Clipmap>;
+template class ProcessT<EffectCompiler>;
 } // namespace ZorRenderer

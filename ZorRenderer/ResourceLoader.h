@@ -15,6 +15,7 @@ namespace ZorRenderer
 {
 class Bucket;
 class Clipmap;
+class EffectCompiler;
 class LoadingThread;
 class Link;
 class Texture;
@@ -28,6 +29,10 @@ template <> struct LoaderKind<Link>
 template <> struct LoaderKind<Texture>
 {
     static constexpr int value = 2;
+};
+template <> struct LoaderKind<EffectCompiler>
+{
+    static constexpr int value = 3;
 };
 
 template <typename T> class LoaderT : public PooledWorker<LoaderT<T>, RenderThread>
@@ -58,7 +63,8 @@ private:
     bool m_bPathRefused = false;
 };
 
-// The processor of a stream of bytes (none for clipmaps); its cost is the stream's size.
+// The processor of a stream of bytes (none for clipmaps); its cost is the stream's size. An
+// effect compiler's holder belongs to its loader, then to its processor, which deletes it.
 template <typename T> class ProcessT : public PooledWorker<ProcessT<T>, RenderThread>
 {
 public:
@@ -79,7 +85,9 @@ private:
 
 extern template class LoaderT<Link>;
 extern template class LoaderT<Texture>;
+extern template class LoaderT<EffectCompiler>;
 extern template class ProcessT<Link>;
 extern template class ProcessT<Texture>;
 extern template class ProcessT<Clipmap>;
+extern template class ProcessT<EffectCompiler>;
 } // namespace ZorRenderer

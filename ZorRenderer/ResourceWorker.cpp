@@ -1,9 +1,11 @@
-// Parameter-block and streaming-texture works.
+// Parameter-block, streaming-texture and effect works.
 #include "ZorRenderer/ResourceWorker.h"
 
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/DX9/EffectCompiler.h"
 #include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/Shader.h"
 #include "ZorRenderer/Texture.h"
 
 namespace ZorRenderer
@@ -51,6 +53,18 @@ bool UpdateStreamingTextureBufferReferenceWorker::DoWork(Renderer&)
     }
     if (reference->GetReferenceCount() != 0 && !reference->HasDeviceSide())
         m_pBucket->ReloadTexture(m_pTexture);
+    return true;
+}
+
+bool EffectCompilerWorker::DoWork(Renderer& renderer)
+{
+    Platform::Gpu::IGpuDevice* device = renderer.GetDevice();
+    if (!device)
+        return true;
+    Platform::Gpu::EffectPointer effect =
+        EffectCompiler::CreateEffectFromMemory(*device, m_bytes.data(), m_bytes.size());
+    if (effect && m_pShader)
+        m_pShader->SetEffect(std::move(effect), &renderer);
     return true;
 }
 } // namespace ZorRenderer

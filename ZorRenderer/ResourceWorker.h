@@ -1,8 +1,10 @@
 // Render-thread works on resources that other threads ask for: the deletion of a property's
-// device parameter blocks and the streaming count of a texture's buffer reference.
+// device parameter blocks, the streaming count of a texture's buffer reference and the
+// effect made from a compiled effect file.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ZorRenderer/RenderThread.h"
 
@@ -10,6 +12,7 @@ namespace ZorRenderer
 {
 class Bucket;
 class InputLayoutMap;
+class Shader;
 class Texture;
 
 // Deletes the parameter blocks recorded in a property's device map (the map stays).
@@ -44,5 +47,20 @@ private:
     Bucket* m_pBucket;
     bool m_acquire;
     bool m_release;
+};
+// Makes the effect of a compiled effect file's bytes and gives it to the shader; an effect
+// that no shader takes (none named, or one that has its effect) is released.
+class EffectCompilerWorker : public PooledWorker<EffectCompilerWorker, Renderer>
+{
+public:
+    EffectCompilerWorker(std::vector<uint8_t> bytes, Shader* shader)
+        : m_bytes(std::move(bytes)), m_pShader(shader)
+    {
+    }
+    bool DoWork(Renderer& renderer) override;
+
+private:
+    std::vector<uint8_t> m_bytes;
+    Shader* m_pShader;
 };
 } // namespace ZorRenderer

@@ -9,10 +9,15 @@
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
+#include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/DX9/EffectCompiler.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/ResourceLoader.h"
 #include "ZorRenderer/ShaderDefines.h"
 
 namespace ZorRenderer
@@ -215,14 +220,83 @@ std::string Shader::GetVariantKey() const
     return key.substr(0, 31);
 }
 
-void Shader::SetEffect(std::unique_ptr<Platform::Gpu::IGpuEffect> effect)
+bool Shader::EnsureCompiled(Renderer& renderer, bool synchronous)
+{
+    if (IsCompilePending())
+        return false;
+    if (m_pEffect)
+        return true;
+    const bool compiled = Compile(renderer, synchronous);
+    return synchronous || (compiled && m_pEffect != nullptr);
+}
+
+bool Shader::Compile(Renderer& renderer, bool synchronous)
+{
+    std::string path = GetSourceFolder() + GetName() + GetSourceExtension();
+    std::vector<ShaderDefine> defines;
+    for (const ShaderDefine& define : m_defines)
+        if (define.GetName() && define.GetValue())
+            defines.push_back(define);
+    if (synchronous)
+    {
+        Platform::Gpu::IGpuDevice* device = renderer.GetDevice();
+        if (!device)
+            return false;
+        Platform::Gpu::EffectPointer effect = EffectCompiler::CreateEffectFromFile(*device, path, defines);
+        if (!effect)
+            return false;
+        SetEffect(std::move(effect), &renderer);
+        return true;
+    }
+    if (!m_pBucket)
+    {
+        ENGINE_ASSERT(false, "Shader without bucket : can't load its effect");
+        return false;
+    }
+    for (const ShaderDefine& define : defines)
+    {
+        path += " /D";
+        path += define.GetName();
+        path += "=";
+        path += define.GetValue();
+    }
+    m_compilePending.store(true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    RenderThread& thread = m_pBucket->GetOwner();
+    LoadingThread& loading = thread.GetLoadingThread();
+    loading.AddWork(new LoaderT<EffectCompiler>(m_pBucket, new EffectCompiler(this), path.c_str(), &loading));
+    return true;
+}
+
+void Shader::SetEffect(Platform::Gpu::EffectPointer effect, const Renderer* renderer)
 {
     if (m_pEffect || !effect)
         return;
     m_pEffect = std::move(effect);
     if (!m_pConstantLayout)
         BuildLayouts();
-    ReadAnnotations();
+    ReadAnnotations(renderer);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_compilePending.store(false);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+uint32_t Shader::ParseRenderStepMask(const Renderer* renderer, const char* text)
+{
+    uint32_t mask = 0;
+    if (!renderer || !text)
+        return mask;
+    std::string_view rest(text);
+    while (true)
+    {
+        const size_t bar = rest.find('|');
+        const std::string part(rest.substr(0, bar));
+        if (const uint32_t* bit = renderer->GetRenderSteps().Find(NameCrc(part.c_str())))
+            mask |= 1u << (*bit & 31);
+        if (bar == std::string_view::npos)
+            return mask;
+        rest.remove_prefix(bar + 1);
+    }
 }
 
 void Shader::BuildLayouts()
@@ -295,21 +369,85 @@ void Shader::ReadPassScript(const std::string& script, ShaderPassRecord& pass) c
     }
 }
 
-void Shader::ReadAnnotations()
+void Shader::ReadAnnotations(const Renderer* renderer)
 {
-    Platform::Gpu::IGpuEffect& effect = *m_pEffect;
+    if (!m_pEffect)
+    {
+        LogMessage(LOG_POS, "Effect not compiled : can't select technique");
+        return;
+    }
     for (ShaderTechniqueRecord& record : m_techniques)
         record = ShaderTechniqueRecord();
     m_renderStepId = 0;
-    if (const EffectParameterDesc* id = effect.GetParameterDesc(effect.GetParameterByName("RenderStepID")))
-        m_renderStepId = NameCrc(id->text.c_str());
+    ReadEffectValues(renderer);
+    ReadTechniques();
+}
+
+void Shader::ReadEffectValues(const Renderer* renderer)
+{
+    Platform::Gpu::IGpuEffect& effect = *m_pEffect;
+    const auto text = [&effect](const char* name) -> const std::string*
+    {
+        const EffectParameterDesc* desc = effect.GetParameterDesc(effect.GetParameterByName(name));
+        return desc && desc->type == EffectType::String ? &desc->text : nullptr;
+    };
+    if (const std::string* id = text("RenderStepID"))
+        m_renderStepId = NameCrc(id->c_str());
+    int32_t bias = 0;
+    if (effect.GetValue(effect.GetParameterByName("RenderSortBias"), &bias, sizeof(bias)))
+        m_sortBias = bias;
+    if (const std::string* mode = text("RenderSortMode"))
+    {
+        if (strcasecmp(mode->c_str(), "None") == 0)
+            m_sortMode = 2;
+        else if (strcasecmp(mode->c_str(), "Forward") == 0)
+            m_sortMode = 1;
+    }
+    if (const std::string* discard = text("RenderStepDiscard"))
+        m_discardMask = ParseRenderStepMask(renderer, discard->c_str());
+    else if (const std::string* select = text("RenderStepSelect"))
+        m_discardMask = ~ParseRenderStepMask(renderer, select->c_str());
+    m_stepMask = ~m_discardMask;
+    if (const std::string* steps = text("RenderStepShader"))
+        ReadStepShaders(*steps);
     uint32_t flag = 1;
     if (effect.GetValue(effect.GetParameterByName("AllowInstancing"), &flag, sizeof(flag)) && flag == 0)
         m_allowInstancing = 0;
     flag = 0;
     m_ignoreStepShader =
         effect.GetValue(effect.GetParameterByName("IgnoreStepShader"), &flag, sizeof(flag)) && flag != 0;
+}
 
+void Shader::ReadStepShaders(const std::string& text)
+{
+    std::string_view rest(text);
+    while (!rest.empty())
+    {
+        const size_t bar = rest.find('|');
+        const std::string part(rest.substr(0, bar));
+        const size_t equals = part.find('=');
+        if (equals == std::string::npos)
+            return;
+        const std::string step = part.substr(0, equals);
+        std::string name = part.substr(equals + 1);
+        std::string variant;
+        const size_t blank = name.find(' ');
+        if (blank != std::string::npos)
+        {
+            variant = name.substr(blank + 1);
+            name.resize(blank);
+        }
+        if (Shader* shader = m_pBucket ? m_pBucket->GetShader(name.c_str(), variant.c_str(), 0) : nullptr)
+            m_stepShaders.Set(NameCrc(step.c_str()), shader);
+        if (bar == std::string_view::npos)
+            return;
+        rest.remove_prefix(bar + 1);
+    }
+}
+
+void Shader::ReadTechniques()
+{
+    Platform::Gpu::IGpuEffect& effect = *m_pEffect;
     for (uint32_t t = 0; t < effect.GetTechniqueCount(); ++t)
     {
         const EffectHandle handle = effect.GetTechnique(t);
@@ -424,6 +562,11 @@ void Shader::ReleaseDeviceObjects(Renderer& renderer)
     m_pInstanceBuffer = nullptr;
     m_pConstantLayout = nullptr;
     m_pInstanceLayout = nullptr;
+    // The shader should hold the effect's last reference.
+    if (m_pEffect && m_pEffect->AddRef() != 2)
+        ENGINE_ASSERT(false, "Refcount problem !");
+    if (m_pEffect)
+        m_pEffect->Release();
     m_pEffect.reset();
     m_handles.clear();
 }

@@ -5,6 +5,7 @@
 // parameter handles per property layout.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -116,9 +117,25 @@ public:
     Common::TArray<const RenderDrawItem*>& GetBatch(int index) { return m_batches[index].value; }
     int GetBatchCount() const { return m_batches.Count(); }
 
-    // Takes the effect: builds the layouts and reads the techniques and annotations. A shader
-    // that has an effect keeps it and ignores the call.
-    void SetEffect(std::unique_ptr<Platform::Gpu::IGpuEffect> effect);
+    // True when the effect is there; false while a compilation is pending; otherwise starts
+    // one: a synchronous one answers true whether or not it gave an effect, one through the
+    // loading, process and render threads false until the effect arrived.
+    bool EnsureCompiled(Renderer& renderer, bool synchronous);
+    // Synchronous: the effect of "3d/shaders/<name>.fx" under the data folder, false (logged)
+    // without one. Otherwise the compiled file of the name and defines is loaded for the
+    // bucket's render thread, with the loading thread's pending loads counting it.
+    bool Compile(Renderer& renderer, bool synchronous);
+    bool IsCompilePending() const { return m_compilePending.load(); }
+    // Takes the effect: builds the layouts and reads the techniques and annotations (render
+    // steps from the renderer's table when given), then clears the pending flag. A shader
+    // that has an effect ignores the call (the effect given is released).
+    void SetEffect(Platform::Gpu::EffectPointer effect, const Renderer* renderer = nullptr);
+    // The bits of the render steps named in text ('|' between the names) in the renderer's
+    // table; 0 without a renderer.
+    static uint32_t ParseRenderStepMask(const Renderer* renderer, const char* text);
+    // The render steps the shader does not draw in.
+    uint32_t GetDiscardMask() const { return m_discardMask; }
+    const Common::TMap<uint32_t, Shader*>& GetStepShaders() const { return m_stepShaders; }
     Platform::Gpu::IGpuEffect* GetEffect() const { return m_pEffect.get(); }
     bool IsCompiled() const { return m_pEffect != nullptr; }
     // The 32-bit value of the compiled effect that enters property keys; 0 until compiled.
@@ -162,7 +179,10 @@ private:
         uint32_t nameCrc = 0;
     };
     void BuildLayouts();
-    void ReadAnnotations();
+    void ReadAnnotations(const Renderer* renderer);
+    void ReadEffectValues(const Renderer* renderer);
+    void ReadStepShaders(const std::string& text);
+    void ReadTechniques();
     void ReadPassScript(const std::string& script, ShaderPassRecord& pass) const;
     Platform::Gpu::EffectHandle FindParameter(const std::string& name) const;
     // The layout key text: the name, or "<name>_<crc of the defines>".
@@ -171,7 +191,7 @@ private:
     uint32_t m_id = 0;
     uint32_t m_allowInstancing = 1;
     Common::TMap<uint64_t, Common::TArray<const RenderDrawItem*>> m_batches;
-    std::unique_ptr<Platform::Gpu::IGpuEffect> m_pEffect;
+    Platform::Gpu::EffectPointer m_pEffect;
     InputLayout* m_pConstantLayout = nullptr;
     InputLayout* m_pInstanceLayout = nullptr;
     BufferReference* m_pInstanceBuffer = nullptr;
@@ -181,6 +201,8 @@ private:
     uint32_t m_renderStepId = 0;
     bool m_ignoreStepShader = false;
     uint32_t m_stepMask = 0;
+    uint32_t m_discardMask = 0;
+    std::atomic<bool> m_compilePending{false};
     Common::TMap<uint32_t, Shader*> m_stepShaders;
     int32_t m_sortBias = 0;
     uint32_t m_sortMode = 0;

@@ -101,12 +101,13 @@ public:
         {
             EffectTechniqueDesc record;
             record.name = technique;
-            record.passes.push_back(EffectPassDesc{"P0", {}});
+            record.passes.emplace_back();
+            record.passes.back().name = "P0";
             record.usedParameters = {"World", "Colour"};
             effect.techniques.push_back(record);
         }
         m_shader.SetName("Mesh", "", 0);
-        m_shader.SetEffect(m_renderer.GetDevice()->CreateEffect(effect));
+        m_shader.SetEffect(m_renderer.GetDevice()->CreateEffect(effect, nullptr));
 
         m_indices = Stream(BBF_RESOURCE_INDEXBUFFER, ZorRenderer::FORMAT_L16, 36);
         m_vertices = Stream(BBF_RESOURCE_VERTEXBUFFER, FORMAT_A32B32G32R32F, 24);

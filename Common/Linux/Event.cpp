@@ -1,5 +1,7 @@
 #include "Common/Linux/Event.h"
 
+#include <chrono>
+
 namespace Common::Linux
 {
 bool CEvent::Create(bool manualReset)
@@ -40,6 +42,22 @@ bool CEvent::Wait()
         return false;
     m_condition.wait(lock, [this] { return m_signalled || !m_created; });
     if (!m_created)
+        return false;
+    if (!m_manualReset)
+        m_signalled = false;
+    return true;
+}
+
+bool CEvent::WaitFor(uint32_t milliseconds)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_created)
+        return false;
+    // No time at all only looks, without asking the kernel to wait.
+    if (milliseconds > 0)
+        m_condition.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                             [this] { return m_signalled || !m_created; });
+    if (!m_created || !m_signalled)
         return false;
     if (!m_manualReset)
         m_signalled = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace Common::Linux
@@ -17,6 +18,7 @@ public:
     bool Set();
     bool Reset();
     bool Wait();
+    bool WaitFor(uint32_t milliseconds);
     bool Close();
     bool IsCreated() const { return m_created; }
 

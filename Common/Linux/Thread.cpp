@@ -9,6 +9,28 @@
 
 namespace Common::Linux
 {
+namespace
+{
+thread_local uint32_t t_threadId = 0;
+
+void ForgetThreadId()
+{
+    t_threadId = 0;
+}
+} // namespace
+
+uint32_t CurrentThreadId()
+{
+    if (t_threadId == 0)
+    {
+        // The forking thread's child gets a new id.
+        static const int s_forgetInChild = pthread_atfork(nullptr, nullptr, &ForgetThreadId);
+        (void)s_forgetInChild;
+        t_threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    }
+    return t_threadId;
+}
+
 CThread::~CThread()
 {
     CloseHandle();
@@ -18,7 +40,7 @@ void* CThread::Run(void* self)
 {
     auto* thread = static_cast<CThread*>(self);
     std::function<void()> body = thread->m_body;
-    thread->m_id.store(static_cast<uint32_t>(syscall(SYS_gettid)));
+    thread->m_id.store(CurrentThreadId());
     body();
     thread->m_running.store(false);
     return nullptr;
@@ -53,7 +75,7 @@ bool CThread::IsCurrent() const
 {
     // The id is stored by the thread itself before its body runs, so the body sees it.
     const uint32_t id = m_id.load();
-    return id != 0 && id == static_cast<uint32_t>(syscall(SYS_gettid));
+    return id != 0 && id == CurrentThreadId();
 }
 
 bool CThread::SetName(const char* name)

@@ -8,6 +8,10 @@
 
 namespace Common::Linux
 {
+// The kernel id of the calling thread, asked of the kernel once per thread (and again in the
+// child of a fork).
+uint32_t CurrentThreadId();
+
 class CThread
 {
 public:

@@ -124,7 +124,9 @@ public:
     virtual bool ReadBackBuffer(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) = 0;
 
     // Effects and the draws through them. A backend without them refuses them (null, false).
-    virtual std::unique_ptr<IGpuEffect> CreateEffect(const EffectDesc&) { return nullptr; }
+    // The effect of a description with one reference; null, with the reason in messages
+    // (when given), when the backend cannot build its programs.
+    virtual EffectPointer CreateEffect(const EffectDesc&, std::string* /*messages*/) { return nullptr; }
     virtual bool SetVertexDeclaration(DeclarationHandle) { return false; }
     virtual bool SetStreamSource(uint32_t /*stream*/, BufferHandle, uint32_t /*offset*/, uint32_t /*stride*/)
     {

@@ -1,7 +1,8 @@
 // IGpuEffect: an effect as the renderer drives it: parameters found by name or semantic with
 // their annotations, techniques and their passes (with "Script" annotations), whether a
-// technique uses a parameter, value setters, begin / pass / commit / end, and parameter
-// blocks that record parameter writes for replay. Effects are described in code (EffectDesc).
+// technique uses a parameter, value setters, begin / pass / commit / end, parameter blocks
+// that record parameter writes for replay, loss and reset notices and a reference count.
+// EffectDesc is what an effect file holds (EffectSource.h reads ".fx", EffectBinary.h ".fxo").
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,39 @@ struct EffectAnnotation
     float floatValue = 0.0f;
 };
 
+// How a texture parameter is sampled.
+enum class EffectFilter : uint8_t
+{
+    Point,
+    Linear,
+};
+
+enum class EffectAddress : uint8_t
+{
+    Wrap,
+    Clamp,
+    Mirror,
+};
+
+struct EffectSamplerDesc
+{
+    EffectFilter filter = EffectFilter::Linear;
+    EffectAddress addressU = EffectAddress::Wrap;
+    EffectAddress addressV = EffectAddress::Wrap;
+};
+
+// Faces a pass culls, in the device's winding (clockwise is front-facing).
+enum class EffectCull : uint8_t
+{
+    Off,
+    Clockwise,
+    CounterClockwise,
+};
+
+// The largest value of one parameter the effect files may declare.
+constexpr uint32_t kMaxEffectParameterBytes = 64;
+constexpr uint32_t kMaxEffectParameterElements = 4096;
+
 struct EffectParameterDesc
 {
     std::string name;
@@ -63,12 +97,25 @@ struct EffectParameterDesc
     // The value the parameter starts with (zero-filled to its size); a string parameter's text.
     std::vector<uint8_t> initial;
     std::string text;
+    // Texture parameters only.
+    EffectSamplerDesc sampler;
 };
 
+// The states a pass sets at BeginPass, and its GLSL 3.30 core sources.
 struct EffectPassDesc
 {
     std::string name;
     std::vector<EffectAnnotation> annotations;
+    EffectCull cull = EffectCull::CounterClockwise;
+    bool depthTest = true;
+    bool depthWrite = true;
+    // Source alpha over inverse source alpha.
+    bool blend = false;
+    bool alphaTest = false;
+    // Alpha test keeps fragments whose alpha is at least the reference.
+    float alphaReference = 0.5f;
+    std::string vertexSource;
+    std::string fragmentSource;
 };
 
 struct EffectTechniqueDesc
@@ -96,7 +143,13 @@ enum EffectBeginFlags : uint32_t
 class IGpuEffect
 {
 public:
-    virtual ~IGpuEffect() = default;
+    // An effect is created with one reference; the last Release destroys it.
+    virtual uint32_t AddRef() = 0;
+    // The references left.
+    virtual uint32_t Release() = 0;
+    // The device was lost: device objects of the effect go; reset makes them again.
+    virtual void OnLostDevice() = 0;
+    virtual void OnResetDevice() = 0;
 
     // A number unique among live effects, never 0.
     virtual uint32_t GetId() const = 0;
@@ -141,5 +194,19 @@ public:
     virtual ParameterBlockHandle EndParameterBlock() = 0;
     virtual bool ApplyParameterBlock(ParameterBlockHandle block) = 0;
     virtual bool DeleteParameterBlock(ParameterBlockHandle block) = 0;
+
+protected:
+    virtual ~IGpuEffect() = default;
 };
+
+// Holds one reference of an effect.
+struct EffectReleaser
+{
+    void operator()(IGpuEffect* effect) const
+    {
+        if (effect)
+            effect->Release();
+    }
+};
+using EffectPointer = std::unique_ptr<IGpuEffect, EffectReleaser>;
 } // namespace Platform::Gpu

@@ -95,7 +95,7 @@ public:
     float GetDepth(uint32_t x, uint32_t y) const;
 
     // Effects and draws (NullGpuDeviceDraws.cpp).
-    std::unique_ptr<IGpuEffect> CreateEffect(const EffectDesc& desc) override;
+    EffectPointer CreateEffect(const EffectDesc& desc, std::string* messages) override;
     bool SetVertexDeclaration(DeclarationHandle declaration) override;
     bool SetStreamSource(uint32_t stream, BufferHandle buffer, uint32_t offset, uint32_t stride) override;
     bool SetStreamSourceFreq(uint32_t stream, uint32_t setting) override;

@@ -18,12 +18,12 @@ std::string Narrow(const char16_t* name)
 }
 } // namespace
 
-std::unique_ptr<IGpuEffect> NullGpuDevice::CreateEffect(const EffectDesc& desc)
+EffectPointer NullGpuDevice::CreateEffect(const EffectDesc& desc, std::string* /*messages*/)
 {
     const uint32_t id = m_nextEffect++;
     Trace(Printf("CreateEffect %u parameters=%zu techniques=%zu", id, desc.parameters.size(),
                  desc.techniques.size()));
-    return std::make_unique<NullGpuEffect>(m_settings, desc, id);
+    return EffectPointer(new NullGpuEffect(m_settings, desc, id));
 }
 
 bool NullGpuDevice::SetVertexDeclaration(DeclarationHandle declaration)

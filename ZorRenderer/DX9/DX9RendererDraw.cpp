@@ -621,6 +621,9 @@ void Renderer::DrawTree(const RenderDrawItem* items, uint32_t count, Property* s
     {
         uint32_t end = runEnd(start);
         Shader* shader = ShaderOf(items[start]);
+        // A shader of a bucket without its effect starts loading it; its runs wait.
+        if (shader && !shader->IsCompiled() && shader->GetBucket())
+            shader->EnsureCompiled(*this, false);
         if (!stepShader || drawsItself(shader))
         {
             if (shader && shader->IsCompiled())

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "Common/Clock.h"
 #include "Common/Event.h"
 #include "Common/Memory.h"
@@ -50,6 +54,26 @@ TEST(CThread, RunsBodyAndReportsRunning)
     EXPECT_EQ(thread.GetExitCode(), 77u);
 }
 
+TEST(CThread, EachThreadAndAForkedChildKnowTheirOwnId)
+{
+    const uint32_t main = GetCurrentThreadId();
+    EXPECT_EQ(main, uint32_t(syscall(SYS_gettid)));
+    EXPECT_EQ(GetCurrentThreadId(), main);
+    uint32_t other = 0;
+    std::thread([&] { other = GetCurrentThreadId(); }).join();
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, main);
+    // The child of a fork is another thread: the id the parent knew is not its own.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(GetCurrentThreadId() == uint32_t(syscall(SYS_gettid)) && GetCurrentThreadId() != main ? 0 : 1);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(CThread, PriorityLevels)
 {
     struct Case
@@ -87,7 +111,27 @@ TEST(CEvent, UncreatedEventRefusesEverything)
     EXPECT_FALSE(event.Set());
     EXPECT_FALSE(event.Reset());
     EXPECT_FALSE(event.Wait());
+    EXPECT_FALSE(event.WaitFor(1));
     EXPECT_FALSE(event.Close());
+}
+
+TEST(CEvent, ABoundedWaitEndsWithTheTimeOrTheSignal)
+{
+    CEvent automatic;
+    automatic.Create(false);
+    EXPECT_FALSE(automatic.WaitFor(1));
+    automatic.Set();
+    EXPECT_TRUE(automatic.WaitFor(1));
+    EXPECT_FALSE(automatic.WaitFor(0)); // the wait it released cleared it
+    std::thread setter([&] { automatic.Set(); });
+    EXPECT_TRUE(automatic.WaitFor(60000));
+    setter.join();
+
+    CEvent manual;
+    manual.Create(true);
+    manual.Set();
+    EXPECT_TRUE(manual.WaitFor(0));
+    EXPECT_TRUE(manual.WaitFor(0)); // still set
 }
 
 TEST(CEvent, AutoResetReleasesOneWaitManualStaysSet)

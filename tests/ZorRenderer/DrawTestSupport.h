@@ -127,7 +127,10 @@ inline Platform::Gpu::EffectTechniqueDesc Technique(const std::string& name, std
     Platform::Gpu::EffectTechniqueDesc technique;
     technique.name = name;
     for (const std::string& pass : passes)
-        technique.passes.push_back(Platform::Gpu::EffectPassDesc{pass, {}});
+    {
+        technique.passes.emplace_back();
+        technique.passes.back().name = pass;
+    }
     technique.usedParameters = std::move(used);
     return technique;
 }
@@ -159,7 +162,7 @@ protected:
         std::string fullName = name;
         const char* defines = Shader::SplitShaderName(fullName.data());
         shader->SetName(fullName.c_str(), defines, 0);
-        shader->SetEffect(Device().CreateEffect(desc));
+        shader->SetEffect(Device().CreateEffect(desc, nullptr));
         return shader;
     }
     Platform::Gpu::NullGpuEffect& Effect(Shader* shader)

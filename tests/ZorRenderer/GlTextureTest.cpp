@@ -57,14 +57,7 @@ protected:
     }
     void OnRenderThread(const std::function<void()>& body)
     {
-        std::atomic<bool> ran{false};
-        EndFrame(*m_thread,
-                 [&]
-                 {
-                     body();
-                     ran = true;
-                 });
-        ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
+        ASSERT_TRUE(RunOnRenderThread(*m_thread, body));
     }
     BufferReference* Texture(uint32_t flags, int32_t format, uint32_t width, uint32_t height, uint16_t depth,
                              uint16_t levels)

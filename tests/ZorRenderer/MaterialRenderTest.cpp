@@ -99,7 +99,8 @@ protected:
                 desc.parameters.push_back(FloatParameter("DiffuseSize", "DIFFUSESIZE", 1, 4));
                 desc.parameters.push_back(FloatParameter("Time", "GAMETIME", 1, 1));
                 desc.techniques.push_back(Technique("Default", {"P0"}, {"Colour", "DiffuseSize", "Time"}));
-                m_pShader->SetEffect(static_cast<NullGpuDevice*>(m_renderer.GetDevice())->CreateEffect(desc));
+                m_pShader->SetEffect(
+                    static_cast<NullGpuDevice*>(m_renderer.GetDevice())->CreateEffect(desc, nullptr));
                 const InputElementDesc position = InputElementDesc::Make("POSITION", FORMAT_A32B32G32R32F);
                 const InputElementDesc index = InputElementDesc::Make("INDICE", ZorRenderer::FORMAT_L16);
                 BufferReference* vertices =

@@ -141,6 +141,19 @@ inline void EndFrame(ZorRenderer::RenderThread& thread, std::function<void()> bo
     thread.AddWork(MakeRenderWork(std::move(body), ZorRenderer::RenderWorkerBase::QUEUE_RENDER, true));
 }
 
+// Runs the body on the render thread in a frame-ending work and waits until it ran.
+inline bool RunOnRenderThread(ZorRenderer::RenderThread& thread, const std::function<void()>& body)
+{
+    std::atomic<bool> ran{false};
+    EndFrame(thread,
+             [&]
+             {
+                 body();
+                 ran = true;
+             });
+    return WaitUntil([&] { return ran.load(); });
+}
+
 // Ends the producer's frame with a work in the release queue, which runs after every work of
 // the frame, and waits until it ran.
 inline bool FlushReleaseQueue(ZorRenderer::RenderThread& thread)

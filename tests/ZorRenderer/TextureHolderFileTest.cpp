@@ -51,16 +51,22 @@ protected:
         manager.SetBucket(m_bucket);
         return manager.SerializeRoot(holder, &counting);
     }
-    // Waits for the streaming updates: through the loading and process threads, then a frame.
+    // Waits for the streaming updates: through the loading and process threads, then to the
+    // end of a frame's release queue. Two rounds: a streaming release that runs on the render
+    // thread sends the release of the device object through the loading and process threads
+    // once more.
     void Settle()
     {
-        ASSERT_TRUE(WaitUntil(
-            [this]
-            {
-                return m_thread->GetLoadingThread().GetRemainingWork() == 0 &&
-                       m_thread->GetProcessThread().GetRemainingWork() == 0;
-            }));
-        Flush();
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE(WaitUntil(
+                [this]
+                {
+                    return m_thread->GetLoadingThread().GetRemainingWork() == 0 &&
+                           m_thread->GetProcessThread().GetRemainingWork() == 0;
+                }));
+            ASSERT_TRUE(FlushReleaseQueue(*m_thread));
+        }
     }
     static Bytes Pinned(bool publish, bool streamed)
     {

@@ -24,6 +24,13 @@ EffectParameterDesc Vector4(const char* name, const char* semantic)
     return parameter;
 }
 
+EffectPassDesc Pass(const char* name)
+{
+    EffectPassDesc pass;
+    pass.name = name;
+    return pass;
+}
+
 EffectDesc TwoTechniques()
 {
     EffectDesc desc;
@@ -34,8 +41,8 @@ EffectDesc TwoTechniques()
     matrix.rows = 4;
     matrix.bytes = 64;
     desc.parameters.push_back(matrix);
-    desc.techniques.push_back({"Default", {{"P0", {}}, {"P1", {}}}, {"Tint", "World"}});
-    desc.techniques.push_back({"Skinned", {{"P0", {}}}, {"Fog"}});
+    desc.techniques.push_back({"Default", {Pass("P0"), Pass("P1")}, {"Tint", "World"}});
+    desc.techniques.push_back({"Skinned", {Pass("P0")}, {"Fog"}});
     return desc;
 }
 
