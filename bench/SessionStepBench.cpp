@@ -7,18 +7,15 @@
 #include <map>
 #include <vector>
 
+#include "BenchSessionHost.h"
 #include "Common/Random.h"
-#include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
-#include "Src/Actors/Session/QuietSessionHost.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/GameNotice.h"
-#include "Src/Gfx/World.h"
 #include "Src/Net/NetSyncCrcs.h"
-#include "Src/Net/PlayerSetup.h"
 
 namespace
 {
@@ -30,27 +27,6 @@ void UnitCounts(benchmark::internal::Benchmark* benchmark)
     for (const int64_t units : {100, 500, 2000})
         benchmark->Arg(units);
 }
-
-// The least host: a generator, sums, three members and a graphics world; nothing else answers.
-class CBenchHost : public Gnar::CQuietSessionHost
-{
-public:
-    CBenchHost()
-    {
-        m_random.Seed(5489);
-        for (int i = 0; i < kPlayers; ++i)
-            m_setups[i].m_iMemberId = i + 1;
-    }
-    int32_t GetMemberCount() override { return kPlayers; }
-    int32_t GetLocalMemberId() override { return 1; }
-    bool LoadScriptFile(const char*) override { return true; }
-    Gnar::Gfx::CWorld* GetGraphicsWorld() override { return &m_world; }
-    Gnar::CActorCamera* GetCamera() override { return &m_camera; }
-
-private:
-    Gnar::Gfx::CWorld m_world;
-    Gnar::CActorCamera m_camera;
-};
 
 // A world of the central zone, three player dungeons and that many units spread over them.
 struct SWorld
@@ -67,7 +43,7 @@ struct SWorld
         for (int i = 0; i < characters; ++i)
             session.SpawnCharacter(static_cast<int8_t>(1 + i % kPlayers), i % 400, "", 0, 0, 0);
     }
-    CBenchHost host;
+    CBenchSessionHost host{kPlayers};
     Gnar::CDataSheet_Scenario scenario;
     Gnar::CActorSession session;
 };

@@ -10,12 +10,15 @@
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Navigation/NavMap.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "fuzz/SampleDatabases.h"
 #include "tests/Src/Session/SessionTestHost.h"
@@ -50,7 +53,8 @@ SSheets& Sheets()
     return s_sheets;
 }
 
-// A sample world with walking units of both player dungeons, squads, traps, a pet and notices.
+// A sample world with walking units of both player dungeons, squads, traps, a pet and notices,
+// then with rooms, props and the rest of what a dungeon keeps.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     SessionTest::CTestHost host;
@@ -74,6 +78,26 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     const size_t additions = 4 + 4 + 4 + 4 * 624;
     if (walking.size() > additions)
         seeds.Add("walking-first-layout", walking.substr(0, walking.size() - additions));
+    // Dungeons that hold rooms (a gateway of each kind of dungeon), props, a unit of list 0, an
+    // adjusted trap count and stopped aggressiveness.
+    for (int8_t index = 0; index < 3; ++index)
+    {
+        CActorDungeon* dungeon = world.GetDungeon(index);
+        const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+        if (!grid)
+            continue;
+        for (int32_t type : {4, CActorRoom::kTypeGateway})
+            dungeon->AddRoom(new CActorRoom(world, index, "kitchen.room", type, {0.0f, 0.0f, 0.0f, 1.0f},
+                                            grid->CellToPosition(3, 3 + type % 4)),
+                             CActorDungeon::kNewRoomId);
+        dungeon->CreateProp("crate", 7, 90);
+    }
+    world.SpawnCharacter(1, 9, "", 0, 0, 0);
+    world.GetDungeon(1)->AlterTrapCount(-2);
+    world.GetDungeon(2)->SetAggressivenessStopped(true);
+    for (int i = 0; i < 2; ++i)
+        world.Step(50.0f);
+    seeds.Add("dungeon", SessionTest::SavedWorldBytes(world));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

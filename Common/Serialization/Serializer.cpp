@@ -121,6 +121,45 @@ void Serializer::SerializeCharsAfterAll(char* text, int32_t length)
     }
 }
 
+void Serializer::SerializeName(char* text, int32_t length)
+{
+    if (!IsReading())
+    {
+        SerializeChars(text, length);
+        return;
+    }
+    if (length <= 0 || !m_pManager->CanTransfer())
+        return;
+    m_pManager->TransferBytes(text, uint32_t(length));
+    if (m_pManager->HasFailed() || std::memchr(text, 0, size_t(length)))
+        return;
+    text[length - 1] = 0;
+    Fail("a name does not end inside its field");
+}
+
+void Serializer::SerializeName(std::string& text, int32_t length)
+{
+    constexpr int32_t kMaxField = 256;
+    char field[kMaxField] = {};
+    if (length <= 0 || length > kMaxField)
+    {
+        Fail("a name field of an unsupported length");
+        return;
+    }
+    if (!IsReading())
+    {
+        if (text.size() >= size_t(length))
+        {
+            Fail("a name is too long for its field");
+            return;
+        }
+        std::memcpy(field, text.data(), text.size());
+    }
+    SerializeName(field, length);
+    if (IsReading() && !HasFailed())
+        text = field;
+}
+
 void Serializer::SerializeString(char** text)
 {
     SerializationManager& manager = *m_pManager;

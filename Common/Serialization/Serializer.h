@@ -84,6 +84,11 @@ public:
     void SerializeChars64(char (&text)[64]) { SerializeChars(text, 64); }
     void SerializeChars128(char (&text)[128]) { SerializeChars(text, 128); }
     void SerializeChars256(char (&text)[256]) { SerializeChars(text, 256); }
+    // A name in a fixed field of length bytes, written as SerializeChars writes; a read field
+    // that holds no terminator fails the run.
+    void SerializeName(char* text, int32_t length);
+    // The same for a string: writing fails the run when the string does not fit the field.
+    void SerializeName(std::string& text, int32_t length);
 
     // A heap string (new char[]) as int32 length (strlen + 1, 0 for null) and an object id; its
     // characters follow at the flush.

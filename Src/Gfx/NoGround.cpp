@@ -7,6 +7,11 @@ namespace Gnar::Gfx
 {
 void CNoGround::FinishRead()
 {
+    FillFloor();
+}
+
+void CNoGround::FillFloor()
+{
     CNavMap* grid = GetGrid();
     CNavCell* cells = grid ? grid->GetCells() : nullptr;
     if (!cells)

@@ -12,6 +12,8 @@ public:
     static constexpr uint8_t kFloorTile = 24;
 
     float GetWallHeight() const override { return 0.0f; }
+    // Makes every cell of the grid floor.
+    void FillFloor();
 
 protected:
     // A read plain ground makes every cell floor.

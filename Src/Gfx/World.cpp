@@ -2,6 +2,7 @@
 #include "Src/Gfx/World.h"
 
 #include "Common/Assert.h"
+#include "Common/Logger.h"
 #include "Src/Gfx/FxManager.h"
 
 namespace Gnar::Gfx
@@ -11,6 +12,8 @@ CWorld::~CWorld() = default;
 
 void CWorld::Init()
 {
+    m_kBaseOctree = SOctree{};
+    m_bHasBaseOctree = true;
     m_displayedSets.Clear();
     m_displayedSets.Add().Add(0);
     m_pFxManager = std::make_unique<CFxManager>(kFxCapacity);
@@ -19,6 +22,7 @@ void CWorld::Init()
 
 void CWorld::Release()
 {
+    m_bHasBaseOctree = false;
     m_aOctrees.Clear();
     m_lights.Clear();
     m_pFxManager.reset();
@@ -34,11 +38,26 @@ void CWorld::PostUpdate(float)
 int32_t CWorld::CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre)
 {
     m_aOctrees.Add(SOctree{size, depth, centre});
+    LogMessage(LOG_POS, "[World] CreateOctree %d", m_aOctrees.Count());
     return m_aOctrees.Count();
+}
+
+void CWorld::RecentreBaseOctree(const Common::FixedVector3& centre)
+{
+    if (!m_bHasBaseOctree)
+    {
+        Common::ShowAssert("Array must be initialized to be used.");
+        Common::ShowAssert("index outside of array size");
+        Common::ShowAssert("Attempting to access a non valid element");
+        return;
+    }
+    m_kBaseOctree.m_centre = centre;
 }
 
 const CWorld::SOctree* CWorld::GetOctree(int32_t index) const
 {
+    if (index == 0)
+        return m_bHasBaseOctree ? &m_kBaseOctree : nullptr;
     return index >= 1 && index <= m_aOctrees.Count() ? &m_aOctrees[index - 1] : nullptr;
 }
 

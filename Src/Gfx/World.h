@@ -32,8 +32,8 @@ public:
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;
 
-    // Starts a scene: the displayed set holding the base octree 0 and a fresh fx manager
-    // whose ids start at 1.
+    // Starts a scene: the base octree 0 (at the origin until re-centred), the displayed set
+    // holding it and a fresh fx manager whose ids start at 1.
     void Init();
     // Ends the scene: no created octree, no lights, no fx manager, no displayed set.
     void Release();
@@ -44,9 +44,14 @@ public:
     // Per simulation step: the fx manager drops its finished fx.
     void PostUpdate(float);
 
-    // A new octree; its index (the base octree is 0, created ones count from 1).
+    // A new octree, logged as "[World] CreateOctree <index>"; its index (the base octree is 0,
+    // created ones count from 1).
     int32_t CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre);
-    // The octree of an index CreateOctree gave; null for any other.
+    // Moves the base octree's centre; without a scene there is none, and the octree bag's
+    // messages say so.
+    void RecentreBaseOctree(const Common::FixedVector3& centre);
+    // The base octree during a scene (0), or the octree of an index CreateOctree gave; null
+    // for any other.
     const SOctree* GetOctree(int32_t index) const;
 
     // Whether the octree is in the top displayed set (false without one).
@@ -73,6 +78,8 @@ public:
 
 private:
     float m_fTime = 0.0f;
+    SOctree m_kBaseOctree;
+    bool m_bHasBaseOctree = false;
     Common::TArray<SOctree> m_aOctrees;
     Common::TArray<Common::TArray<int32_t>> m_displayedSets;
     uint32_t m_uSetChanges = 0;

@@ -31,6 +31,8 @@ public:
     void ReadRoot(const TiXmlElement& root, int32_t octree, int32_t clan) override;
 
     Gfx::CGround* GetGround() const { return m_pGround.get(); }
+    // Gives the node a ground made elsewhere (a read one), which the root then keeps.
+    void AttachGround(std::unique_ptr<Gfx::CGround> ground) { m_pGround = std::move(ground); }
     // Hands the ground to the dungeon, which keeps it from then on.
     std::unique_ptr<Gfx::CGround> TakeGround() { return std::move(m_pGround); }
 

@@ -185,6 +185,12 @@ void CLuaCoroutine::StopThread(int32_t childId)
     }
 }
 
+void CLuaCoroutine::AddChild(CLuaCoroutine* child)
+{
+    if (child)
+        m_aChildren.Add(child);
+}
+
 void CLuaCoroutine::ReleaseThread()
 {
     if (!m_pThread)

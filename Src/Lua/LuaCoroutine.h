@@ -42,6 +42,9 @@ public:
     int32_t StartNewThread(const char* name, lua_State* L);
     // Stops and removes the first child with that id; another id changes nothing.
     void StopThread(int32_t childId);
+    // Takes a record over as its last child (its thread is started by the caller); a child
+    // whose thread never suspends leaves at the next update.
+    void AddChild(CLuaCoroutine* child);
     // Unregisters the thread from the script host and lets it go.
     void ReleaseThread();
     // Deletes the children, releases the thread and resets every counter.

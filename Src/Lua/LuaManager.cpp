@@ -535,9 +535,42 @@ int32_t CLuaManager::ReferenceRegistryThread(int32_t reference)
         lua_pop(m_pState, 2);
         return LUA_NOREF;
     }
+    // The thread keeps its number when it is free here, so a restored game saves again as it
+    // was saved.
+    if (IsFreeRegistrySlot(reference))
+    {
+        lua_rawseti(m_pState, LUA_REGISTRYINDEX, reference);
+        lua_pop(m_pState, 1);
+        return reference;
+    }
     const int32_t fresh = luaL_ref(m_pState, LUA_REGISTRYINDEX);
     lua_pop(m_pState, 1);
     return fresh;
+}
+
+bool CLuaManager::IsFreeRegistrySlot(int32_t reference)
+{
+    if (reference <= 0)
+        return false;
+    lua_rawgeti(m_pState, LUA_REGISTRYINDEX, reference);
+    const bool empty = lua_isnil(m_pState, -1);
+    lua_pop(m_pState, 1);
+    if (!empty)
+        return false;
+    // A slot on the list of released references is handed out by the next luaL_ref.
+    constexpr int kMaxFreeList = 1 << 20;
+    lua_rawgeti(m_pState, LUA_REGISTRYINDEX, 0);
+    int32_t next = lua_isnumber(m_pState, -1) ? static_cast<int32_t>(lua_tointeger(m_pState, -1)) : 0;
+    lua_pop(m_pState, 1);
+    for (int steps = 0; next > 0 && steps < kMaxFreeList; ++steps)
+    {
+        if (next == reference)
+            return false;
+        lua_rawgeti(m_pState, LUA_REGISTRYINDEX, next);
+        next = lua_isnumber(m_pState, -1) ? static_cast<int32_t>(lua_tointeger(m_pState, -1)) : 0;
+        lua_pop(m_pState, 1);
+    }
+    return true;
 }
 
 void CLuaManager::ReleaseReference(int32_t reference)

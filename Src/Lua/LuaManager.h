@@ -118,7 +118,8 @@ public:
     }
     // The thread under reference in the global table _registry, or null.
     lua_State* GetRegistryThread(int32_t reference);
-    // Takes a new registry reference for the thread under reference in _registry.
+    // Takes a registry reference for the thread under reference in _registry: the same number
+    // when that slot is free, else a new one.
     int32_t ReferenceRegistryThread(int32_t reference);
     // Lets a registry reference go.
     void ReleaseReference(int32_t reference);
@@ -175,6 +176,8 @@ private:
     void LoadFolder(const char* folder);
     void BuildPermanents();
     static uint32_t NameKey(const char* name);
+    // Whether a registry slot holds nothing and is not on the list of released references.
+    bool IsFreeRegistrySlot(int32_t reference);
     // Whether a file with the key and time was loaded and is unchanged.
     bool IsLoaded(uint32_t key, int64_t time) const;
     void RecordLoaded(uint32_t key, const char* path, int64_t time);

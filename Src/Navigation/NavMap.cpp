@@ -8,6 +8,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Serialization/Serializer.h"
+#include "Src/Navigation/CellDistance.h"
 #include "Src/Navigation/LockstepStep.h"
 #include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/NavigationWorld.h"
@@ -30,13 +31,6 @@ constexpr uint32_t kPixelGreen = Argb(0, 0, 148, 0);
 constexpr uint32_t kPixelHall = Argb(0, 0, 0, 196);
 constexpr uint32_t kPixelRestriction = Argb(0, 225, 207, 0);
 
-// Distance in world units between the centres of two cells.
-float CellDistance(int32_t ax, int32_t ay, int32_t bx, int32_t by)
-{
-    const float dx = float(ax - bx);
-    const float dy = float(ay - by);
-    return std::sqrt(dx * dx + dy * dy) * 100.0f;
-}
 } // namespace
 
 CNavMap::CNavMap() = default;
@@ -442,7 +436,7 @@ void CNavMap::CollectInZoneRange(const CNavCell& origin, CNavZone& zone, float r
         next->m_iVisitStamp = m_iVisitStamp;
         const int32_t centre = next->m_iCentreCell;
         const float distance =
-            GetCell(centre) ? CellDistance(origin.m_iX, origin.m_iY, centre % m_iWidth, centre / m_iWidth)
+            GetCell(centre) ? GetCellDistance(origin.m_iX, origin.m_iY, centre % m_iWidth, centre / m_iWidth)
                             : range;
         enter(*next, distance);
     }

@@ -11,6 +11,7 @@
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavZone.h"
 #include "Src/Net/NetSyncCrcs.h"
 
 namespace Gnar
@@ -29,6 +30,20 @@ int64_t DrawStep(Common::CRandom& random)
     const uint32_t draw = random.Rand32Range(2 * CActorCharacter::kMaxStepUnits, 0);
     return static_cast<int64_t>(draw) - CActorCharacter::kMaxStepUnits;
 }
+
+// The zone of an index of the grid's list, or null (no assertion: a read zone may be gone).
+CNavZone* ZoneAt(const CNavMap& grid, int32_t index)
+{
+    return index >= 0 && index < grid.GetZoneCount() ? grid.GetZones()[index] : nullptr;
+}
+
+void RemoveFromZone(const CNavMap& grid, int32_t zone, uint16_t id)
+{
+    CNavZone* found = ZoneAt(grid, zone);
+    const int32_t at = found ? found->m_aCharacters.Find(id) : -1;
+    if (at >= 0)
+        found->m_aCharacters.RemoveAt(at);
+}
 } // namespace
 
 CActorCharacter::CActorCharacter(CActorSession& session) : m_session(session) {}
@@ -41,8 +56,7 @@ void CActorCharacter::Create(const CDataSheet_Character* sheet, uint16_t id, int
 {
     m_uId = id;
     m_iDungeon = dungeon;
-    m_position = position;
-    m_link.SetPosition(position);
+    SetPosition(position, true);
     m_aiArguments[0] = first;
     m_aiArguments[1] = second;
     m_aiArguments[2] = third;
@@ -62,7 +76,7 @@ void CActorCharacter::Update(float)
     Common::CRandom& random = m_session.GetRandom();
     const int64_t dx = DrawStep(random);
     const int64_t dy = DrawStep(random);
-    m_position = m_position.Add({dx, dy, 0});
+    SetPosition(m_position.Add({dx, dy, 0}), false);
     ++m_iSteps;
     AddSyncValues(m_session.GetSums());
 }
@@ -75,8 +89,28 @@ void CActorCharacter::UpdateMovement(float frameMs)
 
 void CActorCharacter::Release()
 {
+    if (const CNavMap* grid = GetGrid())
+        RemoveFromZone(*grid, m_iZone, m_uId);
     m_pRequest = nullptr;
     m_pCell = nullptr;
+}
+
+void CActorCharacter::SetPosition(const Common::FixedVector3& position, bool teleport)
+{
+    m_position = position;
+    if (teleport)
+        m_link.SetPosition(position);
+    const CNavMap* grid = GetGrid();
+    CNavCell* cell = grid ? grid->PositionToCell(position) : nullptr;
+    if (!cell)
+        return;
+    m_pCell = cell;
+    if (cell->m_iZone == m_iZone)
+        return;
+    RemoveFromZone(*grid, m_iZone, m_uId);
+    if (CNavZone* zone = ZoneAt(*grid, cell->m_iZone))
+        zone->m_aCharacters.Add(m_uId);
+    m_iZone = cell->m_iZone;
 }
 
 void CActorCharacter::AddThread(const char* skill, CLuaParams& params, int32_t)
@@ -123,10 +157,15 @@ void CActorCharacter::SetArmorLevel(int32_t level, bool reapply)
         ++m_iArmorApplied;
 }
 
-int32_t CActorCharacter::GetCurrentCellIndex() const
+CNavMap* CActorCharacter::GetGrid() const
 {
     const CActorDungeon* dungeon = m_session.GetDungeon(m_iDungeon);
-    const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+    return dungeon ? dungeon->GetGrid() : nullptr;
+}
+
+int32_t CActorCharacter::GetCurrentCellIndex() const
+{
+    const CNavMap* grid = GetGrid();
     const CNavCell* cell = m_pCell ? m_pCell : (grid ? grid->PositionToCell(m_position) : nullptr);
     return grid && cell ? grid->GetCellIndex(*cell) : -1;
 }
@@ -168,7 +207,19 @@ void CActorCharacter::Serialize(ZorRenderer::Serializer s)
     s.SerializeInt16(&m_iZone);
     s.SerializeBool(&m_bPathReady);
     s.SerializeBool(&m_bAIStarted);
-    if (s.IsReading() && !s.HasFailed())
-        m_link.SetPosition(m_position);
+    const CNavMap* grid = GetGrid();
+    int32_t cell = m_pCell && grid ? grid->GetCellIndex(*m_pCell) : -1;
+    s.SerializeInteger(&cell);
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    m_link.SetPosition(m_position);
+    if (cell < 0)
+        return;
+    if (!grid || cell >= grid->GetCellCount())
+    {
+        s.Fail("a unit's cell is not in its dungeon's grid");
+        return;
+    }
+    m_pCell = &grid->GetCells()[cell];
 }
 } // namespace Gnar

@@ -1,11 +1,14 @@
 // CActorCharacter: a unit of the game world. This small form is a walker: every step it draws
 // its move from the shared generator, walks in fixed point and adds its sums; its frame update
-// changes nothing the sums read. Skills, combat, animation and paths come with the unit itself.
+// changes nothing the sums read. It keeps its cell and zone as it moves, and the push and step
+// velocity its dungeon's mover consumes. Skills, combat, animation and paths come with the unit
+// itself.
 #pragma once
 
 #include <cstdint>
 
 #include "Common/Math/FixedVector3.h"
+#include "Common/Math/Vector3.h"
 #include "ZorRenderer/Link.h"
 
 namespace ZorRenderer
@@ -22,6 +25,7 @@ class CDataSheet_Character;
 class CDungeonProps;
 class CLuaParams;
 class CNavCell;
+class CNavMap;
 class CPathFindRequest;
 struct NetSyncCrcs;
 
@@ -32,6 +36,9 @@ public:
     // The player's mark bits, and the flags of a dead or removed unit.
     static constexpr uint32_t kMarkBits = 0x1E00;
     static constexpr uint32_t kGoneFlags = 0xC00018;
+    // Status bits: a unit others do not push apart, and the bits of a dead one.
+    static constexpr uint32_t kStatusSPHImmune = 0x4000;
+    static constexpr uint32_t kDeadMask = kGoneFlags;
     // The default interest that keeps the unit at the cell it stood on when it was given.
     static constexpr int32_t kInterestCurrentCell = 3;
 
@@ -95,8 +102,14 @@ public:
     void SetInterestCell(int32_t cell) { m_iInterestCell = cell; }
     // Dead or removed.
     bool IsGone() const { return (m_uStateFlags & kGoneFlags) != 0; }
+    // The grid of the unit's dungeon, or null.
+    CNavMap* GetGrid() const;
     // The linear index of the cell under the unit in its dungeon's grid; -1 off the grid.
     int32_t GetCurrentCellIndex() const;
+    // Moves the unit's position; then, when a cell of its dungeon's grid lies under it, that
+    // cell becomes its current cell, and a new zone takes its id from the old zone's list.
+    // The teleport flag brings the displayed position along at once.
+    void SetPosition(const Common::FixedVector3& position, bool teleport);
     // The name of the skill last started, empty for none.
     const char* GetCurrentSkill() const { return m_szSkill; }
     int32_t GetCancelledActions() const { return m_iCancelledActions; }
@@ -105,7 +118,8 @@ public:
     // hundredths of a world unit (x term minus y term) to "CharacterPosition"; each to "Crc".
     void AddSyncValues(NetSyncCrcs& sums) const;
     // The saved body: id, kind, flags, dungeon, team, position, health, steps, the three
-    // arguments, zone and the path and AI flags.
+    // arguments, zone, the path and AI flags and the current cell (-1 for none; a read cell
+    // outside its dungeon's grid fails the read).
     void Serialize(ZorRenderer::Serializer s);
     // A unit of the read run's world.
     static CActorCharacter* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
@@ -115,6 +129,14 @@ public:
     void SetKind(int32_t kind) { m_iKind = kind; }
     uint32_t GetStateFlags() const { return m_uStateFlags; }
     void SetStateFlags(uint32_t flags) { m_uStateFlags = flags; }
+    // The status bits (the state flags).
+    uint32_t GetStatus() const { return m_uStateFlags; }
+    // World units per second: the push others give the unit in a step, and the velocity its
+    // steering gives it; the dungeon's mover consumes both.
+    Common::Vector3& GetPush() { return m_push; }
+    const Common::Vector3& GetPush() const { return m_push; }
+    Common::Vector3& GetStepVelocity() { return m_stepVelocity; }
+    const Common::Vector3& GetStepVelocity() const { return m_stepVelocity; }
     bool IsMarkedForDeletion() const { return (m_uStateFlags & kFlagMarkedForDeletion) != 0; }
     int8_t GetDungeon() const { return m_iDungeon; }
     int8_t GetTeam() const { return m_iTeam; }
@@ -148,6 +170,8 @@ private:
     int32_t m_aiArguments[3] = {};
     CNavCell* m_pCell = nullptr;
     int16_t m_iZone = 0;
+    Common::Vector3 m_push;
+    Common::Vector3 m_stepVelocity;
     CPathFindRequest* m_pRequest = nullptr;
     bool m_bPathReady = false;
     bool m_bFxVisible = true;

@@ -4,6 +4,8 @@
 #include "Common/Crc32.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
+#include "Src/Level/Level.h"
+#include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/PathFinder.h"
 
 namespace Gnar
@@ -27,7 +29,7 @@ bool CActorCutSceneZone::Init(int8_t index, const CDataSheet_DungeonInfo* info, 
     m_bRunning = true;
     if (!m_pPathFinder)
         m_pPathFinder = std::make_unique<CPathFinder>();
-    return CActorDungeon::Init(index, info, 0);
+    return CActorDungeon::Init(index, info, CLevel::kNoClan);
 }
 
 void CActorCutSceneZone::Restart(int8_t index, const char* argument)
@@ -36,6 +38,7 @@ void CActorCutSceneZone::Restart(int8_t index, const char* argument)
     m_argument = argument ? argument : "";
     m_bRunning = true;
     SetIndex(index);
+    ResetRootCoroutine();
 }
 
 bool CActorCutSceneZone::Run()
@@ -44,10 +47,12 @@ bool CActorCutSceneZone::Run()
     return m_bRunning;
 }
 
-void CActorCutSceneZone::Start()
+bool CActorCutSceneZone::Start()
 {
     GetSession().Trace("CutSceneZone::Start", GetIndex());
-    if (!m_argument.empty())
-        GetSession().GetHost().CallScript(m_argument.c_str(), nullptr);
+    if (m_argument.empty())
+        return false;
+    TLuaParams<int32_t> params(GetIndex());
+    return StartRootScript(m_argument.c_str(), params);
 }
 } // namespace Gnar

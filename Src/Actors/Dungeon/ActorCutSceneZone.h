@@ -1,6 +1,6 @@
 // CActorCutSceneZone: a zone of the game world in which a full cut scene plays. It owns a path
-// finder of its own. This small form runs its script function when started and says its cut
-// scene goes on until the scene is ended.
+// finder of its own. This small form runs its script function under its root coroutine when
+// started and says its cut scene goes on until the scene is ended.
 #pragma once
 
 #include <memory>
@@ -18,10 +18,9 @@ public:
     explicit CActorCutSceneZone(CActorSession& session);
     ~CActorCutSceneZone() override;
 
-    uint32_t GetClassId() const override;
     // Set-up at its dungeon index; the argument names the script function Start runs.
     bool Init(int8_t index, const CDataSheet_DungeonInfo* info, const char* argument);
-    // The zone used again at a new index.
+    // The zone used again at a new index, with a new root coroutine.
     void Restart(int8_t index, const char* argument);
     // Per frame: true while the cut scene goes on.
     bool Run();
@@ -29,7 +28,9 @@ public:
     bool IsRunning() const { return m_bRunning; }
     // The cut scene is over (the script or a stop ended it).
     void EndCutScene() { m_bRunning = false; }
-    void Start() override;
+    uint32_t GetClassId() const override;
+    // Runs the zone's function with the dungeon index under the root coroutine.
+    bool Start() override;
 
     CPathFinder* GetPathFinder() const { return m_pPathFinder.get(); }
     const std::string& GetArgument() const { return m_argument; }

@@ -1,4 +1,5 @@
-// The dungeon base: its placed level and ground, rooms, props, kind lists and step sums.
+// The dungeon base: its set-up from the sheet, its rooms, props and id lists, its step and
+// frame, the push of its characters and its sums.
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 
 #include <cmath>
@@ -6,18 +7,27 @@
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
+#include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
+#include "Src/Actors/Dungeon/OverlapPairs.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
+#include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
-#include "Src/Gfx/Ground.h"
+#include "Src/Database/Sheets/DataSheet_Trap.h"
+#include "Src/Gfx/NoGround.h"
 #include "Src/Gfx/World.h"
 #include "Src/Level/ElementPlacement.h"
+#include "Src/Level/InterestPointLink.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Lua/LuaCoroutine.h"
+#include "Src/Lua/LuaManager.h"
+#include "Src/Navigation/CellDistance.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavZone.h"
 #include "Src/Net/NetSyncCrcs.h"
 
 namespace Gnar
@@ -31,6 +41,12 @@ constexpr float kOctreeSize = 8192.0f;
 constexpr int32_t kOctreeDepth = 4;
 constexpr Common::Vector3 kOctreeOffset{6400.0f, 6400.0f, 0.0f};
 constexpr float kOctreeHeight = 7400.0f;
+// Distances to rooms start from here: a room farther away is never the closest.
+constexpr float kFarRoomDistance = 10000000.0f;
+// The tries of a push towards walls, each with half the velocity of the one before.
+constexpr int kPushTries = 5;
+// The interest kind of a room node's link that marks its zone's entry cell.
+constexpr int32_t kInterestActivation = 0;
 } // namespace
 
 CActorDungeon::CActorDungeon(CActorSession& session) : m_session(session) {}
@@ -39,6 +55,7 @@ CActorDungeon::~CActorDungeon()
 {
     DeleteAllRooms();
     DeleteAllProps();
+    delete m_pRootCoroutine;
 }
 
 void CActorDungeon::DeleteAllRooms()
@@ -57,121 +74,98 @@ void CActorDungeon::DeleteAllProps()
 
 uint32_t CActorDungeon::GetClassId() const
 {
-    static const uint32_t s_id = Common::MakeClassId("CActorDungeon");
-    return s_id;
+    Common::ShowAssert("You forgot to specify CLASS_ID for your virtual class");
+    return 0;
 }
 
-bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t style)
+NodeTransform CActorDungeon::PlacementOf(int32_t rotation, float x, float y)
 {
-    m_iIndex = index;
+    return {Common::Quaternion::FromAxisAngle(static_cast<float>(rotation) * kDegreesToRadians,
+                                              {0.0f, 0.0f, 1.0f}),
+            {x, y, 0.0f}};
+}
+
+bool CActorDungeon::Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t clan)
+{
+    m_iDungeonId = index;
     m_session.Trace("Dungeon::Init");
-    if (!info)
-        return false;
-    if (!PlaceLevel(info->LevelFile.Get(), info->Rotation, static_cast<float>(info->PositionX),
-                    static_cast<float>(info->PositionY), style))
+    ResetRootCoroutine();
+    m_iRotation = info ? info->Rotation : 0;
+    const NodeTransform transform =
+        PlacementOf(m_iRotation, info ? static_cast<float>(info->PositionX) : 0.0f,
+                    info ? static_cast<float>(info->PositionY) : 0.0f);
+    CreateOctree(transform);
+    m_pGround.reset();
+    const char* file = info && info->LevelFile.Get() ? info->LevelFile.Get() : "";
+    if (!LoadLevel(file, transform, clan) || !info)
         return false;
     PlaceLevelRooms(true);
-    return true;
-}
-
-bool CActorDungeon::PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style)
-{
-    m_iRotation = rotation;
-    m_levelFile = file ? file : "";
-    m_fPlaceX = x;
-    m_fPlaceY = y;
-    m_iLevelStyle = style;
-    m_bPlaced = 1;
-    const NodeTransform transform{
-        Common::Quaternion::FromAxisAngle(static_cast<float>(m_iRotation) * kDegreesToRadians,
-                                          {0.0f, 0.0f, 1.0f}),
-        {x, y, 0.0f}};
-    m_pLevelNode = std::make_unique<CLevelNodeDungeon>(file);
-    m_pLevelNode->SetTransform(transform);
-    CreateOctree(transform);
-    CLevel* level = m_session.GetHost().GetLevel();
-    if (!level)
-    {
-        m_pGround = std::make_unique<Gfx::CGround>();
-        m_pGround->Build(kGroundSize, kGroundSize, m_iOctreeIndex);
-    }
-    else
-    {
-        m_session.Trace("Level::Load", static_cast<float>(style));
-        level->Load(file, true, transform, m_pLevelNode.get(), m_iOctreeIndex, style);
-        m_pGround = m_pLevelNode->TakeGround();
-        if (!m_pGround)
-        {
-            LogMessage(LOG_POS, "Dungeon %d: the level %s gave no ground", m_iIndex, file);
-            return false;
-        }
-    }
-    m_pGround->SetTransform(transform.m_rotation, transform.m_position);
     return true;
 }
 
 void CActorDungeon::CreateOctree(const NodeTransform& transform)
 {
     Gfx::CWorld* world = m_session.GetHost().GetGraphicsWorld();
-    if (m_iIndex == 0 || !world)
-    {
-        m_iOctreeIndex = 0;
+    m_iOctreeIndex = 0;
+    if (!world)
         return;
-    }
     Common::Vector3 centre = transform.m_rotation.RotateVector(kOctreeOffset) + transform.m_position;
     centre.z += kOctreeHeight;
-    m_iOctreeIndex =
-        world->CreateOctree(kOctreeSize, kOctreeDepth, Common::FixedVector3::FromVector3(centre));
+    const Common::FixedVector3 fixed = Common::FixedVector3::FromVector3(centre);
+    if (m_iDungeonId == 0)
+        world->RecentreBaseOctree(fixed);
+    else
+        m_iOctreeIndex = world->CreateOctree(kOctreeSize, kOctreeDepth, fixed);
+}
+
+bool CActorDungeon::LoadLevel(const char* file, const NodeTransform& transform, int32_t clan)
+{
+    m_pLevelNode = std::make_unique<CLevelNodeDungeon>(file);
+    m_pLevelNode->SetTransform(transform);
+    if (m_pGround)
+        m_pLevelNode->AttachGround(std::move(m_pGround));
+    CLevel* level = m_session.GetHost().GetLevel();
+    if (level && *file)
+    {
+        m_session.Trace("Level::Load", static_cast<float>(clan));
+        level->Load(file, true, transform, m_pLevelNode.get(), m_iOctreeIndex, clan);
+    }
+    m_pGround = m_pLevelNode->TakeGround();
+    bool placed = true;
+    if (!m_pGround)
+    {
+        // A dungeon always stands on a ground, so that the world stays whole (and savable).
+        if (level && *file)
+        {
+            LogMessage(LOG_POS, "Dungeon %d: the level %s gave no ground", m_iDungeonId, file);
+            placed = false;
+        }
+        auto plain = std::make_unique<Gfx::CNoGround>();
+        plain->Build(kGroundSize, kGroundSize, m_iOctreeIndex);
+        plain->FillFloor();
+        m_pGround = std::move(plain);
+    }
+    m_pGround->SetTransform(transform.m_rotation, transform.m_position);
+    return placed;
 }
 
 void CActorDungeon::DeleteRooms()
 {
     m_session.Trace("Dungeon::DeleteRooms");
     DeleteAllRooms();
+    DeleteProps();
+    m_pLevelNode.reset();
+    if (m_pRootCoroutine)
+        m_pRootCoroutine->Clear();
+    delete m_pRootCoroutine;
+    m_pRootCoroutine = nullptr;
+    m_pGround.reset();
 }
 
 void CActorDungeon::DeleteProps()
 {
     m_session.Trace("Dungeon::DeleteProps");
     DeleteAllProps();
-}
-
-void CActorDungeon::AddRoom(CActorRoom* room, uint16_t id)
-{
-    if (!room)
-        return;
-    CActorRoom** held = m_kRooms.Find(id);
-    if (held && *held != room)
-        delete *held;
-    m_kRooms.Set(id, room);
-    room->SetId(id);
-}
-
-CActorRoom* CActorDungeon::GetRoom(uint16_t id) const
-{
-    CActorRoom* const* room = m_kRooms.Find(id);
-    return room ? *room : nullptr;
-}
-
-void CActorDungeon::GetRoomsOfType(int32_t type, Common::TArray<CActorRoom*>& rooms) const
-{
-    for (const auto& entry : m_kRooms)
-        if (entry.value && entry.value->GetRoomType() == type)
-            rooms.Add(entry.value);
-}
-
-void CActorDungeon::AddProp(CDungeonProps* prop)
-{
-    if (prop)
-        m_aProps.Add(prop);
-}
-
-CDungeonProps* CActorDungeon::GetProp(uint16_t id) const
-{
-    for (CDungeonProps* prop : m_aProps)
-        if (prop->GetId() == id)
-            return prop;
-    return nullptr;
 }
 
 void CActorDungeon::AddLevelRoom(CLevelNode*, const Common::Quaternion&, bool) {}
@@ -191,8 +185,148 @@ void CActorDungeon::PlaceLevelRooms(bool isNew)
     {
         PlaceLevelNodeInDungeon(GetGrid(), *room);
         AddLevelRoom(room, m_pLevelNode->GetRotation(), isNew);
+        const char* name = room->GetName();
+        CNavMap* grid = GetGrid();
+        if (!grid || (name && *name))
+            continue;
+        // An unnamed room node marks the entry cells of the zones its activation points lie in.
+        for (const InterestPointLink& link : room->GetInterestLinks())
+        {
+            const CNavCell* cell = link.m_iInterest == kInterestActivation && link.m_iCell >= 0 &&
+                                           link.m_iCell < grid->GetCellCount()
+                                       ? grid->GetCell(link.m_iCell)
+                                       : nullptr;
+            if (cell && cell->m_iZone >= 0 && cell->m_iZone < grid->GetZoneCount())
+                grid->GetZones()[cell->m_iZone]->m_iCentreCell = link.m_iCell;
+        }
     }
 }
+
+// Rooms.
+
+void CActorDungeon::AddRoom(CActorRoom* room, uint16_t id)
+{
+    if (!room)
+        return;
+    if (id == kNewRoomId)
+    {
+        CNavMap* grid = GetGrid();
+        if (!grid)
+        {
+            LogMessage(LOG_POS, "Dungeon %d: no grid to give a new room its zone", m_iDungeonId);
+            delete room;
+            return;
+        }
+        id = static_cast<uint16_t>(grid->AddZone());
+    }
+    CActorRoom** held = m_kRooms.Find(id);
+    if (held && *held != room)
+        delete *held;
+    m_kRooms.Set(id, room);
+    room->SetId(id);
+    if (room->GetRoomType() == CActorRoom::kTypeGateway)
+        SetGatewayRoom(id);
+}
+
+CActorRoom* CActorDungeon::GetRoom(uint16_t id) const
+{
+    CActorRoom* const* room = m_kRooms.Find(id);
+    return room ? *room : nullptr;
+}
+
+void CActorDungeon::GetRoomsOfType(int32_t type, Common::TArray<CActorRoom*>& rooms) const
+{
+    for (const auto& entry : m_kRooms)
+        if (entry.value && entry.value->GetRoomType() == type)
+            rooms.Add(entry.value);
+}
+
+CActorRoom* CActorDungeon::GetClosestRoom(int32_t type, const CActorCharacter* character) const
+{
+    const CNavCell* from = character ? character->GetCurrentCell() : nullptr;
+    if (!from)
+        return nullptr;
+    CActorRoom* closest = nullptr;
+    float best = kFarRoomDistance;
+    for (const auto& entry : m_kRooms)
+    {
+        CActorRoom* room = entry.value;
+        if (!room || !room->IsActive() || room->GetRoomType() != type)
+            continue;
+        const CNavCell* cell = room->GetRoomCell();
+        if (!cell)
+            continue;
+        const float distance = GetCellDistance(*from, *cell);
+        if (distance < best)
+        {
+            best = distance;
+            closest = room;
+        }
+    }
+    return closest;
+}
+
+// Props.
+
+CDungeonProps* CActorDungeon::CreateProp(const char* name, int32_t cell, int32_t angle)
+{
+    if (m_session.GetGenericIdCounter() == CActorSession::kMaxGenericId)
+    {
+        Common::ShowAssert("GenericId Overflow");
+        return nullptr;
+    }
+    const uint16_t id = m_session.IssueGenericId();
+    if (id == 0)
+        return nullptr;
+    auto* prop = new CDungeonProps(id, m_iDungeonId, cell, angle + m_iRotation, name);
+    m_aProps.Add(prop);
+    return prop;
+}
+
+void CActorDungeon::DestroyProp(uint16_t id)
+{
+    for (int32_t i = 0; i < m_aProps.Count(); ++i)
+    {
+        CDungeonProps* prop = m_aProps[i];
+        if (prop->GetId() != id)
+            continue;
+        m_aProps.RemoveSwap(i);
+        delete prop;
+        return;
+    }
+}
+
+CDungeonProps* CActorDungeon::GetProp(uint16_t id) const
+{
+    for (CDungeonProps* prop : m_aProps)
+        if (prop->GetId() == id)
+            return prop;
+    return nullptr;
+}
+
+// Traps.
+
+void CActorDungeon::RemoveTrapId(uint16_t id)
+{
+    const int32_t position = m_aTrapIds.Find(id);
+    if (position >= 0)
+        m_aTrapIds.RemoveSwap(position);
+}
+
+int32_t CActorDungeon::GetTrapCount() const
+{
+    int32_t count = 0;
+    for (const uint16_t id : m_aTrapIds)
+    {
+        const CActorTrap* trap = m_session.GetTrap(id);
+        const int32_t type = trap && trap->GetSheet() ? trap->GetSheet()->TrapType : 0;
+        if (trap && type != kTrapTypeWaypoint)
+            ++count;
+    }
+    return count + m_iTrapCountAdjustment;
+}
+
+// Step and frame.
 
 void CActorDungeon::Step(float stepMs)
 {
@@ -201,13 +335,74 @@ void CActorDungeon::Step(float stepMs)
     // step, alike on every peer, never on one machine's frame time.
     if (CNavMap* grid = GetGrid())
         grid->UpdateDiggedMarks(stepMs);
+    if (m_pRootCoroutine)
+    {
+        m_pRootCoroutine->SetResumeFlag(true);
+        m_pRootCoroutine->Update(&stepMs);
+    }
+    for (const auto& entry : m_kRooms)
+        entry.value->Step(stepMs);
+    for (int32_t i = 0; i < m_aProps.Count(); ++i)
+        m_aProps[i]->Step(stepMs);
+    Common::TArray<CActorCharacter*> characters;
+    CollectCharacters(characters);
+    CPushRecordArray& records = m_session.GetPushRecords();
+    BuildOverlapPairs(characters, records);
+    ResolveOverlapPairs(records);
+    ApplyOverlapPairs(characters, records);
+    ApplyCharacterPushes(stepMs, characters);
     AddSyncValues(m_session.GetSums());
+}
+
+void CActorDungeon::CollectCharacters(Common::TArray<CActorCharacter*>& characters) const
+{
+    for (const Common::TArray<uint16_t>& ids : m_aKindIds)
+        for (const uint16_t id : ids)
+            if (CActorCharacter* character = m_session.GetCharacterById(id))
+                characters.Add(character);
+}
+
+void CActorDungeon::ApplyCharacterPushes(float stepMs, const Common::TArray<CActorCharacter*>& characters)
+{
+    const float seconds = stepMs * 0.001f;
+    for (CActorCharacter* character : characters)
+    {
+        Common::Vector3 velocity = character->GetStepVelocity() + character->GetPush();
+        character->GetStepVelocity() = {};
+        character->GetPush() = {};
+        const Common::FixedVector3& from = character->GetPosition();
+        const CNavCell* cell = character->GetCurrentCell();
+        if (!cell || !cell->IsNavigable())
+        {
+            character->SetPosition(Common::AddOffsetToPosition(from, velocity * seconds), false);
+            continue;
+        }
+        const CNavMap* grid = character->GetGrid();
+        for (int try_ = 0; try_ < kPushTries; ++try_)
+        {
+            const Common::Vector3 move = velocity * seconds;
+            velocity = velocity * 0.5f;
+            const Common::FixedVector3 to = Common::AddOffsetToPosition(from, move);
+            const CNavCell* target = grid ? grid->PositionToCell(to) : nullptr;
+            if (target && target->IsNavigable())
+            {
+                character->SetPosition(to, false);
+                break;
+            }
+        }
+    }
 }
 
 void CActorDungeon::Update(float frameMs)
 {
     m_session.Trace("Dungeon::Update", frameMs);
+    for (const auto& entry : m_kRooms)
+        entry.value->Update(frameMs);
+    for (int32_t i = 0; i < m_aProps.Count(); ++i)
+        m_aProps[i]->Update(frameMs);
 }
+
+// Character lists.
 
 void CActorDungeon::AddKindId(int32_t kind, uint16_t id)
 {
@@ -228,41 +423,81 @@ void CActorDungeon::RemoveKindId(int32_t kind, uint16_t id)
     }
     const int position = m_aKindIds[kind].Find(id);
     if (position >= 0)
-        m_aKindIds[kind].RemoveSwap(position);
+        m_aKindIds[kind].RemoveAt(position);
 }
 
-void CActorDungeon::SetGateway(uint16_t)
+const Common::TArray<uint16_t>& CActorDungeon::GetKindIds(int32_t kind) const
 {
-    // Only a player dungeon keeps a gateway of its own.
+    static const Common::TArray<uint16_t> s_none;
+    return kind >= 0 && kind < kKindCount ? m_aKindIds[kind] : s_none;
+}
+
+// Gateways and scripts.
+
+void CActorDungeon::SetGatewayRoom(uint16_t)
+{
     Common::ShowAssert("pure virtual");
 }
 
-int32_t CActorDungeon::GetGatewayCell() const
+int32_t CActorDungeon::GetGatewayCell(int32_t) const
 {
-    return -1;
+    Common::ShowAssert("pure virtual");
+    return 0;
 }
 
-bool CActorDungeon::HasGateway(bool) const
+bool CActorDungeon::HasGatewayTo(int32_t) const
 {
+    Common::ShowAssert("pure virtual");
     return false;
 }
 
-bool CActorDungeon::IsPlayerInGame(int32_t, int32_t) const
+bool CActorDungeon::CharacterCanChangeDungeon(const CActorCharacter*, int32_t) const
 {
+    Common::ShowAssert("pure virtual");
     return false;
 }
 
-void CActorDungeon::Start()
+bool CActorDungeon::Start()
 {
-    m_session.Trace("Dungeon::Start", m_iIndex);
+    m_session.Trace("Dungeon::Start", m_iDungeonId);
+    Common::ShowAssert("pure virtual");
+    return false;
 }
+
+bool CActorDungeon::StartRootScript(const char* function, CLuaParams& params)
+{
+    CLuaManager* lua = CLuaManager::GetInstance();
+    if (!m_pRootCoroutine || !lua || !lua->IsStarted())
+    {
+        LogMessage(LOG_POS, "Dungeon %d: no script host to run %s", m_iDungeonId, function);
+        return false;
+    }
+    auto* child = new CLuaCoroutine();
+    child->SetName(function);
+    m_pRootCoroutine->AddChild(child);
+    return lua->StartCoroutine(function, &params, child);
+}
+
+void CActorDungeon::ResetRootCoroutine()
+{
+    delete m_pRootCoroutine;
+    m_pRootCoroutine = new CLuaCoroutine();
+}
+
+int32_t CActorDungeon::GetLevelClan() const
+{
+    return CLevel::kNoClan;
+}
+
+// Sums and the rest.
 
 void CActorDungeon::AddSyncValues(NetSyncCrcs& sums) const
 {
-    int32_t total = static_cast<uint8_t>(m_iIndex) + m_kRooms.Count();
+    uint32_t total =
+        static_cast<uint32_t>(static_cast<int32_t>(m_iDungeonId)) + static_cast<uint32_t>(m_kRooms.Count());
     for (const Common::TArray<uint16_t>& ids : m_aKindIds)
-        total += ids.Count();
-    sums.Add(NetSyncCrcs::SYNC_DUNGEON, total);
+        total += static_cast<uint32_t>(ids.Count());
+    sums.Add(NetSyncCrcs::SYNC_DUNGEON, static_cast<int32_t>(total));
 }
 
 void CActorDungeon::DebugDump() const
@@ -271,7 +506,7 @@ void CActorDungeon::DebugDump() const
     for (const Common::TArray<uint16_t>& ids : m_aKindIds)
         characters += ids.Count();
     LogMessage(LOG_POS, "m_iDungeonId = %d, m_kRooms    = %d, iCharCount = %d, m_iOctreeIndex = %d, ",
-               m_iIndex, m_kRooms.Count(), characters, m_iOctreeIndex);
+               m_iDungeonId, m_kRooms.Count(), characters, m_iOctreeIndex);
 }
 
 void CActorDungeon::StartPropSounds()
@@ -290,11 +525,5 @@ Common::Vector3 CActorDungeon::GetGroundCentre() const
 CNavMap* CActorDungeon::GetGrid() const
 {
     return m_pGround ? m_pGround->GetGrid() : nullptr;
-}
-
-const Common::TArray<uint16_t>& CActorDungeon::GetKindIds(int32_t kind) const
-{
-    static const Common::TArray<uint16_t> s_none;
-    return kind >= 0 && kind < kKindCount ? m_aKindIds[kind] : s_none;
 }
 } // namespace Gnar

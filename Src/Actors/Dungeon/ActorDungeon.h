@@ -1,12 +1,12 @@
 // CActorDungeon: a dungeon or zone of the game world, the base of the central zone, the player
 // dungeons and the raid and cut-scene zones: its index and team, its placed level (the level
 // node and the ground with the cell grid it takes over), its octree, its rooms by id, its
-// props, its kind and trap id lists and the sums it adds each step.
+// props, its trap and character id lists and the root of its script coroutines. Each step it
+// runs its scripts, rooms and props, pushes its overlapping characters apart and adds its sums.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
@@ -26,6 +26,7 @@ namespace Gfx
 {
 class CGround;
 }
+class CActorCharacter;
 class CActorRoom;
 class CActorSession;
 class CDataSheet_DungeonInfo;
@@ -33,6 +34,8 @@ class CDungeonProps;
 class CGameEventCounters;
 class CLevelNode;
 class CLevelNodeDungeon;
+class CLuaCoroutine;
+class CLuaParams;
 class CNavMap;
 struct NetSyncCrcs;
 struct NodeTransform;
@@ -42,43 +45,56 @@ class CActorDungeon
 public:
     static constexpr int kKindCount = 8;
     static constexpr int8_t kNoDungeon = -1;
-    // The ground every dungeon of this build stands on, in world units a side.
+    // The room id that asks AddRoom for a new zone of the grid (-1 as a 16-bit id).
+    static constexpr uint16_t kNewRoomId = 0xFFFF;
+    static constexpr int32_t kTrapTypeWaypoint = 5;
+    // The ground a dungeon stands on when the world has no level loader, in world units a side.
     static constexpr uint32_t kGroundSize = 2000;
 
     explicit CActorDungeon(CActorSession& session);
+    CActorDungeon(const CActorDungeon&) = delete;
+    CActorDungeon& operator=(const CActorDungeon&) = delete;
+
     // The 18 operations, in their slot order.
     virtual ~CActorDungeon();
+    // "You forgot to specify CLASS_ID for your virtual class" and 0: every saved dungeon
+    // class gives its own.
     virtual uint32_t GetClassId() const;
-    // Stores the index; makes the dungeon's level node from the sheet's level file, placed by
-    // the sheet (rotation in degrees, position); makes the dungeon's octree (the central zone
-    // keeps the shared one, 0); loads the level file into the node with the style as clan and
-    // takes over the ground the node made, then builds the level's rooms. False without a sheet
-    // or when no ground came of it.
-    // A world without a level loader stands the dungeon on a plain ground of kGroundSize.
-    virtual bool Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t style);
+    // Sets the dungeon up from its sheet: the root coroutine, the placement (the sheet's
+    // rotation in degrees about z at its x, y), the level node, the octree (the central zone
+    // re-centres the shared one), the level file loaded with the clan's nodes, its ground
+    // taken over and its rooms placed. False without a sheet or when no ground came of it; the
+    // dungeon then stands on a plain ground of kGroundSize, as in a world without a level
+    // loader.
+    virtual bool Init(int8_t index, const CDataSheet_DungeonInfo* info, int32_t clan);
+    // Deletes the rooms, the props, the level node, the root coroutine and the ground.
     virtual void DeleteRooms();
     virtual void DeleteProps();
     // Builds the room of one room node of the level (the base builds none). The parent rotation
     // is the level node's; flag is set for a new dungeon and clear for one read from a save.
     virtual void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag);
-    // One simulation step: adds the dungeon's sums.
+    // One simulation step: the dug marks (they time out in steps, alike on every peer), the
+    // script tree, the rooms, the props, the characters pushed apart and moved, the sums.
     virtual void Step(float stepMs);
+    // Per frame: the rooms, the props.
     virtual void Update(float frameMs);
     virtual void AddKindId(int32_t kind, uint16_t id);
+    // Removes the first occurrence, keeping the order of the others; an absent id is ignored.
     virtual void RemoveKindId(int32_t kind, uint16_t id);
-    // Gateways: the base keeps none; SetGateway shows "pure virtual", the cell is -1 (none),
-    // and no gateway and no player are known.
-    virtual void SetGateway(uint16_t roomId);
-    virtual int32_t GetGatewayCell() const;
-    virtual bool HasGateway(bool flag) const;
-    virtual bool IsPlayerInGame(int32_t argument, int32_t player) const;
-    virtual void Start();
-    // Index byte, room count and the eight kind-list counts to "Dungeon" and to "Crc".
+    // The gateway slots: the base shows "pure virtual" and answers 0 or false.
+    virtual void SetGatewayRoom(uint16_t roomId);
+    // The cell a path takes to leave this dungeon towards the target dungeon.
+    virtual int32_t GetGatewayCell(int32_t target) const;
+    virtual bool HasGatewayTo(int32_t dungeon) const;
+    virtual bool CharacterCanChangeDungeon(const CActorCharacter* character, int32_t dungeon) const;
+    // Starts the dungeon's script under the root coroutine; the base shows "pure virtual".
+    virtual bool Start();
+    // The signed index, the room count and the eight list counts to "Dungeon" and to "Crc".
     virtual void AddSyncValues(NetSyncCrcs& sums) const;
     virtual void DebugDump() const;
-    // The base body: index, team, colour, the level's placement (reading places the level
-    // again), kind and trap id lists.
+    // The saved body of the base (ActorDungeonSave.cpp); reading makes again what Init made.
     virtual void Serialize(ZorRenderer::Serializer s);
+
     // A dungeon of the read run's world made again from its class id (null for a class that
     // is not saved).
     static CActorDungeon* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
@@ -87,17 +103,34 @@ public:
     // (AddLevelRoom); isNew is set at set-up and clear when the dungeon is read from a save.
     void PlaceLevelRooms(bool isNew);
 
-    // Rooms by id; the dungeon owns them. Adding under an id held already replaces (and
-    // deletes) the room there.
+    // Rooms by id; the dungeon owns them. kNewRoomId takes a new zone of the grid as the id;
+    // adding under a held id replaces (and deletes) the room there. A gateway room is also
+    // registered as the dungeon's gateway.
     void AddRoom(CActorRoom* room, uint16_t id);
     CActorRoom* GetRoom(uint16_t id) const;
     // Appends the rooms of a type, in id order.
     void GetRoomsOfType(int32_t type, Common::TArray<CActorRoom*>& rooms) const;
-    // Props in creation order; the dungeon owns them.
-    void AddProp(CDungeonProps* prop);
-    // The prop of that id, or null.
+    // The active room of the type whose room cell is nearest the character's cell; the first
+    // in id order on a tie; null when none.
+    CActorRoom* GetClosestRoom(int32_t type, const CActorCharacter* character) const;
+
+    // Props in creation order; the dungeon owns them. A new prop takes the next generic id
+    // ("GenericId Overflow" and none once the counter stands at its last id) and the angle
+    // turned by the dungeon's rotation.
+    CDungeonProps* CreateProp(const char* name, int32_t cell, int32_t angle);
+    // The first prop of the id goes (the last prop takes its place); another id does nothing.
+    void DestroyProp(uint16_t id);
     CDungeonProps* GetProp(uint16_t id) const;
     const Common::TArray<CDungeonProps*>& GetProps() const { return m_aProps; }
+
+    // The ids of the world's traps placed in the dungeon; removal moves the last id into the gap.
+    void AddTrapId(uint16_t id) { m_aTrapIds.Add(id); }
+    void RemoveTrapId(uint16_t id);
+    // The traps that are no way point, plus the scripts' adjustment (which may be negative).
+    int32_t GetTrapCount() const;
+    void AlterTrapCount(int32_t amount) { m_iTrapCountAdjustment += amount; }
+    int32_t GetTrapCountAdjustment() const { return m_iTrapCountAdjustment; }
+
     // The achievement counters the game events of this dungeon go to (a player dungeon's), or null.
     CGameEventCounters* GetGameEventCounters() const { return m_pGameEvents; }
     // The player dungeon hands its counters over (they stay its own).
@@ -108,7 +141,7 @@ public:
     // The world position (world units) of the middle of the ground.
     Common::Vector3 GetGroundCentre() const;
 
-    int8_t GetIndex() const { return m_iIndex; }
+    int8_t GetIndex() const { return m_iDungeonId; }
     uint8_t GetTeam() const { return m_uTeam; }
     void SetTeam(uint8_t team) { m_uTeam = team; }
     const Common::Vector3& GetColour() const { return m_colour; }
@@ -119,42 +152,66 @@ public:
     CNavMap* GetGrid() const;
     // The root node of the dungeon's placed level; null before Init.
     CLevelNodeDungeon* GetLevelNode() const { return m_pLevelNode.get(); }
+    // The parent of the dungeon's script coroutines; null before Init.
+    CLuaCoroutine* GetRootCoroutine() const { return m_pRootCoroutine; }
     int32_t GetRoomCount() const { return m_kRooms.Count(); }
     const Common::TArray<uint16_t>& GetKindIds(int32_t kind) const;
-    Common::TArray<uint16_t>& GetTrapIds() { return m_aTrapIds; }
     const Common::TArray<uint16_t>& GetTrapIds() const { return m_aTrapIds; }
+    // While set, the aggressiveness of the dungeon's characters does not decay.
+    bool IsAggressivenessStopped() const { return m_bStopAggressiveness != 0; }
+    void SetAggressivenessStopped(bool stopped) { m_bStopAggressiveness = stopped ? 1 : 0; }
+
+    // Moves every character of the list by its step velocity and push over dt (five tries,
+    // halving, while it stands on a Navigable cell; once, unchecked, otherwise) and zeroes both.
+    static void ApplyCharacterPushes(float stepMs, const Common::TArray<CActorCharacter*>& characters);
 
 protected:
     CActorSession& GetSession() const { return m_session; }
-    void SetIndex(int8_t index) { m_iIndex = index; }
-    // The placement Init makes from the sheet: the level file turned by rotation degrees about
-    // z at (x, y), loaded with the style as clan. False when no ground came of it.
-    bool PlaceLevel(const char* file, int32_t rotation, float x, float y, int32_t style);
+    void SetIndex(int8_t index) { m_iDungeonId = index; }
+    // Runs the global function as a new child of the root coroutine with the arguments
+    // (CLuaManager::StartCoroutine); false when it could not be started (a log line when no
+    // script host runs).
+    bool StartRootScript(const char* function, CLuaParams& params);
+    // A new root coroutine in place of the one the dungeon had (whose children end).
+    void ResetRootCoroutine();
+    // The clan whose nodes a level read from a save loads with (a player dungeon's own).
+    virtual int32_t GetLevelClan() const;
 
 private:
+    // The placement Init makes from the sheet and a read makes from the save.
+    static NodeTransform PlacementOf(int32_t rotation, float x, float y);
     void CreateOctree(const NodeTransform& transform);
+    // Loads the level file (none for an empty name) into a new level node; the node keeps the
+    // ground it is given (a read one), else makes it, and the dungeon takes it over. False, with
+    // a plain ground, when the level gave none.
+    bool LoadLevel(const char* file, const NodeTransform& transform, int32_t clan);
     void DeleteAllRooms();
     void DeleteAllProps();
+    // The characters of the eight lists, list 0 first, each in its order.
+    void CollectCharacters(Common::TArray<CActorCharacter*>& characters) const;
+    // Pieces of the saved body (ActorDungeonSave.cpp).
+    void SerializeGround(ZorRenderer::Serializer& s, NodeTransform& transform);
+    void SerializeLevel(ZorRenderer::Serializer& s, const NodeTransform& transform);
+    void SerializeRooms(ZorRenderer::Serializer& s);
+    void SerializeRootCoroutine(ZorRenderer::Serializer& s);
 
     CActorSession& m_session;
-    int8_t m_iIndex = kNoDungeon;
+    // The members, in the order of the dungeon's saved form.
+    int8_t m_iDungeonId = kNoDungeon;
     uint8_t m_uTeam = 0;
-    Common::Vector3 m_colour;
     std::unique_ptr<Gfx::CGround> m_pGround;
-    int32_t m_iRotation = 0;
-    int32_t m_iOctreeIndex = 0;
-    std::unique_ptr<CLevelNodeDungeon> m_pLevelNode;
     Common::TMap<uint16_t, CActorRoom*> m_kRooms; // owned
     Common::TArray<CDungeonProps*> m_aProps;      // owned
     Common::TArray<uint16_t> m_aTrapIds;
+    int32_t m_iTrapCountAdjustment = 0;
     Common::TArray<uint16_t> m_aKindIds[kKindCount];
+    std::unique_ptr<CLevelNodeDungeon> m_pLevelNode;
+    int32_t m_iOctreeIndex = 0;
+    CLuaCoroutine* m_pRootCoroutine = nullptr; // owned
+    Common::Vector3 m_colour;
+    uint8_t m_bStopAggressiveness = 0;
+    int32_t m_iRotation = 0;
     CGameEventCounters* m_pGameEvents = nullptr; // not owned
-    // The placement of the level, as the save keeps it.
-    uint8_t m_bPlaced = 0;
-    std::string m_levelFile;
-    float m_fPlaceX = 0.0f;
-    float m_fPlaceY = 0.0f;
-    int32_t m_iLevelStyle = 0;
 };
 } // namespace Gnar
 

@@ -94,7 +94,6 @@ template <typename T, typename Test> void DeleteWhere(Common::TArray<T*>& list, 
 
 CActorPlayerDungeon::CActorPlayerDungeon(CActorSession& session) : CActorDungeon(session)
 {
-    m_aCoroutines.Reserve(kCoroutineReserve);
     SetGameEventCounters(&m_kGameEventCounters);
 }
 
@@ -179,7 +178,6 @@ void CActorPlayerDungeon::ReleaseOwned()
     m_pSpells = nullptr;
     delete m_pScenarioState;
     m_pScenarioState = nullptr;
-    DeleteAll(m_aCoroutines);
 }
 
 void CActorPlayerDungeon::DeleteRooms()
@@ -195,8 +193,6 @@ void CActorPlayerDungeon::Step(float stepMs)
         m_pSpells->Step(stepMs);
     if (m_pScenarioState)
         m_pScenarioState->Step(stepMs);
-    for (int32_t i = 0; i < m_aCoroutines.Count(); ++i)
-        m_aCoroutines[i]->Update(&stepMs);
     RemoveFinishedOrders(stepMs);
     AssignWorkerJobs();
     m_kEconomy.AddSyncValues(GetSession().GetSums());
@@ -216,11 +212,16 @@ void CActorPlayerDungeon::Update(float frameMs)
     CActorDungeon::Update(frameMs);
 }
 
-void CActorPlayerDungeon::Start()
+bool CActorPlayerDungeon::Start()
 {
     GetSession().Trace("PlayerDungeon::Start", GetIndex());
     TLuaParams<int32_t> params(GetIndex());
-    GetSession().GetHost().CallScript(kStartFunction, &params);
+    return StartRootScript(kStartFunction, params);
+}
+
+int32_t CActorPlayerDungeon::GetLevelClan() const
+{
+    return GetSession().GetSlotStyle(GetIndex() - 1);
 }
 
 void CActorPlayerDungeon::EndDialogue()
@@ -232,29 +233,27 @@ void CActorPlayerDungeon::EndDialogue()
 
 // Gateway.
 
-void CActorPlayerDungeon::SetGateway(uint16_t roomId)
+void CActorPlayerDungeon::SetGatewayRoom(uint16_t roomId)
 {
     if (m_uGateway != 0)
         Common::ShowAssert("Gateway already defined");
     m_uGateway = roomId;
 }
 
-int32_t CActorPlayerDungeon::GetGatewayCell() const
+int32_t CActorPlayerDungeon::GetGatewayCell(int32_t) const
 {
     const CActorRoom* room = GetRoom(m_uGateway);
-    if (!room || room->GetEntranceCells().Count() == 0)
-        return 0;
-    return room->GetEntranceCells()[0];
+    return room ? room->GetGatewayCell() : 0;
 }
 
-bool CActorPlayerDungeon::HasGateway(bool flag) const
+bool CActorPlayerDungeon::HasGatewayTo(int32_t dungeon) const
 {
-    return !flag && m_uGateway != 0;
+    return dungeon == 0 && m_uGateway != 0;
 }
 
-bool CActorPlayerDungeon::IsPlayerInGame(int32_t, int32_t player) const
+bool CActorPlayerDungeon::CharacterCanChangeDungeon(const CActorCharacter*, int32_t dungeon) const
 {
-    return static_cast<int8_t>(player) <= GetSession().GetPlayerCount();
+    return static_cast<int8_t>(dungeon) <= GetSession().GetPlayerCount();
 }
 
 // Idle workers.
@@ -598,18 +597,8 @@ bool CActorPlayerDungeon::BuyLordUpgrade(const CDataSheet_DungeonLordUpgrade& up
 
 void CActorPlayerDungeon::StartScriptCoroutine(const char* function)
 {
-    const char* name = function ? function : "";
-    auto* coroutine = new CLuaCoroutine();
-    coroutine->SetName(name);
-    m_aCoroutines.Add(coroutine);
-    CLuaManager* lua = CLuaManager::GetInstance();
-    if (!lua || !lua->IsStarted())
-    {
-        LogMessage(LOG_POS, "No script host to run dungeon coroutine %s", name);
-        return;
-    }
     TLuaParams<int32_t> params(GetIndex());
-    lua->StartCoroutine(name, &params, coroutine);
+    StartRootScript(function ? function : "", params);
 }
 
 bool CActorPlayerDungeon::IsLocal() const

@@ -1,8 +1,8 @@
 // CActorPlayerDungeon: one player's dungeon. Beside the dungeon base it owns the player's
 // economy, crafter, spells and scenario state, the room-build, repair and transport orders, the
-// idle workers, the dungeon's script coroutines, its cut-scene queue, potions, quests, ladders
-// and the counters the scripts keep. Each step it hands pending orders to the nearest idle
-// workers through their skill scripts.
+// idle workers, its cut-scene queue, potions, quests, ladders and the counters the scripts keep;
+// its script coroutines are children of the dungeon's root coroutine. Each step it hands pending orders to
+// the nearest idle workers through their skill scripts.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +45,6 @@ class CActorPlayerDungeon : public CActorDungeon, public IBuildOrderDungeon
 public:
     static constexpr const char* kStartFunction = "StartDungeon";
     static constexpr int kPotionSlots = 4;
-    static constexpr int kCoroutineReserve = 9;
-    // A coroutine is named after its function, cut to this many characters.
-    static constexpr int kCoroutineNameLength = 31;
     // Distances start from here: a worker farther away is never chosen.
     static constexpr float kFarDistance = 1000000.0f;
 
@@ -76,19 +73,20 @@ public:
     // itself, turned as the node is against the parent, under the node's zone id (a new zone
     // without one) and, with flag, with the halls its closed gateways need.
     void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag) override;
-    // The base step, then the dungeon's own: coroutines, orders, workers and the economy's sum.
+    // The base step (the coroutines with it), then the dungeon's own: spells, scenario, orders,
+    // workers and the economy's sum.
     void Step(float stepMs) override;
     void Update(float frameMs) override;
     // "Gateway already defined" when one is set; the new one replaces it.
-    void SetGateway(uint16_t roomId) override;
-    // The grid index of the gateway room's first entrance cell, 0 without one.
-    int32_t GetGatewayCell() const override;
-    // True when the flag is clear and a gateway is set.
-    bool HasGateway(bool flag) const override;
-    // True when the player number, as a signed byte, is at most the world's player count.
-    bool IsPlayerInGame(int32_t argument, int32_t player) const override;
-    // Runs "StartDungeon" with the dungeon index.
-    void Start() override;
+    void SetGatewayRoom(uint16_t roomId) override;
+    // Whatever the target: the gateway room's gateway cell, 0 without one.
+    int32_t GetGatewayCell(int32_t target) const override;
+    // True towards the central zone (0) once a gateway is set.
+    bool HasGatewayTo(int32_t dungeon) const override;
+    // True when the dungeon index, as a signed byte, is at most the world's player count.
+    bool CharacterCanChangeDungeon(const CActorCharacter* character, int32_t dungeon) const override;
+    // Runs "StartDungeon" with the dungeon index under the root coroutine.
+    bool Start() override;
     // The player dungeon's saved body (the dungeon base first).
     void Serialize(ZorRenderer::Serializer s) override;
     // Ends the dialogue the dungeon's scenario state may be running.
@@ -132,7 +130,7 @@ public:
     // Scripts and presentation.
     // Applies an appearance to the avatar (nothing without one).
     void ApplyAvatar(const SAvatarAppearance* appearance);
-    // A new dungeon coroutine running the function with the dungeon index.
+    // A new child of the root coroutine running the function with the dungeon index.
     void StartScriptCoroutine(const char* function);
     // Queues a cut scene; true when it starts at once.
     bool StartCutScene(int32_t coroutineId, bool takesControl);
@@ -199,7 +197,6 @@ public:
     const CDataSheet_Potion* GetPotion(int32_t slot) const;
     // Puts a prepared potion into a slot 0..3 (others are ignored).
     void SetPotion(int32_t slot, const CDataSheet_Potion* potion);
-    const Common::TArray<CLuaCoroutine*>& GetCoroutines() const { return m_aCoroutines; }
     const Common::TArray<CompletedQuest>& GetCompletedQuests() const { return m_aCompletedQuests; }
     const Common::TArray<uint16_t>& GetLadders() const { return m_aLadders; }
     int32_t GetAvatarDeaths() const { return m_iAvatarDeaths; }
@@ -224,6 +221,10 @@ public:
     // The value of a name, or null.
     const int32_t* FindNamedValue(const char* name) const;
 
+protected:
+    // The style of the dungeon's player, as Init loaded the level with.
+    int32_t GetLevelClan() const override;
+
 private:
     using CActorDungeon::Init;
 
@@ -232,7 +233,7 @@ private:
     void TakeControl();
     // Starts the cut scene at the head of the queue.
     void StartQueuedCutScene();
-    // Deletes everything the dungeon owns (orders, helpers, coroutines); safe to call twice.
+    // Deletes everything the dungeon owns (orders, helpers); safe to call twice.
     void ReleaseOwned();
     // The character of an idle worker id; a dead id is unlisted (the last takes its place).
     CActorCharacter* LiveWorkerAt(int32_t position);
@@ -283,7 +284,6 @@ private:
     Common::TArray<CutScene> m_aCutSceneQueue;
     uint8_t m_bCutSceneRunning = 0;
     const CDataSheet_Potion* m_apPotionSlots[kPotionSlots] = {};
-    Common::TArray<CLuaCoroutine*> m_aCoroutines; // owned
     Common::TArray<const CDataSheet_HallLight*> m_aHallLights;
     Common::TArray<const CDataSheet_HallLight*> m_aVestibuleLights;
     Common::TArray<NamedValue> m_aNamedValues; // names owned

@@ -15,7 +15,6 @@
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Gfx/TexturedGround.h"
-#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
@@ -68,7 +67,8 @@ void CActorPlayerDungeon::Serialize(ZorRenderer::Serializer s)
     s.SerializeArray(m_aAvailableWorkers);
     s.SerializeArray(m_aCutSceneQueue);
     s.SerializeByte(&m_bCutSceneRunning);
-    s.SerializeOwnedArray(m_aCoroutines);
+    // The dungeon's coroutines are children of the root coroutine the base body holds.
+    SerializeEmptyArray(s, "a player dungeon's coroutines are read with its root coroutine");
     s.SerializeArray(m_aLadders);
     s.SerializeInteger(&m_iAvatarDeaths);
     s.SerializeInteger(&m_iBlinkingMenuFlags);
@@ -88,9 +88,6 @@ void CActorPlayerDungeon::RestoreAfterRead(ZorRenderer::Serializer& s)
     for (const CTransportRequest* transport : m_aTransportRequests)
         if (!transport)
             s.Fail("a transport order is missing");
-    for (const CLuaCoroutine* coroutine : m_aCoroutines)
-        if (!coroutine)
-            s.Fail("a dungeon coroutine is missing");
     for (const CHallProp* prop : m_aHallProps)
         if (!prop)
             s.Fail("a hall prop is missing");

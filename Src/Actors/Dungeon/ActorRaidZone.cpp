@@ -57,32 +57,27 @@ bool CActorRaidZone::Init(const CDataSheet_Raid* raid, int8_t index,
     return true;
 }
 
-void CActorRaidZone::SetGateway(uint16_t)
-{
-    Common::ShowAssert("pure virtual");
-}
-
-int32_t CActorRaidZone::GetGatewayCell() const
+int32_t CActorRaidZone::GetGatewayCell(int32_t) const
 {
     return m_pRaidDungeon ? m_pRaidDungeon->GatewayCell : 0;
 }
 
-bool CActorRaidZone::HasGateway(bool) const
+bool CActorRaidZone::HasGatewayTo(int32_t) const
 {
     return false;
 }
 
-bool CActorRaidZone::IsPlayerInGame(int32_t, int32_t) const
+bool CActorRaidZone::CharacterCanChangeDungeon(const CActorCharacter*, int32_t) const
 {
     return false;
 }
 
-void CActorRaidZone::Start()
+bool CActorRaidZone::Start()
 {
     GetSession().Trace("RaidZone::Start", GetIndex());
     const char* function = m_pRaidDungeon ? m_pRaidDungeon->GetStartFunction() : kDefaultStartFunction;
     TLuaParams<int32_t, int32_t> params(GetIndex(), m_iPointId);
-    GetSession().GetHost().CallScript(function, &params);
+    return StartRootScript(function, params);
 }
 
 void CActorRaidZone::Serialize(ZorRenderer::Serializer s)

@@ -31,15 +31,14 @@ public:
     // given) and lays the raid dungeon's level out; always true.
     bool Init(const CDataSheet_Raid* raid, int8_t index, const CDataSheet_RaidDungeon* raidDungeon,
               int32_t pointId);
-    // A raid zone has no gateway room to set: "pure virtual".
-    void SetGateway(uint16_t roomId) override;
-    // The raid dungeon sheet's gateway cell (0 without a sheet).
-    int32_t GetGatewayCell() const override;
-    bool HasGateway(bool flag) const override;
-    bool IsPlayerInGame(int32_t argument, int32_t player) const override;
+    // Whatever the target: the raid dungeon sheet's gateway cell (0 without a sheet).
+    int32_t GetGatewayCell(int32_t target) const override;
+    // No gateway leads anywhere else and no character leaves by one.
+    bool HasGatewayTo(int32_t dungeon) const override;
+    bool CharacterCanChangeDungeon(const CActorCharacter* character, int32_t dungeon) const override;
     // Runs the raid dungeon's start function ("Raid" when it names none) with the index and
-    // the world-map point.
-    void Start() override;
+    // the world-map point under the root coroutine.
+    bool Start() override;
     // The base body, the raid's and the raid dungeon's names in 64 bytes each, the point id.
     void Serialize(ZorRenderer::Serializer s) override;
 

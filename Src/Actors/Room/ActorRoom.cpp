@@ -1,6 +1,7 @@
-// The room actor: its cell and the calls made on it.
+// The room actor: its cell, the calls made on it and its least record.
 #include "Src/Actors/Room/ActorRoom.h"
 
+#include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -25,11 +26,33 @@ CActorRoom::CActorRoom(CActorSession& session, int8_t dungeon, const CLevelNodeG
         m_iType = room->GetRoomType();
 }
 
+CActorRoom* CActorRoom::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    CActorSession* session = CActorSession::GetReadOwner(manager);
+    return session ? new CActorRoom(*session) : nullptr;
+}
+
+void CActorRoom::Serialize(ZorRenderer::Serializer s)
+{
+    s.SerializeInt16(&m_uId);
+    s.SerializeInteger(&m_iType);
+    s.SerializeName(m_sheetName, kSavedNameSize);
+    s.SerializeVec4(&m_rotation);
+    s.SerializeFixedVec3(&m_position);
+    s.SerializeBool(&m_bActive);
+    s.SerializeIntArray(m_aEntranceCells);
+}
+
 CNavCell* CActorRoom::GetRoomCell() const
 {
     const CActorDungeon* dungeon = m_session.GetDungeon(m_iDungeon);
     const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
     return grid ? grid->PositionToCell(m_position) : nullptr;
+}
+
+int32_t CActorRoom::GetGatewayCell() const
+{
+    return m_aEntranceCells.Count() > 0 ? m_aEntranceCells[0] : 0;
 }
 
 void CActorRoom::Activate()

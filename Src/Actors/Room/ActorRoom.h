@@ -1,7 +1,9 @@
 // CActorRoom: the actor of a built room of a dungeon: its id, type, placement and entrance
 // cells (the first is the gateway cell), its active, under-repair and highlight flags, its
 // worker and the calls the dungeon and the orders make on it. This small form records what it
-// is asked to do; the room's own script and props come with the room itself.
+// is asked to do and saves the least record that places it again (id, type, sheet name,
+// placement, active flag, entrance cells); the room's own script, props and full record come
+// with the room itself.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,12 @@
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
 #include "Common/Utils/Array.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -25,6 +33,8 @@ public:
     static constexpr int32_t kTypeGateway = 15;
     static constexpr int32_t kTypeSacrifice = 18;
     static constexpr int kNoticeHighlight = 21;
+    // The saved field of the sheet name, the terminator included.
+    static constexpr int kSavedNameSize = 64;
 
     // A built room of a dungeon from its sheet name, room type and world placement.
     CActorRoom(CActorSession& session, int8_t dungeon, const char* sheetName, int32_t type,
@@ -32,12 +42,24 @@ public:
     // A built room of a dungeon from its level node group: the group's name, placement and, for
     // a room node, its room type.
     CActorRoom(CActorSession& session, int8_t dungeon, const CLevelNodeGroup& group);
+    // A room of the read run's world, filled by its record; its dungeon sets the index.
+    static CActorRoom* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
     virtual ~CActorRoom() = default;
     CActorRoom(const CActorRoom&) = delete;
     CActorRoom& operator=(const CActorRoom&) = delete;
 
+    // The room's share of the dungeon's step and frame; nothing in this form.
+    void Step(float) {}
+    void Update(float) {}
+    // The least record: int16 id, int32 type, the sheet name in 64 bytes, the rotation (four
+    // floats) and position (three int64), the active flag, the entrance cells. A read name
+    // without its terminator fails the read.
+    void Serialize(ZorRenderer::Serializer s);
+
     // The grid cell under the room's position, or null.
     CNavCell* GetRoomCell() const;
+    // The cell a path enters or leaves the room by: the first entrance cell, 0 without one.
+    int32_t GetGatewayCell() const;
     // Resumes the room's script with the action Activate.
     void Activate();
     // Stores the flag; for the local player's dungeon notice 21 with the flag and the id. A
@@ -70,6 +92,7 @@ public:
     void SetId(uint16_t id) { m_uId = id; }
     int32_t GetRoomType() const { return m_iType; }
     int8_t GetDungeon() const { return m_iDungeon; }
+    void SetDungeon(int8_t dungeon) { m_iDungeon = dungeon; }
     const std::string& GetSheetName() const { return m_sheetName; }
     bool IsActive() const { return m_bActive; }
     void SetActive(bool active) { m_bActive = active; }
@@ -85,6 +108,8 @@ public:
     const Common::TArray<int32_t>& GetEntranceCells() const { return m_aEntranceCells; }
 
 private:
+    explicit CActorRoom(CActorSession& session) : m_session(session) {}
+
     CActorSession& m_session;
     int8_t m_iDungeon = -1;
     uint16_t m_uId = 0xFFFF;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
@@ -24,6 +25,8 @@
 #include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
+#include "Src/Database/Sheets/DataSheet_Raid.h"
+#include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Database/Sheets/DataSheet_TeamColor.h"
 #include "Src/Database/Sheets/DataSheet_WorldMap.h"
@@ -190,6 +193,40 @@ int32_t CActorSession::GetUnlockPrice(int32_t kind) const
     return kind >= 0 && kind < kPackageKinds ? m_aiUnlockPrices[kind] : 0;
 }
 
+int32_t CActorSession::GetSlotStyle(int32_t slot) const
+{
+    return slot >= 0 && slot < 4 ? DungeonStyle(m_host.GetPlayerSetup(slot)) : CLevel::kNoClan;
+}
+
+bool CActorSession::IsScenarioLevelFile(const char* file) const
+{
+    if (!m_pScenario || !file)
+        return false;
+    auto isLevelOf = [file](const CDataSheet_DungeonInfo* info)
+    { return info && info->LevelFile.Get() && std::strcmp(info->LevelFile.Get(), file) == 0; };
+    auto inRaids = [&isLevelOf](const auto& raids)
+    {
+        for (int32_t i = 0; i < raids.Count(); ++i)
+        {
+            const CDataSheet_Raid* raid = raids.GetAt(i);
+            for (int32_t k = 0; raid && k < raid->RaidDungeons.Count(); ++k)
+            {
+                const CDataSheet_RaidDungeon* raidDungeon = raid->RaidDungeons.GetAt(k);
+                if (raidDungeon && isLevelOf(raidDungeon->Dungeon.Get()))
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (isLevelOf(&m_pScenario->MainDungeon))
+        return true;
+    for (int32_t i = 0; i < m_pScenario->Dungeons.Count(); ++i)
+        if (isLevelOf(m_pScenario->Dungeons.GetAt(i)))
+            return true;
+    const CDataSheet_WorldMap* map = m_pScenario->WorldMap.Get();
+    return inRaids(m_pScenario->Raids) || (map && inRaids(map->Raids));
+}
+
 int32_t CActorSession::DungeonStyle(const PlayerSetup& setup) const
 {
     const bool campaignStyle = m_bCampaign && m_pScenario && m_pScenario->Clans.Count() == 2 &&
@@ -206,7 +243,7 @@ void CActorSession::CreateDungeons(const CDataSheet_Scenario& scenario)
     m_uPlayerCount = static_cast<uint8_t>(players);
     CActorCentralZone* central = new CActorCentralZone(*this);
     m_aDungeons.Add(central);
-    central->Init(0, &scenario.MainDungeon, 0);
+    central->Init(&scenario.MainDungeon);
     m_aTeams.Add(0);
     const int32_t localMember = m_host.GetLocalMemberId();
     for (int32_t i = 0; i < scenario.Dungeons.Count() && i < players && i < 4; ++i)
@@ -321,9 +358,15 @@ void CActorSession::StartPlay()
         if (m_pWorldMap)
             m_pWorldMap->GeneratePoints();
         for (int i = 0; i < m_aDungeons.Count(); ++i)
-            m_aDungeons[i]->Start();
+            StartDungeon(*m_aDungeons[i]);
     }
     m_host.DeliverNotice(NoticePlayStarted, NoticeParams{});
+}
+
+void CActorSession::StartDungeon(CActorDungeon& dungeon)
+{
+    dungeon.Start();
+    m_host.OnDungeonStarted(dungeon);
 }
 
 void CActorSession::Step(float stepMs)
@@ -627,10 +670,10 @@ int32_t CActorSession::GetDungeonTeam(int32_t dungeon)
     return found ? found->GetTeam() : -1;
 }
 
-int32_t CActorSession::GetGatewayCell(int32_t dungeon, int32_t)
+int32_t CActorSession::GetGatewayCell(int32_t dungeon, int32_t target)
 {
     const CActorDungeon* found = GetDungeon(dungeon);
-    return found ? found->GetGatewayCell() : -1;
+    return found ? found->GetGatewayCell(target) : -1;
 }
 
 bool CActorSession::IsFogOfWarCreated()

@@ -15,6 +15,7 @@
 #include "Common/Utils/Bag.h"
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Dungeon/PushRecordArray.h"
 #include "Src/Game/StateMachine.h"
 #include "Src/Gfx/Ground.h"
 #include "Src/Navigation/NavigationWorld.h"
@@ -110,6 +111,10 @@ public:
     // The longest scenario name a save holds (its field is 48 bytes with the terminator).
     static constexpr size_t kScenarioNameSize = 48;
 
+    // The next generic id of characters, squads, traps, pets and props ("GenericId Overflow"
+    // once the counter stands at its last id, and the count starts again at 1, past every id
+    // in use); 0 when no id is free.
+    uint16_t IssueGenericId();
     // World objects. Every creation draws a generic id; none is made when no id is free.
     CActorCharacter* SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName, int32_t first,
                                     int32_t second, int32_t third);
@@ -155,6 +160,14 @@ public:
     CActorCharacter* GetLocalAvatar() const;
     Common::Vector3 GetPlayerColor(int32_t colourIndex) const;
     void ApplyCharacterVisibility();
+    // The style of the player of a slot 0 to 3, which is the clan of its dungeon's level.
+    int32_t GetSlotStyle(int32_t slot) const;
+    // Whether a level file is the level of one of the scenario's dungeon sheets: the main
+    // dungeon, a player dungeon or a raid dungeon of its raids and world map.
+    bool IsScenarioLevelFile(const char* file) const;
+    // The scratch array of push records the dungeons' steps share; it only grows.
+    CPushRecordArray& GetPushRecords() { return m_kPushRecords; }
+    void ReservePushRecords(int32_t capacity) { m_kPushRecords.ReservePushRecords(capacity); }
 
     static float GetAngleBetweenVectors(const Common::Vector3& a, const Common::Vector3& b);
     static void DeletePathFinder(std::unique_ptr<CPathFinder>& pathFinder);
@@ -244,7 +257,8 @@ private:
     void RemoveZombieTraps();
     void StartMegaCutScene();
     void RemoveEndedCutSceneZone();
-    uint16_t IssueGenericId();
+    // Starts a dungeon's script, then lets the host give the dungeon what a test needs there.
+    void StartDungeon(CActorDungeon& dungeon);
     bool IsGenericIdLive(uint16_t id) const;
     CNavCell* GetDungeonCell(int8_t dungeon, int32_t cell) const;
     void MapCharacterSlots(int32_t firstSlot);
@@ -263,6 +277,7 @@ private:
     // Reading: whether what was read makes one consistent world.
     bool CheckReadObjects(ZorRenderer::Serializer& s) const;
     bool CheckReadDungeons(ZorRenderer::Serializer& s) const;
+    bool CheckReadDungeonIds(ZorRenderer::Serializer& s) const;
 
     ISessionHost& m_host;
     TraceFunction m_fnTrace;
@@ -309,5 +324,6 @@ private:
     // or read (a failed read resets them after the reading code has returned).
     CPathFinder* m_pSavedPathFinder = nullptr;
     CWorldMap* m_pSavedWorldMap = nullptr;
+    CPushRecordArray m_kPushRecords;
 };
 } // namespace Gnar

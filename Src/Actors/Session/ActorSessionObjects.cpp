@@ -68,6 +68,9 @@ bool CActorSession::IsGenericIdLive(uint16_t id) const
 {
     if (GetCharacterById(id) || m_kPets.Find(id) || GetTrap(id))
         return true;
+    for (const CActorDungeon* dungeon : m_aDungeons)
+        if (dungeon && dungeon->GetProp(id))
+            return true;
     for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
         if (m_kSquads.Get(slot)->GetId() == id)
             return true;
@@ -203,7 +206,7 @@ CActorTrap* CActorSession::CreateTrap(int32_t angle, int32_t argument, int8_t du
     trap->Create(id, argument, dungeon, sheet, secondArgument, facing);
     m_aTraps.Add(trap);
     if (CActorDungeon* owner = GetDungeon(dungeon))
-        owner->GetTrapIds().Add(id);
+        owner->AddTrapId(id);
     trap->CompletePlacement();
     return trap;
 }
@@ -221,12 +224,7 @@ void CActorSession::DestroyTrap(int32_t id)
     if (const CActorTrap* trap = GetTrap(id))
     {
         if (CActorDungeon* dungeon = GetDungeon(trap->GetDungeon()))
-        {
-            Common::TArray<uint16_t>& ids = dungeon->GetTrapIds();
-            const int position = ids.Find(static_cast<uint16_t>(id));
-            if (position >= 0)
-                ids.RemoveSwap(position);
-        }
+            dungeon->RemoveTrapId(static_cast<uint16_t>(id));
     }
     m_aTrapsToDelete.Add(id);
 }
@@ -326,7 +324,7 @@ int32_t CActorSession::CreateRaidZone(int32_t point, int32_t raidSheetId, int32_
     const CDataSheet_RaidDungeon* raidDungeon =
         GetSheetById<CDataSheet_RaidDungeon>(m_host.GetSheets(), raidDungeonSheetId);
     zone->Init(raid, static_cast<int8_t>(index), raidDungeon, point);
-    zone->Start();
+    StartDungeon(*zone);
     if (CWorldMap::SPoint* mapPoint = m_pWorldMap ? m_pWorldMap->GetPoint(point) : nullptr)
         mapPoint->m_iDungeon = index;
     return index;
@@ -412,7 +410,7 @@ void CActorSession::StartMegaCutScene()
     m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateCutScene, index));
     if (CActorCamera* camera = m_host.GetCamera())
         camera->PushState(new CStateCameraFollow(index));
-    m_aDungeons[index]->Start();
+    StartDungeon(*m_aDungeons[index]);
     m_host.SetCutSceneFlag(true);
     m_host.DeliverNotice(NoticeGameplayLock, MakeNotice(1, 0));
     m_host.ClearPanelDisplayFlags();

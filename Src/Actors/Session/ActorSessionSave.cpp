@@ -333,6 +333,34 @@ bool CActorSession::CheckReadObjects(ZorRenderer::Serializer& s) const
             return false;
         }
     }
+    return CheckReadDungeonIds(s);
+}
+
+bool CActorSession::CheckReadDungeonIds(ZorRenderer::Serializer& s) const
+{
+    // Every id a dungeon lists names a live unit, or a trap of the world.
+    for (const CActorDungeon* dungeon : m_aDungeons)
+    {
+        for (int32_t kind = 0; kind < CActorDungeon::kKindCount; ++kind)
+        {
+            for (const uint16_t id : dungeon->GetKindIds(kind))
+            {
+                if (!GetCharacterById(id))
+                {
+                    s.Fail("a dungeon lists a unit the world does not hold");
+                    return false;
+                }
+            }
+        }
+        for (const uint16_t id : dungeon->GetTrapIds())
+        {
+            if (!GetTrap(id))
+            {
+                s.Fail("a dungeon lists a trap the world does not hold");
+                return false;
+            }
+        }
+    }
     return true;
 }
 

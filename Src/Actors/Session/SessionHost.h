@@ -24,6 +24,7 @@ namespace Gfx
 class CWorld;
 }
 class CActorCamera;
+class CActorDungeon;
 class CActorSession;
 class CLevel;
 class CLuaParams;
@@ -76,6 +77,9 @@ public:
     // The script host's piece of the world's save: its next coroutine id (reading also
     // empties the coroutine table to that many slots).
     virtual void SerializeScriptCounters(ZorRenderer::Serializer& s) = 0;
+    // Told after a dungeon's script was started; the game does nothing more here (a test
+    // gives a dungeon its units).
+    virtual void OnDungeonStarted(CActorDungeon&) {}
 
     // Saves.
     virtual bool IsLoadingSave() = 0;

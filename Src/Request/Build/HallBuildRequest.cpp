@@ -13,6 +13,7 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Navigation/CellDistance.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/SerializeCellRef.h"
@@ -432,14 +433,6 @@ bool SidesHave(const CNavMap& grid, const CNavCell& c, SDir e, uint16_t bits)
     return a && b && a->HasFlags(bits) && b->HasFlags(bits);
 }
 
-// The distance of two cells as the worker assignment measures it: Euclidean, in world units.
-float CellDistance(const CNavCell& a, const CNavCell& b)
-{
-    const float dx = float(a.m_iX - b.m_iX) * 100.0f;
-    const float dy = float(a.m_iY - b.m_iY) * 100.0f;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 int32_t DistanceSquared(const CNavCell& a, const CNavCell& b)
 {
     const int32_t dx = a.m_iX - b.m_iX;
@@ -557,7 +550,7 @@ void CHallBuildRequest::RegisterWorker(uint16_t worker)
     if (nearStart && nearEnd)
     {
         const CNavCell* at = WorkerCell(worker);
-        reverse = at && CellDistance(*at, *end) <= CellDistance(*at, *start);
+        reverse = at && GetCellDistance(*at, *end) <= GetCellDistance(*at, *start);
     }
     else if (nearEnd)
         reverse = true;

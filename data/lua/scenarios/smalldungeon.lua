@@ -29,10 +29,24 @@ local function GiveStartingStock(dungeonIndex)
 	dkStoreItem(dungeonIndex, ItemMaterial, StartingMaterial, false)
 end
 
--- Each player dungeon starts when play starts.
+-- Player dungeons whose start script went on after its first step, in that order.
+ResumedDungeons = {}
+
+-- Each player dungeon starts when play starts. The script runs under the dungeon's root
+-- coroutine: it waits for the next step, where the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
 	GiveStartingStock(dungeonIndex)
+	coroutine.yield()
+	table.insert(ResumedDungeons, dungeonIndex)
+	return 0
+end
+
+-- The central zone starts the scenario when play starts.
+ScenarioStarted = false
+
+function StartScenario(dungeonIndex)
+	ScenarioStarted = true
 	return 0
 end
 

@@ -15,6 +15,7 @@
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Lua/LuaTestSupport.h"
@@ -79,6 +80,12 @@ protected:
     {
         return GetSheet<CDataSheet_Scenario>(&m_manager, "SmallDungeon.scenario");
     }
+    // Runs the dungeon's start script as the game does, as a coroutine, up to its first yield.
+    static void StartDungeon(CLuaManager& host, int32_t index, CLuaCoroutine& coroutine)
+    {
+        TLuaParams<int32_t> dungeon(index);
+        EXPECT_TRUE(host.StartCoroutine("StartDungeon", &dungeon, &coroutine));
+    }
     void Start(CLuaManager& host)
     {
         ASSERT_TRUE(host.StartLua(m_user.Path().c_str()));
@@ -99,6 +106,7 @@ TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
     Start(host);
     const char* const kCalled[] = {"AnimPreload",
                                    "StartDungeon",
+                                   "StartScenario",
                                    "Raid",
                                    "RaidRuins",
                                    "CryptScene",
@@ -111,11 +119,18 @@ TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
     for (const char* function : kCalled)
         EXPECT_EQ(LuaTest::Eval(host.GetState(), std::string("type(") + function + ")"), "function")
             << function;
-    TLuaParams<int32_t> dungeon(2);
-    EXPECT_EQ(host.ExecMethod(&dungeon, "StartDungeon"), 0);
+    CLuaCoroutine start;
+    StartDungeon(host, 2, start);
     TLuaParams<int32_t, int32_t> order(2, 4);
     EXPECT_EQ(host.ExecMethod(&order, "DeliverNoticeRoomOrdered"), 0);
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(StartedDungeons, ',')"), "2");
+    // The start script waits for the next step: the game resumes it then, and it ends.
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "#ResumedDungeons"), "0");
+    EXPECT_FALSE(start.Resume()) << "it has ended";
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(ResumedDungeons, ',')"), "2");
+    TLuaParams<int32_t> central(0);
+    EXPECT_EQ(host.ExecMethod(&central, "StartScenario"), 0);
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "tostring(ScenarioStarted)"), "true");
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(Notices[1], ',')"), "RoomOrdered,2,4");
     // Without the economy's functions the dungeon starts without its stock, and nothing fails.
     EXPECT_TRUE(Calls().empty());
@@ -128,11 +143,9 @@ TEST_F(SampleScenarioScriptTest, EachDungeonStartsWithAStorehouseAndTheMaterialF
 {
     CEconomyScriptHost host;
     Start(host);
+    CLuaCoroutine starts[2];
     for (const int32_t index : {1, 2})
-    {
-        TLuaParams<int32_t> dungeon(index);
-        EXPECT_EQ(host.ExecMethod(&dungeon, "StartDungeon"), 0);
-    }
+        StartDungeon(host, index, starts[index - 1]);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"dkAlterStorehouses(1,1)", "dkStoreItem(1,5,300,false)",
                                                  "dkAlterStorehouses(2,1)", "dkStoreItem(2,5,300,false)"}));
     const auto* config = GetSheet<CDataSheet_Config>(&m_manager, "GeneralConfig.config");

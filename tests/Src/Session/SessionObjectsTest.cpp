@@ -8,6 +8,7 @@
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorRaidZone.h"
+#include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Actors/Trap/ActorTrap.h"
@@ -47,6 +48,7 @@ TEST_F(SessionObjectsTest, EveryKindDrawsFromOneIdSequence)
         {"trap", [&] { return World().CreateTrap(0, 0, 1, nullptr, 0)->GetId(); }, 3},
         {"squad", [&] { return World().CreateSquad(1, 0)->GetId(); }, 4},
         {"pet", [&] { return World().CreateScenarioPet(nullptr, 1, 5); }, 5},
+        {"prop", [&] { return World().GetDungeon(2)->CreateProp("crate", 5, 0)->GetId(); }, 6},
     };
     for (const SCase& c : cases)
     {
@@ -300,7 +302,10 @@ TEST_F(SessionObjectsTest, MegaCutSceneStartsAtTheEndOfTheNextStep)
     const auto* follow = dynamic_cast<CStateCameraFollow*>(m_host.m_camera.GetCurrentState());
     ASSERT_NE(follow, nullptr);
     EXPECT_EQ(follow->GetDungeon(), 3);
-    EXPECT_EQ(m_host.m_kScripts.back(), "Script:CryptScene()");
+    // The zone runs its script under its root (this host has no script host to run it).
+    EXPECT_EQ(m_host.Names("CutSceneZone::Start"), std::vector<std::string>{"CutSceneZone::Start"});
+    EXPECT_EQ(m_host.Names("Host::DungeonStarted"), std::vector<std::string>{"Host::DungeonStarted"});
+    EXPECT_TRUE(m_log.Contains("Dungeon 3: no script host to run CryptScene"));
     EXPECT_TRUE(m_log.Contains("Starting Mega CutScene"));
     EXPECT_TRUE(m_log.Contains("All Text removed"));
     EXPECT_EQ(m_host.Names("Sound::"),

@@ -491,7 +491,9 @@ TEST_F(SessionSaveTest, APlayerDungeonIsItsClassIdTheBaseBodyThenItsOwnFields)
 {
     InitWorld();
     CActorPlayerDungeon dungeon(World());
-    dungeon.SetTeam(3);
+    // Without a level loader the dungeon stands on a plain ground of 20 x 20 cells.
+    ASSERT_FALSE(dungeon.Init(0, 3, nullptr, 0, 3)) << "no sheet";
+    ASSERT_NE(dungeon.GetGround(), nullptr);
     dungeon.SetAvatarId(0x0506);
     const CDataSheet_Potion* heal = GetSheet<CDataSheet_Potion>(&m_manager, "heal.potion");
     ASSERT_NE(heal, nullptr);
@@ -511,26 +513,36 @@ TEST_F(SessionSaveTest, APlayerDungeonIsItsClassIdTheBaseBodyThenItsOwnFields)
         for (int i = 0; i < width; ++i, value = i < 8 ? value >> 8 : 0)
             expected.push_back(static_cast<char>(value & 0xFF));
     };
+    auto putFloat = [&put](float value)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        put(word, 4);
+    };
     put(1, 8); // the pointer's object id
     put(Common::MakeClassId("CActorPlayerDungeon"), 4);
-    put(0xFF, 1); // index -1: never set up
-    put(3, 1);    // team
-    put(0, 12);   // colour
-    put(0, 1);    // no level placed
-    put(0, 4);    // rotation
-    put(0, 8);    // place x, y
-    put(0, 4);    // the level's style
-    put(0, 256);  // the level file name
-    for (int list = 0; list < 9; ++list)
-        put(0, 12); // eight kind lists and the trap ids: count 0, null buffer
+    put(3, 1); // index
+    put(3, 1); // team
+    for (int i = 0; i < 3; ++i)
+        putFloat(dungeon.GetColour()[i]);
+    put(0, 1); // a plain ground
+    for (const float value : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+        putFloat(value); // the ground's rotation and position
+    put(2000, 4);        // the ground's sides
+    put(2000, 4);
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+    // The dungeon's own fields follow the base body.
+    expected.clear();
     put(0, 4);      // style
     put(0x0506, 2); // avatar id
     put(0, 4);      // event counter
     put(1, 4);      // next request id
     for (int orders = 0; orders < 3; ++orders)
         put(0, 12); // build, repair and transport orders: count 0, null buffer
-    ASSERT_GT(bytes.size(), expected.size());
-    EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+    const size_t at = bytes.find(expected);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bytes.find(expected, at + 1), std::string::npos) << "once";
     // The tail: the named value (count, value, 128 name bytes), the completed quests, then
     // the potion slots 0, heal, 0, heal.
     const int32_t healId = m_manager.SheetNameToId("heal.potion");

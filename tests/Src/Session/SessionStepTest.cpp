@@ -8,6 +8,7 @@
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerReplay.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
+#include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Actors/Trap/ActorTrap.h"
@@ -214,14 +215,17 @@ TEST_F(SessionStepTest, ActiveCutSceneZoneGivesEveryFrameConsumerZeroAlsoInTheFr
 TEST_F(SessionStepTest, StartPlayOfANewGameStartsEveryDungeonAndTheWorldMap)
 {
     InitWorld();
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
     World().StartPlay();
     EXPECT_EQ(m_host.Names("Dungeon::StartProp"), Names(3, "Dungeon::StartPropSounds"));
     Names starts;
     for (const std::string& entry : m_host.m_log)
-        if (entry.find("Dungeon::Start(") != std::string::npos)
+        if (entry.find("::Start(") != std::string::npos || entry.find("DungeonStarted(") != std::string::npos)
             starts.push_back(entry);
-    EXPECT_EQ(starts, (Names{"Dungeon::Start(0)", "PlayerDungeon::Start(1)", "PlayerDungeon::Start(2)"}));
-    EXPECT_EQ(m_host.m_kScripts, (Names{"Script:StartDungeon(1)", "Script:StartDungeon(2)"}));
+    EXPECT_EQ(starts,
+              (Names{"CentralZone::Start(0)", "Host::DungeonStarted(0)", "PlayerDungeon::Start(1)",
+                     "Host::DungeonStarted(1)", "PlayerDungeon::Start(2)", "Host::DungeonStarted(2)"}));
+    EXPECT_EQ(scripts.Recorded(), "StartScenario 0; StartDungeon 1; StartDungeon 2");
     EXPECT_EQ(m_host.Names("WorldMap::"), Names{"WorldMap::GeneratePoints"});
     EXPECT_GT(World().GetWorldMap()->GetPointCount(), 0);
     EXPECT_NE(dynamic_cast<CStateControllerIdle*>(World().GetController()->GetCurrentState()), nullptr);

@@ -15,6 +15,7 @@
 #include "Common/Random.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Game/GameNotice.h"
@@ -148,6 +149,10 @@ public:
             m_pScripts->SerializeCounters(s);
         else
             s.SerializeInteger(&m_iNextCoroutine);
+    }
+    void OnDungeonStarted(Gnar::CActorDungeon& dungeon) override
+    {
+        Log("Host::DungeonStarted", static_cast<float>(dungeon.GetIndex()));
     }
     bool IsLoadingSave() override { return m_bLoadingSave; }
     // Runs the test's stand-in for the saved body, when it gives one.

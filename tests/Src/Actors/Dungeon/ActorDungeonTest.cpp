@@ -3,18 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
+#include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
+#include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Gfx/TexturedGround.h"
+#include "Src/Gfx/World.h"
 #include "Src/Level/ElementPlacement.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeElement.h"
+#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Net/NetSyncCrcs.h"
 #include "Support/TempFolder.h"
 
 using namespace Gnar;
@@ -82,6 +91,69 @@ TEST_F(ActorDungeonTest, PlayerDungeonsLoadTheirLevelWithTheirStyleAndTakeItsGro
         EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.z), 7400.0f, 0.01f);
     }
     EXPECT_EQ(World().GetDungeon(0)->GetOctreeIndex(), 0) << "the central zone keeps the shared octree";
+    // ... which it re-centres: the central zone stands at (0, 0) unturned.
+    const Gfx::CWorld::SOctree* shared = m_host.m_world.GetOctree(0);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->m_centre, Common::FixedVector3::FromVector3({6400.0f, 6400.0f, 7400.0f}));
+}
+
+TEST_F(ActorDungeonTest, ADungeonTurnedBy270DegreesGetsItsOctreeAtItsTurnedCentre)
+{
+    InitWorld();
+    CDataSheet_DungeonInfo info;
+    const char file[] = "levels/dungeon_east.xml";
+    info.LevelFile.Assign(file, sizeof(file) - 1);
+    info.PositionX = 6000;
+    info.PositionY = 0;
+    info.Rotation = 270;
+    m_log.Clear();
+    CActorPlayerDungeon dungeon(World());
+    ASSERT_TRUE(dungeon.CActorDungeon::Init(3, &info, 0));
+    const Gfx::CWorld::SOctree* octree = m_host.m_world.GetOctree(dungeon.GetOctreeIndex());
+    ASSERT_NE(octree, nullptr);
+    EXPECT_EQ(octree->m_fSize, 8192.0f);
+    EXPECT_EQ(octree->m_iDepth, 4);
+    const Common::Quaternion turn =
+        Common::Quaternion::FromAxisAngle(270.0f * (4.0f * std::atan(1.0f) / 180.0f), {0.0f, 0.0f, 1.0f});
+    Common::Vector3 centre =
+        turn.RotateVector({6400.0f, 6400.0f, 0.0f}) + Common::Vector3{6000.0f, 0.0f, 0.0f};
+    centre.z += 7400.0f;
+    EXPECT_EQ(octree->m_centre, Common::FixedVector3::FromVector3(centre));
+    // A quarter turn back: (6400, 6400) becomes (6400, -6400).
+    EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.x), 12400.0f, 0.01f);
+    EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.y), -6400.0f, 0.01f);
+    EXPECT_TRUE(m_log.Contains("[World] CreateOctree " + std::to_string(dungeon.GetOctreeIndex())));
+    ASSERT_NE(dungeon.GetRootCoroutine(), nullptr) << "Init makes the root coroutine";
+    EXPECT_EQ(dungeon.GetRootCoroutine()->GetWaitTimer(), -1.0f);
+    dungeon.DeleteRooms();
+}
+
+TEST_F(ActorDungeonTest, TheCentralZoneOfAWorldWithoutOctreesIsToldSo)
+{
+    InitWorld();
+    m_host.m_world.Release();
+    CActorDungeon central(World());
+    CDataSheet_DungeonInfo info;
+    const char file[] = "levels/central.xml";
+    info.LevelFile.Assign(file, sizeof(file) - 1);
+    central.Init(0, &info, -1);
+    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"Array must be initialized to be used.",
+                                                              "index outside of array size",
+                                                              "Attempting to access a non valid element"}));
+    EXPECT_EQ(central.GetOctreeIndex(), 0);
+    central.DeleteRooms();
+}
+
+TEST_F(ActorDungeonTest, EverySavedDungeonClassHasItsClassIdAndTheBaseNone)
+{
+    InitWorld();
+    EXPECT_EQ(World().GetDungeon(0)->GetClassId(), 0x3198E732u);
+    EXPECT_EQ(World().GetDungeon(1)->GetClassId(), 0x589F0B5Bu);
+    EXPECT_TRUE(m_asserts.Messages().empty());
+    CActorDungeon base(World());
+    EXPECT_EQ(base.GetClassId(), 0u);
+    EXPECT_EQ(m_asserts.Messages(),
+              std::vector<std::string>{"You forgot to specify CLASS_ID for your virtual class"});
 }
 
 TEST_F(ActorDungeonTest, ADungeonWithoutSheetOrGroundFailsItsSetUp)
@@ -93,8 +165,11 @@ TEST_F(ActorDungeonTest, ADungeonWithoutSheetOrGroundFailsItsSetUp)
     const char missing[] = "levels/missing.xml";
     info.LevelFile.Assign(missing, sizeof(missing) - 1);
     EXPECT_FALSE(dungeon.CActorDungeon::Init(3, &info, 0));
-    EXPECT_EQ(dungeon.GetGround(), nullptr);
     EXPECT_TRUE(m_log.Contains("Dungeon 3: the level levels/missing.xml gave no ground"));
+    // It stands on a plain ground all the same, so that a world holding it can still be saved.
+    ASSERT_NE(dungeon.GetGround(), nullptr);
+    EXPECT_FALSE(dungeon.GetGround()->IsTextured());
+    EXPECT_EQ(dungeon.GetGrid()->GetWidth(), 20);
 }
 
 TEST_F(ActorDungeonTest, RoomsAreKeptByIdAndFoundByType)
@@ -135,18 +210,201 @@ TEST_F(ActorDungeonTest, RoomsAreKeptByIdAndFoundByType)
     EXPECT_EQ(dungeon.GetRoomCount(), 0);
 }
 
-TEST_F(ActorDungeonTest, PropsAreFoundByTheirId)
+TEST_F(ActorDungeonTest, ARoomWithoutIdTakesANewZoneAndAGatewayRoomBecomesTheGateway)
+{
+    InitWorld();
+    CActorPlayerDungeon& dungeon = *World().GetPlayerDungeon(1);
+    CNavMap& grid = *dungeon.GetGrid();
+    const int32_t zones = grid.GetZoneCount();
+    const int32_t rooms = dungeon.GetRoomCount();
+    CActorRoom* fresh = NewRoom(4);
+    dungeon.AddRoom(fresh, CActorDungeon::kNewRoomId);
+    EXPECT_EQ(grid.GetZoneCount(), zones + 1);
+    EXPECT_EQ(fresh->GetId(), zones) << "the new zone's index is the room's id";
+    EXPECT_EQ(dungeon.GetRoom(static_cast<uint16_t>(zones)), fresh);
+    EXPECT_EQ(dungeon.GetRoomCount(), rooms + 1);
+
+    CActorRoom* first = NewRoom(CActorRoom::kTypeGateway);
+    dungeon.AddRoom(first, CActorDungeon::kNewRoomId);
+    EXPECT_EQ(dungeon.GetGateway(), first->GetId());
+    EXPECT_TRUE(m_asserts.Messages().empty());
+    CActorRoom* second = NewRoom(CActorRoom::kTypeGateway);
+    dungeon.AddRoom(second, CActorDungeon::kNewRoomId);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Gateway already defined"});
+    EXPECT_EQ(dungeon.GetGateway(), second->GetId());
+}
+
+TEST_F(ActorDungeonTest, TheClosestActiveRoomOfTheTypeWinsAndTheSmallerIdOnATie)
+{
+    InitWorld();
+    CActorDungeon& dungeon = *World().GetDungeon(1);
+    const CNavMap& grid = *dungeon.GetGrid();
+    CActorCharacter* imp =
+        World().SpawnCharacter(1, grid.GetCellIndex(*grid.GetCellAt(5, 5)), "Imp.character", 0, 0, 0);
+    ASSERT_NE(imp, nullptr);
+    ASSERT_EQ(imp->GetCurrentCell(), grid.GetCellAt(5, 5));
+    auto roomAt = [&](uint16_t id, int32_t type, int32_t x, int32_t y, bool active)
+    {
+        CActorRoom* room =
+            new CActorRoom(World(), 1, "room", type, {0.0f, 0.0f, 0.0f, 1.0f}, grid.CellToPosition(x, y));
+        room->SetActive(active);
+        dungeon.AddRoom(room, id);
+        return room;
+    };
+    EXPECT_EQ(dungeon.GetClosestRoom(4, imp), nullptr) << "no room of the type";
+    roomAt(30, 4, 5, 6, false);                      // nearest, but not active
+    CActorRoom* tieLate = roomAt(21, 4, 5, 8, true); // three cells away
+    CActorRoom* tieEarly = roomAt(20, 4, 8, 5, true);
+    roomAt(22, 5, 5, 5, true); // on the cell, of another type
+    roomAt(23, 4, 12, 12, true);
+    EXPECT_EQ(dungeon.GetClosestRoom(4, imp), tieEarly);
+    tieEarly->SetActive(false);
+    EXPECT_EQ(dungeon.GetClosestRoom(4, imp), tieLate);
+    EXPECT_EQ(dungeon.GetClosestRoom(7, imp), nullptr);
+    EXPECT_EQ(dungeon.GetClosestRoom(4, nullptr), nullptr);
+}
+
+TEST_F(ActorDungeonTest, WayPointsAreNoTrapsOfTheCountAndTheAdjustmentMayMakeItNegative)
+{
+    InitWorld();
+    CActorDungeon& dungeon = *World().GetDungeon(1);
+    CDataSheet_Trap wayPoint;
+    wayPoint.TrapType = CActorDungeon::kTrapTypeWaypoint;
+    CDataSheet_Trap spikes;
+    spikes.TrapType = 1;
+    World().CreateTrap(0, 0, 1, &wayPoint, 0);
+    World().CreateTrap(0, 0, 1, &wayPoint, 0);
+    EXPECT_EQ(dungeon.GetTrapIds().Count(), 2);
+    EXPECT_EQ(dungeon.GetTrapCount(), 0);
+    dungeon.AlterTrapCount(-2);
+    EXPECT_EQ(dungeon.GetTrapCount(), -2);
+    const uint16_t spike = World().CreateTrap(0, 0, 1, &spikes, 0)->GetId();
+    EXPECT_EQ(dungeon.GetTrapCount(), -1);
+    dungeon.AlterTrapCount(3);
+    EXPECT_EQ(dungeon.GetTrapCount(), 2);
+    // Removal moves the last id into the gap.
+    const uint16_t first = dungeon.GetTrapIds()[0];
+    dungeon.RemoveTrapId(first);
+    ASSERT_EQ(dungeon.GetTrapIds().Count(), 2);
+    EXPECT_EQ(dungeon.GetTrapIds()[0], spike);
+    dungeon.RemoveTrapId(999);
+    EXPECT_EQ(dungeon.GetTrapIds().Count(), 2);
+}
+
+TEST_F(ActorDungeonTest, RemovingACharacterIdKeepsTheOrderOfTheOthers)
 {
     InitWorld();
     CActorDungeon& dungeon = *World().GetDungeon(2);
-    dungeon.AddProp(new CDungeonProps(12, 2, 40, 90, "ladder"));
-    dungeon.AddProp(new CDungeonProps(7, 2, 41, 0, "crate"));
-    ASSERT_NE(dungeon.GetProp(7), nullptr);
-    EXPECT_EQ(dungeon.GetProp(7)->GetName(), "crate");
-    EXPECT_EQ(dungeon.GetProp(12)->GetCell(), 40);
-    EXPECT_EQ(dungeon.GetProp(8), nullptr);
+    for (uint16_t id : {5, 6, 7, 8})
+        dungeon.AddKindId(3, id);
+    dungeon.RemoveKindId(3, 6);
+    dungeon.RemoveKindId(3, 42);
+    dungeon.RemoveKindId(2, 5); // another list
+    const Common::TArray<uint16_t>& monsters = dungeon.GetKindIds(3);
+    ASSERT_EQ(monsters.Count(), 3);
+    EXPECT_EQ(monsters[0], 5);
+    EXPECT_EQ(monsters[1], 7);
+    EXPECT_EQ(monsters[2], 8);
+    dungeon.AddKindId(8, 1);
+    dungeon.RemoveKindId(-1, 1);
+    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"index out of range", "index out of range"}));
+}
+
+TEST_F(ActorDungeonTest, TheSumsAreTheSignedIndexTheRoomsAndEveryList)
+{
+    InitWorld();
+    CActorDungeon& dungeon = *World().GetDungeon(2);
+    ASSERT_EQ(dungeon.GetRoomCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        dungeon.AddRoom(NewRoom(4), CActorDungeon::kNewRoomId);
+    m_host.m_sums.Clear();
+    dungeon.AddSyncValues(m_host.m_sums);
+    EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_DUNGEON], 5) << "dungeon 2 with 3 rooms and no one";
+    EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_CRC], 5);
+    for (int32_t kind = 0; kind < CActorDungeon::kKindCount; ++kind)
+        dungeon.AddKindId(kind, static_cast<uint16_t>(100 + kind));
+    m_host.m_sums.Clear();
+    dungeon.AddSyncValues(m_host.m_sums);
+    EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_DUNGEON], 5 + 8) << "list 0 counts too";
+
+    // A zone index past 127 is negative as a signed byte, and so is its term.
+    CActorDungeon zone(World());
+    CDataSheet_DungeonInfo info;
+    zone.Init(-128, &info, -1);
+    m_host.m_sums.Clear();
+    zone.AddSyncValues(m_host.m_sums);
+    EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_DUNGEON], -128);
+
+    m_log.Clear();
+    dungeon.DebugDump();
+    EXPECT_TRUE(m_log.Contains("m_iDungeonId = 2, m_kRooms    = 3, iCharCount = 8, m_iOctreeIndex = " +
+                               std::to_string(dungeon.GetOctreeIndex()) + ", "));
+}
+
+TEST_F(ActorDungeonTest, StartDungeonRunsUnderTheRootAndResumesAtTheNextStepAfterItsYield)
+{
+    InitWorld();
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    CActorPlayerDungeon& dungeon = *World().GetPlayerDungeon(1);
+    EXPECT_TRUE(dungeon.Start());
+    EXPECT_EQ(scripts.Recorded(), "StartDungeon 1");
+    const CLuaCoroutine& root = *dungeon.GetRootCoroutine();
+    ASSERT_EQ(root.GetChildren().Count(), 1);
+    EXPECT_STREQ(root.GetChildren()[0]->GetName(), "StartDungeon");
+    dungeon.Step(50.0f);
+    EXPECT_EQ(scripts.Recorded(), "StartDungeon 1; StartDungeon 1 resumed");
+    EXPECT_EQ(root.GetChildren().Count(), 0) << "the script has ended";
+    dungeon.Step(50.0f);
+    EXPECT_EQ(scripts.Count("StartDungeon"), 2);
+
+    // The base has no script of its own; without a script host nothing starts.
+    CActorDungeon base(World());
+    EXPECT_FALSE(base.Start());
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"pure virtual"});
+}
+
+TEST_F(ActorDungeonTest, WithoutAScriptHostADungeonStartsNothing)
+{
+    InitWorld();
+    CActorPlayerDungeon& dungeon = *World().GetPlayerDungeon(2);
+    EXPECT_FALSE(dungeon.Start());
+    EXPECT_TRUE(m_log.Contains("Dungeon 2: no script host to run StartDungeon"));
+    EXPECT_EQ(dungeon.GetRootCoroutine()->GetChildren().Count(), 0);
+}
+
+TEST_F(ActorDungeonTest, PropsTakeTheNextGenericIdAndTheDungeonsTurn)
+{
+    InitWorld();
+    CActorDungeon& dungeon = *World().GetDungeon(2); // turned by 270 degrees
+    CDungeonProps* ladder = dungeon.CreateProp("ladder", 40, 90);
+    CDungeonProps* crate = dungeon.CreateProp("crate", 41, 0);
+    CDungeonProps* barrel = dungeon.CreateProp("barrel", 42, 10);
+    ASSERT_TRUE(ladder && crate && barrel);
+    EXPECT_EQ(ladder->GetId(), 1) << "the counter is raised first: the first id is 1";
+    EXPECT_EQ(crate->GetId(), 2);
+    EXPECT_EQ(ladder->GetAngle(), 90 + 270);
+    EXPECT_EQ(crate->GetAngle(), 270);
+    EXPECT_EQ(ladder->GetDungeon(), 2);
+    EXPECT_EQ(dungeon.GetProp(2), crate);
+    EXPECT_EQ(dungeon.GetProp(2)->GetName(), "crate");
+    EXPECT_EQ(dungeon.GetProp(1)->GetCell(), 40);
+    EXPECT_EQ(dungeon.GetProp(9), nullptr);
+
+    // The last prop takes the place of the one destroyed; an unknown id changes nothing.
+    dungeon.DestroyProp(1);
+    dungeon.DestroyProp(77);
+    ASSERT_EQ(dungeon.GetProps().Count(), 2);
+    EXPECT_EQ(dungeon.GetProps()[0], barrel);
+    EXPECT_EQ(dungeon.GetProps()[1], crate);
+    EXPECT_EQ(dungeon.GetProp(1), nullptr);
+
+    // At the counter's last value no prop is made.
+    World().SetGenericIdCounter(CActorSession::kMaxGenericId);
+    EXPECT_EQ(dungeon.CreateProp("crate", 41, 0), nullptr);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"GenericId Overflow"});
+    EXPECT_EQ(dungeon.GetProps().Count(), 2);
     dungeon.DeleteProps();
-    EXPECT_EQ(dungeon.GetProp(7), nullptr);
+    EXPECT_EQ(dungeon.GetProp(2), nullptr);
 }
 
 TEST_F(ActorDungeonTest, AnElementCreatedInADungeonByNumberLinksToThatDungeonsGrid)
@@ -174,19 +432,5 @@ TEST_F(ActorDungeonTest, AnElementCreatedInADungeonByNumberLinksToThatDungeonsGr
 
     EXPECT_EQ(CreateElementInDungeon(World(), 9, "traps/point.xml", {0.0f, 0.0f, 0.0f, 1.0f}, at), nullptr);
     EXPECT_TRUE(m_log.Contains("No dungeon 9 to place the element in"));
-}
-} // namespace
-
-namespace
-{
-TEST_F(ActorDungeonTest, TheBaseKeepsNoGateway)
-{
-    InitWorld();
-    CActorDungeon& central = *World().GetDungeon(0);
-    central.SetGateway(4);
-    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"pure virtual"});
-    EXPECT_FALSE(central.HasGateway(false));
-    EXPECT_EQ(central.GetGatewayCell(), -1) << "no cell: the path finder goes no further";
-    EXPECT_FALSE(central.IsPlayerInGame(0, 1));
 }
 } // namespace

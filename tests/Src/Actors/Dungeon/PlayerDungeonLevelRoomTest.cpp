@@ -378,8 +378,9 @@ TEST_F(LevelRoomsTest, ARestoredDungeonRebuildsItsLevelsRoomsOnItsGridOnly)
     EXPECT_EQ(m_asserts.Count(), 0u) << (m_asserts.Count() ? m_asserts.Messages()[0] : "");
     const CActorPlayerDungeon& saved = West(World());
     const CActorPlayerDungeon& restored = West(*m_pRestored);
-    // The kitchen's cells are built again as they were, without a room actor (the save brings
-    // its rooms) and without digging its vestibule again.
+    // The kitchen's cells are built again as they were, without a room actor of the level's
+    // (the save brings its rooms) and without digging its vestibule again: the grid comes
+    // back as it was saved.
     for (int32_t dy = -2; dy <= 1; ++dy)
         for (int32_t dx = -2; dx <= 2; ++dx)
         {
@@ -390,7 +391,8 @@ TEST_F(LevelRoomsTest, ARestoredDungeonRebuildsItsLevelsRoomsOnItsGridOnly)
                 << dx << "," << dy;
         }
     EXPECT_TRUE(CellOf(restored, 0, 0).IsNavigable());
-    EXPECT_EQ(restored.GetRoomCount(), 0);
-    EXPECT_FALSE(CellOf(restored, 3, 0).IsNavigable());
+    ASSERT_EQ(saved.GetRoomCount(), 1);
+    EXPECT_EQ(restored.GetRoomCount(), 1);
+    EXPECT_EQ(CellOf(restored, 3, 0).m_uFlags, CellOf(saved, 3, 0).m_uFlags);
 }
 } // namespace

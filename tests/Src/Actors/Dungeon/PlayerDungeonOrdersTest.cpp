@@ -129,7 +129,8 @@ TEST_F(PlayerDungeonOrdersTest, OneIdleWorkerGoesToTheNearerBuildAndOnATieToTheE
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.second));
-        Local().DeleteRooms();
+        Local().CancelBuildRequest(1);
+        Local().CancelBuildRequest(2);
         CActorCharacter* worker = Worker(0);
         Build(1, c.first);
         Build(2, c.second);
@@ -180,7 +181,8 @@ TEST_F(PlayerDungeonOrdersTest, AnOrderRefusedByItsNearestWorkerGoesToTheNextItT
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Local().DeleteRooms();
+        for (int32_t id = 1; id <= 3; ++id)
+            Local().CancelBuildRequest(id);
         for (const uint16_t id : std::vector<uint16_t>(Local().GetAvailableWorkers().begin(),
                                                        Local().GetAvailableWorkers().end()))
             Local().RemoveAvailableWorker(id);
@@ -361,15 +363,17 @@ TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesThePriceLessTheDiscountOfKind
 
 TEST_F(PlayerDungeonOrdersTest, GatewayCellIsTheGatewayRoomsFirstEntrance)
 {
-    EXPECT_EQ(Local().GetGatewayCell(), 0);
+    EXPECT_EQ(Local().GetGatewayCell(0), 0);
     CActorRoom* room = AddRoom(8, 3, 5);
-    Local().SetGateway(8);
-    EXPECT_EQ(Local().GetGatewayCell(), 0);
+    Local().SetGatewayRoom(8);
+    EXPECT_EQ(Local().GetGatewayCell(0), 0);
     room->GetEntranceCells().Add(Index(4, 2));
     room->GetEntranceCells().Add(Index(6, 2));
-    EXPECT_EQ(Local().GetGatewayCell(), Index(4, 2));
-    Local().SetGateway(9);
-    EXPECT_EQ(Local().GetGatewayCell(), 0);
+    // Whatever the target: a player dungeon has its one gateway.
+    EXPECT_EQ(Local().GetGatewayCell(0), Index(4, 2));
+    EXPECT_EQ(Local().GetGatewayCell(2), Index(4, 2));
+    Local().SetGatewayRoom(9);
+    EXPECT_EQ(Local().GetGatewayCell(0), 0);
 }
 
 // The script's transport order asks for a worker through this function.

@@ -17,24 +17,12 @@
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
+#include "Src/Session/SessionTestHost.h"
 
 using namespace Gnar;
 
 namespace
 {
-// A test host whose script calls also run in the script host of the program.
-class CScriptedHost : public SessionTest::CTestHost
-{
-public:
-    explicit CScriptedHost(uint32_t seed) : CTestHost(seed) {}
-    void CallScript(const char* function, CLuaParams* params) override
-    {
-        CTestHost::CallScript(function, params);
-        if (CLuaManager* lua = CLuaManager::GetInstance())
-            lua->ExecMethod(params, function);
-    }
-};
-
 // A build order towards a cell of its dungeon.
 class CPeerBuildRequest : public CBuildRequest
 {
@@ -70,7 +58,8 @@ protected:
     {
         SRun run;
         DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
-        CScriptedHost host(seed);
+        SessionTest::CTestHost host(seed);
+        host.SetScripts(&scripts.Lua());
         host.m_pSheets = &m_manager;
         host.m_iLocalMember = localMember;
         host.m_kSetups[1].m_uStyle = 1;
@@ -142,9 +131,10 @@ TEST_F(PlayerDungeonPeersTest, TwoPeersFromOneSeedAddEqualSumsAtEveryStep)
     for (int step = 0; step < kSteps; ++step)
         ASSERT_EQ(host.m_sums[static_cast<size_t>(step)], client.m_sums[static_cast<size_t>(step)]) << step;
     EXPECT_EQ(host.m_recorded, client.m_recorded);
-    EXPECT_EQ(host.m_recorded.rfind("DungeonWatch 1 1; DungeonWatch 2 1; StartDungeon 1; StartDungeon 2", 0),
+    EXPECT_EQ(host.m_recorded.rfind(
+                  "DungeonWatch 1 1; DungeonWatch 2 1; StartScenario 0; StartDungeon 1; StartDungeon 2", 0),
               0u)
-        << host.m_recorded;
+        << host.m_recorded.substr(0, 200);
     // Each coroutine wakes every quarter second (six steps).
     EXPECT_EQ(host.m_rounds, 2 * (1 + kSteps / 6));
     // Three idle workers take three of the four builds of each dungeon at every step (their

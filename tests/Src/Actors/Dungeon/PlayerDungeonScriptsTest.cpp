@@ -155,24 +155,27 @@ TEST_F(PlayerDungeonScriptsTest, DungeonCoroutinesRunWithTheIndexAndStepWithTheD
     DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
     Other().StartScriptCoroutine("DungeonWatch");
     Other().StartScriptCoroutine("DungeonOnce");
-    ASSERT_EQ(Other().GetCoroutines().Count(), 2);
-    EXPECT_STREQ(Other().GetCoroutines()[0]->GetName(), "DungeonWatch");
+    // Both are children of the dungeon's root; the one that ended leaves at the next step.
+    const CLuaCoroutine& root = *Other().GetRootCoroutine();
+    ASSERT_EQ(root.GetChildren().Count(), 2);
+    EXPECT_STREQ(root.GetChildren()[0]->GetName(), "DungeonWatch");
     EXPECT_EQ(scripts.Recorded(), "DungeonWatch 2 1; DungeonOnce 2");
     // A quarter of a second is five steps and a bit.
     for (int step = 0; step < 6; ++step)
         Other().Step(50.0f);
     EXPECT_EQ(scripts.Count("DungeonWatch 2"), 2);
-    EXPECT_EQ(Other().GetCoroutines().Count(), 2);
+    ASSERT_EQ(root.GetChildren().Count(), 1);
+    EXPECT_STREQ(root.GetChildren()[0]->GetName(), "DungeonWatch");
 
     const std::string longName(40, 'f');
     Other().StartScriptCoroutine(longName.c_str());
-    ASSERT_EQ(Other().GetCoroutines().Count(), 3);
-    EXPECT_EQ(std::string(Other().GetCoroutines()[2]->GetName()), longName.substr(0, 31));
+    ASSERT_EQ(root.GetChildren().Count(), 2);
+    EXPECT_EQ(std::string(root.GetChildren()[1]->GetName()), longName.substr(0, 31));
     EXPECT_EQ(m_asserts.Messages(),
               (std::vector<std::string>{"coroutine too large to fit", "calling a null function."}));
 
     Other().DeleteRooms();
-    EXPECT_EQ(Other().GetCoroutines().Count(), 0);
+    EXPECT_EQ(Other().GetRootCoroutine(), nullptr);
     EXPECT_FALSE(scripts.Lua().HasCoroutines());
 }
 
@@ -201,11 +204,13 @@ TEST_F(PlayerDungeonScriptsTest, LaddersAndCampaignEventsTellOnlyTheLocalPlayer)
 
 TEST_F(PlayerDungeonScriptsTest, LadderThatIsAPropOfTheDungeonIsListedAndTold)
 {
-    Local().AddProp(new CDungeonProps(40, 1, 33, 0, "ladder"));
-    Local().AddLadder(40);
-    EXPECT_EQ(TakeNotices(), (Notices{{NoticeLadderAdded, 0, 40}}));
+    const CDungeonProps* ladder = Local().CreateProp("ladder", 33, 0);
+    ASSERT_NE(ladder, nullptr);
+    const uint16_t id = ladder->GetId();
+    Local().AddLadder(id);
+    EXPECT_EQ(TakeNotices(), (Notices{{NoticeLadderAdded, 0, static_cast<int16_t>(id)}}));
     ASSERT_EQ(Local().GetLadders().Count(), 1);
-    EXPECT_EQ(Local().GetLadders()[0], 40);
+    EXPECT_EQ(Local().GetLadders()[0], id);
 }
 
 TEST_F(PlayerDungeonScriptsTest, AppearanceGoesToTheAvatarsSpellsAndMayBecomeTheDungeonsOwn)
@@ -258,23 +263,24 @@ TEST_F(PlayerDungeonScriptsTest, QuestsAreRecordedOnlyInACampaign)
 
 TEST_F(PlayerDungeonScriptsTest, GatewaySlots)
 {
-    EXPECT_FALSE(Local().HasGateway(false));
-    Local().SetGateway(3);
+    EXPECT_FALSE(Local().HasGatewayTo(0));
+    Local().SetGatewayRoom(3);
     EXPECT_TRUE(m_asserts.Messages().empty());
-    EXPECT_TRUE(Local().HasGateway(false));
-    EXPECT_FALSE(Local().HasGateway(true));
-    Local().SetGateway(4);
+    EXPECT_TRUE(Local().HasGatewayTo(0));
+    EXPECT_FALSE(Local().HasGatewayTo(1));
+    EXPECT_FALSE(Local().HasGatewayTo(2));
+    Local().SetGatewayRoom(4);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Gateway already defined"});
     EXPECT_EQ(Local().GetGateway(), 4);
 
-    // Two players: the number is compared as a signed byte.
+    // Two players: the dungeon index is compared as a signed byte.
     const struct
     {
         int32_t player;
         bool inGame;
     } cases[] = {{-1, true}, {0, true}, {2, true}, {3, false}, {258, true}, {259, false}, {200, true}};
     for (const auto& c : cases)
-        EXPECT_EQ(Local().IsPlayerInGame(99, c.player), c.inGame) << c.player;
+        EXPECT_EQ(Local().CharacterCanChangeDungeon(nullptr, c.player), c.inGame) << c.player;
 }
 
 TEST_F(PlayerDungeonScriptsTest, PotionGoesToTheAvatarWithItsNoticeAndLeavesTheSlot)

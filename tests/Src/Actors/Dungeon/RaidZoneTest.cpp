@@ -9,9 +9,11 @@
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Actors/Dungeon/ActorRaidZone.h"
+#include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_Raid.h"
 #include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
+#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Session/SessionFixture.h"
 
 using namespace Gnar;
@@ -127,19 +129,25 @@ TEST_F(RaidZoneTest, StartRunsTheRaidDungeonsFunctionOrRaidWithIndexAndPoint)
         int32_t point;
         std::string script;
     } cases[] = {
-        {Raid("Crypt.raid"), nullptr, 2, "Script:Raid(5,2)"},
-        {nullptr, &unnamed, 4, "Script:Raid(5,4)"},
-        {nullptr, &named, 7, "Script:RaidRuins(5,7)"},
-        {nullptr, nullptr, 1, "Script:Raid(5,1)"},
+        {Raid("Crypt.raid"), nullptr, 2, "Raid 5 2"},
+        {nullptr, &unnamed, 4, "Raid 5 4"},
+        {nullptr, &named, 7, "RaidRuins 5 7"},
+        {nullptr, nullptr, 1, "Raid 5 1"},
     };
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.script);
-        m_host.m_kScripts.clear();
+        scripts.ClearRecorded();
         CActorRaidZone zone(World());
         zone.Init(c.raid, 5, c.raidDungeon, c.point);
-        zone.Start();
-        EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{c.script});
+        EXPECT_TRUE(zone.Start());
+        EXPECT_EQ(scripts.Recorded(), c.script);
+        // The start script ran as a child of the zone's root coroutine.
+        ASSERT_NE(zone.GetRootCoroutine(), nullptr);
+        ASSERT_EQ(zone.GetRootCoroutine()->GetChildren().Count(), 1);
+        EXPECT_STREQ(zone.GetRootCoroutine()->GetChildren()[0]->GetName(),
+                     c.script.substr(0, c.script.find(' ')).c_str());
     }
 }
 
@@ -148,18 +156,20 @@ TEST_F(RaidZoneTest, GatewaySlotsAnswerTheSheetsCellAndFalse)
     InitWorld();
     CActorRaidZone zone(World());
     zone.Init(Raid("Crypt.raid"), 3, nullptr, 1);
-    EXPECT_EQ(zone.GetGatewayCell(), 130);
-    EXPECT_FALSE(zone.HasGateway(false));
-    EXPECT_FALSE(zone.HasGateway(true));
-    for (int32_t player : {-1, 0, 1, 2, 4})
-        EXPECT_FALSE(zone.IsPlayerInGame(0, player)) << player;
+    for (int32_t target : {0, 1, 2})
+        EXPECT_EQ(zone.GetGatewayCell(target), 130) << target;
+    for (int32_t dungeon : {-1, 0, 1, 2, 4})
+    {
+        EXPECT_FALSE(zone.HasGatewayTo(dungeon)) << dungeon;
+        EXPECT_FALSE(zone.CharacterCanChangeDungeon(nullptr, dungeon)) << dungeon;
+    }
     EXPECT_TRUE(m_asserts.Messages().empty());
-    zone.SetGateway(12);
+    zone.SetGatewayRoom(12);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"pure virtual"});
-    EXPECT_EQ(zone.GetGatewayCell(), 130);
+    EXPECT_EQ(zone.GetGatewayCell(0), 130);
 
     CActorRaidZone bare(World());
-    EXPECT_EQ(bare.GetGatewayCell(), 0);
+    EXPECT_EQ(bare.GetGatewayCell(0), 0);
     EXPECT_EQ(bare.GetPointId(), -1);
 }
 

@@ -12,13 +12,13 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/States/StateGameLoad.h"
 #include "Src/Actors/Game/States/StateGameMenus.h"
@@ -57,8 +57,8 @@ inline void CopySampleScripts(const SheetTest::CWorkFolder& folder)
 }
 
 // The world host of a peer: the generator and the logged scripts of the test host, on the
-// peer's script host, with the peer's driver, slots and replays behind the rest. Each dungeon
-// that starts gets walkers after its start script ran.
+// peer's script host, with the peer's driver, slots and replays behind the rest. Each player
+// dungeon that starts gets its walkers, unless the test gives dungeons what it needs there itself.
 class CPeerWorldHost : public SessionTest::CTestHost
 {
 public:
@@ -73,6 +73,7 @@ public:
     void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override;
     const PlayerSetup& GetPlayerSetup(int slot) override;
     void CallScript(const char* function, CLuaParams* params) override;
+    void OnDungeonStarted(CActorDungeon& dungeon) override;
     void SetSpeedFactor(int factor, float value) override;
 
     // The dungeons load their levels through the game actor's level (the data folder then needs
@@ -81,8 +82,10 @@ public:
     // Each player dungeon gets walkers when it starts; a peer that plays with a program's game
     // (whose dungeons get none) goes without.
     bool m_bGiveWalkers = true;
-    // Called after every script call is logged (and after the scenario's walkers were given).
+    // Called after every script call is logged.
     std::function<void(const char* function, CLuaParams* params)> m_fnOnScript;
+    // Called when a dungeon's script has started, in place of the walkers.
+    std::function<void(CActorSession& world, CActorDungeon& dungeon)> m_fnOnDungeonStarted;
 
 private:
     CGamePeer& m_rPeer;
@@ -280,17 +283,24 @@ inline const PlayerSetup& CPeerWorldHost::GetPlayerSetup(int slot)
 inline void CPeerWorldHost::CallScript(const char* function, CLuaParams* params)
 {
     CTestHost::CallScript(function, params);
-    CActorSession* world = m_rPeer.m_kActor.GetSession();
-    if (world && m_bGiveWalkers && std::string(function) == "StartDungeon")
-    {
-        // "Script:StartDungeon(<index>)"
-        const std::string& call = m_kScripts.back();
-        const int8_t dungeon = static_cast<int8_t>(std::atoi(call.c_str() + call.find('(') + 1));
-        for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
-            world->SpawnCharacter(dungeon, i, "Imp.character", 0, 0, 0);
-    }
     if (m_fnOnScript)
         m_fnOnScript(function, params);
+}
+
+inline void CPeerWorldHost::OnDungeonStarted(CActorDungeon& dungeon)
+{
+    CActorSession* world = m_rPeer.m_kActor.GetSession();
+    if (!world)
+        return;
+    if (m_fnOnDungeonStarted)
+    {
+        m_fnOnDungeonStarted(*world, dungeon);
+        return;
+    }
+    if (!m_bGiveWalkers || !dynamic_cast<CActorPlayerDungeon*>(&dungeon))
+        return;
+    for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
+        world->SpawnCharacter(dungeon.GetIndex(), i, "Imp.character", 0, 0, 0);
 }
 
 inline void CPeerWorldHost::SetSpeedFactor(int factor, float value)

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "Src/Actors/Dungeon/PushRecordArray.h"
 #include "Src/Actors/Game/GamePeers.h"
 #include "Src/Actors/Gui/States/StateGuiMenuLoad.h"
 #include "Src/Database/LanguageContext.h"
@@ -126,6 +127,13 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
     // Both worlds run 600 steps; the client follows the host's turns.
     const size_t playFrom = host.m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 600; }, 4000));
+    // The start scripts ran under their dungeons' roots: each player dungeon's went on after its
+    // first step, and the central zone started the scenario.
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        EXPECT_EQ(ScriptValue(mesh[i], "table.concat(ResumedDungeons, ',')"), "1,2") << i;
+        EXPECT_EQ(ScriptValue(mesh[i], "tostring(ScenarioStarted)"), "true") << i;
+    }
     auto quit = new CNetCommandQuitGame();
     host.m_kDriver.AddPendingCommand(quit);
     ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGameMenus>(); }, 400));
@@ -377,6 +385,54 @@ TEST_F(GamePeersTest, FourPeersPlayTheFourPlayerScenarioWithEqualSumsAtEveryStep
     }
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_FALSE(m_log.Contains("attempt to call a nil value"));
+}
+
+// Two peers over UDP on 127.0.0.1, each on its own script host, play the sample scenario with a
+// crowd of units on one cell of each player dungeon, given at its start: the dungeons push them
+// apart step after step, alike on both, with equal sums at every step of 200.
+TEST_F(GamePeersTest, TwoPeersPushACrowdApartAlikeWithEqualSumsAtEveryStep)
+{
+    constexpr int kCrowd = 5;
+    constexpr int32_t kCell = 64;
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    std::vector<int> pushedPairs(mesh.Size(), 0);
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        CGamePeer& peer = mesh[i];
+        peer.m_kHost.m_fnOnDungeonStarted = [](CActorSession& world, CActorDungeon& dungeon)
+        {
+            if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))
+                return;
+            for (int unit = 0; unit < kCrowd; ++unit)
+                ASSERT_NE(world.SpawnCharacter(dungeon.GetIndex(), kCell, "Imp.character", 0, 0, 0), nullptr);
+        };
+        // The pairs the last dungeon of the step separated.
+        peer.m_fnOnStep = [&pushedPairs, i](CActorSession& world)
+        {
+            const CPushRecordArray& records = world.GetPushRecords();
+            pushedPairs[i] += records.Count() - records.FillerCount();
+        };
+    }
+    ASSERT_TRUE(mesh.Connect());
+    CGamePeer& host = mesh.Host();
+    CGamePeer& client = mesh[1];
+    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
+    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        int units = 0;
+        for (int32_t kind = 0; kind < CActorDungeon::kKindCount; ++kind)
+            units += mesh[i].m_kActor.GetSession()->GetDungeon(2)->GetKindIds(kind).Count();
+        EXPECT_EQ(units, kCrowd) << i;
+    }
+    const size_t playFrom = host.m_kStepSums.size();
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 200; }, 2000));
+    ExpectEqualSums(host, client);
+    EXPECT_GT(pushedPairs[0], 0);
+    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    EXPECT_GE(steps, playFrom + 200);
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_TRUE(m_asserts.Messages().empty()) << m_asserts.Messages().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, GamePeersOnSessionTest,

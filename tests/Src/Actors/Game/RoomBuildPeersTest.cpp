@@ -202,12 +202,15 @@ protected:
                 const std::string name = function;
                 if (!world)
                     return;
-                if (name == "StartDungeon")
-                    SpawnWorkers(*world, dynamic_cast<TLuaParams<int32_t>*>(params));
-                else if (name == "SkillBuild")
+                if (name == "SkillBuild")
                     run.m_scripts.Take(*world, params);
                 else if (name == "DeliverNoticeRoomOrdered")
                     run.m_iOrderedAtStep = int64_t(peer.m_kStepSums.size());
+            };
+            peer.m_kHost.m_fnOnDungeonStarted = [](CActorSession& world, CActorDungeon& dungeon)
+            {
+                if (dynamic_cast<CActorPlayerDungeon*>(&dungeon))
+                    SpawnWorkers(world, dungeon.GetIndex());
             };
             peer.m_fnOnStep = [&run](CActorSession& world)
             {
@@ -217,10 +220,8 @@ protected:
         }
     }
 
-    static void SpawnWorkers(CActorSession& world, TLuaParams<int32_t>* params)
+    static void SpawnWorkers(CActorSession& world, int8_t index)
     {
-        ASSERT_NE(params, nullptr);
-        const int8_t index = int8_t(params->Get<0>());
         CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(index);
         const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
         ASSERT_NE(grid, nullptr);
