@@ -9,6 +9,7 @@
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Vector3.h"
+#include "Src/Actors/Character/CharacterTypes.h"
 #include "ZorRenderer/Link.h"
 
 namespace ZorRenderer
@@ -33,14 +34,6 @@ class CActorCharacter
 {
 public:
     static constexpr uint32_t kFlagMarkedForDeletion = 0x20;
-    // The player's mark bits, and the flags of a dead or removed unit.
-    static constexpr uint32_t kMarkBits = 0x1E00;
-    static constexpr uint32_t kGoneFlags = 0xC00018;
-    // Status bits: a unit others do not push apart, and the bits of a dead one.
-    static constexpr uint32_t kStatusSPHImmune = 0x4000;
-    static constexpr uint32_t kDeadMask = kGoneFlags;
-    // The default interest that keeps the unit at the cell it stood on when it was given.
-    static constexpr int32_t kInterestCurrentCell = 3;
 
     // A player's order: the unit, the cell, the order kind, the prop and the room it names, and
     // the dungeon of the cell.
@@ -53,7 +46,6 @@ public:
         CActorRoom* m_pRoom = nullptr;
         int8_t m_iDungeon = -1;
     };
-    static constexpr int32_t kKindMonster = 3;
     // The longest walk of one step on each axis, in fixed-point units (a tenth of a cell).
     static constexpr int64_t kMaxStepUnits = Common::FixedVector3::kCellUnits / 10;
 
@@ -101,7 +93,7 @@ public:
     int32_t GetInterestCell() const { return m_iInterestCell; }
     void SetInterestCell(int32_t cell) { m_iInterestCell = cell; }
     // Dead or removed.
-    bool IsGone() const { return (m_uStateFlags & kGoneFlags) != 0; }
+    bool IsGone() const { return (m_uStateFlags & ECharacterStatus::DeadMask) != 0; }
     // The grid of the unit's dungeon, or null.
     CNavMap* GetGrid() const;
     // The linear index of the cell under the unit in its dungeon's grid; -1 off the grid.

@@ -12,12 +12,6 @@
 
 namespace Gnar
 {
-namespace
-{
-// The unit flags of a character that counts as gone.
-constexpr uint32_t kGoneFlags = 0xC00018;
-} // namespace
-
 void CDungeonSpells::Setup(CActorSession* session, int8_t dungeon, const CDungeonEconomy* economy)
 {
     m_pSession = session;
@@ -61,7 +55,7 @@ bool CDungeonSpells::Cast(int32_t index, uint16_t character, int32_t first, int3
     if (!m_pSession || !CanCast(index))
         return false;
     const CActorCharacter* unit = m_pSession->GetCharacterById(character);
-    if (!unit || (unit->GetStateFlags() & kGoneFlags) != 0)
+    if (!unit || (unit->GetStateFlags() & ECharacterStatus::DeadMask) != 0)
         return false;
     SSpell& spell = m_aSpells[index];
     const int32_t discount = m_pEconomy ? m_pEconomy->GetPackageDiscount() : 0;

@@ -16,7 +16,7 @@ constexpr float kTurnOffset = 10.0f;
 
 bool IsPushable(const CActorCharacter& character)
 {
-    return (character.GetStatus() & (CActorCharacter::kStatusSPHImmune | CActorCharacter::kDeadMask)) == 0;
+    return (character.GetStatus() & (ECharacterStatus::SPHImmune | ECharacterStatus::DeadMask)) == 0;
 }
 
 // A world-unit value on the fixed-point grid.

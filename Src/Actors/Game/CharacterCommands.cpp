@@ -67,8 +67,8 @@ bool CNetCommandMarkAction::Execute()
     if (!character)
         return true;
     // Only the mark bits change: a peer's record cannot set any other flag of the unit.
-    const uint32_t marks = static_cast<uint32_t>(m_kData.m_iMarkBits) & CActorCharacter::kMarkBits;
-    character->SetStateFlags((character->GetStateFlags() & ~CActorCharacter::kMarkBits) | marks);
+    const uint32_t marks = static_cast<uint32_t>(m_kData.m_iMarkBits) & ECharacterStatus::MarkMask;
+    character->SetStateFlags((character->GetStateFlags() & ~ECharacterStatus::MarkMask) | marks);
     return true;
 }
 
@@ -102,7 +102,7 @@ bool CNetCommandSetDefaultInterest::Execute()
     if (!character)
         return true;
     character->SetDefaultInterest(m_kData.m_iInterest);
-    if (m_kData.m_iInterest == CActorCharacter::kInterestCurrentCell)
+    if (m_kData.m_iInterest == EInterest::Guard)
         character->SetInterestCell(character->GetCurrentCellIndex());
     return true;
 }

@@ -132,7 +132,7 @@ CActorCharacter* CActorSession::SpawnCharacter(int8_t dungeon, int32_t cell, con
     if (owner && IsKindListed(character->GetKind()))
         owner->AddKindId(character->GetKind(), id);
     character->StartAI();
-    if (character->GetKind() == CActorCharacter::kKindMonster && !m_pActiveCutSceneZone)
+    if (character->GetKind() == ECharacterType::Monster && !m_pActiveCutSceneZone)
         m_host.DeliverNotice(NoticeMonsterAdded, MakeNotice(0, id));
     return character;
 }
@@ -143,7 +143,7 @@ void CActorSession::MarkCharacterForDeletion(CActorCharacter* character)
         return;
     character->SetStateFlags(character->GetStateFlags() | CActorCharacter::kFlagMarkedForDeletion);
     character->GetRenderLink().Hide();
-    if (character->GetKind() == CActorCharacter::kKindMonster)
+    if (character->GetKind() == ECharacterType::Monster)
         m_host.DeliverNotice(NoticeMonsterRemoved, MakeNotice(0, character->GetId()));
     m_aCharactersToDelete.Add(character->GetId());
 }

@@ -92,7 +92,7 @@ TEST_F(SessionObjectsTest, CharacterMarkedTwiceIsHiddenAtOnceAndDestroyedOnceAtT
     InitWorld();
     CActorCharacter* monster = Spawn("Warrior.character");
     CActorCharacter* other = Spawn();
-    ASSERT_EQ(monster->GetKind(), CActorCharacter::kKindMonster);
+    ASSERT_EQ(monster->GetKind(), ECharacterType::Monster);
     const uint16_t id = monster->GetId();
     m_host.m_kNotices.clear();
 

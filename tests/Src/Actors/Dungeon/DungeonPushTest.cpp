@@ -147,7 +147,7 @@ TEST_F(DungeonPushTest, ImmuneAndDeadUnitsArePushedByNoOneAndFarOnesByNothing)
     CActorCharacter* dead = At(at.x + 10.0f, at.y);
     CActorCharacter* alive = At(at.x + 20.0f, at.y);
     CActorCharacter* far = At(at.x + 500.0f, at.y);
-    immune->SetStateFlags(CActorCharacter::kStatusSPHImmune);
+    immune->SetStateFlags(ECharacterStatus::SPHImmune);
     dead->SetStateFlags(0x10);
     const Common::TArray<CActorCharacter*> units = List({immune, dead, alive, far});
     BuildOverlapPairs(units, m_records);
