@@ -1,9 +1,12 @@
 // Reliable messages between two transports on loopback, throughput and round-trip latency, with 0%
 // and 5% of received datagrams lost, beside ENet doing the same work. Both are pumped by hand.
+// The round trips are each timed on their one connection and also reported as p50 and p99.
 // links: ZorNet enet
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +23,36 @@ namespace
 constexpr int kMessages = 200;
 constexpr size_t kMessageSize = 1000;
 constexpr size_t kPingSize = 32;
+
+// The round trips of one run, each timed alone; p50 and p99 in microseconds become counters.
+class RoundTripTimes
+{
+public:
+    void Start() { m_start = std::chrono::steady_clock::now(); }
+    void Stop()
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - m_start;
+        m_samples.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+    }
+    void Report(benchmark::State& state)
+    {
+        if (m_samples.empty())
+            return;
+        std::sort(m_samples.begin(), m_samples.end());
+        state.counters["p50_us"] = At(0.50);
+        state.counters["p99_us"] = At(0.99);
+    }
+
+private:
+    double At(double share) const
+    {
+        const size_t index = static_cast<size_t>(share * static_cast<double>(m_samples.size() - 1) + 0.5);
+        return m_samples[std::min(index, m_samples.size() - 1)];
+    }
+
+    std::chrono::steady_clock::time_point m_start;
+    std::vector<double> m_samples;
+};
 
 void ZorNetThroughput(benchmark::State& state)
 {
@@ -56,11 +89,15 @@ void ZorNetRoundTrip(benchmark::State& state)
         state.SkipWithError("no connection");
         return;
     }
+    RoundTripTimes times;
     for (auto _ : state)
     {
+        times.Start();
         if (!pair.RoundTrip(kPingSize))
             state.SkipWithError("no answer");
+        times.Stop();
     }
+    times.Report(state);
 }
 
 // ENet: two hosts on loopback; received datagrams are lost through the intercept hook.
@@ -180,8 +217,10 @@ void EnetRoundTrip(benchmark::State& state)
         state.SkipWithError("no connection");
         return;
     }
+    RoundTripTimes times;
     for (auto _ : state)
     {
+        times.Start();
         EnetPair::Send(pair.toServer, kPingSize);
         int atServer = 0, atClient = 0;
         bool echoed = false;
@@ -196,7 +235,9 @@ void EnetRoundTrip(benchmark::State& state)
         }
         if (atClient == 0)
             state.SkipWithError("no answer");
+        times.Stop();
     }
+    times.Report(state);
 }
 } // namespace
 

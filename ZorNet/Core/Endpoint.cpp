@@ -12,13 +12,24 @@ namespace ZorNet
 {
 namespace
 {
+// The four octets of an ip in network order as "a.b.c.d" (what inet_ntop writes), without the
+// formatting machinery: a datagram's sender is named this way on every receive.
 std::string DottedForm(uint32_t ip)
 {
-    in_addr address{};
-    address.s_addr = ip;
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address, text, sizeof(text));
-    return text;
+    char text[16];
+    char* at = text;
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint32_t octet = (ip >> (8 * i)) & 0xFF;
+        if (i > 0)
+            *at++ = '.';
+        if (octet >= 100)
+            *at++ = static_cast<char>('0' + octet / 100);
+        if (octet >= 10)
+            *at++ = static_cast<char>('0' + octet / 10 % 10);
+        *at++ = static_cast<char>('0' + octet % 10);
+    }
+    return std::string(text, static_cast<size_t>(at - text));
 }
 } // namespace
 
@@ -33,7 +44,8 @@ Endpoint::Endpoint(const sockaddr_in& address)
     m_address = DottedForm(address.sin_addr.s_addr);
     m_host = m_address;
     m_status = StatusKnown;
-    m_ip = inet_addr(m_address.c_str());
+    // What inet_addr reads back from the dotted form.
+    m_ip = address.sin_addr.s_addr;
 }
 
 Endpoint Endpoint::Loopback(uint16_t port)
@@ -124,6 +136,8 @@ void Endpoint::ToSocketAddress(sockaddr_in& address) const
     address = sockaddr_in{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_port);
-    address.sin_addr.s_addr = inet_addr(m_address.c_str());
+    // The ip is always inet_addr of the address text (kept together by every setter), so it
+    // stands for the text here; an empty text reads as INADDR_NONE.
+    address.sin_addr.s_addr = m_address.empty() ? INADDR_NONE : m_ip;
 }
 } // namespace ZorNet

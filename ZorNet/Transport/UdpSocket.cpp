@@ -1,5 +1,5 @@
-// The UDP socket on POSIX: would-block ends a pump, refused ports are not errors, oversize
-// datagrams are seen with MSG_TRUNC and discarded.
+// The UDP socket on POSIX: the pump takes waiting datagrams a batch per call, would-block ends a
+// pump, refused ports are not errors, oversize datagrams are seen with MSG_TRUNC and discarded.
 #include "ZorNet/Transport/UdpSocket.h"
 
 #include <arpa/inet.h>
@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "ZorNet/Core/Logger.h"
@@ -118,58 +119,66 @@ bool UdpSocket::Send(const Endpoint& endpoint, const void* bytes, uint32_t lengt
     return false;
 }
 
-bool UdpSocket::ReceiveOne(uint32_t& length, uint8_t* buffer, Endpoint& sender, bool& more)
+void UdpSocket::Pump()
 {
-    length = 0;
-    more = false;
+    // One call takes every waiting datagram up to a batch; a batch that comes back short means
+    // nothing more was waiting, which spares the call that would only report so.
+    for (;;)
+    {
+        const int count = ReceiveBatch();
+        if (count < 0)
+            return;
+        if (static_cast<uint32_t>(count) < kBatchSize)
+            return;
+    }
+}
+
+int UdpSocket::ReceiveBatch()
+{
     if (m_handle < 0)
-        return false;
-    sockaddr_in source{};
-    socklen_t sourceLength = sizeof(source);
-    // MSG_TRUNC makes the call return the datagram's real length, so an oversize one is seen.
-    const ssize_t received = recvfrom(m_handle, buffer, kReceiveBufferSize, MSG_TRUNC,
-                                      reinterpret_cast<sockaddr*>(&source), &sourceLength);
-    if (received < 0)
+        return -1;
+    static thread_local uint8_t t_buffers[kBatchSize][kReceiveBufferSize];
+    mmsghdr messages[kBatchSize] = {};
+    iovec vectors[kBatchSize];
+    sockaddr_in sources[kBatchSize];
+    for (uint32_t i = 0; i < kBatchSize; ++i)
+    {
+        vectors[i].iov_base = t_buffers[i];
+        vectors[i].iov_len = kReceiveBufferSize;
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &sources[i];
+        messages[i].msg_hdr.msg_namelen = sizeof(sources[i]);
+    }
+    // MSG_TRUNC makes each entry give the datagram's real length, so an oversize one is seen.
+    const int count = recvmmsg(m_handle, messages, kBatchSize, MSG_TRUNC, nullptr);
+    if (count < 0)
     {
         const int error = errno;
         if (WouldBlock(error))
-            return true;
+            return 0;
+        // A port-unreachable report for an earlier send: the pump goes on.
         if (IsPortUnreachable(error) || error == EINTR)
-        {
-            more = true;
-            return true;
-        }
+            return static_cast<int>(kBatchSize);
         LogError(LogCategory::Sockets, "Socket error :%d", error);
-        return false;
+        return -1;
     }
-    more = true;
-    if (static_cast<size_t>(received) > kReceiveBufferSize)
+    for (int i = 0; i < count; ++i)
     {
-        // Discarded; the pump goes on with the next datagram.
-        LogError(LogCategory::Sockets, "Socket error :%d", EMSGSIZE);
-        return true;
-    }
-    length = static_cast<uint32_t>(received);
-    sender = Endpoint(source);
-    return true;
-}
-
-void UdpSocket::Pump()
-{
-    uint8_t buffer[kReceiveBufferSize];
-    for (;;)
-    {
-        uint32_t length = 0;
-        bool more = false;
-        Endpoint sender;
-        if (!ReceiveOne(length, buffer, sender, more) || !more)
-            return;
+        const uint32_t length = messages[i].msg_len;
+        if (length > kReceiveBufferSize || (messages[i].msg_hdr.msg_flags & MSG_TRUNC) != 0)
+        {
+            // Discarded; the pump goes on with the next datagram.
+            LogError(LogCategory::Sockets, "Socket error :%d", EMSGSIZE);
+            continue;
+        }
         if (length == 0)
             continue;
         Datagram* datagram = Datagram::Pool::Get().Acquire();
-        datagram->m_endpoint = sender;
-        datagram->SetBytes(length, buffer);
+        datagram->m_endpoint = Endpoint(sources[i]);
+        datagram->SetBytes(length, t_buffers[i]);
         m_received.push_back(datagram);
     }
+    return count;
 }
 } // namespace ZorNet

@@ -16,6 +16,8 @@ public:
     // The receive buffer and the largest datagram accepted.
     static constexpr uint32_t kReceiveBufferSize = 1200;
     static constexpr int kSocketBufferBytes = 1048576;
+    // Datagrams taken by one receive call of the pump.
+    static constexpr uint32_t kBatchSize = 32;
 
     UdpSocket() = default;
     ~UdpSocket();
@@ -27,10 +29,8 @@ public:
     void Close();
     // One datagram to the endpoint; false when the system would block or refuses it.
     bool Send(const Endpoint& endpoint, const void* bytes, uint32_t length);
-    // One receive. A datagram gives its length and sender with more set; nothing waiting gives
-    // length 0 with more clear. An oversize datagram is discarded with length 0 and more set.
-    bool ReceiveOne(uint32_t& length, uint8_t* buffer, Endpoint& sender, bool& more);
-    // Every waiting datagram into the received list; empty datagrams are ignored.
+    // Every waiting datagram into the received list, in arrival order; empty datagrams are
+    // ignored, oversize ones logged and discarded.
     void Pump();
     // Datagrams in arrival order; the caller takes them and returns them to the pool.
     std::deque<Datagram*>& GetReceived() { return m_received; }
@@ -39,6 +39,10 @@ public:
     uint16_t GetLocalPort() const { return m_localPort; }
 
 private:
+    // One receive call for up to a batch of datagrams into the received list: the number the
+    // call returned (a short batch when nothing more waits), or -1 when the pump must stop.
+    int ReceiveBatch();
+
     int m_handle = -1;
     uint16_t m_localPort = 0;
     std::deque<Datagram*> m_received;

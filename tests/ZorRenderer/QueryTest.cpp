@@ -73,7 +73,9 @@ TEST_F(QueryTest, ASecondRegistrationCancelsTheFirst)
     EXPECT_TRUE(asserts.Contains("Query already set"));
     EXPECT_EQ(first->GetStatus(), QueryBase::STATUS_CANCELLED);
     m_thread->AddWork(MakeRenderWork(nullptr));
-    EXPECT_EQ(second->GetStatus(), QueryBase::STATUS_QUEUED);
+    // An update work wakes the idle render loop, which may run it before the frame ends.
+    const int32_t carried = second->GetStatus();
+    EXPECT_TRUE(carried == QueryBase::STATUS_QUEUED || carried == QueryBase::STATUS_DONE) << carried;
     Flush();
     EXPECT_EQ(second->GetStatus(), QueryBase::STATUS_DONE);
     EXPECT_EQ(first->GetStatus(), QueryBase::STATUS_CANCELLED);

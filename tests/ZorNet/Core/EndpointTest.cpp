@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +77,39 @@ TEST(Endpoint, AddressTextsAndStatus)
     EXPECT_EQ(empty.GetStatus(), Endpoint::StatusUnset);
     EXPECT_EQ(empty.GetIp(), 0u);
     EXPECT_EQ(empty.GetPort(), 0u);
+}
+
+// A sender named from its socket address reads as inet_ntop writes it, and the socket address an
+// endpoint gives is the one inet_addr reads from its text, for every kind of address text.
+TEST(Endpoint, SocketAddressesAgreeWithTheTextForms)
+{
+    for (const char* dotted : {"0.0.0.0", "127.0.0.1", "10.0.100.9", "192.168.1.255", "1.22.233.4",
+                               "255.255.255.255", "100.10.0.99"})
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(4321);
+        ASSERT_EQ(inet_pton(AF_INET, dotted, &address.sin_addr), 1);
+        char expected[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address.sin_addr, expected, sizeof(expected));
+        const Endpoint sender(address);
+        EXPECT_EQ(sender.GetAddress(), expected);
+        EXPECT_EQ(sender.GetHost(), expected);
+        EXPECT_EQ(sender.GetIp(), inet_addr(expected));
+        EXPECT_EQ(sender.GetPort(), 4321u);
+    }
+    Endpoint cleared = Endpoint::Loopback(5);
+    cleared.Clear();
+    for (const Endpoint& endpoint :
+         {Endpoint("127.0.0.1", 7, false), Endpoint("127.1", 7, false), Endpoint("0x7f.0.0.2", 7, false),
+          Endpoint("no-such-name", 7, false), Endpoint(), cleared})
+    {
+        sockaddr_in address{};
+        endpoint.ToSocketAddress(address);
+        EXPECT_EQ(address.sin_family, AF_INET);
+        EXPECT_EQ(address.sin_addr.s_addr, inet_addr(endpoint.GetAddress().c_str())) << endpoint.GetAddress();
+        EXPECT_EQ(ntohs(address.sin_port), endpoint.GetPort());
+    }
 }
 
 TEST(Endpoint, EqualityByTextAndOrderByIpThenPort)
