@@ -359,7 +359,8 @@ TEST_F(EffectCompilerTest, BucketsTellEveryEffectOfLossAndResetAndReleaseThemWit
     held->AddRef();
     Common::CAssertCapture asserts;
     m_thread->QueueDeleteBucket(level);
-    Flush();
+    // The bucket goes in the release queue, behind the frame's render works.
+    ASSERT_TRUE(FlushReleaseQueue(*m_thread));
     EXPECT_TRUE(asserts.Contains("Refcount problem !"));
     EXPECT_EQ(held->Release(), 0u);
 }
