@@ -1,8 +1,6 @@
 // AbstractMaterial: declarations, textures and the stored declarations.
 #include "ZorRenderer/AbstractMaterial.h"
 
-#include <cstring>
-
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "ZorRenderer/PropertyVisitor.h"
@@ -24,17 +22,10 @@ void AbstractMaterial::AddTexture(Texture* texture)
 
 bool AbstractMaterial::ReplaceTexture(Texture* texture)
 {
-    if (!texture)
+    if (!ReplaceTextureOfName(m_textures, texture))
         return false;
-    for (Texture*& held : m_textures)
-    {
-        if (std::strcmp(held->GetName(), texture->GetName()) != 0)
-            continue;
-        held = texture;
-        Touch();
-        return true;
-    }
-    return false;
+    Touch();
+    return true;
 }
 
 bool AbstractMaterial::Apply(Property*, PropertyBufferBlock*, DrawGeometry*, const RenderDrawItem*)

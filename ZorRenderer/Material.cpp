@@ -37,17 +37,10 @@ void Material::AddTexture(Texture* texture)
 
 bool Material::ReplaceTexture(Texture* texture)
 {
-    if (!texture)
+    if (!ReplaceTextureOfName(m_textures, texture))
         return false;
-    for (Texture*& held : m_textures)
-    {
-        if (std::strcmp(held->GetName(), texture->GetName()) != 0)
-            continue;
-        held = texture;
-        Touch();
-        return true;
-    }
-    return false;
+    Touch();
+    return true;
 }
 
 void Material::SetVec4(const char* name, const float* xyzw, uint32_t index)

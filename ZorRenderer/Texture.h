@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Common/Utils/Array.h"
 #include "ZorRenderer/TextureDesc.h"
 
 namespace ZorRenderer
@@ -36,4 +37,8 @@ public:
 private:
     std::atomic<int32_t> m_streamingCount{0};
 };
+
+// Puts the texture in the place of the held one of its name; false when none has it (or it is
+// null).
+bool ReplaceTextureOfName(Common::TArray<Texture*>& textures, Texture* texture);
 } // namespace ZorRenderer
