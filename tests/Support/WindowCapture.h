@@ -13,7 +13,8 @@
 namespace TestSupport
 {
 // Every pixel of the window's top-left width × height, 0xRRGGBB, row by row from the top;
-// false when the window is not an X11 one or cannot be read.
+// false when the window is not an X11 one or cannot be read. The window is raised above the
+// others first: callers capture again after the next frame when the picture is not yet right.
 inline bool CaptureWindow(void* sdlWindow, std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
 {
     SDL_SysWMinfo info;
@@ -23,6 +24,10 @@ inline bool CaptureWindow(void* sdlWindow, std::vector<uint32_t>& pixels, uint32
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    // Tests running side by side share the X server: the window goes on top first, so that
+    // the next frame presented shows in it and not under another test's window.
+    XRaiseWindow(display, info.info.x11.window);
+    XSync(display, False);
     XImage* image = XGetImage(display, info.info.x11.window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (!image)
     {
