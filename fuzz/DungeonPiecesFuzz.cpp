@@ -55,7 +55,8 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     request.SetRequestId(3);
     seeds.Add("build", std::string(1, char(PieceBuildRequest)) + Written(request));
     Gnar::CDungeonEconomy economy;
-    economy.AlterItem(Gnar::ItemMaterial, 40);
+    economy.AlterTechPoints(40, false);
+    economy.SetCardModifier(Gnar::TrapCostLess, 25);
     seeds.Add("economy", std::string(1, char(PieceEconomy)) + Written(economy));
     Gnar::CActorCrafter crafter;
     crafter.AddCraft(1, 0, Gnar::CActorCrafter::kKindRoomBuild, 5, 6, 0, 0);
