@@ -2,6 +2,8 @@
 // queries, buckets, start and shutdown.
 #include "ZorRenderer/RenderThread.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -28,11 +30,30 @@ std::atomic<RenderThread*> s_instance{nullptr};
 constexpr int kRenderThreadPriority = 1;
 constexpr auto kSpinBeforeWait = std::chrono::microseconds(50);
 
-// One turn of a spin that keeps the processor: a yield would hand it to any other runnable
-// thread for the rest of its slice, and a spinning thread is not woken early when the event is
-// set, so on a busy machine each turn could cost milliseconds.
-inline void SpinPause()
+// Whether the calling thread may run on more than one processor.
+bool MayRunOnSeveralProcessors()
 {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof(processors), &processors) != 0)
+        return true;
+    return CPU_COUNT(&processors) > 1;
+}
+
+// Read again after each wait that blocked, so a change of the thread's affinity is seen.
+thread_local bool t_severalProcessors = MayRunOnSeveralProcessors();
+
+// One turn of a spin. On several processors it keeps its own: a yield would hand it to any
+// other runnable thread for the rest of that one's slice, and a spinning thread is not woken
+// early when the event is set, so on a busy machine each turn could cost milliseconds. On a
+// single processor the thread waited for can run only when this one yields.
+inline void SpinTurn()
+{
+    if (!t_severalProcessors)
+    {
+        std::this_thread::yield();
+        return;
+    }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #elif defined(__aarch64__)
@@ -225,9 +246,11 @@ template <typename Ready> void RenderThread::PumpAndWait(Common::CEvent& event, 
     // the change only makes the next wait return at once.
     const auto spinEnd = std::chrono::steady_clock::now() + kSpinBeforeWait;
     while (!ready() && std::chrono::steady_clock::now() < spinEnd)
-        SpinPause();
-    if (!ready())
-        event.WaitFor(1);
+        SpinTurn();
+    if (ready())
+        return;
+    event.WaitFor(1);
+    t_severalProcessors = MayRunOnSeveralProcessors();
 }
 
 void RenderThread::WaitForPendingFrames()
