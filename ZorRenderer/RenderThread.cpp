@@ -2,8 +2,6 @@
 // queries, buckets, start and shutdown.
 #include "ZorRenderer/RenderThread.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -29,37 +27,6 @@ std::atomic<RenderThread*> s_instance{nullptr};
 
 constexpr int kRenderThreadPriority = 1;
 constexpr auto kSpinBeforeWait = std::chrono::microseconds(50);
-
-// Whether the calling thread may run on more than one processor.
-bool MayRunOnSeveralProcessors()
-{
-    cpu_set_t processors;
-    CPU_ZERO(&processors);
-    if (sched_getaffinity(0, sizeof(processors), &processors) != 0)
-        return true;
-    return CPU_COUNT(&processors) > 1;
-}
-
-// Read again after each wait that blocked, so a change of the thread's affinity is seen.
-thread_local bool t_severalProcessors = MayRunOnSeveralProcessors();
-
-// One turn of a spin. On several processors it keeps its own: a yield would hand it to any
-// other runnable thread for the rest of that one's slice, and a spinning thread is not woken
-// early when the event is set, so on a busy machine each turn could cost milliseconds. On a
-// single processor the thread waited for can run only when this one yields.
-inline void SpinTurn()
-{
-    if (!t_severalProcessors)
-    {
-        std::this_thread::yield();
-        return;
-    }
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
 
 void SleepMs(int milliseconds)
 {
@@ -242,15 +209,15 @@ template <typename Ready> void RenderThread::PumpAndWait(Common::CEvent& event, 
         return;
     }
     // A frame passes between two running threads in far less than the spin, and a thread
-    // that blocks takes long to wake on a busy machine. An event left set by a spin that saw
-    // the change only makes the next wait return at once.
+    // that blocks takes long to wake on a busy machine. Each turn yields: on a busy machine
+    // the thread waited for often waits for this one's processor, which a spin on the
+    // processor would hold for the whole spin. An event left set by a spin that saw the
+    // change only makes the next wait return at once.
     const auto spinEnd = std::chrono::steady_clock::now() + kSpinBeforeWait;
     while (!ready() && std::chrono::steady_clock::now() < spinEnd)
-        SpinTurn();
-    if (ready())
-        return;
-    event.WaitFor(1);
-    t_severalProcessors = MayRunOnSeveralProcessors();
+        std::this_thread::yield();
+    if (!ready())
+        event.WaitFor(1);
 }
 
 void RenderThread::WaitForPendingFrames()
