@@ -119,6 +119,17 @@ bool CLuaCoroutine::Resume()
 {
     if (!m_pThread)
         return false;
+    // Only a thread that waits in a yield resumes. One that runs now (the caller itself, or a
+    // thread that resumed it) keeps its pending values, and a finished one is let go by its
+    // next update; a failed one is let go here.
+    const int status = lua_status(m_pThread);
+    if (status != LUA_YIELD)
+    {
+        if (status == 0)
+            return true;
+        ReleaseThread();
+        return false;
+    }
     if (s_pfnMegaCutSceneCheck && s_pfnMegaCutSceneCheck(this))
         Common::ShowAssert("shouldn't resume this coroutine during mega cutscene"); // and it resumes
     m_iWaitCount = 0;
@@ -263,7 +274,7 @@ void CLuaCoroutine::Serialize(ZorRenderer::Serializer s)
     if (s.IsReading() && !s.HasFailed() &&
         std::find(m_aChildren.begin(), m_aChildren.end(), nullptr) != m_aChildren.end())
         s.Fail("a coroutine record has a missing child");
-    s.SerializeBool(&m_bExtraFlag);
+    s.SerializeBool(&m_bClickWait);
     s.SerializeInteger(&m_iId);
     if (!s.IsReading() || s.HasFailed())
         return;
