@@ -119,17 +119,10 @@ bool CLuaCoroutine::Resume()
 {
     if (!m_pThread)
         return false;
-    // Only a thread that waits in a yield resumes. One that runs now (the caller itself, or a
-    // thread that resumed it) keeps its pending values, and a finished one is let go by its
-    // next update; a failed one is let go here.
-    const int status = lua_status(m_pThread);
-    if (status != LUA_YIELD)
-    {
-        if (status == 0)
-            return true;
-        ReleaseThread();
-        return false;
-    }
+    // A thread that runs now (the caller itself, or a thread that resumed it) is not resumed
+    // from inside: it keeps its pending values for its next resume.
+    if (!IsIdle(m_pThread))
+        return true;
     if (s_pfnMegaCutSceneCheck && s_pfnMegaCutSceneCheck(this))
         Common::ShowAssert("shouldn't resume this coroutine during mega cutscene"); // and it resumes
     m_iWaitCount = 0;
