@@ -35,22 +35,17 @@ const StringTable::FontText* StringTable::GetFontText(uint32_t id) const
     return found == m_fontTexts.end() ? nullptr : &found->second;
 }
 
+size_t StringTable::Sprintf(char* buffer, size_t size, const char* key,
+                            std::initializer_list<TextFormat::Argument> values) const
+{
+    const char* text = key ? GetText(key) : nullptr;
+    return TextFormat::Format(buffer, size, text ? text : key ? key : "", values);
+}
+
 std::string StringTable::Sprintf(const char* key, const char* argument) const
 {
     const char* text = key ? GetText(key) : nullptr;
-    const std::string format = text ? text : (key ? key : "");
-    std::string result;
-    for (size_t i = 0; i < format.size(); ++i)
-    {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == '%'))
-        {
-            result += format[i + 1] == 's' ? (argument ? argument : "") : "%";
-            ++i;
-            continue;
-        }
-        result += format[i];
-    }
-    return result;
+    return TextFormat::Format(text ? text : key ? key : "", {argument});
 }
 
 void StringTable::Clear()

@@ -2,9 +2,13 @@
 // The table keeps the pointers it is given; the texts must outlive it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
+
+#include "ZorGui/TextFormat.h"
 
 namespace ZorGui
 {
@@ -32,8 +36,11 @@ public:
     // The font text of a key or id, null when there is none.
     const FontText* GetFontText(const char* key) const { return GetFontText(MakeId(key)); }
     const FontText* GetFontText(uint32_t id) const;
-    // The text of a key (the key itself when there is none) with each "%s" replaced by the
-    // argument and "%%" by "%". Texts are data: no other sequence is read as a format.
+    // The text of a key (the key itself when there is none) formatted with the values
+    // (TextFormat) into a buffer of size characters; the length written.
+    size_t Sprintf(char* buffer, size_t size, const char* key,
+                   std::initializer_list<TextFormat::Argument> values) const;
+    // The same with one text, uncut.
     std::string Sprintf(const char* key, const char* argument) const;
 
     size_t GetTextCount() const { return m_texts.size(); }

@@ -32,7 +32,7 @@ TEST(StringTable, TextsAreFoundByKeyChecksum)
     EXPECT_EQ(table.GetTextCount() + table.GetFontTextCount(), 0u);
 }
 
-TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyAndReadsNoOtherFormat)
+TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyThroughTheTypedFormatter)
 {
     ZorGui::StringTable table;
     const char unlocked[] = "You unlocked %s!";
@@ -48,7 +48,8 @@ TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyAndReadsNoOtherFormat
     const Case cases[] = {
         {"message:unlocked", "the Fire Rune", "You unlocked the Fire Rune!"},
         {"message:unlocked", nullptr, "You unlocked !"},
-        {"message:odd", "x", "%d%n x, 100% %"},
+        // %d reads the text as 0; %n is no conversion; %s finds no argument left.
+        {"message:odd", "x", "0%n %s, 100% %"},
         {"message:missing %s", "y", "message:missing y"},
         {nullptr, "z", ""},
     };
