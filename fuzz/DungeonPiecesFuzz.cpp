@@ -11,8 +11,8 @@
 #include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "FuzzSupport.h"
+#include "SerializedBytes.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
@@ -54,14 +54,8 @@ struct SDropTablePiece
 
 template <typename T> std::string Written(T& piece)
 {
-    ZorRenderer::IOSTreamMemory memory;
-    memory.OpenWrite(nullptr);
-    ZorRenderer::SerializationManager manager;
-    manager.SerializeRoot(piece, &memory);
-    memory.SwitchToReading();
-    std::string bytes(size_t(memory.GetSize()), '\0');
-    if (!bytes.empty())
-        memory.Read(bytes.data(), uint32_t(bytes.size()));
+    std::string bytes;
+    Fuzz::WriteSerialized(piece, bytes);
     return bytes;
 }
 
