@@ -1,6 +1,8 @@
 // StringTable: the localised texts of the interface.
 #include "ZorGui/StringTable.h"
 
+#include <vector>
+
 #include "Common/Crc32.h"
 
 namespace ZorGui
@@ -35,17 +37,29 @@ const StringTable::FontText* StringTable::GetFontText(uint32_t id) const
     return found == m_fontTexts.end() ? nullptr : &found->second;
 }
 
+const char* StringTable::FormatOf(const char* key) const
+{
+    const char* text = key ? GetText(key) : nullptr;
+    return text ? text : key ? key : "";
+}
+
 size_t StringTable::Sprintf(char* buffer, size_t size, const char* key,
                             std::initializer_list<TextFormat::Argument> values) const
 {
-    const char* text = key ? GetText(key) : nullptr;
-    return TextFormat::Format(buffer, size, text ? text : key ? key : "", values);
+    return TextFormat::Format(buffer, size, FormatOf(key), values);
 }
 
 std::string StringTable::Sprintf(const char* key, const char* argument) const
 {
-    const char* text = key ? GetText(key) : nullptr;
-    return TextFormat::Format(text ? text : key ? key : "", {argument});
+    return TextFormat::Format(FormatOf(key), {argument});
+}
+
+std::string StringTable::Sprintf(const char* key, const char* const* arguments, int count) const
+{
+    std::vector<TextFormat::Argument> values;
+    for (int i = 0; arguments && i < count; ++i)
+        values.emplace_back(arguments[i]);
+    return TextFormat::Format(FormatOf(key), values.data(), values.size());
 }
 
 void StringTable::Clear()

@@ -42,12 +42,17 @@ public:
                    std::initializer_list<TextFormat::Argument> values) const;
     // The same with one text, uncut.
     std::string Sprintf(const char* key, const char* argument) const;
+    // The same with a list of texts, each conversion taking the next one.
+    std::string Sprintf(const char* key, const char* const* arguments, int count) const;
 
     size_t GetTextCount() const { return m_texts.size(); }
     size_t GetFontTextCount() const { return m_fontTexts.size(); }
     void Clear();
 
 private:
+    // The text of a key, the key itself without one.
+    const char* FormatOf(const char* key) const;
+
     std::map<uint32_t, const char*> m_texts;
     std::map<uint32_t, FontText> m_fontTexts;
 };

@@ -202,10 +202,16 @@ std::string TextFormat::Argument::AsText() const
 
 std::string TextFormat::Format(const char* format, std::initializer_list<Argument> args)
 {
+    return Format(format, args.begin(), args.size());
+}
+
+std::string TextFormat::Format(const char* format, const Argument* args, size_t count)
+{
     std::string out;
     if (!format)
         return out;
-    const Argument* next = args.begin();
+    const Argument* next = args;
+    const Argument* const end = count ? args + count : args;
     for (size_t i = 0; format[i] != 0; ++i)
     {
         if (format[i] != '%')
@@ -219,16 +225,16 @@ std::string TextFormat::Format(const char* format, std::initializer_list<Argumen
             ++i;
             continue;
         }
-        size_t end = i + 1;
+        size_t close = i + 1;
         Spec spec;
-        if (!ReadSpec(format, end, spec) || next == args.end())
+        if (!ReadSpec(format, close, spec) || next == end)
         {
             // Written as it stands: the '%' here, the rest as plain text.
             out += '%';
             continue;
         }
         Convert(out, spec, *next++);
-        i = end;
+        i = close;
     }
     return out;
 }

@@ -49,5 +49,6 @@ public:
     static size_t Format(char* buffer, size_t size, const char* format, std::initializer_list<Argument> args);
     // The whole result, uncut.
     static std::string Format(const char* format, std::initializer_list<Argument> args);
+    static std::string Format(const char* format, const Argument* args, size_t count);
 };
 } // namespace ZorGui

@@ -56,3 +56,17 @@ TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyThroughTheTypedFormat
     for (const Case& c : cases)
         EXPECT_EQ(table.Sprintf(c.key, c.argument), c.expected) << (c.key ? c.key : "(null)");
 }
+
+TEST(StringTable, SprintfOfAListHandsEachTextItsOwnArgument)
+{
+    ZorGui::StringTable table;
+    const char three[] = "%s, %s and %s%%";
+    table.SetText("message:three", three);
+    const char* values[] = {"a", "b", "c"};
+    EXPECT_EQ(table.Sprintf("message:three", values, 3), "a, b and c%");
+    // Conversions left without an argument stay as written; %d reads the text "a" as 0.
+    EXPECT_EQ(table.Sprintf("message:three", values, 1), "a, %s and %s%");
+    EXPECT_EQ(table.Sprintf("%d %s", values, 3), "0 b");
+    EXPECT_EQ(table.Sprintf("%s%s%s%s", values, 3), "abc%s");
+    EXPECT_EQ(table.Sprintf("message:three", nullptr, 0), "%s, %s and %s%");
+}

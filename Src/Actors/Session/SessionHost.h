@@ -105,6 +105,12 @@ public:
     virtual void ClearPanelDisplayFlags() = 0;
     // The ambient colour of the deferred lighting.
     virtual void SetAmbientColour(const Common::Vector3& colour) = 0;
+    // A floating label over a cell of a dungeon, shown while that dungeon is on screen (in the
+    // central zone not over a fogged cell); colour 0xAARRGGBB.
+    virtual void AddCellInGameText(int8_t /*dungeon*/, int32_t /*cell*/, const char* /*text*/,
+                                   uint32_t /*colour*/)
+    {
+    }
     // The game actor's loading flag: set while a new or saved game is being prepared.
     virtual bool IsGameLoading() = 0;
     // The localized text of a key formatted with one integer or one text, in size characters

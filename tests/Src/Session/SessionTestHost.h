@@ -31,6 +31,14 @@
 
 namespace SessionTest
 {
+struct SCellText
+{
+    int8_t m_iDungeon;
+    int32_t m_iCell;
+    std::string m_kText;
+    uint32_t m_uColour;
+};
+
 struct SNotice
 {
     int m_iNotice;
@@ -183,6 +191,10 @@ public:
     void ClearInGameTexts() override { Log("Gui::ClearInGameTexts"); }
     void ClearPanelDisplayFlags() override { Log("Gui::ClearPanelDisplayFlags"); }
     void SetAmbientColour(const Common::Vector3& colour) override { m_ambient = colour; }
+    void AddCellInGameText(int8_t dungeon, int32_t cell, const char* text, uint32_t colour) override
+    {
+        m_kCellTexts.push_back({dungeon, cell, text ? text : "", colour});
+    }
     bool IsGameLoading() override { return m_bGameLoading; }
     // Formats through the host's own text table (texts a test sets), as the game's does.
     std::string FormatText(const char* key, int32_t value, size_t size) override
@@ -244,6 +256,7 @@ public:
     std::vector<std::string> m_kScriptFiles;
     std::vector<std::string> m_kScripts;
     std::vector<SNotice> m_kNotices;
+    std::vector<SCellText> m_kCellTexts;
     std::vector<std::pair<int, float>> m_kVolumes;
     std::vector<std::string> m_log;
     // The script functions the test stands in for itself: logged, never run on the script
