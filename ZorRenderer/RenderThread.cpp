@@ -462,15 +462,30 @@ Bucket* RenderThread::CreateBucket(const char* name)
     if (!name)
         ENGINE_ASSERT(false, "User Bucket need a name");
     Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
-    auto empty = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), nullptr);
-    size_t slot = static_cast<size_t>(empty - m_bucketSlots.begin());
+    uint32_t held = 0;
+    size_t living = 0;
+    for (const Bucket* bucket : m_bucketSlots)
+        if (bucket)
+        {
+            held |= 1u << (bucket->GetIndex() & 31);
+            ++living;
+        }
+    // Two buckets of one index would share the bucket bits of their geometries' batch keys.
+    if (living >= Bucket::kMaxBuckets)
+    {
+        ENGINE_ASSERT(false, "Too much number of buckets should be <16");
+        return nullptr;
+    }
+    if (living + 1 > 15)
+        ENGINE_ASSERT(false, "Too much number of buckets should be <16");
+    uint32_t index = 0;
+    while (held & (1u << index))
+        ++index;
+    const auto empty = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), nullptr);
+    const size_t slot = size_t(empty - m_bucketSlots.begin());
     if (empty == m_bucketSlots.end())
         m_bucketSlots.push_back(nullptr);
-    const auto inUse =
-        std::count_if(m_bucketSlots.begin(), m_bucketSlots.end(), [](Bucket* b) { return b; }) + 1;
-    if (inUse > 15)
-        ENGINE_ASSERT(false, "Too much number of buckets should be <16");
-    auto* bucket = new Bucket(*this, static_cast<uint32_t>(slot), name);
+    auto* bucket = new Bucket(*this, index, name);
     bucket->AddRef();
     m_bucketSlots[slot] = bucket;
     return bucket;
@@ -486,9 +501,17 @@ void RenderThread::DeleteBucket(Bucket* bucket)
         if (found == m_bucketSlots.end())
             ENGINE_ASSERT(false, "Bucket not in slot !");
         else
-            *found = nullptr;
+            m_bucketSlots.erase(found);
     }
     bucket->Release();
+}
+
+void RenderThread::ForgetBucket(const Bucket* bucket)
+{
+    Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+    const auto found = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), bucket);
+    if (found != m_bucketSlots.end())
+        m_bucketSlots.erase(found);
 }
 
 void RenderThread::QueueDeleteBucket(Bucket* bucket)
