@@ -57,6 +57,11 @@ public:
     void ClearInGameTexts() override {}
     void ClearPanelDisplayFlags() override {}
     void SetAmbientColour(const Common::Vector3&) override {}
+    bool IsGameLoading() override { return false; }
+    std::string FormatText(const char* key, int32_t, size_t) override { return key ? key : ""; }
+    std::string FormatText(const char* key, const char*, size_t) override { return key ? key : ""; }
+    void AddEventLabel(const char*, SColourARGB, int32_t, void*, bool) override {}
+    void OnGameEvent(int32_t, int32_t, int32_t, int32_t) override {}
 
 protected:
     Common::CRandom m_random;
