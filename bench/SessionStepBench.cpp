@@ -41,7 +41,8 @@ struct SWorld
         }
         session.Init(&scenario, 0, false);
         for (int i = 0; i < characters; ++i)
-            session.SpawnCharacter(static_cast<int8_t>(1 + i % kPlayers), i % 400, "", 0, 0, 0);
+            session.SpawnCharacter(static_cast<int8_t>(1 + i % kPlayers), i % 400, "",
+                                   static_cast<int8_t>(1 + i % kPlayers), 0, 0);
     }
     CBenchSessionHost host{kPlayers};
     Gnar::CDataSheet_Scenario scenario;

@@ -18,6 +18,7 @@ namespace Gnar
 namespace
 {
 constexpr int kNoticeNewSquadSlot = 33;
+constexpr int kMagicReputation = 2;
 
 // Wrapping 32-bit sum of the values.
 int32_t WrappingSum(std::initializer_list<int32_t> values)
@@ -74,6 +75,14 @@ void CDungeonEconomy::SetReputation(int32_t type, int32_t value)
 {
     if (type > 0 && type < kReputations)
         m_aiReputation[type] = value;
+}
+
+void CDungeonEconomy::AlterReputation(int32_t amount)
+{
+    if (amount == 0)
+        return;
+    m_aiReputation[kMagicReputation] += amount;
+    UpdateDungeonLevel();
 }
 
 void CDungeonEconomy::UpdateDungeonLevel()

@@ -65,6 +65,9 @@ public:
     int32_t GetReputation(int32_t type) const;
     void SetReputation(int32_t type, int32_t value);
     int32_t GetPeakReputation() const { return m_iPeakReputation; }
+    // The one way the running game changes reputation: Magic reputation by the amount, then
+    // the dungeon level (nothing for 0; the caller skips it while a cut-scene zone runs).
+    void AlterReputation(int32_t amount);
     int32_t GetDungeonLevel() const { return m_iDungeonLevel; }
     // The reputation sum raises the peak; the level becomes the first entry of the level table
     // whose threshold the sum does not pass, when that is above the current one (the level
@@ -73,6 +76,11 @@ public:
     int32_t GetMana() const { return m_iMana; }
     int32_t GetMaxMana() const { return m_iMaxMana; }
     int32_t GetBaseMaxWorkers() const { return m_iBaseMaxWorkers; }
+    // The dungeon's workers and monster population, kept by its characters.
+    int32_t GetWorkers() const { return m_iWorkers; }
+    void SetWorkers(int32_t workers) { m_iWorkers = workers; }
+    int32_t GetMonsters() const { return m_iMonsters; }
+    void SetMonsters(int32_t monsters) { m_iMonsters = monsters; }
     int32_t GetBaseMaxTraps() const { return m_iBaseMaxTraps; }
     int32_t GetSquadSlots() const { return m_iSquadSlots; }
     // The squads the dungeon has.

@@ -35,6 +35,7 @@ public:
     void ResetScriptCoroutines() override;
     bool LoadScriptFile(const char* file) override;
     void CallScript(const char* function, CLuaParams* params) override;
+    bool StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record) override;
     void SerializeScriptCounters(ZorRenderer::Serializer& s) override;
     bool IsLoadingSave() override;
     bool ReadSave(CActorSession& session) override;
@@ -49,6 +50,9 @@ public:
     void ClearInGameTexts() override {}
     void ClearPanelDisplayFlags() override {}
     void SetAmbientColour(const Common::Vector3&) override {}
+    // The HUD's floating texts and voice queue are not there yet: nothing is shown.
+    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
+    void QueueVoiceMessage(const char*, float) override {}
 
 private:
     CGame& m_game;

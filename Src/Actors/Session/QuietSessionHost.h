@@ -39,6 +39,7 @@ public:
     void ResetScriptCoroutines() override {}
     bool LoadScriptFile(const char*) override { return false; }
     void CallScript(const char*, CLuaParams*) override {}
+    bool StartScriptCoroutine(const char*, CLuaParams*, CLuaCoroutine*) override { return false; }
     // No script host: the field keeps its place in a save, its value is 0.
     void SerializeScriptCounters(ZorRenderer::Serializer& s) override
     {
@@ -57,6 +58,8 @@ public:
     void ClearInGameTexts() override {}
     void ClearPanelDisplayFlags() override {}
     void SetAmbientColour(const Common::Vector3&) override {}
+    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
+    void QueueVoiceMessage(const char*, float) override {}
 
 protected:
     Common::CRandom m_random;

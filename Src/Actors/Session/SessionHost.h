@@ -24,9 +24,11 @@ namespace Gfx
 class CWorld;
 }
 class CActorCamera;
+class CActorCharacter;
 class CActorDungeon;
 class CActorSession;
 class CLevel;
+class CLuaCoroutine;
 class CLuaParams;
 class DataSheetManager;
 struct NetSyncCrcs;
@@ -74,6 +76,9 @@ public:
     virtual bool LoadScriptFile(const char* file) = 0;
     // Runs a global script function with the arguments (null for none).
     virtual void CallScript(const char* function, CLuaParams* params) = 0;
+    // Starts a global script function as a coroutine held by the record, on the world's own
+    // script host; false when it could not start.
+    virtual bool StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record) = 0;
     // The script host's piece of the world's save: its next coroutine id (reading also
     // empties the coroutine table to that many slots).
     virtual void SerializeScriptCounters(ZorRenderer::Serializer& s) = 0;
@@ -102,5 +107,10 @@ public:
     virtual void ClearPanelDisplayFlags() = 0;
     // The ambient colour of the deferred lighting.
     virtual void SetAmbientColour(const Common::Vector3& colour) = 0;
+    // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
+    virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
+    // Queues a voice message of the local player's HUD for that many seconds, unless one is
+    // pending.
+    virtual void QueueVoiceMessage(const char* key, float seconds) = 0;
 };
 } // namespace Gnar
