@@ -28,6 +28,18 @@ std::atomic<RenderThread*> s_instance{nullptr};
 constexpr int kRenderThreadPriority = 1;
 constexpr auto kSpinBeforeWait = std::chrono::microseconds(50);
 
+// One turn of a spin that keeps the processor: a yield would hand it to any other runnable
+// thread for the rest of its slice, and a spinning thread is not woken early when the event is
+// set, so on a busy machine each turn could cost milliseconds.
+inline void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
 void SleepMs(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -213,7 +225,7 @@ template <typename Ready> void RenderThread::PumpAndWait(Common::CEvent& event, 
     // the change only makes the next wait return at once.
     const auto spinEnd = std::chrono::steady_clock::now() + kSpinBeforeWait;
     while (!ready() && std::chrono::steady_clock::now() < spinEnd)
-        std::this_thread::yield();
+        SpinPause();
     if (!ready())
         event.WaitFor(1);
 }

@@ -12,7 +12,6 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Platform/Gpu/NullGpu.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
@@ -20,6 +19,7 @@
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/RenderThread.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SerializedBytes.h"
 
 namespace
 {
@@ -74,20 +74,6 @@ Harness& GetHarness()
     return *s_harness;
 }
 
-std::vector<uint8_t> Write(BufferReference& reference, int32_t swap)
-{
-    IOSTreamMemory stream;
-    stream.OpenWrite(nullptr);
-    SerializationManager manager;
-    if (!manager.SerializeRoot(reference, &stream, 0, swap))
-        std::abort();
-    stream.SwitchToReading();
-    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
-    if (!bytes.empty())
-        stream.Read(bytes.data(), uint32_t(bytes.size()));
-    return bytes;
-}
-
 // A vertex buffer, an index buffer of the second kind and a constant block, in both orders.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
@@ -110,8 +96,8 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         reference.m_flags = seed.flags;
         reference.m_size = seed.size;
         reference.m_pLayout = InputLayoutTree::GetInstance().GetLayout(seed.element, 1);
-        seeds.Add(std::string(seed.name) + ".little", Write(reference, 0));
-        seeds.Add(std::string(seed.name) + ".big", Write(reference, 1));
+        seeds.Add(std::string(seed.name) + ".little", Fuzz::Serialized(reference, 0));
+        seeds.Add(std::string(seed.name) + ".big", Fuzz::Serialized(reference, 1));
     }
     harness.Flush();
 }

@@ -8,11 +8,11 @@
 #include "Common/Serialization/ClassFactory.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Game/GameFactories.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SerializedBytes.h"
 
 namespace
 {
@@ -34,19 +34,11 @@ void RegisterOrders()
     (void)s_registered;
 }
 
-std::vector<uint8_t> WriteOrder(Gnar::CBuildRequest* request)
+std::string WriteOrder(Gnar::CBuildRequest* request)
 {
     SSavedOrder saved;
     saved.m_pRequest = request;
-    ZorRenderer::IOSTreamMemory stream;
-    stream.OpenWrite(nullptr);
-    ZorRenderer::SerializationManager manager;
-    if (!manager.SerializeRoot(saved, &stream))
-        std::abort();
-    stream.SwitchToReading();
-    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
-    stream.Read(bytes.data(), uint32_t(bytes.size()));
-    return bytes;
+    return Fuzz::Serialized(saved);
 }
 
 // A hall order and a room order as the game writes them.

@@ -9,8 +9,8 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "FuzzSupport.h"
+#include "SerializedBytes.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
@@ -35,14 +35,8 @@ enum EPiece : uint8_t
 
 template <typename T> std::string Written(T& piece)
 {
-    ZorRenderer::IOSTreamMemory memory;
-    memory.OpenWrite(nullptr);
-    ZorRenderer::SerializationManager manager;
-    manager.SerializeRoot(piece, &memory);
-    memory.SwitchToReading();
-    std::string bytes(size_t(memory.GetSize()), '\0');
-    if (!bytes.empty())
-        memory.Read(bytes.data(), uint32_t(bytes.size()));
+    std::string bytes;
+    Fuzz::WriteSerialized(piece, bytes);
     return bytes;
 }
 
@@ -61,7 +55,8 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     request.SetRequestId(3);
     seeds.Add("build", std::string(1, char(PieceBuildRequest)) + Written(request));
     Gnar::CDungeonEconomy economy;
-    economy.AlterItem(Gnar::ItemMaterial, 40);
+    economy.AlterTechPoints(40, false);
+    economy.SetCardModifier(Gnar::TrapCostLess, 25);
     seeds.Add("economy", std::string(1, char(PieceEconomy)) + Written(economy));
     Gnar::CActorCrafter crafter;
     crafter.AddCraft(1, 0, Gnar::CActorCrafter::kKindRoomBuild, 5, 6, 0, 0);

@@ -8,10 +8,10 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/InputLayoutTree.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SerializedBytes.h"
 
 namespace
 {
@@ -36,19 +36,6 @@ struct CLayoutRecords
     }
 };
 
-std::vector<uint8_t> Write(CLayoutRecords& root, int32_t swap)
-{
-    IOSTreamMemory stream;
-    stream.OpenWrite(nullptr);
-    SerializationManager manager;
-    manager.SerializeRoot(root, &stream, 0, swap);
-    stream.SwitchToReading();
-    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
-    if (!bytes.empty())
-        stream.Read(bytes.data(), uint32_t(bytes.size()));
-    return bytes;
-}
-
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     const InputElementDesc elements[] = {InputElementDesc::Make("POSITION", 116),
@@ -57,8 +44,8 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     CLayoutRecords root;
     root.m_pLayout = InputLayoutTree::GetInstance().GetLayout(elements, 3);
     root.m_records.assign(size_t(root.m_pLayout->GetSize()) * 2, 0x5A);
-    seeds.Add("little.layout", Write(root, 0));
-    seeds.Add("big.layout", Write(root, 1));
+    seeds.Add("little.layout", Fuzz::Serialized(root, 0));
+    seeds.Add("big.layout", Fuzz::Serialized(root, 1));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -78,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         if (!root.m_pLayout || root.m_pLayout->GetElementCount() > InputLayout::kMaxElements)
             std::abort();
-        Write(root, swap);
+        std::string written;
+        Fuzz::WriteSerialized(root, written, swap);
     }
     InputLayoutTree::GetInstance().Clear(); // shared layouts of one input do not pile up
     return 0;

@@ -8,7 +8,6 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "ZorRenderer/AbstractMaterial.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/InputLayoutTree.h"
@@ -17,6 +16,7 @@
 #include "ZorRenderer/Texture.h"
 #include "ZorRenderer/TextureDesc.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SerializedBytes.h"
 
 namespace
 {
@@ -27,20 +27,6 @@ RenderThread& GetThread()
 {
     static RenderThread* s_thread = new RenderThread();
     return *s_thread;
-}
-
-template <typename Root> std::vector<uint8_t> Write(Root& root, int32_t swap)
-{
-    IOSTreamMemory stream;
-    stream.OpenWrite(nullptr);
-    SerializationManager manager;
-    if (!manager.SerializeRoot(root, &stream, 0, swap))
-        std::abort();
-    stream.SwitchToReading();
-    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
-    if (!bytes.empty())
-        stream.Read(bytes.data(), uint32_t(bytes.size()));
-    return bytes;
 }
 
 template <typename Root> bool Read(Root& root, Bucket& bucket, const uint8_t* data, size_t size, int32_t swap)
@@ -63,11 +49,11 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     material.CreateStreamBuffer(elements, 3);
     material.AddTexture(bucket.GetTexture(TextureDesc("3d/textures/a.dds", "DIFFUSE")));
     material.AddTexture(bucket.GetTexture(TextureDesc("3d/textures/b.dds", "NORMAL")));
-    seeds.Add("material.little", Write(material, 0));
-    seeds.Add("material.big", Write(material, 1));
+    seeds.Add("material.little", Fuzz::Serialized(material, 0));
+    seeds.Add("material.big", Fuzz::Serialized(material, 1));
     AbstractMaterial abstract;
     abstract.Declare(elements, 3);
-    seeds.Add("abstract.little", Write(abstract, 0));
+    seeds.Add("abstract.little", Fuzz::Serialized(abstract, 0));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -89,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     std::abort();
             std::vector<InputElementDesc> declared;
             material.DeclareConstants(declared);
-            Write(material, swap);
+            Fuzz::Serialized(material, swap);
         }
         AbstractMaterial abstract;
         if (Read(abstract, bucket, data, size, swap))
-            Write(abstract, swap);
+            Fuzz::Serialized(abstract, swap);
     }
     InputLayoutTree::GetInstance().Clear(); // shared layouts of one input do not pile up
     return 0;

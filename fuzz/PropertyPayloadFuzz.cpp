@@ -14,7 +14,6 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Platform/Gpu/NullGpu.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
@@ -30,6 +29,7 @@
 #include "ZorRenderer/TextureHolder.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SerializedBytes.h"
 
 namespace
 {
@@ -95,21 +95,6 @@ Harness& GetHarness()
     return *s_harness;
 }
 
-std::vector<uint8_t> Write(Property& property, Bucket* bucket, int32_t swap)
-{
-    IOSTreamMemory stream;
-    stream.OpenWrite(nullptr);
-    SerializationManager manager;
-    manager.SetBucket(bucket);
-    if (!manager.SerializeRoot(property, &stream, 0, swap))
-        std::abort();
-    stream.SwitchToReading();
-    std::vector<uint8_t> bytes(size_t(stream.GetSize()));
-    if (!bytes.empty())
-        stream.Read(bytes.data(), uint32_t(bytes.size()));
-    return bytes;
-}
-
 // Properties of a material, a streamed texture holder and a time modifier (laid out, and
 // unique), and one of eleven materials on the heap, in both orders.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
@@ -134,15 +119,15 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         if (unique)
             property.SetUnique();
         const char* name = unique ? "unique" : "shared";
-        seeds.Add(std::string(name) + ".little", Write(property, bucket, 0));
-        seeds.Add(std::string(name) + ".big", Write(property, bucket, 1));
+        seeds.Add(std::string(name) + ".little", Fuzz::Serialized(property, 0, bucket));
+        seeds.Add(std::string(name) + ".big", Fuzz::Serialized(property, 1, bucket));
     }
     properties.push_back(std::make_unique<Property>());
     Property& heap = *properties.back();
     for (int i = 0; i < 11; ++i)
         heap.AddModifier(new Material());
     heap.SetMaterialPackKey(Property::kNoPack);
-    seeds.Add("heap.little", Write(heap, bucket, 0));
+    seeds.Add("heap.little", Fuzz::Serialized(heap, 0, bucket));
     harness.RunThere(
         [&properties](Renderer& renderer)
         {
@@ -176,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (property->GetBuffer(b) && !(property->GetBuffer(b)->m_flags & BBF_RESOURCE_CONSTANTS))
                 std::abort();
         if (read)
-            Write(*property, bucket, swap);
+            Fuzz::Serialized(*property, swap, bucket);
         harness.RunThere([&property](Renderer& renderer) { property->Release(renderer); });
     }
     harness.thread.DeleteBucket(bucket);

@@ -7,8 +7,8 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "FuzzSupport.h"
+#include "SerializedBytes.h"
 #include "Src/Actors/Dungeon/ActorRaidZone.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/QuietSessionHost.h"
@@ -29,14 +29,8 @@ Gnar::CActorSession& World()
 
 std::string Written(Gnar::CActorRaidZone& zone)
 {
-    ZorRenderer::IOSTreamMemory memory;
-    memory.OpenWrite(nullptr);
-    ZorRenderer::SerializationManager manager;
-    manager.SerializeRoot(zone, &memory);
-    memory.SwitchToReading();
-    std::string bytes(size_t(memory.GetSize()), '\0');
-    if (!bytes.empty())
-        memory.Read(bytes.data(), uint32_t(bytes.size()));
+    std::string bytes;
+    Fuzz::WriteSerialized(zone, bytes);
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ZorNet/Core/Clock.h"
 #include "ZorNet/Core/Logger.h"
 
 namespace ZorNet
@@ -27,7 +28,8 @@ void CongestionControl::OnAck(uint32_t ack, uint32_t now)
             ++it;
             continue;
         }
-        const uint32_t sample = now > it->sendTime ? now - it->sendTime : 0;
+        // Across the clock's wrap too; an acknowledgement stamped before the send counts 0.
+        const uint32_t sample = IsLater(now, it->sendTime) ? now - it->sendTime : 0;
         m_roundTrips.push_front(sample);
         if (m_roundTrips.size() > kMaxRoundTrips)
             m_roundTrips.pop_back();

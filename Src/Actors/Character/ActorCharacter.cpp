@@ -237,10 +237,10 @@ void CActorCharacter::JoinParentEconomy(const CDataSheet_Character& sheet)
         return;
     CDungeonEconomy& economy = dungeon->GetEconomy();
     if (GetKind() == ECharacterType::Worker)
-        economy.SetWorkers(economy.GetWorkers() + 1);
+        economy.AlterWorkers(1);
     if (GetKind() == ECharacterType::Monster)
     {
-        economy.SetMonsters(economy.GetMonsters() + 1);
+        economy.AlterMonsters(1);
         const CDataSheet_Config* config = m_session.GetConfig();
         const int32_t limit =
             (config ? config->MonsterLimitBase : 0) + kSquadSlotMonsters * economy.GetSquadSlots();
@@ -249,8 +249,7 @@ void CActorCharacter::JoinParentEconomy(const CDataSheet_Character& sheet)
             !m_session.GetHost().IsLoadingSave())
             m_session.GetHost().QueueVoiceMessage(kMaxPopulationVoice, kMaxPopulationVoiceSeconds);
     }
-    if (!m_session.GetActiveCutSceneZone())
-        economy.AlterReputation(sheet.DestructionRep);
+    economy.AlterReputation(sheet.DestructionRep);
 }
 
 void CActorCharacter::LeaveParentEconomy()
@@ -261,17 +260,17 @@ void CActorCharacter::LeaveParentEconomy()
     CDungeonEconomy& economy = dungeon->GetEconomy();
     if (GetKind() == ECharacterType::Worker)
     {
-        economy.SetWorkers(economy.GetWorkers() - 1);
+        economy.AlterWorkers(-1);
         if (economy.GetWorkers() < 0)
             Common::ShowAssert("Negative population of Workers!");
     }
     if (GetKind() == ECharacterType::Monster)
     {
-        economy.SetMonsters(economy.GetMonsters() - 1);
+        economy.AlterMonsters(-1);
         if (economy.GetMonsters() < 0)
             Common::ShowAssert("Negative population of Monsters!");
     }
-    if (m_pSheet && !m_session.GetActiveCutSceneZone())
+    if (m_pSheet)
         economy.AlterReputation(-m_pSheet->DestructionRep);
 }
 

@@ -92,7 +92,8 @@ template <typename T, typename Test> void DeleteWhere(Common::TArray<T*>& list, 
 }
 } // namespace
 
-CActorPlayerDungeon::CActorPlayerDungeon(CActorSession& session) : CActorDungeon(session)
+CActorPlayerDungeon::CActorPlayerDungeon(CActorSession& session)
+    : CActorDungeon(session), m_kEconomy(&session)
 {
     SetGameEventCounters(&m_kGameEventCounters);
 }
@@ -117,7 +118,7 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     SetTeam(team);
     m_iStyle = style;
     SetIndex(index);
-    m_kEconomy.Init(index, style, GetSession().GetConfig());
+    m_kEconomy.Init(index, style);
     m_kGameEventCounters.Init(index, style);
     SetUpGameEvents();
     // The level's rooms built by the base dig their vestibules, which hang lights of the style.
@@ -556,15 +557,13 @@ void CActorPlayerDungeon::SendWorkerToSacrifice(int32_t first, int32_t second)
 
 bool CActorPlayerDungeon::PayPackageUnlock(int32_t kind)
 {
-    int32_t price = GetSession().GetUnlockPrice(kind);
-    if (kind == 3)
-        price -= m_kEconomy.GetPackageDiscount();
+    const int32_t price = GetSession().GetUnlockPrice(kind);
     if (m_kEconomy.GetGold() < price)
     {
         LogMessage(LOG_POS, "Package could not be unlocked (not enough money :( )");
         return false;
     }
-    m_kEconomy.AlterGold(-price);
+    m_kEconomy.TakeItem(CDungeonEconomy::kGoldItem, price);
     return true;
 }
 

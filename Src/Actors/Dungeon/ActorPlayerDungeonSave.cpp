@@ -49,7 +49,6 @@ void CActorPlayerDungeon::Serialize(ZorRenderer::Serializer s)
     if (reading)
     {
         // What Init sets up from the sheets before the saved values go over it.
-        m_kEconomy.Init(GetIndex(), m_iStyle, GetSession().GetConfig());
         m_kGameEventCounters.Init(GetIndex(), m_iStyle);
         SetUpGameEvents();
     }

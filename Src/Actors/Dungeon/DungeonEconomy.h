@@ -1,8 +1,9 @@
-// CDungeonEconomy: the counters a player dungeon spends and fills: mana and its cap,
-// reputation, the dungeon level, the stock by item type with the storehouse and treasure
-// content, tech points, worker, monster and trap allowances, squad slots, the room price
-// reduction and the package discount. Held by value by the player dungeon; every change runs
+// CDungeonEconomy: the counters a player dungeon spends and fills: mana and its cap, reputation
+// and the dungeon level it leads to, the stock by item type with the storehouse and treasure
+// content, tech points, the worker, monster and trap allowances, the five squad slots and the
+// card modifiers of the player's deck. Held by value by the player dungeon; every change runs
 // inside the lockstep step, and each step its sync sum goes to "DungeonStats" and "Crc".
+// The local player's interface hears of the changes through notices and event labels.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ namespace Gnar
 {
 class CActorSession;
 class CDataSheet_Config;
+class CDataSheet_Ingredients;
+template <typename T> class TSheetRecords;
 struct NetSyncCrcs;
 
 // The kinds of goods a dungeon keeps (0 is not used).
@@ -30,6 +33,49 @@ enum EItemType : int32_t
     ItemTrap = 7
 };
 
+// The reputation counters (0 is not used).
+enum EReputationType : int32_t
+{
+    ReputationRich = 1,
+    ReputationMagic = 2,
+    ReputationEvil = 3
+};
+
+// The card modifiers the player's deck grants.
+enum ECardModifiers : int32_t
+{
+    PrisonDrop = 0,
+    MaxTraps = 1,
+    MaxSquads = 2,
+    FreeTP = 3,
+    ExtraTechOn6 = 4,
+    MinionSpawnNoCooldown = 5,
+    RoomBuildLessMana = 6,
+    TrapCostLess = 7,
+    BreweryBonus = 8,
+    MaxWorkers = 9,
+    TrapMoreUses = 10,
+    MoreCardDrops = 11,
+    MoreFreeUnit = 12,
+    SpellCostLess = 13,
+    FasterTraining = 14,
+    MoreMush = 15,
+    XpBoostMinion = 16,
+    XpBoostBlooded = 17,
+    XpBoostUndead = 18,
+    XpBoostDemon = 19,
+    PrisonerTrainingBonus = 20,
+    CheaperTechUnlock = 21,
+    XpBoostHealer = 22,
+    XpBoostTank = 23,
+    ArmorReturn = 24,
+    TrapReturn = 25,
+    RangeBonus = 26,
+    CQCBonus = 27,
+    CardExtraTechOnDeck = 28,
+    LightningLessCooldown = 29
+};
+
 class CDungeonEconomy
 {
 public:
@@ -37,75 +83,138 @@ public:
     static constexpr int kReputations = 4;
     static constexpr int kSquadSlots = 5;
     static constexpr int kCardModifiers = 30;
-    // The worker allowance a dungeon of style 1 starts with.
-    static constexpr int32_t kStyleOneWorkers = 2;
-    // Gold is kept in the Artifact entry (jewels and contracts count there) and stored in the
-    // treasure pits.
+    // The worker allowance a dungeon of clan TheUnlivings (1) starts with.
+    static constexpr int32_t kUnlivingsWorkers = 2;
+    static constexpr int32_t kStartTraps = 5;
+    // The mana cap rises by this while an Arcanium room counts.
+    static constexpr int32_t kArcaniumMana = 50;
+    // Gold is kept in the Artifact entry (jewels and contracts count there).
     static constexpr int32_t kGoldItem = ItemArtifact;
 
-    CDungeonEconomy();
+    // The game world gives the configuration, the rooms and the presentation; without one
+    // (a bare economy) the tables are empty and nothing is shown. The initial squad slots are
+    // granted silently.
+    explicit CDungeonEconomy(CActorSession* session = nullptr);
+    // Sets the dungeon index; clan 1 starts with two workers; grants level 0; the mana cap
+    // becomes the configuration's.
+    void Init(int8_t dungeonIndex, int32_t clan);
 
-    // Set-up for a dungeon: its index, the style's start value and the starting mana cap of
-    // the general configuration (none: 0).
-    void Init(int8_t dungeon, int32_t style, const CDataSheet_Config* config);
-
-    // The stock of an item type; 0 (and nothing changed) outside 1..7.
-    int32_t GetItem(int32_t type) const;
-    void AlterItem(int32_t type, int32_t amount);
-    // Material paid for rooms: the counter and the storehouse content change together.
-    int32_t GetMaterial() const { return GetItem(ItemMaterial); }
-    void PayMaterial(int32_t amount);
-    // Gold paid for packages and squads: the counter and the treasure content change together.
-    int32_t GetGold() const { return GetItem(kGoldItem); }
-    void AlterGold(int32_t amount);
-
-    int32_t GetStoredGoods() const { return m_iStoredGoods; }
-    int32_t GetStoredTreasure() const { return m_iStoredTreasure; }
-    // Reputation by type 1..3 (0 reads 0).
-    int32_t GetReputation(int32_t type) const;
-    void SetReputation(int32_t type, int32_t value);
-    int32_t GetPeakReputation() const { return m_iPeakReputation; }
-    // The one way the running game changes reputation: Magic reputation by the amount, then
-    // the dungeon level (nothing for 0; the caller skips it while a cut-scene zone runs).
-    void AlterReputation(int32_t amount);
-    int32_t GetDungeonLevel() const { return m_iDungeonLevel; }
-    // The reputation sum raises the peak; the level becomes the first entry of the level table
-    // whose threshold the sum does not pass, when that is above the current one (the level
-    // never goes down), and that entry's extra workers and traps are added.
-    void UpdateDungeonLevel();
+    // Mana, clamped to 0..cap; a spend records UseMana with the requested amount.
+    void AlterMana(int32_t amount);
     int32_t GetMana() const { return m_iMana; }
     int32_t GetMaxMana() const { return m_iMaxMana; }
-    int32_t GetBaseMaxWorkers() const { return m_iBaseMaxWorkers; }
-    // The dungeon's workers and monster population, kept by its characters.
-    int32_t GetWorkers() const { return m_iWorkers; }
-    void SetWorkers(int32_t workers) { m_iWorkers = workers; }
-    int32_t GetMonsters() const { return m_iMonsters; }
-    void SetMonsters(int32_t monsters) { m_iMonsters = monsters; }
-    int32_t GetBaseMaxTraps() const { return m_iBaseMaxTraps; }
+    // The cap: maxMana, 50 more while an Arcanium room counts.
+    int32_t GetManaCap() const;
+    // maxMana never goes below 0; mana is left as it is.
+    void ModMaxMana(int32_t delta);
+    // The Arcanium rooms' count; returns the count before.
+    int32_t AlterArcaniumCount(int32_t delta);
+    int32_t GetArcaniumCount() const { return m_iArcaniumCount; }
+
+    // The one way reputation changes: the Magic counter, then the level. Nothing for 0 or while
+    // a cut-scene zone runs.
+    void AlterReputation(int32_t amount);
+    // Reputation by type 1..3 (others read 0).
+    int32_t GetReputation(int32_t type) const;
+    int32_t GetReputationSum() const;
+    int32_t GetPeakReputation() const { return m_iPeakReputation; }
+    int32_t GetDungeonLevel() const { return m_iDungeonLevel; }
+    // The level reached by the reputation sum; it never goes down, and only the reached
+    // entry's extra workers and traps are added.
+    void UpdateDungeonLevel();
+    // The level gauge: the peak against the next threshold.
+    float GetLevelProgress() const;
+
+    // One more squad slot: label, notice 33 for the local dungeon, then the scripts.
+    void UnlockSquadSlot();
+    // Stores a squad id in the preferred slot when free, else the first free one; counts it
+    // whether stored or not; notice 19.
+    void AssignSquadSlot(int32_t preferredSlot, int16_t squadId);
+    // The slot 0..4 holding the id, or -1.
+    int32_t FindSquadSlot(int16_t squadId) const;
+    // A squad goes: every slot holding its id is freed and the count falls.
+    void ReleaseSquadSlot(int16_t squadId);
+    int16_t GetSquadId(int32_t slot) const;
     int32_t GetSquadSlots() const { return m_iSquadSlots; }
-    // The squads the dungeon has.
     int32_t GetSquadCount() const { return m_iSquads; }
-    // One more squad slot; for the local dungeon notice 33, then "DeliverNoticeNewAvailableSquad"
-    // with the dungeon index and the slot count.
-    void UnlockSquadSlot(CActorSession& session);
-    // The word that, when not 0, lowers the squad-unlock table index by one.
+    int32_t GetSquadUnlockIndex() const { return m_iSquadUnlockIndex; }
+
+    // Tech points, never below 0; a gain counts, every sixth with ExtraTechOn6 gives one more.
+    void AlterTechPoints(int32_t amount, bool showAlert);
+    int32_t GetTechPoints() const { return m_iTechPoints; }
+    int32_t GetTechPointGains() const { return m_iTechPointGains; }
+
+    // Stores up to the capacity (lowering a counter above it); returns the change.
+    int32_t StoreItem(int32_t amount, int32_t itemType, bool recordEvent);
+    // Takes at most what is held; returns what was taken.
+    int32_t TakeItem(int32_t itemType, int32_t amount);
+    // The stock of an item type (Jewels and Contract read the Artifact entry); 0 outside 1..7.
+    int32_t GetItem(int32_t type) const;
+    int32_t GetMaterial() const { return GetItem(ItemMaterial); }
+    int32_t GetGold() const { return GetItem(kGoldItem); }
+    int32_t GetStoredGoods() const { return m_iStoredGoods; }
+    int32_t GetStoredTreasure() const { return m_iStoredTreasure; }
+    void AlterStorehouses(int32_t amount);
+    void AlterTreasurePits(int32_t amount);
+    int32_t GetStorehouses() const { return m_iStorehouses; }
+    int32_t GetTreasurePits() const { return m_iTreasurePits; }
+
+    // Ingredients of a recipe or package, in list order; Material of a trap recipe (kind 5) is
+    // lowered by TrapCostLess percent.
+    bool CanAfford(const TSheetRecords<CDataSheet_Ingredients>& ingredients, int32_t recipeKind) const;
+    // Pays in list order; false at the first one short (those before stay paid).
+    bool PayIngredients(const TSheetRecords<CDataSheet_Ingredients>& ingredients, int32_t recipeKind);
+    // Stores back what paying took, without events, up to the capacity.
+    void RestoreIngredients(const TSheetRecords<CDataSheet_Ingredients>& ingredients, int32_t recipeKind);
+
+    // Derived limits.
+    int32_t GetWorkerAllowance() const;
+    int32_t GetTrapAllowance() const;
+    int32_t GetMonsterAllowance() const;
+    bool CanFormSquad() const { return m_iSquads < m_iSquadSlots; }
+    // Storehouse capacity of Mush and of Material, each.
+    int32_t GetStorehouseCapacity() const;
+    int32_t GetTreasureCapacity() const;
+
+    // Kept by the characters.
+    int32_t GetBaseMaxWorkers() const { return m_iBaseMaxWorkers; }
+    int32_t GetBaseMaxTraps() const { return m_iBaseMaxTraps; }
+    int32_t GetWorkers() const { return m_iWorkers; }
+    void AlterWorkers(int32_t amount) { m_iWorkers += amount; }
+    int32_t GetMonsters() const { return m_iMonsters; }
+    void AlterMonsters(int32_t amount) { m_iMonsters += amount; }
     int32_t GetReserved() const { return m_iReserved; }
-    int32_t GetRoomPriceReduction() const { return m_iRoomPriceReduction; }
-    void SetRoomPriceReduction(int32_t percent) { m_iRoomPriceReduction = percent; }
-    int32_t GetPackageDiscount() const { return m_iPackageDiscount; }
-    void SetPackageDiscount(int32_t discount) { m_iPackageDiscount = discount; }
+
+    // The card modifiers (index 0..29; others read 0 and are never set).
+    int32_t GetCardModifier(int32_t index) const;
+    void SetCardModifier(int32_t index, int32_t value);
+
     int8_t GetDungeonIndex() const { return m_iDungeonIndex; }
+    CActorSession* GetSession() const { return m_pSession; }
+    void SetSession(CActorSession* session) { m_pSession = session; }
 
     // The fifteen counters of the step's sums, added with wrapping 32-bit arithmetic.
     int32_t GetSyncSum() const;
     // The sync sum to "DungeonStats" (and so to "Crc").
     void AddSyncValues(NetSyncCrcs& sums) const;
-    // Every field in order.
+    // The nine rows of the saved piece; a read stores nothing unless every row was sound.
     void Serialize(ZorRenderer::Serializer s);
 
 private:
+    const CDataSheet_Config* Config() const;
+    bool IsLocal() const;
+    // Counts of 1..7 read Jewels and Contract as Artifact; -1 outside.
+    static int32_t Slot(int32_t itemType);
+    // The initial squad slots from the squad-unlock table (construction only).
+    void UpdateSquadSlots();
+    // The stock props of the storehouse and treasure rooms.
+    void RefreshStockRooms(bool storehouses, bool treasure) const;
+    void RecordEvent(int32_t achievementClass, int32_t type, int32_t amount, int32_t filter) const;
+    // The ingredient's amount with the trap discount on Material.
+    int32_t IngredientAmount(const CDataSheet_Ingredients& ingredient, int32_t recipeKind) const;
+
     // The fields in order.
-    int8_t m_iDungeonIndex = -1;
+    int8_t m_iDungeonIndex = 0;
     int32_t m_iMana = 0;
     int32_t m_iMaxMana = 0;
     int32_t m_iArcaniumCount = 0;
@@ -123,15 +232,13 @@ private:
     int32_t m_iBaseMaxWorkers = 0;
     int32_t m_iWorkers = 0;
     int32_t m_iMonsters = 0;
-    int32_t m_iBaseMaxTraps = 5;
+    int32_t m_iBaseMaxTraps = kStartTraps;
     int32_t m_iReserved = 0;
     int16_t m_aiSquadIds[kSquadSlots] = {-1, -1, -1, -1, -1};
     int32_t m_iSquadSlots = 0;
     int32_t m_iSquads = 0;
     int32_t m_aiCardModifiers[kCardModifiers] = {};
-    int32_t m_iRoomPriceReduction = 0;
-    int32_t m_iPackageDiscount = 0;
 
-    const CDataSheet_Config* m_pConfig = nullptr; // the level table; not saved
+    CActorSession* m_pSession = nullptr; // not owned, not saved
 };
 } // namespace Gnar

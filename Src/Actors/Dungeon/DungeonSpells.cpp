@@ -58,12 +58,13 @@ bool CDungeonSpells::Cast(int32_t index, uint16_t character, int32_t first, int3
     if (!unit || (unit->GetStateFlags() & ECharacterStatus::DeadMask) != 0)
         return false;
     SSpell& spell = m_aSpells[index];
-    const int32_t discount = m_pEconomy ? m_pEconomy->GetPackageDiscount() : 0;
+    const int32_t less = m_pEconomy ? m_pEconomy->GetCardModifier(SpellCostLess) : 0;
+    const int32_t cost = int32_t((100 - int64_t(less)) * spell.m_pSheet->ManaCost / 100);
     const char* function = spell.m_pSheet->CastFunction.Get();
     if (function && *function)
     {
-        TLuaParams<int32_t, int32_t, int32_t, int32_t, int32_t> params(
-            m_iDungeon, character, spell.m_pSheet->ManaCost - discount, first, second);
+        TLuaParams<int32_t, int32_t, int32_t, int32_t, int32_t> params(m_iDungeon, character, cost, first,
+                                                                       second);
         m_pSession->GetHost().CallScript(function, &params);
     }
     spell.m_fCooldown = spell.m_pSheet->Cooldown;

@@ -21,8 +21,6 @@ namespace
 // The player dungeons hold the indices 1 to 4.
 constexpr int32_t kFirstPlayerDungeon = 1;
 constexpr int32_t kLastPlayerDungeon = 4;
-// The reputation counter that pays for squads.
-constexpr int32_t kSquadReputation = 2;
 
 // The price the next squad slot of the economy costs; false when the table has no entry.
 bool ExpectedSquadPrice(const CDungeonEconomy& economy, const CDataSheet_Config* config, int32_t& price)
@@ -132,20 +130,9 @@ bool CNetCommandUnlockSquad::Execute()
     if (!ExpectedSquadPrice(economy, session.GetConfig(), expected) || expected != price ||
         economy.GetGold() < price)
         return true;
-    economy.AlterGold(-price);
-    if (!session.GetActiveCutSceneZone() && price != 0)
-    {
-        economy.SetReputation(kSquadReputation, economy.GetReputation(kSquadReputation) - price);
-        economy.UpdateDungeonLevel();
-    }
-    for (const int32_t type : {CActorRoom::kTypeStorehouse, CActorRoom::kTypeTreasure})
-    {
-        Common::TArray<CActorRoom*> rooms;
-        dungeon->GetRoomsOfType(type, rooms);
-        for (CActorRoom* room : rooms)
-            room->UpdateStockProps();
-    }
-    economy.UnlockSquadSlot(session);
+    // The gold, the held treasure and the Magic reputation fall together; the rooms show it.
+    economy.TakeItem(CDungeonEconomy::kGoldItem, price);
+    economy.UnlockSquadSlot();
     return true;
 }
 

@@ -164,8 +164,9 @@ int32_t CRoomBuildRequest::GetCost() const
     if (!sheet)
         return 0;
     IBuildOrderDungeon* orders = GetOrderDungeon();
-    const int32_t reduction =
-        orders && orders->GetOrderEconomy() ? orders->GetOrderEconomy()->GetRoomPriceReduction() : 0;
+    const int32_t reduction = orders && orders->GetOrderEconomy()
+                                  ? orders->GetOrderEconomy()->GetCardModifier(RoomBuildLessMana)
+                                  : 0;
     return int32_t(int64_t(100 - reduction) * sheet->Price / 100);
 }
 
@@ -238,15 +239,8 @@ bool CRoomBuildRequest::Pay()
     const int32_t cost = GetCost();
     if (!economy || economy->GetMaterial() < cost)
         return false;
-    economy->PayMaterial(cost);
-    Common::TArray<CActorRoom*> rooms;
-    if (CActorDungeon* owner = GetSession()->GetDungeon(GetDungeon()))
-    {
-        owner->GetRoomsOfType(kStorehouseType, rooms);
-        owner->GetRoomsOfType(kTreasureType, rooms);
-    }
-    for (CActorRoom* room : rooms)
-        room->UpdateStockProps();
+    // Taking refreshes the storehouse and treasure rooms' stock.
+    economy->TakeItem(ItemMaterial, cost);
     SetRequestId(orders->TakeRequestId());
     return true;
 }

@@ -19,6 +19,7 @@
 #include "Src/Request/Build/BuildOrderCalls.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
 
 using namespace Gnar;
@@ -525,7 +526,7 @@ TEST_F(BuildOrderCallsTest, AScriptRoomThatCannotBeOrderedMakesNothing)
     {
         SCOPED_TRACE(c.name);
         SetGrid(OpenRowGrid());
-        m_orders.m_economy.AlterItem(ItemMaterial, c.material - m_orders.m_economy.GetMaterial());
+        TestSupport::SetStock(m_orders.m_economy, ItemMaterial, c.material);
         m_asserts.Clear();
         const int32_t zones = Grid().GetZoneCount();
         EXPECT_EQ(calls.AddRoomBuildRequest(c.room.c_str(), kDungeon, c.cell, c.angle, c.instant), 0);

@@ -70,6 +70,9 @@ protected:
                                          { return dungeon == kDungeon ? &m_orders : nullptr; });
         Gnar::CLevel::SetCurrent(&m_level);
         m_orders.m_crafter.Setup(&World(), kDungeon, 0);
+        // The order side's economy stores in dungeon 1's rooms with the world's configuration.
+        m_orders.m_economy = Gnar::CDungeonEconomy(&World());
+        m_orders.m_economy.Init(kDungeon, 0);
     }
     void TearDown() override
     {

@@ -14,6 +14,7 @@
 #include "Src/Gfx/Decal.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 
@@ -64,7 +65,7 @@ protected:
         CBuildOrderTest::SetUp();
         RegisterGameFactories(); // as the program does at start-up
         AddPrefab(RoomTest::kTestRoomInfos, "kitchen.room", 4);
-        m_orders.m_economy.AlterItem(ItemMaterial, 1000);
+        TestSupport::SetStock(m_orders.m_economy, ItemMaterial, 1000);
         std::string text;
         for (int y = 0; y < 15; ++y)
             text += (y == 1 ? "#" + std::string(13, '.') + "#" : std::string(15, '#')) + "\n";

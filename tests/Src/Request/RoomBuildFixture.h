@@ -10,6 +10,7 @@
 #include "BuildOrderFixture.h"
 #include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Support/EconomyStock.h"
 
 namespace BuildTest
 {
@@ -33,7 +34,7 @@ protected:
     {
         CBuildOrderTest::SetUp();
         AddPrefab(RoomTest::kTestRoomInfos, "kitchen.room", 4);
-        m_orders.m_economy.AlterItem(Gnar::ItemMaterial, 1000);
+        TestSupport::SetStock(m_orders.m_economy, Gnar::ItemMaterial, 1000);
         struct SAccess : Gnar::CActorDungeon
         {
             using Gnar::CActorDungeon::SetGameEventCounters;

@@ -17,6 +17,7 @@
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Src/Request/Build/RoomFootprint.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 
@@ -38,7 +39,7 @@ protected:
     {
         CBuildOrderTest::SetUp();
         AddPrefab(RoomTest::kTestRoomInfos, "kitchen.room", 4);
-        m_orders.m_economy.AlterItem(ItemMaterial, 1000);
+        TestSupport::SetStock(m_orders.m_economy, ItemMaterial, 1000);
     }
     CDataSheet_Room* Sheet() { return GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room"); }
     // The texture a build-mode decal shows after applying a sheet's decal name.
@@ -58,9 +59,9 @@ TEST_F(RoomBuildRequestTest, CostTakesTheReductionOffThePrice)
     Sheet()->Price = 130;
     CRoomBuildRequest request(&World(), kDungeon, true);
     EXPECT_EQ(request.GetCost(), 130);
-    m_orders.m_economy.SetRoomPriceReduction(25);
+    m_orders.m_economy.SetCardModifier(RoomBuildLessMana, 25);
     EXPECT_EQ(request.GetCost(), 97);
-    m_orders.m_economy.SetRoomPriceReduction(100);
+    m_orders.m_economy.SetCardModifier(RoomBuildLessMana, 100);
     EXPECT_EQ(request.GetCost(), 0);
 }
 
@@ -95,7 +96,7 @@ TEST_F(RoomBuildRequestTest, FindPlacementTakesTheFirstPlaceableCandidate)
     EXPECT_EQ(request.GetGhost()->GetHolderTexture(0), Applied("decal_invalid"));
     EXPECT_NE(Applied("decal_valid"), Applied("decal_invalid"));
     // Too little Material: nowhere.
-    m_orders.m_economy.AlterItem(ItemMaterial, -1000);
+    TestSupport::SetStock(m_orders.m_economy, ItemMaterial, 0);
     EXPECT_EQ(request.FindPlacement(kDungeon, At(7, 5)), nullptr);
 }
 
@@ -260,7 +261,7 @@ TEST_F(RoomBuildRequestTest, CommitPaysMarksOrdersTheVestibuleAndQueuesTheTimer)
 TEST_F(RoomBuildRequestTest, TooLittleMaterialChangesNothing)
 {
     SetGrid(OpenRowGrid());
-    m_orders.m_economy.AlterItem(ItemMaterial, -1000 + Sheet()->Price - 1);
+    TestSupport::SetStock(m_orders.m_economy, ItemMaterial, Sheet()->Price - 1);
     CRoomBuildRequest request(&World(), kDungeon, int32_t(0), int32_t(0));
     EXPECT_FALSE(request.Commit(kDungeon, At(7, 6), true, false, true));
     EXPECT_EQ(m_orders.m_economy.GetMaterial(), Sheet()->Price - 1);
@@ -377,7 +378,7 @@ TEST_F(RoomBuildRequestTest, ThePlayerDungeonIsWhatOrdersUseByDefault)
     EXPECT_EQ(FindBuildOrderDungeon(&World(), 9), nullptr);
     // A paid order draws on the player dungeon's own economy and ids.
     SetGrid(OpenRowGrid());
-    player->GetEconomy().AlterItem(ItemMaterial, 1000);
+    TestSupport::SetStock(player->GetEconomy(), ItemMaterial, 1000);
     const int32_t material = player->GetEconomy().GetMaterial();
     const int32_t id = player->GetNextRequestId();
     CRoomBuildRequest request(&World(), kDungeon, int32_t(0), int32_t(0));

@@ -8,6 +8,7 @@
 
 #include "BuildOrderFixture.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 
@@ -41,7 +42,7 @@ protected:
     {
         CBuildOrderTest::SetUp();
         AddPrefab(RoomTest::kTestRoomInfos, "kitchen.room", 4);
-        m_orders.m_economy.AlterItem(ItemMaterial, 1000);
+        TestSupport::SetStock(m_orders.m_economy, ItemMaterial, 1000);
     }
     std::unique_ptr<CRoomBuildRequest> Committed(int32_t x, int32_t y, bool instant = false)
     {

@@ -23,6 +23,7 @@
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/SaveManager/SaveManager.h"
+#include "Src/SaveManager/SlotFiles.h"
 #include "Src/Session/SessionFixture.h"
 #include "Src/Session/WorldBytes.h"
 #include "Support/ChildProcess.h"
@@ -33,16 +34,8 @@ using SessionTest::CTestHost;
 
 namespace
 {
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using SaveTest::ReadBytes;
+using SaveTest::WriteBytes;
 
 // A child's save stops dead at this step of the slot's replacement (counted from 0).
 int s_iKillAtStep = -1;

@@ -17,6 +17,7 @@
 #include "Src/Game/CampaignInfo.h"
 #include "Src/SaveManager/SaveHeader.h"
 #include "Src/SaveManager/SaveManager.h"
+#include "Src/SaveManager/SlotFiles.h"
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
@@ -25,31 +26,10 @@ namespace
 using Gnar::CSaveManager;
 using Gnar::SaveHeader;
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-bool WriteHeader(const std::string& path, SaveHeader header)
-{
-    ZorRenderer::IOSTreamDiskNoPackage out;
-    ZorRenderer::SerializationManager manager;
-    return out.OpenWrite(path.c_str()) && manager.SerializeRoot(header, &out) && out.Close();
-}
-
-int32_t SumOf(const std::string& bytes)
-{
-    uint32_t sum = 0;
-    for (const char c : bytes)
-        sum += static_cast<unsigned char>(c);
-    return static_cast<int32_t>(sum);
-}
+using SaveTest::ReadBytes;
+using SaveTest::SumOf;
+using SaveTest::WriteBytes;
+using SaveTest::WriteHeader;
 
 TEST(SaveHeaderTest, TwentyNineBytesInFieldOrder)
 {

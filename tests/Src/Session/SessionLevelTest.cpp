@@ -12,6 +12,7 @@
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 
@@ -25,7 +26,7 @@ protected:
     void ExpectEveryRoomPlaceableInEveryPlayerDungeon()
     {
         for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
-            World().GetPlayerDungeon(dungeon)->GetEconomy().AlterItem(ItemMaterial, 1000);
+            TestSupport::SetStock(World().GetPlayerDungeon(dungeon)->GetEconomy(), ItemMaterial, 1000);
         ASSERT_GE(m_level.GetRoomPrefabs().Count(), 8);
         for (int32_t room = 0; room < m_level.GetRoomPrefabs().Count(); ++room)
             for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)

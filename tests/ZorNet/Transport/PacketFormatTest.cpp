@@ -190,6 +190,29 @@ TEST(CongestionControl, ResendTimeoutFromMeanRoundTrip)
     EXPECT_EQ(control.GetMeanRoundTrip(), 500);
 }
 
+TEST(CongestionControl, RoundTripSampleAcrossTheClockWrap)
+{
+    struct Case
+    {
+        uint32_t sent;
+        uint32_t acked;
+        int32_t mean;
+    };
+    const Case cases[] = {
+        {0xFFFFFFF0u, 0x00000010u, 32}, // sent before the wrap, acknowledged after it
+        {0xFFFFFFFFu, 0x00000000u, 1},
+        {100, 40, 0},                  // an acknowledgement stamped before the send
+        {0x00000010u, 0xFFFFFFF0u, 0}, // the same across the wrap
+    };
+    for (const Case& c : cases)
+    {
+        CongestionControl control;
+        control.OnSend(1, 100, c.sent);
+        control.OnAck(1, c.acked);
+        EXPECT_EQ(control.GetMeanRoundTrip(), c.mean) << c.sent << " -> " << c.acked;
+    }
+}
+
 TEST(CongestionControl, InFlightPacketCountIsBounded)
 {
     CongestionControl control;

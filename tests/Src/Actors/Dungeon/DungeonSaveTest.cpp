@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/SaveManager/SaveManager.h"
+#include "Src/SaveManager/SlotFiles.h"
 #include "Src/Session/SessionTestHost.h"
 #include "Src/Session/WorldBytes.h"
 
@@ -40,11 +39,7 @@ namespace
 {
 using Bytes = std::string;
 
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using SaveTest::ReadBytes;
 
 // Where two byte strings first differ: npos when they are the same.
 size_t FirstDifference(const Bytes& a, const Bytes& b)
@@ -184,7 +179,7 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
     Populate(*m_pSaved->world);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(m_saves.Save());
-    const Bytes first = ReadFile(m_kNames.m_sWorld);
+    const Bytes first = ReadBytes(m_kNames.m_sWorld);
     ASSERT_FALSE(first.empty());
     // The saved world plays on first; its script host goes with it.
     std::vector<NetSyncCrcs> sums;
@@ -220,7 +215,7 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
 
     m_saves.GetGameLinks().m_fnSession = [this] { return m_pSaved->world.get(); };
     ASSERT_TRUE(m_saves.Save());
-    const Bytes second = ReadFile(m_kNames.m_sWorld);
+    const Bytes second = ReadBytes(m_kNames.m_sWorld);
     EXPECT_EQ(FirstDifference(second, first), Bytes::npos)
         << "the read world saves the same bytes; sizes " << second.size() << " and " << first.size();
 
@@ -239,6 +234,13 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
 class DungeonSaveRefusalTest : public DungeonSaveTest
 {
 protected:
+    struct SDamage
+    {
+        std::string what;
+        Bytes bytes;
+        std::string reason;
+    };
+
     // The world read from bytes into a fresh world; whether it was read.
     bool ReadInto(const Bytes& bytes, CActorSession& world, SessionTest::CTestHost& host)
     {
@@ -253,6 +255,58 @@ protected:
         world.Init(Scenario(), 1, false);
         return read;
     }
+
+    // The saved world's bytes damaged each way a read must refuse, with the reason it logs.
+    static std::vector<SDamage> Damaged(const Bytes& saved)
+    {
+        // West's record: its class id and index 1, then team, colour, the ground's kind.
+        const std::string west("\x5B\x0B\x9F\x58\x01", 5);
+        const size_t record = saved.find(west);
+        EXPECT_NE(record, Bytes::npos);
+        const std::string file = "levels/dungeon_west.xml";
+        const size_t name = saved.find(file);
+        EXPECT_NE(name, Bytes::npos);
+        if (record == Bytes::npos || name == Bytes::npos)
+            return {};
+        const size_t kind = record + 4 + 1 + 1 + 12;
+        const size_t rooms = name + 256;
+        EXPECT_EQ(saved.substr(rooms, 4), std::string("\x02\x00\x00\x00", 4)) << "west holds two rooms";
+        auto put = [](Bytes& bytes, size_t at, const std::string& text)
+        {
+            std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + 256),
+                      '\0');
+            bytes.replace(at, text.size(), text);
+        };
+        const struct
+        {
+            const char* what;
+            std::function<void(Bytes&)> damage;
+            const char* reason;
+        } cases[] = {
+            {"a level file of no dungeon of the scenario",
+             [&](Bytes& b) { put(b, name, "levels/crypt2.xml"); },
+             "a dungeon's level file is no level of the scenario's dungeons"},
+            {"a path out of the data folder", [&](Bytes& b) { put(b, name, "../x.xml"); },
+             "a dungeon's level file is no level of the scenario's dungeons"},
+            {"no terminator", [&](Bytes& b) { std::fill_n(b.begin() + static_cast<long>(name), 256, 'x'); },
+             "a name does not end inside its field"},
+            {"textured flag 2", [&](Bytes& b) { b[kind] = 2; }, "a dungeon's ground kind is out of range"},
+            {"a room id twice", [&](Bytes& b) { b.replace(rooms + 4 + 10, 2, b.substr(rooms + 4, 2)); },
+             "a dungeon's room ids are not in ascending order, or one is there twice"},
+            {"a room id of no zone",
+             [&](Bytes& b) { b.replace(rooms + 4 + 10, 2, std::string("\x30\x75", 2)); },
+             "a dungeon's room id is no zone of its grid"},
+            {"a cut stream", [&](Bytes& b) { b.resize(name + 100); }, "the stream ends"},
+        };
+        std::vector<SDamage> damaged;
+        for (const auto& c : cases)
+        {
+            Bytes bytes = saved;
+            c.damage(bytes);
+            damaged.push_back({c.what, std::move(bytes), c.reason});
+        }
+        return damaged;
+    }
 };
 
 TEST_F(DungeonSaveRefusalTest, DamagedDungeonBodiesAreRefusedAndNothingOfThemIsKept)
@@ -266,45 +320,11 @@ TEST_F(DungeonSaveRefusalTest, DamagedDungeonBodiesAreRefusedAndNothingOfThemIsK
     const Bytes unknownTrap = SessionTest::SavedWorldBytes(*m_pSaved->world);
     // The reads run without a script host: no read coroutine may take the saved world's threads.
     m_pSaved.reset();
-    // West's record: its class id and index 1, then team, colour, the ground's kind.
-    const std::string west("\x5B\x0B\x9F\x58\x01", 5);
-    const size_t record = saved.find(west);
-    ASSERT_NE(record, Bytes::npos);
-    const size_t kind = record + 4 + 1 + 1 + 12;
-    const std::string file = "levels/dungeon_west.xml";
-    const size_t name = saved.find(file);
-    ASSERT_NE(name, Bytes::npos);
-    const size_t rooms = name + 256;
-    auto put = [](Bytes& bytes, size_t at, const std::string& text)
-    {
-        std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + 256), '\0');
-        bytes.replace(at, text.size(), text);
-    };
-    const struct
-    {
-        const char* what;
-        std::function<void(Bytes&)> damage;
-        const char* reason;
-    } cases[] = {
-        {"a level file of no dungeon of the scenario", [&](Bytes& b) { put(b, name, "levels/crypt2.xml"); },
-         "a dungeon's level file is no level of the scenario's dungeons"},
-        {"a path out of the data folder", [&](Bytes& b) { put(b, name, "../x.xml"); },
-         "a dungeon's level file is no level of the scenario's dungeons"},
-        {"no terminator", [&](Bytes& b) { std::fill_n(b.begin() + static_cast<long>(name), 256, 'x'); },
-         "a name does not end inside its field"},
-        {"textured flag 2", [&](Bytes& b) { b[kind] = 2; }, "a dungeon's ground kind is out of range"},
-        {"a room id twice", [&](Bytes& b) { b.replace(rooms + 4 + 10, 2, b.substr(rooms + 4, 2)); },
-         "a dungeon's room ids are not in ascending order, or one is there twice"},
-        {"a room id of no zone", [&](Bytes& b) { b.replace(rooms + 4 + 10, 2, std::string("\x30\x75", 2)); },
-         "a dungeon's room id is no zone of its grid"},
-        {"a cut stream", [&](Bytes& b) { b.resize(name + 100); }, "the stream ends"},
-    };
-    ASSERT_EQ(saved.substr(rooms, 4), std::string("\x02\x00\x00\x00", 4)) << "west holds two rooms";
-    for (const auto& c : cases)
+    const std::vector<SDamage> damaged = Damaged(saved);
+    ASSERT_FALSE(HasFailure());
+    for (const SDamage& c : damaged)
     {
         SCOPED_TRACE(c.what);
-        Bytes bytes = saved;
-        c.damage(bytes);
         m_log.Clear();
         SessionTest::CTestHost host(3);
         host.m_pSheets = &m_manager;
@@ -312,7 +332,7 @@ TEST_F(DungeonSaveRefusalTest, DamagedDungeonBodiesAreRefusedAndNothingOfThemIsK
         host.m_pLevel = &level;
         CLevel::SetCurrent(&level);
         CActorSession world(host);
-        EXPECT_FALSE(ReadInto(bytes, world, host));
+        EXPECT_FALSE(ReadInto(c.bytes, world, host));
         EXPECT_TRUE(m_log.Contains(c.reason));
         EXPECT_EQ(world.GetDungeons().Count(), 0);
         EXPECT_EQ(world.GetCharacters().Count(), 0);
@@ -327,5 +347,47 @@ TEST_F(DungeonSaveRefusalTest, DamagedDungeonBodiesAreRefusedAndNothingOfThemIsK
     EXPECT_FALSE(ReadInto(unknownTrap, world, host));
     EXPECT_TRUE(m_log.Contains("a dungeon lists a trap the world does not hold"));
     EXPECT_EQ(world.GetDungeons().Count(), 0);
+}
+
+// The same damage in the slot itself, under a header whose sum matches it, loaded as the game
+// loads a slot: the load refuses the world, keeps nothing of it and leaves the slot's files
+// as they were.
+TEST_F(DungeonSaveRefusalTest, ADamagedDungeonInTheSlotIsRefusedAndTheSlotStaysAsItWas)
+{
+    m_pSaved = MakeWorld(61);
+    Populate(*m_pSaved->world);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_saves.Save());
+    m_pSaved.reset();
+    const Bytes saved = ReadBytes(m_kNames.m_sWorld);
+    const Bytes scripts = ReadBytes(m_kNames.m_sScript);
+    SaveHeader header;
+    ASSERT_TRUE(CSaveManager::ReadHeader(m_kNames.m_sHeader, header));
+    const std::vector<SDamage> damaged = Damaged(saved);
+    ASSERT_FALSE(HasFailure());
+    for (const SDamage& c : damaged)
+    {
+        SCOPED_TRACE(c.what);
+        SaveTest::WriteBytes(m_kNames.m_sWorld, c.bytes);
+        header.m_iByteSum = SaveTest::SumOf(scripts + c.bytes);
+        ASSERT_TRUE(SaveTest::WriteHeader(m_kNames.m_sHeader, header));
+        const std::vector<Bytes> slot = {ReadBytes(m_kNames.m_sWorld), ReadBytes(m_kNames.m_sScript),
+                                         ReadBytes(m_kNames.m_sHeader)};
+        ASSERT_TRUE(m_saves.CheckCurrentSlot()) << "the sum matches the damaged world";
+        m_log.Clear();
+        m_pSaved = MakeWorld(5);
+        m_bRead = false;
+        m_saves.Load();
+        EXPECT_FALSE(m_bRead);
+        EXPECT_TRUE(m_log.Contains(c.reason));
+        EXPECT_TRUE(m_log.Contains("SaveGame: the game world of the slot was refused"));
+        EXPECT_FALSE(m_saves.IsLoading());
+        EXPECT_EQ(m_pSaved->world->GetDungeons().Count(), 0);
+        EXPECT_EQ(m_pSaved->world->GetCharacters().Count(), 0);
+        m_pSaved.reset();
+        const std::vector<Bytes> after = {ReadBytes(m_kNames.m_sWorld), ReadBytes(m_kNames.m_sScript),
+                                          ReadBytes(m_kNames.m_sHeader)};
+        EXPECT_EQ(after, slot);
+    }
 }
 } // namespace

@@ -131,7 +131,7 @@ protected:
         m_sheet.Cooldown = 0.12f;
         const char function[] = "CastFireball";
         m_sheet.CastFunction.Assign(function, sizeof(function) - 1);
-        m_economy.SetPackageDiscount(15);
+        m_economy.SetCardModifier(SpellCostLess, 15);
         m_spells.Setup(m_pSession.get(), 1, &m_economy);
         Common::TArray<const CDataSheet_Spell*> book;
         book.Add(&m_sheet);
@@ -147,11 +147,11 @@ protected:
     CActorCharacter* m_pUnit = nullptr;
 };
 
-TEST_F(DungeonSpellsTest, ACastStartsTheSpellsScriptAtItsDiscountedPriceThenCoolsDown)
+TEST_F(DungeonSpellsTest, ACastStartsTheSpellsScriptAtItsCostLessTheCardsPercentThenCoolsDown)
 {
     ASSERT_TRUE(m_spells.Cast(0, m_pUnit->GetId(), 7, -3));
     const std::string id = std::to_string(m_pUnit->GetId());
-    EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{"Script:CastFireball(1," + id + ",25,7,-3)"});
+    EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{"Script:CastFireball(1," + id + ",34,7,-3)"});
     EXPECT_FALSE(m_spells.CanCast(0));
     EXPECT_FALSE(m_spells.Cast(0, m_pUnit->GetId(), 7, -3)) << "cooling down";
     m_spells.Step(50.0f);

@@ -26,6 +26,7 @@
 #include "Src/Request/Build/RoomFootprint.h"
 #include "Src/Request/BuildOrderFixture.h"
 #include "Src/SaveManager/SaveManager.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 using SessionTest::CTestHost;
@@ -63,7 +64,7 @@ protected:
         m_pPrefab = prefab.get();
         m_level.GetRoomPrefabs().Append(prefab.release());
         ResetGrid();
-        m_pDungeon->GetEconomy().AlterItem(ItemMaterial, 1000);
+        TestSupport::SetStock(m_pDungeon->GetEconomy(), ItemMaterial, 1000);
     }
 
     // A copy of the registered prefab, as the level loader places it, renamed.
@@ -311,8 +312,8 @@ TEST_F(LevelRoomsTest, ADungeonBuildsItsLevelsRoomsAtSetUpBeforeItsHallProps)
     ASSERT_GE(m_level.FindRoomIndex("kitchen.room"), 0);
     InitWorld();
     CActorPlayerDungeon& west = West(World());
-    CDungeonEconomy fresh;
-    fresh.Init(1, west.GetStyle(), World().GetConfig());
+    CDungeonEconomy fresh(&World());
+    fresh.Init(1, west.GetStyle());
     EXPECT_EQ(west.GetEconomy().GetMaterial(), fresh.GetMaterial()) << "the level's rooms are not paid";
     EXPECT_EQ(west.GetBuildRequests().Count(), 0);
     ASSERT_EQ(west.GetRoomCount(), 1);

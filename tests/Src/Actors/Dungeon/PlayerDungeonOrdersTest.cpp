@@ -20,6 +20,7 @@
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
 #include "Src/Session/SessionFixture.h"
+#include "Support/EconomyStock.h"
 #include "lauxlib.h"
 
 using namespace Gnar;
@@ -349,25 +350,23 @@ TEST_F(PlayerDungeonOrdersTest, SacrificeGoesToTheWorkerNearestAnActiveSacrifice
     (void)east;
 }
 
-TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesThePriceLessTheDiscountOfKindThree)
+TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesTheKindsPriceFromTheGold)
 {
     // The sample unlock prices: 100, 250 and 500 for kinds 1 to 3.
     const struct
     {
         int32_t kind;
         int32_t gold;
-        int32_t discount;
         bool paid;
         int32_t left;
-    } cases[] = {{3, 450, 50, true, 0},    {3, 449, 50, false, 449}, {2, 250, 50, true, 0},
-                 {2, 249, 50, false, 249}, {1, 130, 0, true, 30},    {0, 5, 0, true, 5}};
+    } cases[] = {{3, 500, true, 0},    {3, 499, false, 499}, {2, 250, true, 0},
+                 {2, 249, false, 249}, {1, 130, true, 30},   {0, 5, true, 5}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.gold));
         m_log.Clear();
         CDungeonEconomy& economy = Local().GetEconomy();
-        economy.AlterGold(c.gold - economy.GetGold());
-        economy.SetPackageDiscount(c.discount);
+        TestSupport::SetStock(economy, ItemArtifact, c.gold);
         EXPECT_EQ(Local().PayPackageUnlock(c.kind), c.paid);
         EXPECT_EQ(economy.GetGold(), c.left);
         EXPECT_EQ(m_log.Contains("Package could not be unlocked (not enough money :( )"), !c.paid);

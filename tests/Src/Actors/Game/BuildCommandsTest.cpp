@@ -19,6 +19,7 @@
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Src/Request/BuildOrderFixture.h"
 #include "Src/Request/RoomFixture.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 
@@ -56,7 +57,9 @@ protected:
         auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos, "kitchen.room");
         prefab->SetRoomType(4);
         m_level.GetRoomPrefabs().Append(prefab.release());
-        m_orders.m_economy.AlterItem(ItemMaterial, 1000);
+        m_orders.m_economy = CDungeonEconomy(m_pWorld);
+        m_orders.m_economy.Init(kDungeon, 0);
+        TestSupport::SetStock(m_orders.m_economy, ItemMaterial, 1000);
         m_host.m_kScripts.clear();
         m_asserts.Clear();
     }
@@ -160,13 +163,13 @@ TEST_F(BuildCommandsTest, RoomOrdersOutsideTheGridTheTurnsOrTheRoomsCommitNothin
 TEST_F(BuildCommandsTest, ARoomOrderNeedsTheMaterialAndKeepsToTheRestriction)
 {
     RoomGrid();
-    m_orders.m_economy.AlterItem(ItemMaterial, Price() - 1 - Material());
+    TestSupport::SetStock(m_orders.m_economy, ItemMaterial, Price() - 1);
     const CNetCommandRoomBuildRequest fits({1, Index(7, 4), 0, 0});
     Run({&fits});
     EXPECT_EQ(m_orders.m_aRequests.Count(), 0) << "too little Material";
     EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{});
 
-    m_orders.m_economy.AlterItem(ItemMaterial, 1000);
+    TestSupport::SetStock(m_orders.m_economy, ItemMaterial, Material() + 1000);
     m_orders.m_scenario.SetBuildRestriction(0, Index(7, 9), 90);
     Run({&fits});
     EXPECT_EQ(m_orders.m_aRequests.Count(), 0) << "placeable, but not the restricted cell";

@@ -27,6 +27,7 @@
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Support/AssertCapture.h"
+#include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
 
 using namespace Gnar;
@@ -231,7 +232,7 @@ protected:
         ASSERT_LT(open, grid->GetCellCount()) << "dungeon " << int(index) << " has no open cell";
         for (int i = 0; i < kWorkersPerDungeon; ++i)
             dungeon->AddAvailableWorker(world.SpawnCharacter(index, open, "Imp.character", index, 0, 0));
-        dungeon->GetEconomy().AlterItem(ItemMaterial, kStartMaterial);
+        TestSupport::SetStock(dungeon->GetEconomy(), ItemMaterial, kStartMaterial);
     }
 
     // The first cell (in index order) and angle at which the order's own placement check holds

@@ -31,6 +31,7 @@
 #include "Src/Net/NetCommands.h"
 #include "Src/Net/NetWorldQuery.h"
 #include "Src/Session/SessionFixture.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 
@@ -330,10 +331,12 @@ TEST_F(WorldCommandsTest, ANewSquadNeedsAFreeSquadSlot)
             count += W().GetSquad(slot) ? 1 : 0;
         return count;
     };
-    ASSERT_EQ(Dungeon(1).GetEconomy().GetSquadSlots(), 0);
+    // The squad-unlock table's first entry gives one slot; a squad of another holds it.
+    ASSERT_EQ(Dungeon(1).GetEconomy().GetSquadSlots(), 1);
+    Dungeon(1).GetEconomy().AssignSquadSlot(-1, 40);
     Run<CNetCommandAddSquad>({unit->GetId(), -1, 2});
     EXPECT_EQ(squadCount(), 0);
-    Dungeon(1).GetEconomy().UnlockSquadSlot(W());
+    Dungeon(1).GetEconomy().UnlockSquadSlot();
     Run<CNetCommandAddSquad>({unit->GetId(), -1, 2});
     ASSERT_EQ(squadCount(), 1);
     EXPECT_EQ(W().GetSquad(0)->GetArgument(), 2);
@@ -343,27 +346,35 @@ TEST_F(WorldCommandsTest, ANewSquadNeedsAFreeSquadSlot)
 TEST_F(WorldCommandsTest, UnlockingASquadPaysTheTablesPrice)
 {
     CDungeonEconomy& economy = Dungeon(1).GetEconomy();
-    economy.AlterGold(5000);
     AddRoom(1, 1, CActorRoom::kTypeTreasure, 2, 2);
-    // No slot yet: the index is past the table and the last step's treasure is the price.
-    Run<CNetCommandUnlockSquad>({1, 1});
-    EXPECT_EQ(economy.GetSquadSlots(), 0);
+    TestSupport::SetStock(economy, ItemArtifact, 1000);
+    const int32_t reputation = economy.GetReputation(ReputationMagic);
+    // One slot: entry 0's treasure plus 1 is the price, and only that price is taken.
+    ASSERT_EQ(economy.GetSquadSlots(), 1);
     Run<CNetCommandUnlockSquad>({1, 6000});
-    EXPECT_EQ(economy.GetSquadSlots(), 0) << "gold short";
-    economy.AlterGold(1000);
+    EXPECT_EQ(economy.GetSquadSlots(), 1);
     m_host.m_log.clear();
-    Run<CNetCommandUnlockSquad>({1, 6000});
-    EXPECT_EQ(economy.GetSquadSlots(), 1);
-    EXPECT_EQ(economy.GetGold(), 0);
-    EXPECT_EQ(economy.GetReputation(2), -6000);
-    EXPECT_EQ(m_host.Names("Room::UpdateStockProps").size(), 1u);
-    // One slot: entry 0's treasure plus 1.
-    economy.AlterGold(10);
-    Run<CNetCommandUnlockSquad>({1, 2});
-    EXPECT_EQ(economy.GetSquadSlots(), 1);
     Run<CNetCommandUnlockSquad>({1, 1});
     EXPECT_EQ(economy.GetSquadSlots(), 2);
-    EXPECT_EQ(economy.GetGold(), 9);
+    EXPECT_EQ(economy.GetGold(), 999);
+    EXPECT_EQ(economy.GetStoredTreasure(), 999);
+    EXPECT_EQ(economy.GetReputation(ReputationMagic), reputation - 1) << "the treasure's reputation goes";
+    EXPECT_EQ(m_host.Names("Room::UpdateStockProps").size(), 1u);
+    Run<CNetCommandUnlockSquad>({1, 1001});
+    EXPECT_EQ(economy.GetSquadSlots(), 2) << "gold short";
+    TestSupport::SetStock(economy, ItemArtifact, 10000);
+    Run<CNetCommandUnlockSquad>({1, 1001});
+    Run<CNetCommandUnlockSquad>({1, 3001});
+    EXPECT_EQ(economy.GetSquadSlots(), 4);
+    EXPECT_EQ(economy.GetGold(), 10000 - 1001 - 3001);
+    // Five slots: the index is past the table and the last step's treasure is the price.
+    economy.UnlockSquadSlot();
+    TestSupport::SetStock(economy, ItemArtifact, 6000);
+    Run<CNetCommandUnlockSquad>({1, 6001});
+    EXPECT_EQ(economy.GetSquadSlots(), 5);
+    Run<CNetCommandUnlockSquad>({1, 6000});
+    EXPECT_EQ(economy.GetSquadSlots(), 6);
+    EXPECT_EQ(economy.GetGold(), 0);
 }
 
 TEST_F(WorldCommandsTest, RoomWorkAndRoomActions)
@@ -489,7 +500,7 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     const uint16_t id = unit->GetId();
     CActorSquad* squad = SquadAt(1, 1);
     AddRoom(1, 3, 4, 5, 5);
-    Dungeon(1).GetEconomy().AlterGold(100000);
+    TestSupport::SetStock(Dungeon(1).GetEconomy(), ItemArtifact, 100000);
     const uint16_t none = 999;
     m_host.m_log.clear();
     const size_t logged = m_log.Count();
