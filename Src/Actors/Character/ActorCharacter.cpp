@@ -10,6 +10,8 @@
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
+#include "Src/Actors/Character/ActorWeapon.h"
+#include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -23,6 +25,8 @@
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_Difficulty.h"
+#include "Src/Database/Sheets/DataSheet_Skill.h"
+#include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
@@ -71,6 +75,15 @@ bool IsNameTooLong(const char* function)
     return function && std::strlen(function) >= static_cast<size_t>(CActorCharacter::kFunctionNameSize);
 }
 
+// Whether health went from at least the ratio of max health to below it (single precision).
+bool CrossedBelow(int32_t before, int32_t after, int32_t maxHealth, float ratio)
+{
+    if (maxHealth <= 0)
+        return false;
+    const float from = static_cast<float>(before) / static_cast<float>(maxHealth);
+    const float to = static_cast<float>(after) / static_cast<float>(maxHealth);
+    return from >= ratio && to < ratio;
+}
 } // namespace
 
 CActorCharacter::CActorCharacter(CActorSession& session) : m_session(session) {}
@@ -135,7 +148,7 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     m_kData.m_fAura = sheet->Aura;
     m_kData.m_fScanRange = sheet->ScanRange;
     InitHealth(*sheet, level);
-    (void)withWeapon;
+    InitCombat(*sheet, withWeapon);
 
     BuildBehaviours();
 
@@ -151,6 +164,27 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     IdParams params(m_uId);
     StartCoroutine(kMoveFunction, params, m_pMove);
     return true;
+}
+
+void CActorCharacter::InitCombat(const CDataSheet_Character& sheet, bool withWeapon)
+{
+    m_pCombatStats = std::make_unique<CCombatStats>(m_session, *this);
+    m_pCombatStats->Init(sheet);
+    for (auto& hand : m_apHands)
+        hand = std::make_unique<CActorWeapon>();
+    for (int i = 0; i < sheet.Skills.Count(); ++i)
+        m_pCombatStats->AddSkill(sheet.Skills.GetAt(i));
+    if (GetKind() == ECharacterType::Monster)
+        m_pCombatStats->AddSkill(
+            GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), CCombatStats::kMonsterSkill));
+    // The rules take the sheet's own weapon entry: a profile's replacement changes only what is
+    // shown.
+    const CDataSheet_Weapon* weapon = m_iWeaponLevel >= 0 && m_iWeaponLevel < sheet.Weapons.Count()
+                                          ? sheet.Weapons.GetAt(m_iWeaponLevel)
+                                          : nullptr;
+    m_apHands[0]->Equip(this, nullptr, nullptr, withWeapon);
+    m_apHands[0]->SetWeapon(false, weapon, nullptr, withWeapon, m_pCombatStats.get());
+    m_apHands[1]->Equip(this, nullptr, nullptr, false);
 }
 
 void CActorCharacter::BuildBehaviours()
@@ -303,12 +337,36 @@ void CActorCharacter::Update(float stepMs)
             m_pAI->SetResumeFlag(true);
             m_pAI->Update(&stepMs);
         }
+        if (!m_bInLimbo)
+            UpdateAuras();
         UpdateEffects(stepMs);
+        if (m_pCombatStats)
+            m_pCombatStats->Update(stepMs);
         UpdateAvailability();
         AddSyncValues(m_session.GetSums());
     }
     m_push = {};
     m_uStatus &= ~static_cast<uint32_t>(ECharacterStatus::FreshlyTeleported);
+}
+
+void CActorCharacter::UpdateAuras()
+{
+    CNavMap* grid = GetGrid();
+    if (!m_pCombatStats || !grid)
+        return;
+    const Common::TArray<CCombatStats::SSkill>& skills = m_pCombatStats->GetSkills();
+    for (int32_t i = 0; i < skills.Count(); ++i)
+    {
+        const CCombatStats::SSkill skill = skills[i];
+        if (skill.m_pSheet->Trigger != ESkillTrigger::Aura || skill.m_bCoolingDown)
+            continue;
+        Common::TArray<CActorCharacter*> around;
+        grid->GetCharactersInRangeOf(this, static_cast<float>(skill.m_pSheet->Radius), around);
+        for (const CActorCharacter* other : around)
+            if ((other->m_iTeam == m_iTeam) == skill.m_pSheet->OnSelf)
+                m_pCombatStats->RecordApplied(ESkillTrigger::Aura, skill.m_pSheet, other->m_uId);
+        m_pCombatStats->StartCooldown(i);
+    }
 }
 
 void CActorCharacter::UpdateEffects(float stepMs)
@@ -568,6 +626,7 @@ int32_t CActorCharacter::AdjustHealth(int32_t amount, bool show)
     {
         Die();
         RecordKill();
+        RaiseTrigger(ESkillTrigger::Death);
         m_uStatus |= ECharacterStatus::Dying;
     }
     RaiseHealthTriggers(before);
@@ -593,15 +652,54 @@ void CActorCharacter::ShowHealthText(int32_t amount) const
 
 void CActorCharacter::RecordKill()
 {
-    (void)kKillCategory;
-    (void)kKillHeroEvent;
-    (void)kKillMiniBossEvent;
-    (void)kNoCategory;
+    const CActorCharacter* killer =
+        m_pCombatStats ? m_session.GetCharacterById(m_pCombatStats->GetLastAttackerId()) : nullptr;
+    if (!killer)
+        return;
+    const int8_t dungeon = killer->m_iParentDungeon;
+    if (GetKind() == ECharacterType::Hero)
+        RecordGameEvent(m_session, kKillCategory, kKillHeroEvent, dungeon, 1, 0, 0);
+    if (GetKind() == ECharacterType::Avatar && !m_session.GetHost().IsLoadingSave() &&
+        dungeon == m_session.GetLocalDungeonIndex())
+        m_session.GetHost().RecordAvatarKill();
+    if (GetKind() == ECharacterType::MiniBoss)
+        RecordGameEvent(m_session, kNoCategory, kKillMiniBossEvent, dungeon, 1,
+                        Common::Crc32Strings(m_pSheet ? m_pSheet->GetName() : nullptr, nullptr, 0xFFFFFFFFu),
+                        0);
+}
+
+void CActorCharacter::RaiseTrigger(int32_t trigger)
+{
+    if (m_pCombatStats)
+        m_pCombatStats->ApplyTriggeredSkills(trigger);
 }
 
 void CActorCharacter::RaiseHealthTriggers(int32_t before)
 {
-    (void)before;
+    const int32_t after = m_kData.m_iHealth;
+    const int32_t job = m_pSheet ? m_pSheet->JobType : 0;
+    if (CrossedBelow(before, after, m_kData.m_iMaxHealth, 0.5f))
+    {
+        RaiseTrigger(ESkillTrigger::HealthBelowHalf);
+        if (job == EJobType::Tank)
+            RaiseTrigger(ESkillTrigger::TankBelowHalf);
+        else if (job == EJobType::DPS)
+            RaiseTrigger(ESkillTrigger::DpsBelowHalf);
+        else if (job == EJobType::Healer)
+            RaiseTrigger(ESkillTrigger::HealerBelowHalf);
+        else
+            Common::ShowAssert("case not in switch");
+    }
+    if (CrossedBelow(before, after, m_kData.m_iMaxHealth, 0.2f))
+    {
+        RaiseTrigger(ESkillTrigger::HealthBelowFifth);
+        if (job == EJobType::Tank)
+            RaiseTrigger(ESkillTrigger::TankBelowFifth);
+        else if (job == EJobType::Healer)
+            RaiseTrigger(ESkillTrigger::HealerBelowFifth);
+        else if (job != EJobType::DPS)
+            Common::ShowAssert("case not in switch");
+    }
 }
 
 void CActorCharacter::ClearHighlights()
@@ -755,9 +853,12 @@ void CActorCharacter::Release()
     m_aFxIds.RemoveAll();
     LeaveSquad();
     CancelPathRequest();
+    m_pCombatStats.reset();
     for (SEffect& effect : m_aEffects)
         DeleteCoroutine(effect.m_pCoroutine);
     m_aEffects.RemoveAll();
+    for (auto& hand : m_apHands)
+        hand.reset();
     m_pCell = nullptr;
 }
 } // namespace Gnar

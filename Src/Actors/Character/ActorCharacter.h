@@ -25,6 +25,8 @@ class SerializationManager;
 namespace Gnar
 {
 class CActorPlayerDungeon;
+class CActorWeapon;
+class CCombatStats;
 class CActorRoom;
 class CActorSession;
 class CActorSquad;
@@ -45,6 +47,7 @@ public:
     static constexpr int kFunctionNameSize = 32;
     // The most values an action is resumed with.
     static constexpr int32_t kMaxActionReturns = 5;
+    static constexpr int kHands = 2;
     static constexpr int32_t kDefaultInterestAfterCreation = EInterest::Guard;
     static constexpr const char* kMoveFunction = "SkillMoveAlways";
     static constexpr const char* kDeadFunction = "SkillDead";
@@ -235,6 +238,12 @@ public:
     Common::Vector3& GetStepVelocity() { return m_stepVelocity; }
     const Common::Vector3& GetStepVelocity() const { return m_stepVelocity; }
 
+    CCombatStats* GetCombatStats() const { return m_pCombatStats.get(); }
+    // The hand slot 0 (the main weapon) or 1, or null.
+    CActorWeapon* GetHand(int hand) const
+    {
+        return hand >= 0 && hand < kHands ? m_apHands[hand].get() : nullptr;
+    }
     CLuaCoroutine* GetAction() const { return m_pAction; }
     CLuaCoroutine* GetAI() const { return m_pAI; }
     CLuaCoroutine* GetMove() const { return m_pMove; }
@@ -284,6 +293,10 @@ private:
     void RecordKill();
     void RaiseHealthTriggers(int32_t before);
     void UpdateEffects(float stepMs);
+    void UpdateAuras();
+    void InitCombat(const CDataSheet_Character& sheet, bool withWeapon);
+    // The skills of the trigger on the unit and, in a squad, the squad's.
+    void RaiseTrigger(int32_t trigger);
     void UpdateAvailability();
     void ClearHighlights();
     void CancelPathRequest();
@@ -301,7 +314,9 @@ private:
     int8_t m_iTeam = 0;
     int16_t m_iZone = 0;
     SCharacterData m_kData;
+    std::unique_ptr<CCombatStats> m_pCombatStats;
     const CDataSheet_Character* m_pSheet = nullptr;
+    std::unique_ptr<CActorWeapon> m_apHands[kHands];
     int32_t m_iWeaponLevel = 0;
     int32_t m_iArmorLevel = 0;
     CNavCell* m_pCell = nullptr;

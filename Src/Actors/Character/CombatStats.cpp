@@ -167,11 +167,16 @@ void CCombatStats::ApplyTriggeredSkills(int32_t trigger)
             target = m_uLastAttackerId;
         if (target == 0)
             continue;
-        if (m_aRaised.Count() >= kRaisedKept)
-            m_aRaised.RemoveAt(0);
-        m_aRaised.Add({trigger, skill.m_pSheet, target});
+        RecordApplied(trigger, skill.m_pSheet, target);
         StartCooldown(i);
     }
+}
+
+void CCombatStats::RecordApplied(int32_t trigger, const CDataSheet_Skill* skill, uint16_t target)
+{
+    if (m_aRaised.Count() >= kRaisedKept)
+        m_aRaised.RemoveAt(0);
+    m_aRaised.Add({trigger, skill, target});
 }
 
 void CCombatStats::Update(float stepMs)

@@ -88,6 +88,8 @@ public:
     // Applies the owner's skills of the trigger in list order: a friendly one to the owner, a
     // hostile one to the last attacker when it still exists; a skill with a cooldown starts it.
     void ApplyTriggeredSkills(int32_t trigger);
+    // Keeps an applied skill for the skill effects (the oldest kept goes first).
+    void RecordApplied(int32_t trigger, const CDataSheet_Skill* skill, uint16_t target);
     // Starts the cooldown of the skill at that place of the list, when it has one.
     void StartCooldown(int32_t skill);
     // Per step: cooldowns and the over-time timer (only the sum for a unit of the dead mask),

@@ -17,6 +17,8 @@
 #include "Src/Replay/ReplayManager.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/Sound/SoundManagerImpl.h"
+#include "Src/SteamAPI/SteamAPI.h"
+#include "Src/SteamAPI/SteamStats.h"
 
 namespace Gnar
 {
@@ -116,6 +118,12 @@ void CGameSessionHost::CallScript(const char* function, CLuaParams* params)
 {
     if (CLuaManager* lua = CLuaManager::GetInstance())
         lua->ExecMethod(params, function);
+}
+
+void CGameSessionHost::RecordAvatarKill()
+{
+    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
+        stats->OnGameEvent(1, KillAvatar, 0, 0);
 }
 
 bool CGameSessionHost::StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record)

@@ -53,6 +53,7 @@ public:
     // The HUD's floating texts and voice queue are not there yet: nothing is shown.
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}
+    void RecordAvatarKill() override;
 
 private:
     CGame& m_game;

@@ -60,6 +60,7 @@ public:
     void SetAmbientColour(const Common::Vector3&) override {}
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}
+    void RecordAvatarKill() override {}
 
 protected:
     Common::CRandom m_random;

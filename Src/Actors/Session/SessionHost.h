@@ -112,5 +112,8 @@ public:
     // Queues a voice message of the local player's HUD for that many seconds, unless one is
     // pending.
     virtual void QueueVoiceMessage(const char* key, float seconds) = 0;
+    // A kill of an avatar by the local player: the lords-killed statistic and its counter (the
+    // fifth sets its achievement), then the statistics are stored.
+    virtual void RecordAvatarKill() = 0;
 };
 } // namespace Gnar
