@@ -25,8 +25,12 @@
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_Difficulty.h"
+#include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
+#include "Src/Game/GameNotice.h"
+#include "Src/Gfx/Object.h"
+#include "Src/Gfx/ObjectDesc.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
@@ -148,6 +152,7 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     m_kData.m_fAura = sheet->Aura;
     m_kData.m_fScanRange = sheet->ScanRange;
     InitHealth(*sheet, level);
+    CreateModel(position);
     InitCombat(*sheet, withWeapon);
 
     BuildBehaviours();
@@ -164,6 +169,60 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     IdParams params(m_uId);
     StartCoroutine(kMoveFunction, params, m_pMove);
     return true;
+}
+
+void CActorCharacter::CreateModel(const Common::FixedVector3& position)
+{
+    if (!m_pSheet)
+    {
+        Common::ShowAssert("Can't init character without DataSheet or model!");
+        return;
+    }
+    NoticeParams notice;
+    notice.m_iValue = m_iParentDungeon;
+    notice.m_iId = static_cast<int16_t>(m_uId);
+    // The interface hears of a unit once: not again when a save is read.
+    const bool tell = !m_session.GetHost().IsLoadingSave();
+    if (m_pSheet->DungeonLord && tell)
+        m_session.GetHost().DeliverNotice(NoticeAvatarCreated, notice);
+    const int32_t models = m_pSheet->Armours.Count();
+    if (models == 0)
+    {
+        Common::ShowAssert("Can't init character without model!");
+        return;
+    }
+    if (GetKind() == ECharacterType::Worker && m_iParentDungeon == m_session.GetLocalDungeonIndex() && tell)
+        m_session.GetHost().DeliverNotice(NoticeWorkerCreated, notice);
+    // The rules never read the model: its entry is the armour level's (the last past the list).
+    const CDataSheet_Model* model = m_pSheet->Armours.GetAt(std::clamp(m_iArmorLevel, 0, models - 1));
+    Gfx::CObjectDesc desc;
+    std::snprintf(desc.m_szName, sizeof(desc.m_szName), "%d", m_uId);
+    if (model)
+    {
+        std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "%s",
+                      model->ModelFile.Get() ? model->ModelFile.Get() : "");
+        std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s",
+                      model->AnimationSet.Get() ? model->AnimationSet.Get() : "");
+    }
+    desc.m_position = position;
+    desc.m_bTeamColour = true;
+    const CActorDungeon* current = m_session.GetDungeon(m_iCurrentDungeon);
+    desc.m_iOctree = current ? current->GetOctreeIndex() : 0;
+    m_pRenderObject = Gfx::CObject::Create(desc);
+    m_pRenderObject->GetLink().SetScale(m_pSheet->Scale);
+    m_pRenderObject->GetLink().SetPosition(position);
+    m_pRenderObject->GetLink().Show();
+    m_push = {};
+}
+
+ZorRenderer::Link& CActorCharacter::GetRenderLink()
+{
+    return m_pRenderObject ? m_pRenderObject->GetLink() : m_link;
+}
+
+const ZorRenderer::Link& CActorCharacter::GetRenderLink() const
+{
+    return m_pRenderObject ? m_pRenderObject->GetLink() : m_link;
 }
 
 void CActorCharacter::InitCombat(const CDataSheet_Character& sheet, bool withWeapon)
@@ -409,7 +468,7 @@ void CActorCharacter::UpdateMovement(float frameMs)
 {
     m_session.Trace("Character::UpdateMovement", frameMs);
     m_renderPosition = m_position;
-    m_link.SetPosition(m_renderPosition);
+    GetRenderLink().SetPosition(m_renderPosition);
 }
 
 // Coroutines.
@@ -809,7 +868,7 @@ void CActorCharacter::SetPosition(const Common::FixedVector3& position, bool tel
     if (teleport)
     {
         m_renderPosition = position;
-        m_link.SetPosition(position);
+        GetRenderLink().SetPosition(position);
         m_uStatus |= ECharacterStatus::FreshlyTeleported;
     }
     const CNavMap* grid = GetGrid();
@@ -859,6 +918,8 @@ void CActorCharacter::Release()
     m_aEffects.RemoveAll();
     for (auto& hand : m_apHands)
         hand.reset();
+    m_kAnim.Reset();
+    m_pRenderObject.reset();
     m_pCell = nullptr;
 }
 } // namespace Gnar

@@ -13,6 +13,7 @@
 #include "Common/Math/Vector3.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Map.h"
+#include "Src/Actors/Character/CharacterAnim.h"
 #include "Src/Actors/Character/CharacterTypes.h"
 #include "ZorRenderer/Link.h"
 
@@ -24,6 +25,10 @@ class SerializationManager;
 
 namespace Gnar
 {
+namespace Gfx
+{
+class CObject;
+}
 class CActorPlayerDungeon;
 class CActorWeapon;
 class CCombatStats;
@@ -270,8 +275,14 @@ public:
     void SetPathReady(bool ready) { m_bPathReady = ready; }
     void SetFxVisible(bool visible) { m_bFxVisible = visible; }
     bool IsFxVisible() const { return m_bFxVisible; }
-    ZorRenderer::Link& GetRenderLink() { return m_link; }
-    const ZorRenderer::Link& GetRenderLink() const { return m_link; }
+    // The render object's link (a link of its own while the unit has no render object).
+    ZorRenderer::Link& GetRenderLink();
+    const ZorRenderer::Link& GetRenderLink() const;
+    Gfx::CObject* GetRenderObject() const { return m_pRenderObject.get(); }
+    const CCharacterAnim& GetAnim() const { return m_kAnim; }
+    // Builds the render object at the position: named by the id, of the armour level's model,
+    // in the current dungeon's octree, at the sheet's scale.
+    void CreateModel(const Common::FixedVector3& position);
 
 private:
     // Ends a coroutine and its chain: children first (deleted), then the thread, then its
@@ -283,6 +294,8 @@ private:
     bool StartCoroutine(const char* function, CLuaParams& params, CLuaCoroutine* coroutine);
     void CallScript(const char* function);
     CActorPlayerDungeon* GetParentPlayerDungeon() const;
+    // The combat statistics and the hands' weapons of the saved body.
+    void SerializeCombat(ZorRenderer::Serializer& s);
     // The behaviour map from the sheet: CRC-32 of each behaviour name to its function.
     void BuildBehaviours();
     void InitHealth(const CDataSheet_Character& sheet, int32_t level);
@@ -314,9 +327,11 @@ private:
     int8_t m_iTeam = 0;
     int16_t m_iZone = 0;
     SCharacterData m_kData;
+    CCharacterAnim m_kAnim{this};
     std::unique_ptr<CCombatStats> m_pCombatStats;
     const CDataSheet_Character* m_pSheet = nullptr;
     std::unique_ptr<CActorWeapon> m_apHands[kHands];
+    std::unique_ptr<Gfx::CObject> m_pRenderObject;
     int32_t m_iWeaponLevel = 0;
     int32_t m_iArmorLevel = 0;
     CNavCell* m_pCell = nullptr;
@@ -352,9 +367,9 @@ private:
     int32_t m_iSheetFxId = -1;
     int32_t m_iAttachedSoundId = -1;
 
-    // Not saved: the link the displayed position goes to, the path state of the path finder,
-    // the last order and command skill the commands gave, and coroutines a script still ran on
-    // when they ended (deleted at the next step).
+    // Not saved: the link the displayed position goes to without a render object, the path state of the path
+    // finder, the last order and command skill the commands gave, and coroutines a script still ran on when
+    // they ended (deleted at the next step).
     ZorRenderer::Link m_link;
     bool m_bPathReady = false;
     bool m_bFxVisible = true;

@@ -6,10 +6,13 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/ActorWeapon.h"
+#include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
 
@@ -32,6 +35,44 @@ void SerializeVector(ZorRenderer::Serializer& s, Common::Vector3& v)
 CActorCharacter* CActorCharacter::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
 {
     return CActorSession::MakeForReadOwner<CActorCharacter>(manager);
+}
+
+void CActorCharacter::SerializeCombat(ZorRenderer::Serializer& s)
+{
+    if (s.HasFailed())
+        return;
+    bool present = m_pCombatStats != nullptr;
+    s.SerializeBool(&present);
+    if (s.IsReading() && !present)
+    {
+        s.Fail("a unit has no combat statistics");
+        return;
+    }
+    if (!m_pCombatStats)
+        m_pCombatStats = std::make_unique<CCombatStats>(m_session, *this);
+    m_pCombatStats->Serialize(s);
+    for (auto& hand : m_apHands)
+    {
+        if (!hand)
+            hand = std::make_unique<CActorWeapon>();
+        char weapon[kSheetNameSize] = {};
+        if (!s.IsReading() && hand->GetSheet() && hand->GetSheet()->GetName())
+            std::strncpy(weapon, hand->GetSheet()->GetName(), sizeof(weapon) - 1);
+        bool flag = hand->GetObjectFlag();
+        s.SerializeChars(weapon, kSheetNameSize);
+        s.SerializeBool(&flag);
+        if (!s.IsReading() || s.HasFailed())
+            continue;
+        weapon[kSheetNameSize - 1] = '\0';
+        const CDataSheet_Weapon* sheet =
+            weapon[0] ? GetSheet<CDataSheet_Weapon>(m_session.GetHost().GetSheets(), weapon) : nullptr;
+        if (weapon[0] && !sheet)
+        {
+            s.Fail("a unit's weapon does not exist");
+            return;
+        }
+        hand->Equip(this, sheet, nullptr, flag);
+    }
 }
 
 void CActorCharacter::Serialize(ZorRenderer::Serializer s)
@@ -111,6 +152,7 @@ void CActorCharacter::Serialize(ZorRenderer::Serializer s)
         s.SerializeInt16(&effect.m_uSource);
         s.SerializeOwnedPointer(&effect.m_pCoroutine);
     }
+    SerializeCombat(s);
     if (!s.IsReading() || s.HasFailed())
         return;
 
@@ -127,7 +169,9 @@ void CActorCharacter::Serialize(ZorRenderer::Serializer s)
         return;
     }
     BuildBehaviours();
-    m_link.SetPosition(m_renderPosition);
+    m_pCombatStats->SetSheet(m_pSheet);
+    CreateModel(m_position);
+    GetRenderLink().SetPosition(m_renderPosition);
     if (cell < 0)
         return;
     if (!grid || cell >= grid->GetCellCount())

@@ -3,10 +3,14 @@
 #include "Src/Actors/Character/CombatStats.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Common/Assert.h"
+#include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_AvatarLevel.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
@@ -23,6 +27,9 @@ namespace
 {
 constexpr int32_t kPhysical = 1;
 constexpr int32_t kMaxResistance = 95;
+constexpr int32_t kSkillNameSize = 128;
+// More skills than any unit owns: a count past it is a damaged save.
+constexpr int32_t kMaxSavedSkills = 256;
 
 bool IsDamageType(int32_t type)
 {
@@ -230,5 +237,52 @@ int32_t CCombatStats::GetDamage(int32_t type) const
 int32_t CCombatStats::GetDamageTakenPercent(int32_t type) const
 {
     return type >= 0 && type < kDamageTypes ? m_aiDamageTaken[type] : 0;
+}
+} // namespace Gnar
+
+namespace Gnar
+{
+void CCombatStats::Serialize(ZorRenderer::Serializer& s)
+{
+    for (int32_t& damage : m_aiDamage)
+        s.SerializeInteger(&damage);
+    for (int32_t& taken : m_aiDamageTaken)
+        s.SerializeInteger(&taken);
+    s.SerializeFloat(&m_fAttackInterval);
+    s.SerializeInteger(&m_iAttackRange);
+    s.SerializeFloat(&m_fOverTimeTimer);
+    s.SerializeInt16(&m_uLastAttackerId);
+    s.SerializeByte(&m_uLastAttackerDungeon);
+    int32_t count = m_aSkills.Count();
+    s.SerializeInteger(&count);
+    if (s.IsReading())
+    {
+        if (count < 0 || count > kMaxSavedSkills)
+        {
+            s.Fail("a unit's skill count is out of range");
+            return;
+        }
+        m_aSkills.RemoveAll();
+        for (int32_t i = 0; i < count; ++i)
+            m_aSkills.Add({});
+    }
+    for (SSkill& skill : m_aSkills)
+    {
+        char name[kSkillNameSize] = {};
+        if (!s.IsReading() && skill.m_pSheet->GetName())
+            std::snprintf(name, sizeof(name), "%s", skill.m_pSheet->GetName());
+        s.SerializeChars(name, kSkillNameSize);
+        name[kSkillNameSize - 1] = '\0';
+        s.SerializeBool(&skill.m_bCoolingDown);
+        s.SerializeFloat(&skill.m_fElapsed);
+        if (!s.IsReading() || s.HasFailed())
+            continue;
+        skill.m_pSheet = GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), name);
+        if (!skill.m_pSheet)
+        {
+            s.Fail("a unit's skill does not exist");
+            return;
+        }
+    }
 }
 } // namespace Gnar

@@ -8,6 +8,11 @@
 
 #include "Common/Utils/Array.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 class CActorCharacter;
@@ -98,6 +103,11 @@ public:
     // The term of "CombatStats" (and "Crc").
     void AddToSyncChecksum(NetSyncCrcs& sums) const;
     int32_t GetSyncTerm() const;
+
+    // Every field in order; skills by sheet name (a name that names no skill fails the read).
+    void Serialize(ZorRenderer::Serializer& s);
+    // The owner's sheet after a read.
+    void SetSheet(const CDataSheet_Character* sheet) { m_pSheet = sheet; }
 
     void SetLastAttacker(uint16_t id, uint8_t dungeon)
     {
