@@ -37,14 +37,26 @@ const StringTable::FontText* StringTable::GetFontText(uint32_t id) const
 
 std::string StringTable::Sprintf(const char* key, const char* argument) const
 {
+    return Format(key, [argument](int) { return argument; });
+}
+
+std::string StringTable::Sprintf(const char* key, const char* const* arguments, int count) const
+{
+    return Format(key, [arguments, count](int n) { return n < count && arguments ? arguments[n] : nullptr; });
+}
+
+std::string StringTable::Format(const char* key, const std::function<const char*(int)>& argument) const
+{
     const char* text = key ? GetText(key) : nullptr;
     const std::string format = text ? text : (key ? key : "");
     std::string result;
+    int next = 0;
     for (size_t i = 0; i < format.size(); ++i)
     {
         if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == '%'))
         {
-            result += format[i + 1] == 's' ? (argument ? argument : "") : "%";
+            const char* value = format[i + 1] == 's' ? argument(next++) : "%";
+            result += value ? value : "";
             ++i;
             continue;
         }

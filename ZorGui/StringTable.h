@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -35,12 +36,18 @@ public:
     // The text of a key (the key itself when there is none) with each "%s" replaced by the
     // argument and "%%" by "%". Texts are data: no other sequence is read as a format.
     std::string Sprintf(const char* key, const char* argument) const;
+    // The same with a list: the n-th "%s" takes the n-th argument (none left: nothing).
+    std::string Sprintf(const char* key, const char* const* arguments, int count) const;
 
     size_t GetTextCount() const { return m_texts.size(); }
     size_t GetFontTextCount() const { return m_fontTexts.size(); }
     void Clear();
 
 private:
+    // The text of the key (the key itself without one) with "%s" replaced by argument(n) for the
+    // n-th one and "%%" by "%".
+    std::string Format(const char* key, const std::function<const char*(int)>& argument) const;
+
     std::map<uint32_t, const char*> m_texts;
     std::map<uint32_t, FontText> m_fontTexts;
 };

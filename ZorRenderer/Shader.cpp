@@ -301,6 +301,16 @@ uint32_t Shader::ParseRenderStepMask(const Renderer* renderer, const char* text)
 
 void Shader::BuildLayouts()
 {
+    if (m_pConstantLayout)
+    {
+        ENGINE_ASSERT(false, "InputLayout already exist");
+        return;
+    }
+    if (!m_pEffect)
+    {
+        ENGINE_ASSERT(false, "No Effect !");
+        return;
+    }
     Platform::Gpu::IGpuEffect& effect = *m_pEffect;
     std::vector<InputElementDesc> constants;
     std::vector<InputElementDesc> instance;

@@ -149,6 +149,10 @@ public:
     // uses it, else 0; cached per property layout key and running parameter index.
     Platform::Gpu::EffectHandle GetParameterHandle(uint64_t cacheKey, uint32_t index, const char* semantic,
                                                    uint32_t kind);
+    // The constant layout (and the instance layout, when a parameter has "InstanceData")
+    // from the effect's used parameters; once per shader ("InputLayout already exist"), and
+    // only with an effect ("No Effect !").
+    void BuildLayouts();
     // Forgets the handles cached for a property layout key.
     void InvalidateParameterHandles(uint64_t cacheKey);
     bool CommitChanges();
@@ -178,7 +182,6 @@ private:
         uint32_t state = 0;
         uint32_t nameCrc = 0;
     };
-    void BuildLayouts();
     void ReadAnnotations(const Renderer* renderer);
     void ReadEffectValues(const Renderer* renderer);
     void ReadStepShaders(const std::string& text);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/System/FileSystem/DataProviderLocal.h"
 #include "fuzz/FuzzSupport.h"
 #include "tools/sheets/DatabaseBuilder.h"
 #include "tools/sheets/SheetDatabases.h"
@@ -43,5 +44,15 @@ inline std::string DatabaseBytes(SheetTool::DataFile& file)
 {
     const std::vector<uint8_t> bytes = SheetTool::WriteDatabase(file);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The sample databases written where the game looks for them below the folder, which becomes
+// the data folder.
+inline void WriteSampleDatabases(const CScratchFolder& folder)
+{
+    SheetTool::BuiltDatabases built = BuildSampleDatabases();
+    WriteFile(folder / "datasheet/Default_toc.db", DatabaseBytes(*built.tableOfContents));
+    WriteFile(folder / "datasheet/Default.db", DatabaseBytes(*built.contents));
+    Common::GetDataProvider().SetDataFolder(folder.Path().c_str());
 }
 } // namespace Fuzz

@@ -35,10 +35,7 @@ struct SSheets
 {
     SSheets() : folder("savegame")
     {
-        SheetTool::BuiltDatabases built = Fuzz::BuildSampleDatabases();
-        Fuzz::WriteFile(folder / "datasheet/Default_toc.db", Fuzz::DatabaseBytes(*built.tableOfContents));
-        Fuzz::WriteFile(folder / "datasheet/Default.db", Fuzz::DatabaseBytes(*built.contents));
-        Common::GetDataProvider().SetDataFolder(folder.Path().c_str());
+        Fuzz::WriteSampleDatabases(folder);
         language.Init("en");
         manager.Init(&language);
     }

@@ -1,15 +1,27 @@
-// The registration table of the script function groups. Each group's file puts its Register
-// function into its row when it is built.
+// The registration table of the script function groups, in their order.
 #include "Src/Lua/LuaBindingGroups.h"
+
+#include "Src/Lua/Bindings/Groups/LuaGroups.h"
+#include "Src/Lua/Bindings/LuaBindings.h"
 
 namespace Gnar
 {
 const SLuaBindingGroup g_aLuaBindingGroups[kLuaBindingGroupCount] = {
-    {"system", nullptr},        {"fx", nullptr},    {"dungeon", nullptr},        {"character", nullptr},
-    {"room", nullptr},          {"item", nullptr},  {"navigation map", nullptr}, {"combat", nullptr},
-    {"camera", nullptr},        {"squad", nullptr}, {"scenario", nullptr},       {"world map", nullptr},
-    {"configuration", nullptr}, {"sound", nullptr},
+    {"system", RegisterLuaSystem},
+    {"fx", RegisterLuaFx},
+    {"dungeon", RegisterLuaDungeon},
+    {"character", RegisterLuaCharacter},
+    {"room", RegisterLuaRoom},
+    {"item", RegisterLuaItem},
+    {"navigation map", RegisterLuaNavMap},
+    {"combat", RegisterLuaCombat},
+    {"camera", RegisterLuaCamera},
+    {"squad", RegisterLuaSquad},
+    {"scenario", RegisterLuaScenario},
+    {"world map", RegisterLuaWorldMap},
+    {"configuration", RegisterLuaConfig},
+    {"sound", RegisterLuaSound},
 };
 
-const lua_CFunction g_pfnAddInGameText = nullptr;
+const lua_CFunction g_pfnAddInGameText = LuaBindings::dkAddInGameText;
 } // namespace Gnar

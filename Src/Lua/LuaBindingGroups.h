@@ -10,7 +10,7 @@ using LuaRegisterFunction = void (*)(lua_State* L);
 struct SLuaBindingGroup
 {
     const char* m_szName;
-    // Registers the group's global functions; null while the group is not built.
+    // Registers the group's global functions in their order.
     LuaRegisterFunction m_pfnRegister;
 };
 
@@ -20,6 +20,6 @@ constexpr int kLuaBindingGroupCount = 14;
 // combat, camera, squad, scenario, world map, configuration, sound.
 extern const SLuaBindingGroup g_aLuaBindingGroups[kLuaBindingGroupCount];
 
-// dkAddInGameText, registered alone after the groups; null while it is not built.
+// dkAddInGameText, registered alone after the groups.
 extern const lua_CFunction g_pfnAddInGameText;
 } // namespace Gnar

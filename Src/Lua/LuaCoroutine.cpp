@@ -119,6 +119,10 @@ bool CLuaCoroutine::Resume()
 {
     if (!m_pThread)
         return false;
+    // A thread that runs now (the caller itself, or a thread that resumed it) is not resumed
+    // from inside: it keeps its pending values for its next resume.
+    if (!IsIdle(m_pThread))
+        return true;
     if (s_pfnMegaCutSceneCheck && s_pfnMegaCutSceneCheck(this))
         Common::ShowAssert("shouldn't resume this coroutine during mega cutscene"); // and it resumes
     m_iWaitCount = 0;
@@ -272,7 +276,7 @@ void CLuaCoroutine::Serialize(ZorRenderer::Serializer s)
     if (s.IsReading() && !s.HasFailed() &&
         std::find(m_aChildren.begin(), m_aChildren.end(), nullptr) != m_aChildren.end())
         s.Fail("a coroutine record has a missing child");
-    s.SerializeBool(&m_bExtraFlag);
+    s.SerializeBool(&m_bClickWait);
     s.SerializeInteger(&m_iId);
     if (!s.IsReading() || s.HasFailed())
         return;

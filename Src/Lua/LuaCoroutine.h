@@ -80,8 +80,15 @@ public:
     void SetPendingReturns(int32_t count, const int32_t* values);
     bool IsSequential() const { return m_bSequential; }
     void SetSequential(bool sequential) { m_bSequential = sequential; }
-    bool GetExtraFlag() const { return m_bExtraFlag; }
-    void SetExtraFlag(bool flag) { m_bExtraFlag = flag; }
+    // One result slot (1 to 5), the counts left as they are; another slot changes nothing.
+    void SetValue(int slot, int32_t value)
+    {
+        if (slot >= 1 && slot <= kMaxValues)
+            m_aValues[slot - 1] = value;
+    }
+    // Set while the coroutine waits for a player click.
+    bool GetClickWait() const { return m_bClickWait; }
+    void SetClickWait(bool waiting) { m_bClickWait = waiting; }
     bool IsResuming() const { return m_bResuming; }
     const Common::TArray<CLuaCoroutine*>& GetChildren() const { return m_aChildren; }
 
@@ -102,7 +109,7 @@ private:
     int32_t m_iPendingReturns = 0;
     int32_t m_aValues[kMaxValues] = {};
     bool m_bSequential = false;
-    bool m_bExtraFlag = false;
+    bool m_bClickWait = false;
     bool m_bResuming = false;
     Common::TArray<CLuaCoroutine*> m_aChildren; // owned
 };

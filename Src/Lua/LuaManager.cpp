@@ -22,6 +22,7 @@
 #include "Common/System/FileSystem/PathHelpers.h"
 #include "Platform/LuaPersist/LuaPersist.h"
 #include "Src/Config/Config.h"
+#include "Src/Lua/Bindings/LuaBindingContext.h"
 #include "Src/Lua/LuaBindingGroups.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
@@ -113,6 +114,8 @@ CLuaManager::CLuaManager()
 
 CLuaManager::~CLuaManager()
 {
+    if (m_pBindingContext)
+        m_pBindingContext->OnHostGone();
     if (m_pState)
     {
         Close();
@@ -165,7 +168,12 @@ bool CLuaManager::RunFile(const char* name)
 
 void CLuaManager::RegisterHook(lua_State*, const char*, lua_CFunction) {}
 
-void CLuaManager::SecondHook(void*, void*) {}
+void CLuaManager::ConstantHook(const char*, const char*) {}
+
+bool CLuaManager::MarkFirstUse(const char* name)
+{
+    return m_kUsedNames.insert(name ? name : "").second;
+}
 
 bool CLuaManager::StartLua()
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "Common/Utils/Array.h"
@@ -22,6 +23,7 @@ class Serializer;
 
 namespace Gnar
 {
+class CLuaBindingContext;
 class CLuaCoroutine;
 class CLuaParams;
 
@@ -82,10 +84,16 @@ public:
 
     // Loads the compiled script data/<name>.luac and runs it; true when both succeed.
     virtual bool RunFile(const char* name);
-    // Called for a function registered outside the binding groups; does nothing.
+    // Called for every script function registered, after it is stored; does nothing.
     virtual void RegisterHook(lua_State* L, const char* name, lua_CFunction function);
-    // The second hook; does nothing.
-    virtual void SecondHook(void* first, void* second);
+    // Called for every entry of an enumeration table, after it is stored; does nothing.
+    virtual void ConstantHook(const char* table, const char* entry);
+
+    // What the script functions of this host reach (not owned; null while no game runs).
+    CLuaBindingContext* GetBindingContext() const { return m_pBindingContext; }
+    void SetBindingContext(CLuaBindingContext* context) { m_pBindingContext = context; }
+    // True the first time a name is given, false after: a function not built yet says so once.
+    bool MarkFirstUse(const char* name);
 
     // Start-up with the user folder of the configuration.
     bool StartLua();
@@ -194,5 +202,7 @@ private:
     int32_t m_iNextCoroutineId = 0;
     Common::CRandom* m_pRandom = nullptr;
     bool m_bRandomSeedLogged = false;
+    CLuaBindingContext* m_pBindingContext = nullptr;
+    std::set<std::string> m_kUsedNames;
 };
 } // namespace Gnar

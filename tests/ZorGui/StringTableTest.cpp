@@ -55,3 +55,16 @@ TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyAndReadsNoOtherFormat
     for (const Case& c : cases)
         EXPECT_EQ(table.Sprintf(c.key, c.argument), c.expected) << (c.key ? c.key : "(null)");
 }
+
+TEST(StringTable, SprintfOfAListHandsEachTextItsOwnArgument)
+{
+    ZorGui::StringTable table;
+    const char three[] = "%s, %s and %s%%";
+    table.SetText("message:three", three);
+    const char* values[] = {"a", "b", "c"};
+    EXPECT_EQ(table.Sprintf("message:three", values, 3), "a, b and c%");
+    EXPECT_EQ(table.Sprintf("message:three", values, 1), "a,  and %");
+    EXPECT_EQ(table.Sprintf("%d %s", values, 3), "%d a");
+    EXPECT_EQ(table.Sprintf("%s%s%s%s", values, 3), "abc");
+    EXPECT_EQ(table.Sprintf("message:three", nullptr, 0), ",  and %");
+}

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +13,7 @@
 #include <string>
 
 #include "RenderTestSupport.h"
+#include "Support/WindowCapture.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DeviceWorker.h"
 #include "ZorRenderer/Texture.h"
@@ -27,31 +25,6 @@ namespace
 {
 // Four distinct channels, so that any swap of two of them shows.
 constexpr uint32_t kClearColour = 0x402060A0u;
-
-// Every pixel of the window as the X server shows it, 0xRRGGBB.
-bool CaptureWindow(void* sdlWindow, std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (!image)
-    {
-        XCloseDisplay(display);
-        return false;
-    }
-    pixels.resize(size_t(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            pixels[size_t(y) * width + x] = uint32_t(XGetPixel(image, int(x), int(y))) & 0xFFFFFFu;
-    XDestroyImage(image);
-    XCloseDisplay(display);
-    return true;
-}
 
 size_t CountPixels(const std::vector<uint32_t>& pixels, uint32_t colour)
 {
@@ -83,7 +56,7 @@ bool RenderUntil(RenderThread& thread, Renderer& renderer, void* window, std::ve
         thread.AddEndSceneWork();
         if (!WaitUntil([&ran] { return ran.load(); }))
             return false;
-        if (CaptureWindow(window, pixels, 320, 240) && shown(pixels))
+        if (TestSupport::CaptureWindow(window, pixels, 320, 240) && shown(pixels))
             return true;
     }
     return false;

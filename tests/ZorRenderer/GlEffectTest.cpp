@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "GlThreadFixture.h"
 #include "Platform/Gpu/EffectBinary.h"
 #include "Platform/Gpu/EffectSource.h"
 #include "Platform/Gpu/GlGpuEffect.h"
 #include "Platform/Gpu/NullGpu.h"
 #include "Platform/Gpu/NullGpuEffect.h"
-#include "RenderTestSupport.h"
-#include "Support/GlTestSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 #include "ZorRenderer/Bucket.h"
@@ -59,32 +58,7 @@ std::string Report(IGpuEffect& effect)
     return report;
 }
 
-class GlEffectTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!GlTest::HasDisplay())
-            GTEST_SKIP() << GlTest::kNoDisplay;
-        m_thread = std::make_unique<RenderThread>();
-        m_thread->SetRenderer(&m_renderer);
-        RendererInitDesc desc;
-        desc.width = 64;
-        desc.height = 64;
-        m_thread->SetInitDesc(desc);
-        ASSERT_TRUE(m_thread->Start());
-        ASSERT_TRUE(m_thread->HasDevice());
-        ASSERT_STREQ(m_renderer.GetGpuSystem()->GetBackendName(), "opengl");
-    }
-    void TearDown() override { m_thread.reset(); }
-    void OnRenderThread(const std::function<void()>& body)
-    {
-        ASSERT_TRUE(RunOnRenderThread(*m_thread, body));
-    }
-
-    Renderer m_renderer;
-    std::unique_ptr<RenderThread> m_thread;
-};
+using GlEffectTest = GlThreadFixture;
 } // namespace
 
 TEST_F(GlEffectTest, OneCompiledEffectReportsTheSameOnBothDevices)

@@ -7,9 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "GlThreadFixture.h"
 #include "Platform/Gpu/GlGpuDevice.h"
-#include "RenderTestSupport.h"
-#include "Support/GlTestSupport.h"
 #include "Support/LogCapture.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Format.h"
@@ -25,24 +24,10 @@ namespace
 {
 using GlTest::Counting;
 
-// A render thread on the OpenGL backend in its own window; each step runs on it.
-class GlTextureTest : public ::testing::Test
+// The texture references a test made are released on the render thread at its end.
+class GlTextureTest : public GlThreadFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (!GlTest::HasDisplay())
-            GTEST_SKIP() << GlTest::kNoDisplay;
-        m_thread = std::make_unique<RenderThread>();
-        m_thread->SetRenderer(&m_renderer);
-        RendererInitDesc desc;
-        desc.width = 64;
-        desc.height = 64;
-        m_thread->SetInitDesc(desc);
-        ASSERT_TRUE(m_thread->Start());
-        ASSERT_TRUE(m_thread->HasDevice());
-        ASSERT_STREQ(m_renderer.GetGpuSystem()->GetBackendName(), "opengl");
-    }
     void TearDown() override
     {
         if (!m_thread)
@@ -53,11 +38,7 @@ protected:
                 for (BufferReference* reference : m_references)
                     m_renderer.ReleaseReference(reference);
             });
-        m_thread.reset();
-    }
-    void OnRenderThread(const std::function<void()>& body)
-    {
-        ASSERT_TRUE(RunOnRenderThread(*m_thread, body));
+        GlThreadFixture::TearDown();
     }
     BufferReference* Texture(uint32_t flags, int32_t format, uint32_t width, uint32_t height, uint16_t depth,
                              uint16_t levels)
@@ -107,8 +88,6 @@ protected:
         return bytes;
     }
 
-    Renderer m_renderer;
-    std::unique_ptr<RenderThread> m_thread;
     std::vector<BufferReference*> m_references;
 };
 } // namespace

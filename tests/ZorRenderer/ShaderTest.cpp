@@ -5,6 +5,7 @@
 
 #include "Common/Crc32.h"
 #include "DrawTestSupport.h"
+#include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
 
 namespace RenderTest
@@ -105,6 +106,20 @@ TEST_F(ShaderTest, LayoutsComeFromUsedParametersWithSemantics)
     // Half floats for the tint: 8 bytes.
     EXPECT_EQ(instance->GetElement(1).format, int32_t(FORMAT_A16B16G16R16F));
     EXPECT_EQ(instance->GetSize(), 72u);
+
+    // Layouts are built once, and only from an effect.
+    {
+        Common::CAssertCapture asserts;
+        shader->BuildLayouts();
+        EXPECT_TRUE(asserts.Contains("InputLayout already exist"));
+    }
+    EXPECT_EQ(shader->GetConstantLayout(), constants);
+    Shader bare;
+    bare.SetName("Bare", "", 1);
+    Common::CAssertCapture asserts;
+    bare.BuildLayouts();
+    EXPECT_TRUE(asserts.Contains("No Effect !"));
+    EXPECT_EQ(bare.GetConstantLayout(), nullptr);
 }
 
 TEST_F(ShaderTest, HandlesAreGivenOnlyForTheTechniquesThatUseThem)

@@ -52,30 +52,55 @@ void CActorCrafter::Serialize(ZorRenderer::Serializer s)
         int16_t id = static_cast<int16_t>(order.m_uId);
         s.SerializeShort(&id);
         order.m_uId = static_cast<uint16_t>(id);
-        for (int32_t* field : {&order.m_iValue, &order.m_iSlot, &order.m_iKind, &order.m_iSheetId,
-                               &order.m_iRequestId, &order.m_aiExtra[0], &order.m_aiExtra[1]})
+        int32_t room = order.m_uRoom;
+        for (int32_t* field : {&order.m_iRoomType, &room, &order.m_iKind, &order.m_iRecipeId,
+                               &order.m_aiExtra[0], &order.m_aiExtra[1], &order.m_aiExtra[2]})
             s.SerializeInt(field);
+        order.m_uRoom = static_cast<uint16_t>(room);
         s.SerializeBool(&order.m_bInProgress);
     }
 }
 
-bool CActorCrafter::AddCraft(int32_t value, int32_t slot, int32_t kind, int32_t sheetId, int32_t requestId,
-                             int32_t extra, int32_t secondExtra)
+bool CActorCrafter::AddCraft(int32_t roomType, uint16_t roomId, int32_t kind, int32_t recipeId,
+                             int32_t extraA, int32_t extraB, int32_t extraC)
 {
     if (m_pSession)
-        m_pSession->Trace("Crafter::AddCraft", static_cast<float>(requestId));
-    if (kind < 1 || kind >= kPackageKinds || m_aOrders.Count() >= kMaxOrders)
+        m_pSession->Trace("Crafter::AddCraft", static_cast<float>(extraA));
+    if (kind < kKindRoomBuild || kind > kKindScenarioCraft)
+    {
+        Common::ShowAssert("switch not in case AddCraft");
         return false;
-    SCraftOrder& order = m_aOrders.Add();
+    }
+    if (m_aOrders.Count() >= kMaxOrders)
+        return false;
+    SCraftOrder order;
     order.m_uId = m_uNextCraftId++;
-    order.m_iValue = value;
-    order.m_iSlot = slot;
+    order.m_iRoomType = roomType;
     order.m_iKind = kind;
-    order.m_iSheetId = sheetId;
-    order.m_iRequestId = requestId;
-    order.m_aiExtra[0] = extra;
-    order.m_aiExtra[1] = secondExtra;
+    order.m_iRecipeId = recipeId;
+    order.m_aiExtra[0] = extraA;
+    order.m_aiExtra[1] = extraB;
+    order.m_aiExtra[2] = extraC;
+    // A room already at work on an order takes the new one later.
+    order.m_uRoom = roomId;
+    for (const SCraftOrder& queued : m_aOrders)
+        if (roomId != 0 && queued.m_uRoom == roomId)
+            order.m_uRoom = 0;
+    m_aOrders.Add(order);
+    if (kind != kKindScenarioCraft)
+        Notify(kNoticeQueued, 0, order.m_uId);
     return true;
+}
+
+const CActorCrafter::SCraftOrder* CActorCrafter::GetNextCraft(uint16_t roomId, int32_t roomType)
+{
+    for (SCraftOrder& order : m_aOrders)
+        if (order.m_iRoomType == roomType && order.m_uRoom == 0 && order.m_iKind != kKindRoomBuild)
+        {
+            order.m_uRoom = roomId;
+            return &order;
+        }
+    return nullptr;
 }
 
 bool CActorCrafter::CancelCraft(uint16_t craftId)
@@ -91,31 +116,54 @@ bool CActorCrafter::CancelCraft(uint16_t craftId)
     return false;
 }
 
-bool CActorCrafter::RemoveCraft(int32_t requestId)
+bool CActorCrafter::RemoveCraft(int32_t key)
 {
     if (m_pSession)
-        m_pSession->Trace("Crafter::RemoveCraft", static_cast<float>(requestId));
-    const int32_t index = FindOrderIndex(requestId, false);
+        m_pSession->Trace("Crafter::RemoveCraft", static_cast<float>(key));
+    const int32_t index = FindKeyIndex(key);
     if (index < 0)
+    {
+        Common::ShowAssert("Should not be here index to remove not in vecCrafts.");
         return false;
+    }
+    const uint16_t id = m_aOrders[index].m_uId;
     m_aOrders.RemoveAt(index);
+    Notify(kNoticeRemoved, 0, id);
     return true;
 }
 
-void CActorCrafter::OnProgress(int32_t requestId, int32_t seconds, int32_t flag)
+bool CActorCrafter::ReleaseCraft(int32_t key)
+{
+    const int32_t index = FindKeyIndex(key);
+    if (index < 0)
+        return false;
+    m_aOrders[index].m_uRoom = 0;
+    Notify(kNoticeProgressOff, 0, m_aOrders[index].m_uId);
+    return true;
+}
+
+void CActorCrafter::SendCraftTimer(int32_t key, int32_t value, bool started)
 {
     if (m_pSession)
-        m_pSession->Trace("Crafter::OnProgress", static_cast<float>(flag));
-    const int32_t index = FindOrderIndex(requestId, true);
+        m_pSession->Trace("Crafter::SendCraftTimer", started ? 1.0f : 0.0f);
+    const int32_t index = FindKeyIndex(key);
     if (index < 0)
         return;
-    m_aOrders[index].m_bInProgress = flag == 1;
+    SCraftOrder& order = m_aOrders[index];
+    order.m_bInProgress = started;
+    if (order.m_iKind == kKindRoomBuild && started)
+        order.m_aiExtra[1] = 1;
+    Notify(started ? kNoticeProgressOn : kNoticeProgressOff, value, order.m_uId);
+}
+
+void CActorCrafter::Notify(int notice, int32_t value, uint16_t orderId) const
+{
     if (!m_pSession || m_iDungeon != m_pSession->GetLocalDungeonIndex())
         return;
     NoticeParams params;
-    params.m_iValue = seconds;
-    params.m_iId = static_cast<int16_t>(m_aOrders[index].m_uId);
-    m_pSession->GetHost().DeliverNotice(flag == 1 ? kNoticeProgressOn : kNoticeProgressOff, params);
+    params.m_iValue = value;
+    params.m_iId = static_cast<int16_t>(orderId);
+    m_pSession->GetHost().DeliverNotice(notice, params);
 }
 
 bool CActorCrafter::UnlockPackage(int32_t kind, int32_t tier, int32_t entry)
@@ -161,12 +209,29 @@ const CActorCrafter::SCraftOrder* CActorCrafter::FindOrderByRequest(int32_t requ
     return index < 0 ? nullptr : &m_aOrders[index];
 }
 
+const CActorCrafter::SCraftOrder* CActorCrafter::FindOrderByKey(int32_t key) const
+{
+    const int32_t index = FindKeyIndex(key);
+    return index < 0 ? nullptr : &m_aOrders[index];
+}
+
 int32_t CActorCrafter::FindOrderIndex(int32_t requestId, bool roomBuildOnly) const
 {
     for (int32_t i = 0; i < m_aOrders.Count(); ++i)
         if ((!roomBuildOnly || m_aOrders[i].m_iKind == kKindRoomBuild) &&
-            m_aOrders[i].m_iRequestId == requestId)
+            m_aOrders[i].m_aiExtra[0] == requestId)
             return i;
+    return -1;
+}
+
+int32_t CActorCrafter::FindKeyIndex(int32_t key) const
+{
+    for (int32_t i = 0; i < m_aOrders.Count(); ++i)
+    {
+        const SCraftOrder& order = m_aOrders[i];
+        if ((order.m_iKind == kKindRoomBuild && order.m_aiExtra[0] == key) || order.m_uRoom == key)
+            return i;
+    }
     return -1;
 }
 } // namespace Gnar

@@ -1,6 +1,7 @@
 // CActorCrafter: a player dungeon's crafting and tech tree: the package lists by package kind
-// and tier, the recipe lists by craft list and recipe type, and the queue of craft orders
-// (a room build is an order of kind 1 that keeps its request id). Lockstep state.
+// and tier, the recipe lists by craft list and recipe type, and the queue of craft orders that
+// the rooms work through (a room build is an order of kind Room whose first further integer is
+// its build request id). Lockstep state; the notices go to the local player alone.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,16 @@ public:
     static constexpr int kCraftLists = 4;
     static constexpr int kRecipeTypes = 10;
     static constexpr int32_t kKindRoomBuild = 1;
+    static constexpr int32_t kKindCharacter = 2;
+    static constexpr int32_t kKindScenarioCraft = 9;
     // The most orders a queue holds (a saved count beyond it is refused).
     static constexpr int32_t kMaxOrders = 1024;
-    // The notices of a craft order that starts or stops making progress.
+    // The notices of a craft order: queued, its timer started, stopped or the order released,
+    // done or cancelled.
+    static constexpr int kNoticeQueued = 27;
     static constexpr int kNoticeProgressOn = 28;
     static constexpr int kNoticeProgressOff = 29;
+    static constexpr int kNoticeRemoved = 30;
 
     struct SPackageEntry
     {
@@ -39,12 +45,15 @@ public:
     struct SCraftOrder
     {
         uint16_t m_uId = 0;
-        int32_t m_iValue = 0;
-        int32_t m_iSlot = 0;
+        // The room type of the rooms that may make it.
+        int32_t m_iRoomType = 0;
+        // The room working on it, 0 while it waits.
+        uint16_t m_uRoom = 0;
         int32_t m_iKind = 0;
-        int32_t m_iSheetId = 0;
-        int32_t m_iRequestId = 0;
-        int32_t m_aiExtra[2] = {};
+        int32_t m_iRecipeId = 0;
+        // The three further integers: for a room build its request id, then 1 once its timer
+        // started.
+        int32_t m_aiExtra[3] = {};
         bool m_bInProgress = false;
     };
 
@@ -58,17 +67,24 @@ public:
     // Dungeon, style, the next craft id, then the queued orders, their count first.
     void Serialize(ZorRenderer::Serializer s);
 
-    // Queues an order; kind 1 (a room build) takes no ingredients. False when the kind is
-    // outside 1..4.
-    bool AddCraft(int32_t value, int32_t slot, int32_t kind, int32_t sheetId, int32_t requestId,
-                  int32_t extra, int32_t secondExtra);
+    // Queues an order with the next order id, given at once to the room when the room works on
+    // no other order; for the local player notice 27 (none for a scenario craft). False ("switch
+    // not in case AddCraft") for a kind outside 1..9. The ingredients are not paid yet.
+    bool AddCraft(int32_t roomType, uint16_t roomId, int32_t kind, int32_t recipeId, int32_t extraA,
+                  int32_t extraB, int32_t extraC);
+    // The first waiting order of the room type that is no room build: given to the room.
+    const SCraftOrder* GetNextCraft(uint16_t roomId, int32_t roomType);
     // Cancels the order with that craft id; false when there is none.
     bool CancelCraft(uint16_t craftId);
-    // Removes the order of that request id; false when there is none.
-    bool RemoveCraft(int32_t requestId);
-    // The progress of the kind-1 order of that request id: flag 1 in progress, 0 stopped; for the
-    // local player's dungeon notice 28 or 29 with the seconds.
-    void OnProgress(int32_t requestId, int32_t seconds, int32_t flag);
+    // Removes the order of the craft key ("Should not be here index to remove not in vecCrafts."
+    // when none matches); for the local player notice 30. False when none matched.
+    bool RemoveCraft(int32_t key);
+    // The order of the key waits again (no room); for the local player notice 29. False when
+    // none matched.
+    bool ReleaseCraft(int32_t key);
+    // Starts or stops the timer of the order of the key; a room build that starts keeps 1 as its
+    // second further integer. For the local player notice 28 or 29 with the value.
+    void SendCraftTimer(int32_t key, int32_t value, bool started);
     // Marks the package at (kind, tier, entry) unlocked ("Package has already been unlocked"
     // when it is) and tells the scripts "DeliverNoticePackageUnlocked"; false when nothing changed.
     bool UnlockPackage(int32_t kind, int32_t tier, int32_t entry);
@@ -78,13 +94,19 @@ public:
     // The recipe list of a craft list and recipe type; null outside the table.
     Common::TArray<const CDataSheet*>* GetRecipes(int32_t craftList, int32_t recipeType);
     const Common::TArray<SCraftOrder>& GetOrders() const { return m_aOrders; }
-    // The kind-1 order of that request id, or null.
+    // The room build order of that request id, or null.
     const SCraftOrder* FindOrderByRequest(int32_t requestId) const;
+    // The order of a craft key: a room build whose request id is the key, or any order the room
+    // of that id works on; the first in queue order, or null.
+    const SCraftOrder* FindOrderByKey(int32_t key) const;
     int8_t GetDungeon() const { return m_iDungeon; }
     int32_t GetStyle() const { return m_iStyle; }
 
 private:
     int32_t FindOrderIndex(int32_t requestId, bool roomBuildOnly) const;
+    int32_t FindKeyIndex(int32_t key) const;
+    // The notice for the local player's dungeon only.
+    void Notify(int notice, int32_t value, uint16_t orderId) const;
 
     CActorSession* m_pSession = nullptr; // not owned
     int8_t m_iDungeon = -1;

@@ -35,6 +35,8 @@
 #include "Src/Game/Profile.h"
 #include "Src/Gfx/Renderer.h"
 #include "Src/Level/Level.h"
+#include "Src/Lua/Bindings/LuaBindingContext.h"
+#include "Src/Lua/LuaManager.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/SteamAPI/SteamAPI.h"
@@ -204,6 +206,9 @@ CActorSession* CActorGame::CreateSession()
         host = m_pOwnSessionHost.get();
     }
     m_pSession = std::make_unique<CActorSession>(*host);
+    // The script host that runs now runs the world's scripts: its functions reach this world.
+    m_pBindingContext = std::make_unique<CLuaBindingContext>(*this);
+    m_pBindingContext->Attach(CLuaManager::GetInstance());
     return m_pSession.get();
 }
 
@@ -213,6 +218,7 @@ void CActorGame::ReleaseSession()
         return;
     m_pSession->Shutdown();
     m_pSession.reset();
+    m_pBindingContext.reset();
 }
 
 CLevel* CActorGame::CreateLevel()

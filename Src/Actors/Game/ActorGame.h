@@ -27,6 +27,7 @@ class CActorCamera;
 class CActorController;
 class CActorGui;
 class CActorSession;
+class CLuaBindingContext;
 class CCommandWorld;
 class CDataSheet_Room;
 class CDataSheet_Scenario;
@@ -206,6 +207,8 @@ private:
     // Declared before the world, which calls it until deleted.
     std::unique_ptr<ISessionHost> m_pOwnSessionHost;
     std::unique_ptr<CActorSession> m_pSession;
+    // What the script host's functions reach while the world lives.
+    std::unique_ptr<CLuaBindingContext> m_pBindingContext;
     std::unique_ptr<CCommandWorld> m_pWorldQuery;
     int32_t m_iScenarioMembers = 0;
     ISessionHost* m_pSessionHost = nullptr;

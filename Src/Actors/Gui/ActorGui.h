@@ -3,6 +3,7 @@
 // screens come with the game GUI.
 #pragma once
 
+#include "Src/Actors/Gui/MsgBoxOk.h"
 #include "Src/Game/GameControlsListener.h"
 #include "Src/Game/StateMachine.h"
 
@@ -28,9 +29,12 @@ public:
     // The scenario screen while it exists, or null (not owned).
     CScenarioHud* GetScenarioHud() const { return m_pScenarioHud; }
     void SetScenarioHud(CScenarioHud* hud) { m_pScenarioHud = hud; }
+    // The OK message box the scripts open.
+    CMsgBoxOk& GetMsgBoxOk() { return m_kMsgBoxOk; }
 
 private:
     CChatBox* m_pChatBox = nullptr;
     CScenarioHud* m_pScenarioHud = nullptr;
+    CMsgBoxOk m_kMsgBoxOk;
 };
 } // namespace Gnar

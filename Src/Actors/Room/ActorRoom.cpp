@@ -5,6 +5,8 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
@@ -24,6 +26,19 @@ CActorRoom::CActorRoom(CActorSession& session, int8_t dungeon, const CLevelNodeG
 {
     if (const auto* room = dynamic_cast<const CLevelNodeRoom*>(&group))
         m_iType = room->GetRoomType();
+}
+
+float CActorRoom::GetRepairTime() const
+{
+    const auto* sheet = GetSheet<CDataSheet_Room>(m_session.GetHost().GetSheets(), m_sheetName.c_str());
+    return sheet ? sheet->RepairTime : 0.0f;
+}
+
+void CActorRoom::StartGauge(float change, float duration)
+{
+    m_fGaugeDuration = duration;
+    const float fill = m_fGaugeFill + change;
+    m_fGaugeFill = fill < 0.0f ? 0.0f : (fill > 1.0f ? 1.0f : fill);
 }
 
 CActorRoom* CActorRoom::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)

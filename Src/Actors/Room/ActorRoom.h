@@ -1,6 +1,6 @@
 // CActorRoom: the actor of a built room of a dungeon: its id, type, placement and entrance
 // cells (the first is the gateway cell), its active, under-repair and highlight flags, its
-// worker and the calls the dungeon and the orders make on it. This small form records what it
+// gauge, its worker and the calls the dungeon and the orders make on it. This small form records what it
 // is asked to do and saves the least record that places it again (id, type, sheet name,
 // placement, active flag, entrance cells); the room's own script, props and full record come
 // with the room itself.
@@ -99,6 +99,15 @@ public:
     bool IsUnderRepair() const { return m_bUnderRepair; }
     void SetUnderRepair(bool repair) { m_bUnderRepair = repair; }
     bool IsHighlighted() const { return m_bHighlighted; }
+    // The repair time of the room's sheet in seconds; 0 without the sheet.
+    float GetRepairTime() const;
+    // The gauge: its duration becomes the duration and its fill changes by the change, kept
+    // within 0..1. Its value is the number scripts set beside it.
+    void StartGauge(float change, float duration);
+    float GetGaugeDuration() const { return m_fGaugeDuration; }
+    float GetGaugeFill() const { return m_fGaugeFill; }
+    float GetGaugeValue() const { return m_fGaugeValue; }
+    void SetGaugeValue(float value) { m_fGaugeValue = value; }
     uint16_t GetWorker() const { return m_uWorker; }
     void SetWorker(uint16_t worker) { m_uWorker = worker; }
     const Common::FixedVector3& GetPosition() const { return m_position; }
@@ -120,6 +129,9 @@ private:
     bool m_bActive = true;
     bool m_bUnderRepair = false;
     bool m_bHighlighted = false;
+    float m_fGaugeDuration = 0.0f;
+    float m_fGaugeFill = 0.0f;
+    float m_fGaugeValue = 0.0f;
     uint16_t m_uWorker = 0;
     bool m_bWorkRequest = false;
     int32_t m_iUserSlots = 1;

@@ -107,6 +107,12 @@ public:
     virtual void ClearPanelDisplayFlags() = 0;
     // The ambient colour of the deferred lighting.
     virtual void SetAmbientColour(const Common::Vector3& colour) = 0;
+    // A floating label over a cell of a dungeon, shown while that dungeon is on screen (in the
+    // central zone not over a fogged cell); colour 0xAARRGGBB.
+    virtual void AddCellInGameText(int8_t /*dungeon*/, int32_t /*cell*/, const char* /*text*/,
+                                   uint32_t /*colour*/)
+    {
+    }
     // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
     virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
     // Queues a voice message of the local player's HUD for that many seconds, unless one is

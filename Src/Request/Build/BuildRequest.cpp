@@ -236,7 +236,7 @@ void CBuildRequest::ReleaseWorker()
     {
         CActorPlayerDungeon* dungeon = m_pSession->GetPlayerDungeon(m_iDungeon);
         if (dungeon && dungeon->GetCrafter())
-            dungeon->GetCrafter()->OnProgress(m_iRequestId, 0, 0);
+            dungeon->GetCrafter()->SendCraftTimer(m_iRequestId, 0, false);
     }
     m_aDigPath.Clear();
     SetStartCell(m_iDungeon, m_pStartCell);

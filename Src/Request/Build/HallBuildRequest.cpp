@@ -329,7 +329,7 @@ float CHallBuildRequest::UpdateBuildTime()
         return 0.0f;
     IBuildOrderDungeon* orders = GetOrderDungeon();
     if (orders && orders->GetOrderCrafter())
-        orders->GetOrderCrafter()->OnProgress(GetParentRequestId(), 0, 1);
+        orders->GetOrderCrafter()->SendCraftTimer(GetParentRequestId(), 0, true);
     return 0.0f;
 }
 

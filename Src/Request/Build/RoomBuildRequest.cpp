@@ -479,7 +479,7 @@ float CRoomBuildRequest::UpdateBuildTime()
     {
         IBuildOrderDungeon* orders = GetOrderDungeon();
         if (orders && orders->GetOrderCrafter())
-            orders->GetOrderCrafter()->OnProgress(GetRequestId(), int32_t(m_fRemainingBuildTime), 1);
+            orders->GetOrderCrafter()->SendCraftTimer(GetRequestId(), int32_t(m_fRemainingBuildTime), true);
     }
     else
         m_fRemainingBuildTime -= now - m_fLastGameTime;

@@ -1,5 +1,5 @@
-// CRepairRequest: an order to repair one room of a player dungeon: its id, its done flag and
-// its room, saved by its one virtual operation.
+// CRepairRequest: an order to repair one room of a player dungeon: its id, its done flag, its
+// worker and its room, saved by its one virtual operation.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,12 @@ public:
     CRepairRequest(const CRepairRequest&) = delete;
     CRepairRequest& operator=(const CRepairRequest&) = delete;
 
-    // Id, done, dungeon, room id.
+    // Done (byte), id (int32), worker (int16), dungeon (byte), room id (int16).
     virtual void Serialize(ZorRenderer::Serializer s);
+    // The worker lets the order go: in a player dungeon the nearest available worker takes it
+    // on through "SkillRepairRoom" (worker id, order id); without one, or without the room,
+    // the order is done.
+    void UnregisterWorker();
 
     void SetSession(CActorSession* session) { m_pSession = session; }
     int32_t GetId() const { return m_iId; }
@@ -36,6 +40,8 @@ public:
     void SetDone(bool done) { m_bDone = done ? 1 : 0; }
     int8_t GetDungeon() const { return m_iDungeon; }
     uint16_t GetRoomId() const { return m_uRoomId; }
+    uint16_t GetWorker() const { return m_uWorker; }
+    void SetWorker(uint16_t worker) { m_uWorker = worker; }
     // The room in the order's dungeon, or null when it is gone.
     CActorRoom* GetRoom() const;
 
@@ -43,6 +49,7 @@ private:
     CActorSession* m_pSession = nullptr; // not owned, not saved
     int32_t m_iId = 0;
     uint8_t m_bDone = 0;
+    uint16_t m_uWorker = 0;
     int8_t m_iDungeon = -1;
     uint16_t m_uRoomId = 0;
 };

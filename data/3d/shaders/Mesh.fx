@@ -1,6 +1,7 @@
 // Mesh: a textured mesh lit by one directional light over an ambient term.
-// Matrices are row-major with the translation in the fourth row; the program reads them as
-// stored (column-major), so "World * position" is the row vector times the world matrix.
+// Matrices are row-major with the translation in the fourth row; the renderer sets them
+// transposed, so they arrive as themselves and "position * World" is the row vector times the
+// world matrix.
 // Defines: SKIN=1
 parameter float4x4 World : WORLD;
 parameter float4x4 Projection : PROJECTION;
@@ -25,9 +26,9 @@ out vec3 normal;
 out vec2 uv;
 void main()
 {
-    normal = (World * vec4(NORMAL, 0.0)).xyz;
+    normal = (vec4(NORMAL, 0.0) * World).xyz;
     uv = TEXCOORD0;
-    gl_Position = Projection * (World * vec4(POSITION, 1.0));
+    gl_Position = (vec4(POSITION, 1.0) * World) * Projection;
 }
 }}
         fragment {{#version 330 core
@@ -59,17 +60,17 @@ uniform mat4 Projection;
 in vec3 POSITION;
 in vec3 NORMAL;
 in vec2 TEXCOORD0;
-// The instance's offset in world units.
-in vec4 TEXCOORD7;
+// The instance's offset in world units: instance elements take the usage indices from 3.
+in vec4 TEXCOORD3;
 out vec3 normal;
 out vec2 uv;
 void main()
 {
-    vec4 InstanceRow = TEXCOORD7;
-    normal = (World * vec4(NORMAL, 0.0)).xyz;
+    vec4 InstanceRow = TEXCOORD3;
+    normal = (vec4(NORMAL, 0.0) * World).xyz;
     uv = TEXCOORD0;
-    vec4 world = World * vec4(POSITION, 1.0);
-    gl_Position = Projection * vec4(world.xyz + InstanceRow.xyz, 1.0);
+    vec4 world = vec4(POSITION, 1.0) * World;
+    gl_Position = vec4(world.xyz + InstanceRow.xyz, 1.0) * Projection;
 }
 }}
         fragment {{#version 330 core

@@ -222,7 +222,7 @@ TEST_F(LuaCoroutineTest, ARecordTreeReadsBackWithTheSameShapeAndIds)
     }
     const int32_t values[] = {4, 5, 6};
     root->SetResultsForParent(3, values);
-    root->SetExtraFlag(true);
+    root->SetClickWait(true);
     std::string before;
     Describe(*root, before);
     EXPECT_EQ(before, "Patrol#0(Gather#1(Quick#2())Gather#3(Quick#4()))");
@@ -240,7 +240,7 @@ TEST_F(LuaCoroutineTest, ARecordTreeReadsBackWithTheSameShapeAndIds)
     EXPECT_EQ(after, before);
     EXPECT_EQ(restored.record->GetResultsForParent(), 3);
     EXPECT_EQ(restored.record->GetValues()[2], 6);
-    EXPECT_TRUE(restored.record->GetExtraFlag());
+    EXPECT_TRUE(restored.record->GetClickWait());
     EXPECT_FLOAT_EQ(restored.record->GetWaitTimer(), 0.5f);
     // Without a restored registry no thread is attached.
     EXPECT_EQ(restored.record->GetThread(), nullptr);
@@ -301,7 +301,7 @@ TEST_F(LuaCoroutineTest, TheSavedRecordKeepsItsTwelveFieldsInOrder)
     root->SetPendingReturns(2, rootValues);
     root->SetResultsForParent(3, rootValues);
     root->SetSequential(true);
-    root->SetExtraFlag(false);
+    root->SetClickWait(false);
     root->SetId(0x1234);
     const int32_t childValues[] = {0x7FFFFFFF};
     child->SetWaitTimer(-1.0f); // 0xBF800000
@@ -309,7 +309,7 @@ TEST_F(LuaCoroutineTest, TheSavedRecordKeepsItsTwelveFieldsInOrder)
     child->SetWaitCount(-2);
     child->SetResultsForParent(1, childValues);
     child->SetSequential(false);
-    child->SetExtraFlag(true);
+    child->SetClickWait(true);
     child->SetId(77);
 
     Bytes expected;

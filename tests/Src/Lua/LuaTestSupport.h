@@ -11,6 +11,7 @@
 
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
+#include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 #include "lauxlib.h"
 
@@ -120,6 +121,15 @@ private:
     TestSupport::CTempFolder m_folder;
     std::filesystem::path m_previous;
 };
+
+// How many lines of the log hold the text.
+inline size_t LinesWith(const Common::CLogCapture& log, const std::string& text)
+{
+    size_t count = 0;
+    for (const std::string& line : log.Lines())
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
 
 // Evaluates a Lua expression in the state and returns tostring of it.
 inline std::string Eval(lua_State* L, const std::string& expression)

@@ -175,7 +175,7 @@ protected:
         World().SetTrace(
             [&flags](const char* what, float value)
             {
-                if (std::string(what) == "Crafter::OnProgress")
+                if (std::string(what) == "Crafter::SendCraftTimer")
                     flags.push_back(value);
             });
         call();

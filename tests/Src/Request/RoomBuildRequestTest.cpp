@@ -243,8 +243,8 @@ TEST_F(RoomBuildRequestTest, CommitPaysMarksOrdersTheVestibuleAndQueuesTheTimer)
     const CActorCrafter::SCraftOrder* order = m_orders.m_crafter.FindOrderByRequest(1);
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->m_iKind, 1);
-    EXPECT_EQ(order->m_iValue, 4);
-    EXPECT_EQ(order->m_iSheetId, m_manager.SheetNameToId("kitchen.room"));
+    EXPECT_EQ(order->m_iRoomType, 4);
+    EXPECT_EQ(order->m_iRecipeId, m_manager.SheetNameToId("kitchen.room"));
 
     // A second paid order takes the next id; an unpaid one keeps 0 and pays nothing.
     CRoomBuildRequest second(&World(), kDungeon, int32_t(0), int32_t(0));

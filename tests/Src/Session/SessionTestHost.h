@@ -30,6 +30,14 @@
 
 namespace SessionTest
 {
+struct SCellText
+{
+    int8_t m_iDungeon;
+    int32_t m_iCell;
+    std::string m_kText;
+    uint32_t m_uColour;
+};
+
 struct SNotice
 {
     int m_iNotice;
@@ -193,6 +201,10 @@ public:
     void ClearInGameTexts() override { Log("Gui::ClearInGameTexts"); }
     void ClearPanelDisplayFlags() override { Log("Gui::ClearPanelDisplayFlags"); }
     void SetAmbientColour(const Common::Vector3& colour) override { m_ambient = colour; }
+    void AddCellInGameText(int8_t dungeon, int32_t cell, const char* text, uint32_t colour) override
+    {
+        m_kCellTexts.push_back({dungeon, cell, text ? text : "", colour});
+    }
     void AddCharacterText(const Gnar::CActorCharacter& character, const char* text, uint32_t colour) override
     {
         m_kTexts.push_back({character.GetId(), text, colour});
@@ -234,6 +246,7 @@ public:
     std::vector<std::string> m_kScriptFiles;
     std::vector<std::string> m_kScripts;
     std::vector<SNotice> m_kNotices;
+    std::vector<SCellText> m_kCellTexts;
     // The floating texts over units (id, text, colour) and the voice messages queued.
     struct SText
     {

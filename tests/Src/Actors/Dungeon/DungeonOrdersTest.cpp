@@ -76,7 +76,14 @@ TEST_F(DungeonOrdersTest, OrdersSaveTheirFieldsInOrder)
     CRepairRequest repair(m_pSession.get(), 1, 0x0506);
     repair.SetId(3);
     repair.SetDone(true);
-    EXPECT_EQ(SerialTest::WriteBytes(repair), SerialTest::Stream({{3, 4}, {1, 1}, {1, 1}, {0x0506, 2}}));
+    repair.SetWorker(7);
+    const SerialTest::Bytes saved = SerialTest::WriteBytes(repair);
+    EXPECT_EQ(saved, SerialTest::Stream({{1, 1}, {3, 4}, {7, 2}, {1, 1}, {0x0506, 2}}));
+    CRepairRequest readRepair;
+    ASSERT_TRUE(SerialTest::ReadBytes(readRepair, saved));
+    EXPECT_EQ(readRepair.GetWorker(), 7);
+    EXPECT_EQ(readRepair.GetId(), 3);
+    EXPECT_TRUE(readRepair.IsDone());
 }
 
 TEST_F(DungeonOrdersTest, ARepairOrderFindsItsRoomWhileTheRoomExists)

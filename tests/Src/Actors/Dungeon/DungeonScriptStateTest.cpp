@@ -212,46 +212,79 @@ protected:
     CActorCrafter m_crafter;
 };
 
-TEST_F(CrafterTest, OrdersAreQueuedFoundByRequestAndRemoved)
+TEST_F(CrafterTest, OrdersAreQueuedFoundByTheirKeyAndRemoved)
 {
     EXPECT_TRUE(m_crafter.AddCraft(4, 0, CActorCrafter::kKindRoomBuild, 77, 12, 0, 0));
     EXPECT_TRUE(m_crafter.AddCraft(1, 2, 3, 78, 13, 5, 6));
-    for (int32_t kind : {0, 5, -1})
+    for (int32_t kind : {0, 10, -1})
         EXPECT_FALSE(m_crafter.AddCraft(1, 0, kind, 1, 14, 0, 0)) << kind;
+    EXPECT_TRUE(m_asserts.Contains("switch not in case AddCraft"));
     ASSERT_EQ(m_crafter.GetOrders().Count(), 2);
     EXPECT_NE(m_crafter.GetOrders()[0].m_uId, m_crafter.GetOrders()[1].m_uId);
     ASSERT_NE(m_crafter.FindOrderByRequest(12), nullptr);
-    EXPECT_EQ(m_crafter.FindOrderByRequest(12)->m_iSheetId, 77);
+    EXPECT_EQ(m_crafter.FindOrderByRequest(12)->m_iRecipeId, 77);
     EXPECT_EQ(m_crafter.FindOrderByRequest(13), nullptr) << "only room builds are found by request";
+    // A key names a room build by its request id, any order by the room working on it.
+    EXPECT_EQ(m_crafter.FindOrderByKey(13), nullptr);
+    ASSERT_NE(m_crafter.FindOrderByKey(2), nullptr);
+    EXPECT_EQ(m_crafter.FindOrderByKey(2)->m_iRecipeId, 78);
 
-    EXPECT_TRUE(m_crafter.RemoveCraft(13));
-    EXPECT_FALSE(m_crafter.RemoveCraft(13));
+    EXPECT_TRUE(m_crafter.RemoveCraft(2));
+    EXPECT_FALSE(m_crafter.RemoveCraft(2));
+    EXPECT_TRUE(m_asserts.Contains("Should not be here index to remove not in vecCrafts."));
     EXPECT_FALSE(m_crafter.CancelCraft(999));
     EXPECT_TRUE(m_crafter.CancelCraft(m_crafter.GetOrders()[0].m_uId));
     EXPECT_TRUE(m_crafter.GetOrders().IsEmpty());
 }
 
-TEST_F(CrafterTest, ProgressMarksTheRoomBuildAndTellsOnlyTheLocalPlayer)
+TEST_F(CrafterTest, ARoomTakesOneOrderAtATimeAndTheNextWhenItIsFree)
+{
+    // Two weapon orders for one workshop: the first takes the room, the second waits.
+    ASSERT_TRUE(m_crafter.AddCraft(11, 5, 4, 70, 1, 2, 3));
+    ASSERT_TRUE(m_crafter.AddCraft(11, 5, 4, 71, 4, 5, 6));
+    ASSERT_TRUE(m_crafter.AddCraft(11, 0, CActorCrafter::kKindRoomBuild, 72, 30, 0, 0));
+    EXPECT_EQ(m_crafter.GetOrders()[0].m_uRoom, 5);
+    EXPECT_EQ(m_crafter.GetOrders()[1].m_uRoom, 0);
+    EXPECT_EQ(m_crafter.GetNextCraft(6, 12), nullptr) << "no order of another room type";
+    EXPECT_TRUE(m_crafter.RemoveCraft(5));
+    const CActorCrafter::SCraftOrder* next = m_crafter.GetNextCraft(5, 11);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->m_iRecipeId, 71);
+    EXPECT_EQ(next->m_uRoom, 5);
+    EXPECT_EQ(m_crafter.GetNextCraft(7, 11), nullptr) << "a room build is never handed to a room";
+    EXPECT_TRUE(m_crafter.ReleaseCraft(5));
+    EXPECT_EQ(m_crafter.GetOrders()[0].m_uRoom, 0);
+    EXPECT_FALSE(m_crafter.ReleaseCraft(99));
+    std::vector<int> notices;
+    for (const auto& notice : m_host.m_kNotices)
+        notices.push_back(notice.m_iNotice);
+    EXPECT_EQ(notices, (std::vector<int>{27, 27, 27, 30, 29}));
+}
+
+TEST_F(CrafterTest, TheTimerMarksTheRoomBuildAndTellsOnlyTheLocalPlayer)
 {
     ASSERT_TRUE(m_crafter.AddCraft(4, 0, CActorCrafter::kKindRoomBuild, 77, 12, 0, 0));
     const int16_t id = static_cast<int16_t>(m_crafter.GetOrders()[0].m_uId);
-    m_crafter.OnProgress(12, 30, 1);
+    m_crafter.SendCraftTimer(12, 30, true);
     EXPECT_TRUE(m_crafter.FindOrderByRequest(12)->m_bInProgress);
-    m_crafter.OnProgress(12, 0, 0);
+    EXPECT_EQ(m_crafter.FindOrderByRequest(12)->m_aiExtra[1], 1);
+    m_crafter.SendCraftTimer(12, 0, false);
     EXPECT_FALSE(m_crafter.FindOrderByRequest(12)->m_bInProgress);
-    m_crafter.OnProgress(99, 5, 1); // no such order: nothing
-    ASSERT_EQ(m_host.m_kNotices.size(), 2u);
-    EXPECT_EQ(m_host.m_kNotices[0].m_iNotice, 28);
-    EXPECT_EQ(m_host.m_kNotices[0].m_iValue, 30);
-    EXPECT_EQ(m_host.m_kNotices[0].m_iId, id);
-    EXPECT_EQ(m_host.m_kNotices[1].m_iNotice, 29);
+    EXPECT_EQ(m_crafter.FindOrderByRequest(12)->m_aiExtra[1], 1) << "a started build stays started";
+    m_crafter.SendCraftTimer(99, 5, true); // no such order: nothing
+    ASSERT_EQ(m_host.m_kNotices.size(), 3u);
+    EXPECT_EQ(m_host.m_kNotices[0].m_iNotice, 27);
+    EXPECT_EQ(m_host.m_kNotices[1].m_iNotice, 28);
+    EXPECT_EQ(m_host.m_kNotices[1].m_iValue, 30);
+    EXPECT_EQ(m_host.m_kNotices[1].m_iId, id);
+    EXPECT_EQ(m_host.m_kNotices[2].m_iNotice, 29);
 
     CActorCrafter remote;
     remote.Setup(m_pSession.get(), 2, 0);
     remote.AddCraft(4, 0, CActorCrafter::kKindRoomBuild, 77, 12, 0, 0);
-    remote.OnProgress(12, 30, 1);
+    remote.SendCraftTimer(12, 30, true);
     EXPECT_TRUE(remote.FindOrderByRequest(12)->m_bInProgress);
-    EXPECT_EQ(m_host.m_kNotices.size(), 2u) << "another player's dungeon posts nothing here";
+    EXPECT_EQ(m_host.m_kNotices.size(), 3u) << "another player's dungeon posts nothing here";
 }
 
 TEST_F(CrafterTest, APackageUnlocksOnceAndTellsTheScripts)
@@ -277,17 +310,18 @@ TEST_F(CrafterTest, APackageUnlocksOnceAndTellsTheScripts)
 TEST_F(CrafterTest, TheQueueReadsBackAndRefusesAnOversizedCount)
 {
     m_crafter.AddCraft(4, 1, CActorCrafter::kKindRoomBuild, 77, 12, 8, 9);
-    m_crafter.OnProgress(12, 1, 1);
+    m_crafter.SendCraftTimer(12, 1, true);
     const SerialTest::Bytes bytes = SerialTest::WriteBytes(m_crafter);
     CActorCrafter read;
     ASSERT_TRUE(SerialTest::ReadBytes(read, bytes));
     ASSERT_EQ(read.GetOrders().Count(), 1);
     const CActorCrafter::SCraftOrder& order = read.GetOrders()[0];
-    EXPECT_EQ(order.m_iValue, 4);
-    EXPECT_EQ(order.m_iSlot, 1);
-    EXPECT_EQ(order.m_iSheetId, 77);
-    EXPECT_EQ(order.m_iRequestId, 12);
-    EXPECT_EQ(order.m_aiExtra[1], 9);
+    EXPECT_EQ(order.m_iRoomType, 4);
+    EXPECT_EQ(order.m_uRoom, 1);
+    EXPECT_EQ(order.m_iRecipeId, 77);
+    EXPECT_EQ(order.m_aiExtra[0], 12);
+    EXPECT_EQ(order.m_aiExtra[1], 1);
+    EXPECT_EQ(order.m_aiExtra[2], 9);
     EXPECT_TRUE(order.m_bInProgress);
     EXPECT_EQ(read.GetDungeon(), 1);
     EXPECT_EQ(SerialTest::WriteBytes(read), bytes);

@@ -1,0 +1,99 @@
+// RegisterLuaRoom: the room group, every name in its order.
+#include "Src/Lua/Bindings/Groups/LuaGroupRegistration.h"
+#include "Src/Lua/Bindings/Groups/LuaGroups.h"
+#include "Src/Lua/Bindings/LuaBindings.h"
+
+namespace Gnar
+{
+using namespace LuaBindings;
+
+void RegisterLuaRoom(lua_State* L)
+{
+    CLuaGroupRegistration group(L);
+    group.Function("dkRegisterRoomWorker", dkRegisterRoomWorker);
+    group.Function("dkUnregisterRoomWorker", dkUnregisterRoomWorker);
+    group.Function("dkGetRoomWorker", dkGetRoomWorker);
+    group.Function("dkSetRoomWorking", dkSetRoomWorking);
+    group.Function("dkIsWorkerRequired", dkIsWorkerRequired);
+    group.Function("dkIsWorkerUser", dkIsWorkerUser);
+    group.Function("dkGetWorkerRoomRegistered", dkGetWorkerRoomRegistered);
+    group.Function("dkRegisterRoomUser", dkRegisterRoomUser);
+    group.Function("dkRegisterRoomUserId", dkRegisterRoomUserId);
+    group.Function("dkUnregisterRoomUser", dkUnregisterRoomUser);
+    group.Function("dkGetRoomUserCount", dkGetRoomUserCount);
+    group.Function("dkGetRoomUser", dkGetRoomUser);
+    group.Function("dkGetRoomUserId", dkGetRoomUserId);
+    group.Function("dkRoomHasUserSpace", dkRoomHasUserSpace);
+    group.Function("dkRoomGetUsers", dkRoomGetUsers);
+    group.Function("dkRoomGetMaxUsers", dkRoomGetMaxUsers);
+    group.Function("dkRegisterRoomHeroUser", dkRegisterRoomHeroUser);
+    group.Function("dkUnregisterRoomHeroUser", dkUnregisterRoomHeroUser);
+    group.Function("dkGetRoomHeroUser", dkGetRoomHeroUser);
+    group.Function("dkGetRoomHeroUserId", dkGetRoomHeroUserId);
+    group.Function("dkRegisterRoomPrisoner", dkRegisterRoomPrisoner);
+    group.Function("dkUnregisterRoomPrisoner", dkUnregisterRoomPrisoner);
+    group.Function("dkGetRoomPrisonerCount", dkGetRoomPrisonerCount);
+    group.Function("dkGetRoomPrisoner", dkGetRoomPrisoner);
+    group.Function("dkGetRoomPrisonerId", dkGetRoomPrisonerId);
+    group.Function("dkRoomHasPrisonerSpace", dkRoomHasPrisonerSpace);
+    group.Function("dkRoomGetPrisoners", dkRoomGetPrisoners);
+    group.Function("dkRoomPrisonerStart", dkRoomPrisonerStart);
+    group.Function("dkGetUpdateBuildTime", dkGetUpdateBuildTime);
+    group.Function("dkGetRoomTypeByRoomId", dkGetRoomTypeByRoomId);
+    group.Function("dkGetRoomTypeByRequestId", dkGetRoomTypeByRequestId);
+    group.Function("dkGetRoomIdByType", dkGetRoomIdByType);
+    group.Function("dkGetRoomsOfType", dkGetRoomsOfType);
+    group.Function("dkGetRoomIdByTypeAndIndex", dkGetRoomIdByTypeAndIndex);
+    group.Function("dkGetClosestRoom", dkGetClosestRoom);
+    group.Function("dkGetRoomType", dkGetRoomType);
+    group.Function("dkGetRoomSkillWork", dkGetRoomSkillWork);
+    group.Function("dkGetRoomSkillUse", dkGetRoomSkillUse);
+    group.Function("dkGetRoomSkillHeroUse", dkGetRoomSkillHeroUse);
+    group.Function("dkRegisterRepairWorker", dkRegisterRepairWorker);
+    group.Function("dkUnregisterRepairWorker", dkUnregisterRepairWorker);
+    group.Function("dkGetRoomFromRepairRequest", dkGetRoomFromRepairRequest);
+    group.Function("dkGetInterestCellCount", dkGetInterestCellCount);
+    group.Function("dkGetInterestCell", dkGetInterestCell);
+    group.Function("dkGetDestructionAnim", dkGetDestructionAnim);
+    group.Function("dkRoomPlayPropAnim", dkRoomPlayPropAnim);
+    group.Function("dkRoomPlayPropAnimTime", dkRoomPlayPropAnimTime);
+    group.Function("dkIsRoomPropAnim", dkIsRoomPropAnim);
+    group.Function("dkRoomPlayPropDestruct", dkRoomPlayPropDestruct);
+    group.Function("dkSetRepaired", dkSetRepaired);
+    group.Function("dkBeginRoomRepair", dkBeginRoomRepair);
+    group.Function("dkBeginRoomDeactivate", dkBeginRoomDeactivate);
+    group.Function("dkBuildRoom", dkBuildRoom);
+    group.Function("dkIsRoomActive", dkIsRoomActive);
+    group.Function("dkActivateRoom", dkActivateRoom);
+    group.Function("dkDeactivateRoom", dkDeactivateRoom);
+    group.Function("dkActivateRoomInstant", dkActivateRoomInstant);
+    group.Function("dkDeactivateRoomInstant", dkDeactivateRoomInstant);
+    group.Function("dkSetRoomBusy", dkSetRoomBusy);
+    group.Function("dkIsRoomBusy", dkIsRoomBusy);
+    group.Function("dkUpdateRoomState", dkUpdateRoomState);
+    group.Function("dkAddCraft", dkAddCraft);
+    group.Function("dkGetNextCraft", dkGetNextCraft);
+    group.Function("dkClearCraft", dkClearCraft);
+    group.Function("dkReleaseCraft", dkReleaseCraft);
+    group.Function("dkSendCraftTimer", dkSendCraftTimer);
+    group.Function("dkAddRoomBuildRequest", dkAddRoomBuildRequest);
+    group.Function("dkSetAllGameplayPropsVisible", dkSetAllGameplayPropsVisible);
+    group.Function("dkSetGameplayPropVisible", dkSetGameplayPropVisible);
+    group.Function("dkSetGameplayPropPosition", dkSetGameplayPropPosition);
+    group.Function("dkGetGameplayPropPosition", dkGetGameplayPropPosition);
+    group.Function("dkSetGameplayPropOrientation", dkSetGameplayPropOrientation);
+    group.Function("dkGetGameplayPropOrientation", dkGetGameplayPropOrientation);
+    group.Function("dkMoveGameplayProp", dkMoveGameplayProp);
+    group.Function("dkStopGameplayPropMove", dkStopGameplayPropMove);
+    group.Function("dkEquipPropGameplay", dkEquipPropGameplay);
+    group.Function("dkEquipPropGameplayBone", dkEquipPropGameplayBone);
+    group.Function("dkAttachCharacterToProp", dkAttachCharacterToProp);
+    group.Function("dkGetRoomRepData", dkGetRoomRepData);
+    group.Function("dkSetInteractionEnable", dkSetInteractionEnable);
+    group.Function("dkSetTargetRoom", dkSetTargetRoom);
+    group.Function("dkGetRoomAngle", dkGetRoomAngle);
+    group.Function("dkSetGaugeValue", dkSetGaugeValue);
+    group.Function("dkGetDestroyedInterests", dkGetDestroyedInterests);
+    group.Function("dkAddDestroyedInterest", dkAddDestroyedInterest);
+}
+} // namespace Gnar

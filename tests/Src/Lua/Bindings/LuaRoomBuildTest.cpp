@@ -1,0 +1,294 @@
+// The script functions of room orders, crafts and repairs, and the workers' functions on build
+// orders, called from a script host whose functions reach the build-order fixture's world.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Lua/Bindings/LuaBindingContext.h"
+#include "Src/Lua/LuaTestSupport.h"
+#include "Src/Request/Build/BuildOrderCalls.h"
+#include "Src/Request/Build/RoomBuildRequest.h"
+#include "Src/Request/Repair/RepairRequest.h"
+#include "Src/Request/RoomBuildFixture.h"
+
+using namespace Gnar;
+using LuaTest::Eval;
+
+namespace
+{
+class LuaRoomBuildTest : public BuildTest::CRoomBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        CRoomBuildTest::SetUp();
+        ::testing::internal::CaptureStderr();
+        m_lua.StartLua("");
+        ::testing::internal::GetCapturedStderr();
+        m_pContext = std::make_unique<CLuaBindingContext>(World());
+        m_pContext->Attach(&m_lua);
+        SetGrid(LeftBlockGrid());
+    }
+    void TearDown() override
+    {
+        m_pContext.reset();
+        CRoomBuildTest::TearDown();
+    }
+
+    std::string Lua(const std::string& expression) { return Eval(m_lua.GetState(), expression); }
+    std::string Call(const std::string& format, int32_t value)
+    {
+        const size_t at = format.find("%d");
+        return Lua(format.substr(0, at) + std::to_string(value) + format.substr(at + 2));
+    }
+    int32_t Index(int32_t x, int32_t y) { return Grid().GetCellIndex(*At(x, y)); }
+    uint16_t Worker(int32_t x, int32_t y)
+    {
+        CActorCharacter* worker = World().SpawnCharacter(kDungeon, Index(x, y), "Imp.character", kDungeon, 0, 0);
+        EXPECT_NE(worker, nullptr);
+        return worker ? worker->GetId() : 0;
+    }
+    CActorPlayerDungeon& Dungeon() { return *World().GetPlayerDungeon(kDungeon); }
+    // A repair order of the room, which the player dungeon gives the worker (its only
+    // available worker, off the list once it has the job).
+    CRepairRequest& Order(uint16_t roomId, uint16_t worker)
+    {
+        Dungeon().AddAvailableWorker(World().GetCharacterById(worker));
+        auto* request = new CRepairRequest(&World(), kDungeon, roomId);
+        Dungeon().AddRepairRequest(request);
+        Dungeon().RemoveAvailableWorker(worker);
+        return *request;
+    }
+
+    CLuaManager m_lua;
+    std::unique_ptr<CLuaBindingContext> m_pContext;
+};
+
+TEST_F(LuaRoomBuildTest, AScriptPlacesARoomAtOnceOrOrdersItPaid)
+{
+    const int32_t material = m_orders.m_economy.GetMaterial();
+    const std::string room = Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, true)", Index(7, 6));
+    EXPECT_NE(room, "0");
+    EXPECT_NE(Dungeon().GetRoom(uint16_t(std::stoi(room))), nullptr);
+    EXPECT_EQ(m_orders.m_aRequests.Count(), 0) << "an instant room leaves no order";
+    EXPECT_EQ(m_orders.m_economy.GetMaterial(), material) << "and costs nothing";
+
+    SetGrid(LeftBlockGrid());
+    EXPECT_EQ(Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, false)", Index(7, 6)), "0");
+    // One paid room order (after the vestibule order of its closed gateway).
+    const int32_t orders = m_orders.m_aRequests.Count();
+    ASSERT_GE(orders, 1);
+    const auto* paid = dynamic_cast<const CRoomBuildRequest*>(m_orders.m_aRequests[orders - 1]);
+    ASSERT_NE(paid, nullptr);
+    EXPECT_NE(paid->GetRequestId(), 0);
+    for (int32_t i = 0; i + 1 < orders; ++i)
+        EXPECT_EQ(dynamic_cast<const CRoomBuildRequest*>(m_orders.m_aRequests[i]), nullptr);
+    EXPECT_LT(m_orders.m_economy.GetMaterial(), material);
+
+    EXPECT_EQ(Call("dkAddRoomBuildRequest('nosuchroom', 1, %d, 0, false)", Index(7, 6)), "0");
+    EXPECT_EQ(Lua("dkAddRoomBuildRequest('kitchen', 1, 225, 0, true)"), "0");
+    EXPECT_EQ(Lua("dkAddRoomBuildRequest('kitchen', 1, -1, 0, true)"), "0");
+    EXPECT_EQ(m_asserts.Count(), 2u);
+    EXPECT_TRUE(m_asserts.Contains("index out of range"));
+    EXPECT_EQ(Lua("dkAddRoomBuildRequest('kitchen', 1, -5, 0)"), "0");
+    EXPECT_TRUE(m_asserts.Contains("dkAddRoomBuildRequest: BadArguments"));
+    EXPECT_EQ(m_orders.m_aRequests.Count(), orders);
+}
+
+TEST_F(LuaRoomBuildTest, TheBuildTimeCountsDownInGameSecondsAndTheRoomIsBuilt)
+{
+    CRoomBuildRequest& order = Ordered();
+    const int32_t id = order.GetRequestId();
+    const float full = order.GetRemainingBuildTime();
+    ASSERT_GT(full, 1.0f);
+    World().Step(50.0f);
+    EXPECT_FLOAT_EQ(std::stof(Call("dkGetUpdateBuildTime(1, %d)", id)), full);
+    for (int i = 0; i < 20; ++i)
+        World().Step(50.0f);
+    EXPECT_NEAR(std::stof(Call("dkGetUpdateBuildTime(1, %d)", id)), full - 1.0f, 1e-3f);
+    for (int i = 0; i < int(full * 20.0f) + 10; ++i)
+        World().Step(50.0f);
+    EXPECT_LT(std::stof(Call("dkGetUpdateBuildTime(1, %d)", id)), 0.0f) << "it keeps counting past 0";
+    EXPECT_EQ(Lua("dkGetUpdateBuildTime(1, 999)"), "0");
+    EXPECT_EQ(Call("dkGetRoomTypeByRequestId(1, %d)", id), "4");
+    EXPECT_EQ(Lua("dkGetRoomTypeByRequestId(1, 999)"), "0");
+
+    EXPECT_EQ(Call("dkBuildRoom(0, %d)", id), "0");
+    EXPECT_TRUE(m_asserts.Contains("Specified ID does not correpond to a player dungeon! Imminent crash!"));
+    EXPECT_EQ(Call("dkBuildRoom(9, %d)", id), "0");
+    EXPECT_TRUE(m_asserts.Contains("TArray Index out of range"));
+    EXPECT_EQ(Lua("dkBuildRoom(1, 999)"), "0");
+    EXPECT_FALSE(order.IsDone());
+    const std::string room = Call("dkBuildRoom(1, %d)", id);
+    ASSERT_NE(room, "0");
+    EXPECT_TRUE(order.IsDone());
+    EXPECT_NE(Dungeon().GetRoom(uint16_t(std::stoi(room))), nullptr);
+    EXPECT_EQ(m_orders.m_crafter.FindOrderByRequest(id), nullptr) << "the build's craft order left the queue";
+    EXPECT_TRUE(m_log.Contains("Build room done"));
+}
+
+TEST_F(LuaRoomBuildTest, CraftOrdersGoToTheRoomsOfTheirType)
+{
+    const uint16_t room =
+        uint16_t(std::stoi(Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, true)", Index(7, 6))));
+    ASSERT_NE(room, 0);
+    EXPECT_EQ(Call("dkAddCraft(1, %d, 4, 70, 1, 2, 3)", room), "true");
+    EXPECT_EQ(Call("dkAddCraft(1, %d, 4, 71)", room), "true");
+    EXPECT_EQ(Lua("dkAddCraft(1, 0, 4, 71)"), "false");
+    EXPECT_EQ(Lua("dkAddCraft(1, 999, 4, 71)"), "false");
+    ASSERT_EQ(m_orders.m_crafter.GetOrders().Count(), 2);
+    EXPECT_EQ(m_orders.m_crafter.GetOrders()[0].m_uRoom, room);
+    EXPECT_EQ(m_orders.m_crafter.GetOrders()[1].m_uRoom, 0) << "the room was busy";
+    // The room takes the next order with its integers, and finishes the first it works on.
+    EXPECT_EQ(Call("table.concat({dkGetNextCraft(1, %d)}, ',')", room), "4,71,0,0,0");
+    EXPECT_EQ(Call("table.concat({dkGetNextCraft(1, %d)}, ',')", room), "-1,0,0,0,0") << "none waits";
+    Call("dkClearCraft(1, %d)", room);
+    ASSERT_EQ(m_orders.m_crafter.GetOrders().Count(), 1);
+    EXPECT_EQ(m_orders.m_crafter.GetOrders()[0].m_iRecipeId, 71);
+    EXPECT_EQ(Call("dkReleaseCraft(1, %d)", room), "0");
+    EXPECT_EQ(m_orders.m_crafter.GetOrders()[0].m_uRoom, 0);
+    EXPECT_EQ(Call("dkSendCraftTimer(1, %d, 5, true)", room), "0");
+
+    m_asserts.Clear();
+    Lua("dkClearCraft(1, 4242)");
+    EXPECT_EQ(m_asserts.Messages(),
+              std::vector<std::string>{"Should not be here index to remove not in vecCrafts."});
+    m_asserts.Clear();
+    Lua("dkClearCraft(1)");
+    EXPECT_TRUE(m_asserts.Contains("dkClearCraft: BadArguments"));
+    // The missing key reads 0, the room of every waiting order.
+    EXPECT_EQ(m_orders.m_crafter.GetOrders().Count(), 0);
+}
+
+TEST_F(LuaRoomBuildTest, RepairsHaveOneWorkerAndTheGaugeRunsForTheRoomsTime)
+{
+    const uint16_t roomId =
+        uint16_t(std::stoi(Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, true)", Index(7, 6))));
+    CActorRoom* room = Dungeon().GetRoom(roomId);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(Lua("dkBeginRoomRepair(1, 4321)"), "6.5");
+    GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->RepairTime = 4.0f;
+    EXPECT_EQ(Call("dkBeginRoomRepair(1, %d)", roomId), "4");
+    EXPECT_FLOAT_EQ(room->GetGaugeDuration(), 4.0f);
+    EXPECT_FLOAT_EQ(room->GetGaugeFill(), 1.0f);
+
+    const uint16_t first = Worker(2, 6);
+    const uint16_t second = Worker(3, 6);
+    CRepairRequest& request = Order(roomId, first);
+    const std::string id = std::to_string(request.GetId());
+    EXPECT_EQ(Call("dkUnregisterRepairWorker(%d)", first), "-1");
+    EXPECT_EQ(Call("dkRegisterRepairWorker(%d, " + id + ")", first), "true");
+    EXPECT_EQ(Call("dkRegisterRepairWorker(%d, " + id + ")", second), "false");
+    EXPECT_EQ(request.GetWorker(), first);
+    EXPECT_TRUE(room->IsUnderRepair());
+    EXPECT_EQ(Lua("dkGetRoomFromRepairRequest(1, " + id + ")"), std::to_string(roomId));
+    EXPECT_EQ(Lua("dkGetRoomFromRepairRequest(1, 999)"), "-1");
+
+    // The worker lets go: no worker is available, so the repair is dropped.
+    EXPECT_EQ(Call("dkUnregisterRepairWorker(%d)", first), id);
+    EXPECT_EQ(request.GetWorker(), 0);
+    EXPECT_FALSE(room->IsUnderRepair());
+    EXPECT_TRUE(request.IsDone());
+
+    // Declared repaired through a request without a worker: nothing.
+    CRepairRequest& another = Order(roomId, second);
+    const std::string other = std::to_string(another.GetId());
+    Call("dkSetRepaired(%d, " + other + ")", second);
+    EXPECT_FALSE(another.IsDone());
+    Call("dkRegisterRepairWorker(%d, " + other + ")", second);
+    Call("dkSetRepaired(%d, " + other + ")", second);
+    EXPECT_TRUE(another.IsDone());
+}
+
+TEST_F(LuaRoomBuildTest, ARepairHandedOnGoesToTheNearestAvailableWorker)
+{
+    const uint16_t roomId =
+        uint16_t(std::stoi(Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, true)", Index(7, 6))));
+    const uint16_t first = Worker(2, 6);
+    const uint16_t idle = Worker(4, 6);
+    CRepairRequest& request = Order(roomId, first);
+    const std::string id = std::to_string(request.GetId());
+    Call("dkRegisterRepairWorker(%d, " + id + ")", first);
+    Dungeon().AddAvailableWorker(World().GetCharacterById(idle));
+    m_host.m_kScripts.clear();
+    Call("dkUnregisterRepairWorker(%d)", first);
+    EXPECT_FALSE(request.IsDone());
+    EXPECT_EQ(m_host.m_kScripts,
+              std::vector<std::string>{"Script:SkillRepairRoom(" + std::to_string(idle) + "," + id + ")"});
+}
+
+TEST_F(LuaRoomBuildTest, WorkersTakeOrdersOneEachAndLetThemAllGo)
+{
+    CRoomBuildRequest& order = Ordered();
+    const int32_t id = order.GetRequestId();
+    const uint16_t worker = Worker(2, 6);
+    const uint16_t other = Worker(3, 6);
+    EXPECT_EQ(Call("dkIsValidRequest(%d, " + std::to_string(id) + ")", worker), "true");
+    EXPECT_EQ(Call("dkIsValidRequest(%d, 999)", worker), "false");
+    EXPECT_EQ(Call("dkRegisterWorker(%d, " + std::to_string(id) + ")", worker), "true");
+    EXPECT_EQ(Call("dkRegisterWorker(%d, " + std::to_string(id) + ")", worker), "false");
+    EXPECT_EQ(Call("dkRegisterWorker(%d, " + std::to_string(id) + ")", other), "false");
+    EXPECT_EQ(order.GetWorker(), worker);
+    EXPECT_EQ(Call("type(dkGetNextCellToDig(%d, " + std::to_string(id) + "))", worker), "table");
+    EXPECT_EQ(Call("#dkGetNextCellToDig(%d, 999)", worker), "0");
+    EXPECT_EQ(Call("select('#', dkDig(%d, 999))", worker), "0");
+    EXPECT_EQ(Call("dkGetRequestStartCell(%d, 999)", worker), "0");
+
+    // A second order on the same worker: both let go at once.
+    auto hall = std::make_unique<CRoomBuildRequest>(&World(), kDungeon, true);
+    ASSERT_TRUE(hall->Commit(kDungeon, At(3, 9), true, false, false));
+    const int32_t second = hall->GetRequestId();
+    m_orders.AddRequest(std::move(hall));
+    EXPECT_EQ(Call("dkRegisterWorker(%d, " + std::to_string(second) + ")", worker), "true");
+    Call("dkUnregisterWorker(%d)", worker);
+    for (const CBuildRequest* request : m_orders.m_aRequests)
+        EXPECT_EQ(request->GetWorker(), 0);
+
+    // The first argument of the holding functions is a dungeon, not a character.
+    Call("dkSetRequestTempUnavailable(1, %d, true)", id);
+    EXPECT_TRUE(order.IsTempUnavailable());
+    Call("dkSetRequestTempUnavailable(1, %d, false)", id);
+    EXPECT_FALSE(order.IsTempUnavailable());
+    ASSERT_EQ(World().GetCharacterById(2) != nullptr, true);
+    Call("dkSetRequestTempUnavailable(2, %d, true)", id);
+    EXPECT_FALSE(order.IsTempUnavailable()) << "dungeon 2's orders, not the order of character 2";
+    Lua("dkSetAllTempUnavailable(1, true)");
+    EXPECT_TRUE(order.IsTempUnavailable());
+    Call("dkSetRequestWaitBomb(1, %d)", id);
+    EXPECT_TRUE(order.IsWaitingForBomb());
+
+    Call("dkAddAvailableWorker(%d)", other);
+    Call("dkAddAvailableWorker(%d)", other);
+    EXPECT_EQ(Dungeon().GetAvailableWorkers().Count(), 1);
+}
+
+// An order that lists no cells and answers a cell of its own, as a dug-out order does.
+class CDugOrder : public CBuildRequest
+{
+public:
+    CDugOrder(CActorSession* session, int32_t id, int32_t answer) : CBuildRequest(session), m_iAnswer(answer)
+    {
+        SetDungeon(1);
+        SetRequestId(id);
+    }
+    int32_t GetNextCellsToDig(uint16_t, CellList&) override { return m_iAnswer; }
+
+private:
+    int32_t m_iAnswer;
+};
+
+TEST_F(LuaRoomBuildTest, AnOrderWhoseCellsAreAllDugHandsOutItsOwnCellOrNothing)
+{
+    const uint16_t worker = Worker(2, 6);
+    m_orders.AddRequest(std::make_unique<CDugOrder>(&World(), 41, 37));
+    m_orders.AddRequest(std::make_unique<CDugOrder>(&World(), 42, -1));
+    EXPECT_EQ(Call("table.concat(dkGetNextCellToDig(%d, 41), ',')", worker), "37");
+    EXPECT_EQ(Call("#dkGetNextCellToDig(%d, 42)", worker), "0");
+}
+} // namespace
