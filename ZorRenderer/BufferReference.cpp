@@ -6,8 +6,86 @@
 #include "Common/Logger.h"
 #include "ZorRenderer/InputLayout.h"
 
+#include "Common/Utils/ObjectPool.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define VORLUND_POOL_POISON 1
+#endif
+#endif
+
 namespace ZorRenderer
 {
+namespace
+{
+// Raw room for one reference: constructing it writes nothing (a freed one stays poisoned).
+struct alignas(16) ReferenceStorage
+{
+    ReferenceStorage() {}
+    unsigned char bytes[sizeof(BufferReference)];
+};
+using ReferencePool =
+    Common::SelfLocked<Common::CObjectPool<ReferenceStorage, Common::CPoolGrowthConstantN<1024>>>;
+
+// Never destroyed: references may be freed by statics that go after it.
+ReferencePool& GetReferencePool()
+{
+    static ReferencePool* s_pool = new ReferencePool();
+    return *s_pool;
+}
+
+// A freed reference stays poisoned for the sanitizer, all but the pool's link at its start.
+void Poison(void* memory, bool poisoned)
+{
+#ifdef VORLUND_POOL_POISON
+    auto* bytes = static_cast<unsigned char*>(memory) + sizeof(void*);
+    if (poisoned)
+        ASAN_POISON_MEMORY_REGION(bytes, sizeof(ReferenceStorage) - sizeof(void*));
+    else
+        ASAN_UNPOISON_MEMORY_REGION(bytes, sizeof(ReferenceStorage) - sizeof(void*));
+#else
+    (void)memory;
+    (void)poisoned;
+#endif
+}
+} // namespace
+
+void* BufferReference::operator new(size_t size)
+{
+    if (size != sizeof(BufferReference))
+        return ::operator new(size);
+    ReferencePool& pool = GetReferencePool();
+    Common::MT::CScopeLock<ReferencePool> lock(pool);
+    void* memory = pool.Get().Allocate(__FILE__, __LINE__);
+    if (!memory)
+        throw std::bad_alloc();
+    Poison(memory, false);
+    return memory;
+}
+
+void BufferReference::operator delete(void* memory, size_t size)
+{
+    if (!memory)
+        return;
+    if (size != sizeof(BufferReference))
+    {
+        ::operator delete(memory);
+        return;
+    }
+    ReferencePool& pool = GetReferencePool();
+    Common::MT::CScopeLock<ReferencePool> lock(pool);
+    pool.Get().Free(static_cast<ReferenceStorage*>(memory));
+    Poison(memory, true);
+}
+
+size_t BufferReference::GetPoolCapacity()
+{
+    ReferencePool& pool = GetReferencePool();
+    Common::MT::CScopeLock<ReferencePool> lock(pool);
+    return pool.Get().GetCapacity();
+}
+
 uint32_t BufferReference::GetStride() const
 {
     return m_pLayout ? m_pLayout->GetSize() : 0;

@@ -65,6 +65,13 @@ public:
     BufferReference(const BufferReference&) = delete;
     BufferReference& operator=(const BufferReference&) = delete;
 
+    // References come from one locked pool of 16-byte aligned objects that grows by 1024 and
+    // keeps freed ones for reuse.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size);
+    // The objects the pool holds, free ones included.
+    static size_t GetPoolCapacity();
+
     // The layout's stride in bytes, 0 without a layout.
     uint32_t GetStride() const;
     // Size ÷ stride; 0 without a layout or with stride 0.

@@ -13,7 +13,17 @@ bool UpdateBufferWorker::DoWork(Renderer& renderer)
 
 bool DeleteBufferWorker::DoWork(Renderer& renderer)
 {
-    renderer.ReleaseReference(TakeHeldReference());
+    if (m_pDeviceOnly)
+        renderer.ReleaseDeviceBuffer(m_pDeviceOnly);
+    else
+        renderer.ReleaseReference(TakeHeldReference());
+    return true;
+}
+
+bool UpdateBufferStatusWorker::DoWork(Renderer&)
+{
+    if (m_pReference)
+        m_pReference->SetStatus(m_status | BUFFER_STATUS_CHANGED);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // of a reference, or free a reference's device object, on the render thread.
 #pragma once
 
+#include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/RenderWorker.h"
 
@@ -20,12 +21,37 @@ private:
 };
 
 // Releases one count of the reference, which it holds until then; the last count deletes it.
+// Without countOnly it frees the reference's device object instead, keeping the reference.
 class DeleteBufferWorker : public PooledWorker<DeleteBufferWorker, Renderer>
 {
 public:
-    explicit DeleteBufferWorker(BufferReference* reference) { HoldReference(reference); }
+    explicit DeleteBufferWorker(BufferReference* reference, bool releaseCount = true)
+        : m_pDeviceOnly(releaseCount ? nullptr : reference)
+    {
+        if (releaseCount)
+            HoldReference(reference);
+    }
     int GetQueue() const override { return QUEUE_RELEASE; }
     bool DoWork(Renderer& renderer) override;
+
+private:
+    BufferReference* m_pDeviceOnly;
+};
+
+// Sets the reference's status to the value with the changed bit.
+class UpdateBufferStatusWorker : public PooledWorker<UpdateBufferStatusWorker, Renderer>
+{
+public:
+    UpdateBufferStatusWorker(BufferReference* reference, uint32_t status)
+        : m_pReference(reference), m_status(status)
+    {
+    }
+    int GetQueue() const override { return QUEUE_UPDATE; }
+    bool DoWork(Renderer& renderer) override;
+
+private:
+    BufferReference* m_pReference;
+    uint32_t m_status;
 };
 
 // Frees the reference's device object when nothing counts the reference any more; the
@@ -33,11 +59,16 @@ public:
 class ReleaseBufferReferenceHandleWorker : public PooledWorker<ReleaseBufferReferenceHandleWorker, Renderer>
 {
 public:
-    explicit ReleaseBufferReferenceHandleWorker(BufferReference* reference) : m_pReference(reference) {}
+    // The bucket of the reference, when given, stays until the work is gone.
+    explicit ReleaseBufferReferenceHandleWorker(BufferReference* reference, Bucket* bucket = nullptr)
+        : m_pReference(reference), m_bucket(bucket)
+    {
+    }
     int GetQueue() const override { return QUEUE_RELEASE; }
     bool DoWork(Renderer& renderer) override;
 
 private:
     BufferReference* m_pReference;
+    BucketHold m_bucket;
 };
 } // namespace ZorRenderer

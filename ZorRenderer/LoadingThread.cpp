@@ -41,9 +41,9 @@ void LoadingThread::DelayRenderWork(WorkerBase<Renderer>* work, int count)
     AddWork(new LoadingThreadDelayRenderWorkWorker(work, count));
 }
 
-void LoadingThread::DelayReleaseBufferReferenceHandle(BufferReference* reference)
+void LoadingThread::DelayReleaseBufferReferenceHandle(BufferReference* reference, Bucket* bucket)
 {
-    AddWork(new DelayReleaseBufferReferenceHandleWorker(reference));
+    AddWork(new DelayReleaseBufferReferenceHandleWorker(reference, bucket));
 }
 
 void LoadingThread::QueueRelease()

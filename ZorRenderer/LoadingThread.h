@@ -12,6 +12,7 @@
 
 namespace ZorRenderer
 {
+class Bucket;
 class BufferReference;
 class Clipmap;
 class Texture;
@@ -33,8 +34,9 @@ public:
     // The fence's second step (see RenderThread::DelayRenderWork).
     void DelayRenderWork(WorkerBase<Renderer>* work, int count);
     // Frees the reference's device object on the render thread, if nothing counts the
-    // reference by then, after every load and processing queued before.
-    void DelayReleaseBufferReferenceHandle(BufferReference* reference);
+    // reference by then, after every load and processing queued before. The reference's
+    // bucket, when given, is held until then: a bucket released meanwhile is deleted after.
+    void DelayReleaseBufferReferenceHandle(BufferReference* reference, Bucket* bucket = nullptr);
     // Queues the work that ends this thread.
     void QueueRelease();
 

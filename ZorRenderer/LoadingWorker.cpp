@@ -33,7 +33,7 @@ bool AddRendererWorker::DoWork(RenderThread& owner)
 bool DelayReleaseBufferReferenceHandleWorker::DoWork(RenderThread& owner)
 {
     owner.GetLoadingThread().AddProcessWork(
-        new AddRendererWorker(new ReleaseBufferReferenceHandleWorker(m_pReference)));
+        new AddRendererWorker(new ReleaseBufferReferenceHandleWorker(m_pReference, m_bucket.Get())));
     return true;
 }
 

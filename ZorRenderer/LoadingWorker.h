@@ -3,6 +3,7 @@
 // both threads.
 #pragma once
 
+#include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/RenderWorker.h"
 #include "ZorRenderer/ThreadedWorkManager.h"
 
@@ -64,11 +65,16 @@ class DelayReleaseBufferReferenceHandleWorker
     : public PooledWorker<DelayReleaseBufferReferenceHandleWorker, RenderThread>
 {
 public:
-    explicit DelayReleaseBufferReferenceHandleWorker(BufferReference* reference) : m_pReference(reference) {}
+    DelayReleaseBufferReferenceHandleWorker(BufferReference* reference, Bucket* bucket)
+        : m_pReference(reference), m_bucket(bucket)
+    {
+    }
     bool DoWork(RenderThread& owner) override;
 
 private:
     BufferReference* m_pReference;
+    // The reference's bucket stays until the release has run.
+    BucketHold m_bucket;
 };
 
 // Ends the loading thread.

@@ -13,6 +13,7 @@
 #include "ZorRenderer/ParticleSystemLayout.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/PropertyVisitor.h"
+#include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/Shader.h"
 
 namespace ZorRenderer
@@ -43,6 +44,20 @@ BufferReference* MakeBuffer(const std::vector<InputElementDesc>& elements, uint3
     return buffer;
 }
 } // namespace
+
+void Property::CreateBuffers(const std::vector<InputElementDesc>& constants,
+                             const std::vector<InputElementDesc>& dynamics,
+                             const std::vector<InputElementDesc>& instance, uint32_t multiplier)
+{
+    const std::vector<InputElementDesc>* descriptions[3] = {&constants, &dynamics, &instance};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (m_pBuffers[i])
+            m_pBuffers[i]->AddRef();
+        else
+            m_pBuffers[i] = MakeBuffer(*descriptions[i], i == 2 ? multiplier : 1);
+    }
+}
 
 Property::~Property()
 {
@@ -191,9 +206,9 @@ void Property::Init()
             modifier->DeclareBuffers(dynamics, instance);
         largest = std::max(largest, modifier->GetMaxQuantity());
     }
-    m_pBuffers[0] = MakeBuffer(constants, 1);
-    m_pBuffers[1] = MakeBuffer(dynamics, 1);
-    m_pBuffers[2] = MakeBuffer(instance, largest);
+    RenderThread::CreateProperty(this, constants.data(), uint32_t(constants.size()), instance.data(),
+                                 uint32_t(instance.size()), dynamics.data(), uint32_t(dynamics.size()),
+                                 largest);
     if (!m_pDeviceMap)
         m_pDeviceMap = InputLayoutMap::Create();
     if (largest > 1)
@@ -206,14 +221,19 @@ void Property::Release(Renderer& renderer)
         renderer.ReleaseParameterBlocks(m_pDeviceMap);
     InputLayoutMap::Release(m_pDeviceMap);
     m_pDeviceMap = nullptr;
+    ReleaseBuffers(renderer);
+    ClearModifiers();
+    m_readHeap.Clear();
+}
+
+void Property::ReleaseBuffers(Renderer& renderer)
+{
     for (BufferReference*& buffer : m_pBuffers)
     {
         if (buffer)
             renderer.ReleaseReference(buffer);
         buffer = nullptr;
     }
-    ClearModifiers();
-    m_readHeap.Clear();
 }
 
 void Property::CopyState(const Property& other)

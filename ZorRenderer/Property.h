@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Common/Serialization/Serializer.h"
 #include "Common/Utils/Array.h"
+#include "ZorRenderer/InputLayout.h"
 
 namespace ZorRenderer
 {
@@ -102,6 +104,14 @@ public:
     // The constant buffer's layout, or null.
     InputLayout* GetConstantLayout() const;
     InputLayoutMap* GetDeviceMap() const { return m_pDeviceMap; }
+    // Takes a new device map (a bucket's property gets one when taken from the pool).
+    void SetDeviceMap(InputLayoutMap* map) { m_pDeviceMap = map; }
+    // Each of the three buffers (constant, dynamic, instance): an existing one gains a count; a
+    // missing one with descriptions is made (flags 0x1004, the shared layout of the
+    // descriptions, one row, the instance buffer multiplier rows) and counted.
+    void CreateBuffers(const std::vector<InputElementDesc>& constants,
+                       const std::vector<InputElementDesc>& dynamics,
+                       const std::vector<InputElementDesc>& instance, uint32_t multiplier);
 
     // Lays the modifiers' declarations out into the three buffers and creates them (with the
     // device map when there is none yet); an instanced property then draws nothing until its
@@ -110,6 +120,8 @@ public:
     // Releases the buffers through the renderer, the parameter blocks and the device map, and
     // drops the references on the modifiers.
     void Release(Renderer& renderer);
+    // Releases only the three buffers through the renderer.
+    void ReleaseBuffers(Renderer& renderer);
 
     // The other's mask, buffers, modifiers, key, shader, pack, quantity and cached states,
     // holding a count of each buffer and a reference on each non-orphan modifier ("Unvalid

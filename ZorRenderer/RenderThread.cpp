@@ -28,18 +28,6 @@ std::atomic<RenderThread*> s_instance{nullptr};
 constexpr int kRenderThreadPriority = 1;
 constexpr auto kSpinBeforeWait = std::chrono::microseconds(50);
 
-// One turn of a spin that keeps the processor: a yield would hand it to any other runnable
-// thread for the rest of its slice, and a spinning thread is not woken early when the event is
-// set, so on a busy machine each turn could cost milliseconds.
-inline void SpinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __asm__ __volatile__("yield");
-#endif
-}
-
 void SleepMs(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -221,11 +209,13 @@ template <typename Ready> void RenderThread::PumpAndWait(Common::CEvent& event, 
         return;
     }
     // A frame passes between two running threads in far less than the spin, and a thread
-    // that blocks takes long to wake on a busy machine. An event left set by a spin that saw
-    // the change only makes the next wait return at once.
+    // that blocks takes long to wake on a busy machine. Each turn yields: on a busy machine
+    // the thread waited for often waits for this one's processor, which a spin on the
+    // processor would hold for the whole spin. An event left set by a spin that saw the
+    // change only makes the next wait return at once.
     const auto spinEnd = std::chrono::steady_clock::now() + kSpinBeforeWait;
     while (!ready() && std::chrono::steady_clock::now() < spinEnd)
-        SpinPause();
+        std::this_thread::yield();
     if (!ready())
         event.WaitFor(1);
 }
@@ -472,15 +462,30 @@ Bucket* RenderThread::CreateBucket(const char* name)
     if (!name)
         ENGINE_ASSERT(false, "User Bucket need a name");
     Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
-    auto empty = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), nullptr);
-    size_t slot = static_cast<size_t>(empty - m_bucketSlots.begin());
+    uint32_t held = 0;
+    size_t living = 0;
+    for (const Bucket* bucket : m_bucketSlots)
+        if (bucket)
+        {
+            held |= 1u << (bucket->GetIndex() & 31);
+            ++living;
+        }
+    // Two buckets of one index would share the bucket bits of their geometries' batch keys.
+    if (living >= Bucket::kMaxBuckets)
+    {
+        ENGINE_ASSERT(false, "Too much number of buckets should be <16");
+        return nullptr;
+    }
+    if (living + 1 > 15)
+        ENGINE_ASSERT(false, "Too much number of buckets should be <16");
+    uint32_t index = 0;
+    while (held & (1u << index))
+        ++index;
+    const auto empty = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), nullptr);
+    const size_t slot = size_t(empty - m_bucketSlots.begin());
     if (empty == m_bucketSlots.end())
         m_bucketSlots.push_back(nullptr);
-    const auto inUse =
-        std::count_if(m_bucketSlots.begin(), m_bucketSlots.end(), [](Bucket* b) { return b; }) + 1;
-    if (inUse > 15)
-        ENGINE_ASSERT(false, "Too much number of buckets should be <16");
-    auto* bucket = new Bucket(*this, static_cast<uint32_t>(slot), name);
+    auto* bucket = new Bucket(*this, index, name);
     bucket->AddRef();
     m_bucketSlots[slot] = bucket;
     return bucket;
@@ -496,9 +501,17 @@ void RenderThread::DeleteBucket(Bucket* bucket)
         if (found == m_bucketSlots.end())
             ENGINE_ASSERT(false, "Bucket not in slot !");
         else
-            *found = nullptr;
+            m_bucketSlots.erase(found);
     }
     bucket->Release();
+}
+
+void RenderThread::ForgetBucket(const Bucket* bucket)
+{
+    Common::MT::CScopeLock<Common::CMutex> lock(m_bucketLock);
+    const auto found = std::find(m_bucketSlots.begin(), m_bucketSlots.end(), bucket);
+    if (found != m_bucketSlots.end())
+        m_bucketSlots.erase(found);
 }
 
 void RenderThread::QueueDeleteBucket(Bucket* bucket)

@@ -23,7 +23,12 @@
 namespace ZorRenderer
 {
 class Bucket;
+class Geometry;
+class InputLayout;
 class InputLayoutMap;
+class Property;
+struct GeometryStreamList;
+struct InputElementDesc;
 class Link;
 class MaterialLibrary;
 class PropertyModifier;
@@ -155,10 +160,18 @@ public:
     // Registers a query for the calling thread's next work here; null does nothing.
     void SetQuery(const spQuery& query);
 
+    // A new bucket, counted once, in the first empty slot or appended, with the lowest index
+    // no living bucket holds ("User Bucket need a name" for none; "Too much number of buckets
+    // should be <16" for the sixteenth). Geometry batch keys hold the index in 4 bits: a
+    // bucket beyond 16 living ones is refused, null, with the same report.
     Bucket* CreateBucket(const char* name);
+    // Takes the bucket's slot out, moving the later slots down (each bucket keeps its index),
+    // and drops one count ("Bucket not in slot !" for one not there, which still loses it).
     void DeleteBucket(Bucket* bucket);
     // Queues the work that deletes the bucket on the render thread.
     void QueueDeleteBucket(Bucket* bucket);
+    // A bucket being destroyed leaves its slot, when it still has one.
+    void ForgetBucket(const Bucket* bucket);
     Bucket* GetDefaultBucket() const { return m_pDefaultBucket; }
     // The bucket in slot, null for an empty or missing slot.
     Bucket* GetBucketSlot(int slot) const;
@@ -183,6 +196,56 @@ public:
     // Copies the stream's bytes ("Bad file size" when fewer could be read than its size) and
     // queues the work that makes their effect for the shader; an empty stream queues nothing.
     void CompileEffect(IOSTreamBase& stream, Shader* shader);
+
+    // Resource works (RenderThreadResources.cpp). Direct ones touch no device: update blocks
+    // of a reference ("Null buffer reference"), of elements of a geometry's stream ("Null
+    // geometry", "Invalid buffer index", "Null buffer", "Buffer has no layout"; null for a
+    // range past the stream) and of a texture region (width × height × depth × the layout's
+    // bits ÷ 8; null for a region past its level).
+    static BufferUpdatePtr AllocBufferUpdate(BufferReference* reference, uint32_t size, uint32_t offset,
+                                             uint16_t level, uint16_t face);
+    static void FreeBufferUpdate(BufferUpdatePtr block);
+    static BufferUpdatePtr AllocGeometryStreamUpdate(Geometry* geometry, uint32_t stream, uint32_t first,
+                                                     uint32_t count);
+    static BufferUpdatePtr AllocTextureUpdate(BufferReference* reference, const BufferRegion& region,
+                                              const BufferRegion* source, uint16_t level, uint16_t face);
+    // New uncounted references from the pool: count elements of the layout (or of the shared
+    // layout of the descriptions) with the resource flags.
+    static BufferReference* CreateBufferReference(uint32_t count, uint32_t flags, InputLayout* layout);
+    static BufferReference* CreateBufferReferenceFromElements(uint32_t count, uint32_t flags,
+                                                              const InputElementDesc* elements,
+                                                              uint32_t elementCount);
+    // Counts every stream of the list and installs it.
+    static void SetGeometryStreams(Geometry* geometry, const GeometryStreamList& list);
+    // A vertex stream (flags 1) of the layout and an index stream (flags 2) of 3 × triangles
+    // 16-bit "INDICE"; or only the vertex stream.
+    static void CreateGeometryStreams(Geometry* geometry, uint32_t vertexCount, uint32_t triangleCount,
+                                      const InputElementDesc* elements, uint32_t elementCount);
+    static void CreateLayoutStream(Geometry* geometry, uint32_t vertexCount, const InputElementDesc* elements,
+                                   uint32_t elementCount);
+    // The property's three buffers (Property::CreateBuffers); "NULL Property !" for none.
+    static void CreateProperty(Property* property, const InputElementDesc* constants, uint32_t constantCount,
+                               const InputElementDesc* instance, uint32_t instanceCount,
+                               const InputElementDesc* dynamics, uint32_t dynamicCount, uint32_t multiplier);
+    // Queued ones: the status | 0x800 (update queue, "Null buffer ref!"); the device object
+    // freed, the reference kept; the texture's reference released ("Texture with NULL
+    // BufferReference : shouldn't happen"); the geometry's streams released and, standalone,
+    // the geometry deleted; the property's buffers released ("Trying to Release a NULL
+    // Property"); the property's key cleared (update queue). The rest in the release queue;
+    // null does nothing.
+    void UpdateBufferStatus(BufferReference* reference, uint32_t status);
+    void ReleaseBufferDeviceObject(BufferReference* reference);
+    void DeleteTexture(Texture* texture);
+    void DeleteGeometry(Geometry* geometry);
+    void ReleasePropertyBuffers(Property* property);
+    void SetPropertyDirty(Property* property);
+
+    // Visitor works (VisitorWorker.h): a copy of the visitor applied to the target in the
+    // render queue, again every frame while it has time left; owned by the bucket (cancelled
+    // with it) or by a value of the caller's.
+    template <typename V>
+    void AddVisitorWork(PropertyModifier* target, const V& visitor, const Bucket* bucket);
+    template <typename V> void AddVisitorWork(PropertyModifier* target, const V& visitor, uint64_t ownerKey);
 
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.

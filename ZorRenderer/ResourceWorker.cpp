@@ -4,7 +4,9 @@
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/EffectCompiler.h"
+#include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/LoadingThread.h"
+#include "ZorRenderer/Property.h"
 #include "ZorRenderer/Shader.h"
 #include "ZorRenderer/Texture.h"
 
@@ -48,7 +50,7 @@ bool UpdateStreamingTextureBufferReferenceWorker::DoWork(Renderer&)
     {
         if (reference->GetReferenceCount() != 0 && reference->DecrementCount() != 0)
             return true;
-        m_pBucket->GetOwner().GetLoadingThread().DelayReleaseBufferReferenceHandle(reference);
+        m_pBucket->GetOwner().GetLoadingThread().DelayReleaseBufferReferenceHandle(reference, m_pBucket);
         return true;
     }
     if (reference->GetReferenceCount() != 0 && !reference->HasDeviceSide())
@@ -65,6 +67,37 @@ bool EffectCompilerWorker::DoWork(Renderer& renderer)
         EffectCompiler::CreateEffectFromMemory(*device, m_bytes.data(), m_bytes.size());
     if (effect && m_pShader)
         m_pShader->SetEffect(std::move(effect), &renderer);
+    return true;
+}
+
+bool DeleteTextureWorker::DoWork(Renderer& renderer)
+{
+    renderer.DeleteTexture(m_pTexture);
+    return true;
+}
+
+bool DeleteGeometryWorker::DoWork(Renderer& renderer)
+{
+    if (!m_pGeometry)
+        return true;
+    m_pGeometry->ReleaseStreams(renderer);
+    if (m_pGeometry->m_batchKey == 0xFFFFFFFFu)
+        delete m_pGeometry;
+    m_pGeometry = nullptr;
+    return true;
+}
+
+bool ReleasePropertyBufferHandleWorker::DoWork(Renderer& renderer)
+{
+    if (m_pProperty)
+        m_pProperty->ReleaseBuffers(renderer);
+    return true;
+}
+
+bool SetPropertyDirtyWorker::DoWork(Renderer&)
+{
+    if (m_pProperty)
+        m_pProperty->SetLastKey(0, 0);
     return true;
 }
 } // namespace ZorRenderer

@@ -63,4 +63,53 @@ private:
     std::vector<uint8_t> m_bytes;
     Shader* m_pShader;
 };
+
+// Releases the texture's buffer reference and clears the texture's pointer to it.
+class DeleteTextureWorker : public PooledWorker<DeleteTextureWorker, Renderer>
+{
+public:
+    explicit DeleteTextureWorker(Texture* texture) : m_pTexture(texture) {}
+    int GetQueue() const override { return QUEUE_RELEASE; }
+    bool DoWork(Renderer& renderer) override;
+
+private:
+    Texture* m_pTexture;
+};
+
+// Releases every stream of the geometry; a standalone geometry (batch key all ones, made on
+// the heap) is deleted too, a bucket's pooled one stays in its pool.
+class DeleteGeometryWorker : public PooledWorker<DeleteGeometryWorker, Renderer>
+{
+public:
+    explicit DeleteGeometryWorker(Geometry* geometry) : m_pGeometry(geometry) {}
+    int GetQueue() const override { return QUEUE_RELEASE; }
+    bool DoWork(Renderer& renderer) override;
+
+private:
+    Geometry* m_pGeometry;
+};
+
+// Releases the property's buffers.
+class ReleasePropertyBufferHandleWorker : public PooledWorker<ReleasePropertyBufferHandleWorker, Renderer>
+{
+public:
+    explicit ReleasePropertyBufferHandleWorker(Property* property) : m_pProperty(property) {}
+    int GetQueue() const override { return QUEUE_RELEASE; }
+    bool DoWork(Renderer& renderer) override;
+
+private:
+    Property* m_pProperty;
+};
+
+// Clears both words of the property's key, to be computed again.
+class SetPropertyDirtyWorker : public PooledWorker<SetPropertyDirtyWorker, Renderer>
+{
+public:
+    explicit SetPropertyDirtyWorker(Property* property) : m_pProperty(property) {}
+    int GetQueue() const override { return QUEUE_UPDATE; }
+    bool DoWork(Renderer& renderer) override;
+
+private:
+    Property* m_pProperty;
+};
 } // namespace ZorRenderer

@@ -164,6 +164,18 @@ inline bool FlushReleaseQueue(ZorRenderer::RenderThread& thread)
     return WaitUntil([&ran] { return ran.load(); });
 }
 
+// Flushes release queues until the bucket deletion's line is in the log (a bucket goes once
+// the last count of it does, which may travel through the loading and process threads).
+template <typename Log> bool WaitForBucketDeletion(ZorRenderer::RenderThread& thread, const Log& log)
+{
+    return WaitUntil(
+        [&]
+        {
+            FlushReleaseQueue(thread);
+            return log.Contains("DeleteBucketWorker::DoWork\n");
+        });
+}
+
 // The delayed release of a texture reference's device object through a started render
 // thread: it runs behind what was queued before it on the loading and then the process
 // thread, and frees the device object only while nothing counts the reference. The

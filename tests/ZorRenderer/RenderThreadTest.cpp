@@ -283,11 +283,12 @@ TEST_F(RenderThreadTest, BucketSlotReports)
     EXPECT_TRUE(asserts.Contains("Too much number of buckets should be <16"));
     EXPECT_EQ(buckets.back()->GetIndex(), 15u);
 
-    // A freed slot is taken by the next bucket; living buckets keep their index.
+    // The later slots move down; living buckets keep their index, and the next bucket takes
+    // the lowest free one.
     Bucket* third = buckets[2];
     m_thread->DeleteBucket(buckets[1]);
     EXPECT_EQ(third->GetIndex(), 3u);
-    EXPECT_EQ(m_thread->GetBucketSlot(3), third);
+    EXPECT_EQ(m_thread->GetBucketSlot(2), third);
     Bucket* reused = m_thread->CreateBucket("Reused");
     EXPECT_EQ(reused->GetIndex(), 2u);
     buckets[1] = reused;

@@ -8,6 +8,7 @@
 #include "Common/Serialization/SerialTestSupport.h"
 #include "RenderTestSupport.h"
 #include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/Texture.h"
@@ -30,7 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        m_thread->DeleteBucket(m_bucket);
+        if (m_bucket)
+            m_thread->DeleteBucket(m_bucket);
         RenderThreadFixture::TearDown();
     }
     // Walks the holder as the run says: read (or a skip-mode read) of bytes, or a skip-mode
@@ -144,6 +146,35 @@ TEST_F(TextureHolderFileTest, AStreamedHolderReadTwiceAndReleasedTwiceQueuesOneR
     ASSERT_TRUE(SkipWrite(third));
     EXPECT_TRUE(asserts.Contains("Negative Texture Streaming Refcount"));
     Settle();
+}
+
+TEST_F(TextureHolderFileTest, ABucketDeletedWhileAStreamedReleaseTravelsGoesAfterIt)
+{
+    TextureHolder holder;
+    ASSERT_TRUE(Read(holder, Pinned(false, true)));
+    Settle();
+    Texture* texture = holder.GetHeldTexture();
+    ASSERT_NE(texture, nullptr);
+    BufferReference* reference = texture->m_pRef;
+    ASSERT_NE(reference, nullptr);
+    // A device object for the delayed release to free.
+    const InputElementDesc texel = InputElementDesc::Make("TEXEL", Platform::Gpu::FORMAT_A8R8G8B8);
+    reference->m_flags = BBF_RESOURCE_TEXTURE | BBF_RESOURCE_2D;
+    reference->m_pLayout = InputLayoutTree::GetInstance().GetLayout(&texel, 1);
+    reference->m_width = 4;
+    reference->m_height = 4;
+    reference->m_level = 1;
+    ASSERT_TRUE(RunOnRenderThread(*m_thread, [&] { EXPECT_TRUE(m_renderer.CreateDeviceBuffer(reference)); }));
+    // The release sets off through the loading, process and render threads, and again
+    // through the first two; the bucket is let go at once.
+    Common::CAssertCapture asserts;
+    Common::CLogCapture log;
+    ASSERT_TRUE(SkipWrite(holder));
+    m_thread->DeleteBucket(m_bucket);
+    m_bucket = nullptr;
+    ASSERT_TRUE(WaitForBucketDeletion(*m_thread, log));
+    // The device object went with the delayed release, before the bucket.
+    EXPECT_FALSE(asserts.Contains("Anti bug to avoid texture leak"));
 }
 
 TEST_F(TextureHolderFileTest, StreamingUpdatesNeedATextureAndABucket)

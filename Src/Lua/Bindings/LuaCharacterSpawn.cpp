@@ -1,5 +1,7 @@
 // The script functions of characters: spawning, removal, owners and identity; a function not built yet says
 // so once and answers its default.
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 
@@ -71,7 +73,11 @@ int dkGetCurrentDungeon(lua_State* L)
 }
 int dkGetParentDungeon(lua_State* L)
 {
-    return LuaStub(L, "dkGetParentDungeon", "0");
+    CLuaArgs args(L, "dkGetParentDungeon", "Bad arguments");
+    args.Check(1, 1, "n");
+    // A unit's own dungeon is the one it stands in until units change dungeons.
+    const CActorCharacter* character = args.Character(1);
+    return args.PushInt(character ? character->GetDungeon() : 0);
 }
 int dkGetTeam(lua_State* L)
 {

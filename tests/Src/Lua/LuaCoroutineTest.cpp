@@ -21,28 +21,6 @@ using Gnar::CLuaManager;
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-template <typename Root> Bytes WriteRoot(Root& root)
-{
-    ZorRenderer::IOSTreamMemory stream;
-    stream.OpenWrite(nullptr);
-    ZorRenderer::SerializationManager manager;
-    EXPECT_TRUE(manager.SerializeRoot(root, &stream));
-    stream.SwitchToReading();
-    Bytes bytes(static_cast<size_t>(stream.GetSize()));
-    EXPECT_EQ(stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())), static_cast<int>(bytes.size()));
-    return bytes;
-}
-
-template <typename Root> bool ReadRoot(Root& root, Bytes bytes)
-{
-    ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false,
-                                               true);
-    ZorRenderer::SerializationManager manager;
-    return manager.SerializeRoot(root, &stream);
-}
-
 // The owners' side of a frame: each root record is told to resume and updated.
 void Frame(const std::vector<CLuaCoroutine*>& roots, float frameMs = 250.0f)
 {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Common/Serialization/SerializationManager.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
 #include "Support/LogCapture.h"
@@ -121,6 +124,30 @@ private:
     TestSupport::CTempFolder m_folder;
     std::filesystem::path m_previous;
 };
+
+using Bytes = std::vector<uint8_t>;
+
+// The bytes of a root object (and every record it owns) as a save writes them.
+template <typename Root> Bytes WriteRoot(Root& root)
+{
+    ZorRenderer::IOSTreamMemory stream;
+    stream.OpenWrite(nullptr);
+    ZorRenderer::SerializationManager manager;
+    EXPECT_TRUE(manager.SerializeRoot(root, &stream));
+    stream.SwitchToReading();
+    Bytes bytes(static_cast<size_t>(stream.GetSize()));
+    EXPECT_EQ(stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())), static_cast<int>(bytes.size()));
+    return bytes;
+}
+
+// Reads a root object from its bytes; false when they are refused.
+template <typename Root> bool ReadRoot(Root& root, Bytes bytes)
+{
+    ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false,
+                                               true);
+    ZorRenderer::SerializationManager manager;
+    return manager.SerializeRoot(root, &stream);
+}
 
 // How many lines of the log hold the text.
 inline size_t LinesWith(const Common::CLogCapture& log, const std::string& text)

@@ -11,6 +11,7 @@
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Lua/Bindings/LuaBindingContext.h"
+#include "Src/Lua/LuaParams.h"
 #include "Src/Lua/LuaTestSupport.h"
 #include "Src/Request/Build/BuildOrderCalls.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
@@ -290,5 +291,70 @@ TEST_F(LuaRoomBuildTest, AnOrderWhoseCellsAreAllDugHandsOutItsOwnCellOrNothing)
     m_orders.AddRequest(std::make_unique<CDugOrder>(&World(), 42, -1));
     EXPECT_EQ(Call("table.concat(dkGetNextCellToDig(%d, 41), ',')", worker), "37");
     EXPECT_EQ(Call("#dkGetNextCellToDig(%d, 42)", worker), "0");
+}
+
+// The workers' own skill scripts of the sample data, run as a unit's action runs them: started
+// as a coroutine and updated once after every step of the world.
+class LuaSkillScriptTest : public LuaRoomBuildTest
+{
+protected:
+    void LoadSkill(const char* name)
+    {
+        const std::string path = std::string(VORLUND_BINARY_DIR) + "/data/lua/Skills/" + name + ".luac";
+        ASSERT_EQ(luaL_dofile(m_lua.GetState(), path.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
+    }
+    // Runs the skill of the worker on the order until it ends; the steps it took, -1 when it
+    // did not end.
+    int Run(const char* skill, uint16_t worker, int32_t order, int steps)
+    {
+        CLuaCoroutine record;
+        TLuaParams<int32_t, int32_t> params(worker, order);
+        EXPECT_TRUE(m_lua.StartCoroutine(skill, &params, &record));
+        const float frame = 50.0f;
+        for (int step = 1; step <= steps; ++step)
+        {
+            if (!record.GetThread())
+                return step - 1;
+            World().Step(frame);
+            if (!record.Update(&frame))
+                return step;
+        }
+        return -1;
+    }
+};
+
+TEST_F(LuaSkillScriptTest, AWorkerDigsAndBuildsTheRoomThenIsIdleAgain)
+{
+    LoadSkill("SkillBuild");
+    GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->BuildTime = 1.0f;
+    CRoomBuildRequest& order = Ordered();
+    const uint16_t worker = Worker(2, 6);
+    EXPECT_GT(Run("SkillBuild", worker, order.GetRequestId(), 400), 0);
+    EXPECT_TRUE(order.IsDone());
+    EXPECT_TRUE(m_log.Contains("Build room done"));
+    EXPECT_EQ(order.GetWorker(), 0);
+    ASSERT_EQ(Dungeon().GetAvailableWorkers().Count(), 1);
+    EXPECT_EQ(Dungeon().GetAvailableWorkers()[0], worker);
+    EXPECT_FALSE(m_log.Contains("not available yet"));
+    EXPECT_FALSE(m_log.Contains("resume error"));
+    EXPECT_TRUE(m_asserts.Messages().empty());
+}
+
+TEST_F(LuaSkillScriptTest, AWorkerRepairsTheRoomForItsRepairTime)
+{
+    LoadSkill("SkillRepairRoom");
+    GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->RepairTime = 0.5f;
+    const uint16_t roomId =
+        uint16_t(std::stoi(Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, true)", Index(7, 6))));
+    CActorRoom* room = Dungeon().GetRoom(roomId);
+    ASSERT_NE(room, nullptr);
+    const uint16_t worker = Worker(2, 6);
+    CRepairRequest& request = Order(roomId, worker);
+    // Half a second of 50 ms updates, and the update that resumes.
+    EXPECT_EQ(Run("SkillRepairRoom", worker, request.GetId(), 40), 10);
+    EXPECT_TRUE(request.IsDone());
+    EXPECT_FLOAT_EQ(room->GetGaugeFill(), 1.0f);
+    EXPECT_EQ(Dungeon().GetAvailableWorkers().Count(), 1);
+    EXPECT_FALSE(m_log.Contains("not available yet"));
 }
 } // namespace

@@ -299,4 +299,44 @@ TEST_F(LuaSystemTest, TheOkBoxOfEveryPlayerWaitsForTheHostsOk)
     EXPECT_EQ(box.GetCoroutineId(), -1);
     EXPECT_EQ(Output(), (std::vector<std::string>{"on"}));
 }
+
+// The game's save of the script side: a coroutine record it owns.
+struct SSavedWaiter
+{
+    CLuaCoroutine* m_pRecord = nullptr;
+    ~SSavedWaiter() { delete m_pRecord; }
+    void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pRecord); }
+};
+
+TEST(LuaWaitSave, ACoroutineWaitingInLuaWaitGoesOnInAFreshHostAtItsNextFunction)
+{
+    CScriptFolder folder;
+    const char* script =
+        "function Waiter() Emit('before') LuaWait() Emit('after ' .. tostring(dkGetMana(1))) end";
+    Bytes records;
+    std::string state;
+    {
+        CTestLuaManager host;
+        ASSERT_TRUE(host.StartLua(folder.UserFolder().c_str()));
+        ASSERT_EQ(luaL_dostring(host.GetState(), script), 0);
+        SSavedWaiter saved;
+        saved.m_pRecord = new CLuaCoroutine();
+        ASSERT_TRUE(host.StartCoroutine("Waiter", nullptr, saved.m_pRecord));
+        EXPECT_TRUE(saved.m_pRecord->GetResumeFlag());
+        ASSERT_TRUE(host.SaveToBytes(state));
+        records = WriteRoot(saved);
+    }
+    EXPECT_EQ(Output(), (std::vector<std::string>{"before"}));
+
+    CTestLuaManager fresh;
+    ASSERT_TRUE(fresh.StartLua(folder.UserFolder().c_str()));
+    ASSERT_TRUE(fresh.Load(static_cast<int32_t>(state.size()), state.data()));
+    SSavedWaiter restored;
+    ASSERT_TRUE(ReadRoot(restored, records));
+    ASSERT_NE(restored.m_pRecord, nullptr);
+    ASSERT_TRUE(CLuaArgs::IsWaitingInYield(restored.m_pRecord));
+    const float frame = 50.0f;
+    EXPECT_FALSE(restored.m_pRecord->Update(&frame));
+    EXPECT_EQ(Output(), (std::vector<std::string>{"before", "after 0"}));
+}
 } // namespace

@@ -1,0 +1,31 @@
+-- The workers' build skill. A worker given a build order takes it, digs a round of its cells at
+-- each update and, for a room, counts the room's build time down; once the cells are dug and
+-- the time is up it builds the room. Then it lets the order go and is idle again.
+function SkillBuild(worker, request)
+	local dungeon = dkGetParentDungeon(worker)
+	if dkRegisterWorker(worker, request) then
+		local isRoom = dkGetRoomTypeByRequestId(dungeon, request) ~= 0
+		while dkIsValidRequest(worker, request) do
+			local cells = dkGetNextCellToDig(worker, request)
+			dkDig(worker, request)
+			if isRoom then
+				local left = dkGetUpdateBuildTime(dungeon, request)
+				-- Every cell dug: the order hands out its end cell alone.
+				local dug = #cells == 1 and cells[1] == dkGetRequestEndCell(worker, request)
+				if dug and left <= 0 then
+					dkBuildRoom(dungeon, request)
+					break
+				end
+			end
+			LuaWait()
+		end
+	end
+	SkillBuildCancel(worker)
+	return 0
+end
+
+-- The skill ends, or is cut short: the worker lets its orders go and is idle again.
+function SkillBuildCancel(worker)
+	dkUnregisterWorker(worker)
+	dkAddAvailableWorker(worker)
+end
