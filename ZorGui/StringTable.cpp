@@ -1,6 +1,8 @@
 // StringTable: the localised texts of the interface.
 #include "ZorGui/StringTable.h"
 
+#include <vector>
+
 #include "Common/Crc32.h"
 
 namespace ZorGui
@@ -35,34 +37,29 @@ const StringTable::FontText* StringTable::GetFontText(uint32_t id) const
     return found == m_fontTexts.end() ? nullptr : &found->second;
 }
 
+const char* StringTable::FormatOf(const char* key) const
+{
+    const char* text = key ? GetText(key) : nullptr;
+    return text ? text : key ? key : "";
+}
+
+size_t StringTable::Sprintf(char* buffer, size_t size, const char* key,
+                            std::initializer_list<TextFormat::Argument> values) const
+{
+    return TextFormat::Format(buffer, size, FormatOf(key), values);
+}
+
 std::string StringTable::Sprintf(const char* key, const char* argument) const
 {
-    return Format(key, [argument](int) { return argument; });
+    return TextFormat::Format(FormatOf(key), {argument});
 }
 
 std::string StringTable::Sprintf(const char* key, const char* const* arguments, int count) const
 {
-    return Format(key, [arguments, count](int n) { return n < count && arguments ? arguments[n] : nullptr; });
-}
-
-std::string StringTable::Format(const char* key, const std::function<const char*(int)>& argument) const
-{
-    const char* text = key ? GetText(key) : nullptr;
-    const std::string format = text ? text : (key ? key : "");
-    std::string result;
-    int next = 0;
-    for (size_t i = 0; i < format.size(); ++i)
-    {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == '%'))
-        {
-            const char* value = format[i + 1] == 's' ? argument(next++) : "%";
-            result += value ? value : "";
-            ++i;
-            continue;
-        }
-        result += format[i];
-    }
-    return result;
+    std::vector<TextFormat::Argument> values;
+    for (int i = 0; arguments && i < count; ++i)
+        values.emplace_back(arguments[i]);
+    return TextFormat::Format(FormatOf(key), values.data(), values.size());
 }
 
 void StringTable::Clear()

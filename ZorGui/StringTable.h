@@ -2,10 +2,13 @@
 // The table keeps the pointers it is given; the texts must outlive it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+
+#include "ZorGui/TextFormat.h"
 
 namespace ZorGui
 {
@@ -33,10 +36,13 @@ public:
     // The font text of a key or id, null when there is none.
     const FontText* GetFontText(const char* key) const { return GetFontText(MakeId(key)); }
     const FontText* GetFontText(uint32_t id) const;
-    // The text of a key (the key itself when there is none) with each "%s" replaced by the
-    // argument and "%%" by "%". Texts are data: no other sequence is read as a format.
+    // The text of a key (the key itself when there is none) formatted with the values
+    // (TextFormat) into a buffer of size characters; the length written.
+    size_t Sprintf(char* buffer, size_t size, const char* key,
+                   std::initializer_list<TextFormat::Argument> values) const;
+    // The same with one text, uncut.
     std::string Sprintf(const char* key, const char* argument) const;
-    // The same with a list: the n-th "%s" takes the n-th argument (none left: nothing).
+    // The same with a list of texts, each conversion taking the next one.
     std::string Sprintf(const char* key, const char* const* arguments, int count) const;
 
     size_t GetTextCount() const { return m_texts.size(); }
@@ -44,9 +50,8 @@ public:
     void Clear();
 
 private:
-    // The text of the key (the key itself without one) with "%s" replaced by argument(n) for the
-    // n-th one and "%%" by "%".
-    std::string Format(const char* key, const std::function<const char*(int)>& argument) const;
+    // The text of a key, the key itself without one.
+    const char* FormatOf(const char* key) const;
 
     std::map<uint32_t, const char*> m_texts;
     std::map<uint32_t, FontText> m_fontTexts;

@@ -1,20 +1,24 @@
-// Fuzz target of the saved pieces of a player dungeon: the build order's base body, the
-// economy, the crafter's queue, the spell book, the scenario state and the repair and transport
-// orders. The first byte picks the piece, the rest is its saved form. Whatever they hold, the
-// read keeps its counts within their bounds and the piece writes itself again.
+// Fuzz target of the saved pieces of a player dungeon and the world: the build order's base
+// body, the economy, the crafter's queue, the spell book, the scenario state, the repair and
+// transport orders, the achievement rows and the drop table. The first byte picks the piece, the rest is its
+// saved form. Whatever they hold, the read keeps its counts within their bounds and the piece writes itself
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "FuzzSupport.h"
 #include "SerializedBytes.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Session/RandomDrop.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
@@ -30,7 +34,22 @@ enum EPiece : uint8_t
     PieceScenario,
     PieceRepair,
     PieceTransport,
+    PieceAchievements,
+    PieceDropTable,
     PieceCount
+};
+
+// Rows without a world: none are built, so a read accepts only empty rows.
+struct SAchievementsPiece
+{
+    Gnar::CDungeonAchievements m_rows;
+    void Serialize(ZorRenderer::Serializer s) { m_rows.Serialize(s, 1); }
+};
+
+struct SDropTablePiece
+{
+    Gnar::SDropTable m_table;
+    void Serialize(ZorRenderer::Serializer s) { Gnar::SerializeDropTable(m_table, s); }
 };
 
 template <typename T> std::string Written(T& piece)
@@ -70,6 +89,13 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     seeds.Add("repair", std::string(1, char(PieceRepair)) + Written(repair));
     Gnar::CTransportRequest transport(4, 1, 30);
     seeds.Add("transport", std::string(1, char(PieceTransport)) + Written(transport));
+    SAchievementsPiece achievements;
+    seeds.Add("achievements", std::string(1, char(PieceAchievements)) + Written(achievements));
+    SDropTablePiece drops;
+    drops.m_table.m_iTotalWeight = 10;
+    drops.m_table.m_aDig.Add(Gnar::CRandomDrop{1, 20, 3});
+    drops.m_table.m_aHero.Add(Gnar::CRandomDrop{3, 50, 6});
+    seeds.Add("drops", std::string(1, char(PieceDropTable)) + Written(drops));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -130,13 +156,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         break;
     }
-    default:
+    case PieceAchievements:
+    {
+        SAchievementsPiece achievements;
+        Read(achievements, data, size);
+        for (int32_t k = 0; k < Gnar::CDungeonAchievements::kClasses; ++k)
+            if (achievements.m_rows.GetRow(k).Count() != 0)
+                std::abort();
+        break;
+    }
+    case PieceDropTable:
+    {
+        SDropTablePiece drops;
+        Read(drops, data, size);
+        Common::CRandom random;
+        random.Seed(7);
+        Gnar::RollRandomDrop(drops.m_table.m_aDig, drops.m_table, random);
+        break;
+    }
+    case PieceTransport:
     {
         Gnar::CTransportRequest transport;
         Read(transport, data, size);
         transport.IsFinished();
         break;
     }
+    default:
+        break;
     }
     return 0;
 }

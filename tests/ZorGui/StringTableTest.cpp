@@ -32,7 +32,7 @@ TEST(StringTable, TextsAreFoundByKeyChecksum)
     EXPECT_EQ(table.GetTextCount() + table.GetFontTextCount(), 0u);
 }
 
-TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyAndReadsNoOtherFormat)
+TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyThroughTheTypedFormatter)
 {
     ZorGui::StringTable table;
     const char unlocked[] = "You unlocked %s!";
@@ -48,7 +48,8 @@ TEST(StringTable, SprintfPutsTheArgumentIntoTheTextOfTheKeyAndReadsNoOtherFormat
     const Case cases[] = {
         {"message:unlocked", "the Fire Rune", "You unlocked the Fire Rune!"},
         {"message:unlocked", nullptr, "You unlocked !"},
-        {"message:odd", "x", "%d%n x, 100% %"},
+        // %d reads the text as 0; %n is no conversion; %s finds no argument left.
+        {"message:odd", "x", "0%n %s, 100% %"},
         {"message:missing %s", "y", "message:missing y"},
         {nullptr, "z", ""},
     };
@@ -63,8 +64,9 @@ TEST(StringTable, SprintfOfAListHandsEachTextItsOwnArgument)
     table.SetText("message:three", three);
     const char* values[] = {"a", "b", "c"};
     EXPECT_EQ(table.Sprintf("message:three", values, 3), "a, b and c%");
-    EXPECT_EQ(table.Sprintf("message:three", values, 1), "a,  and %");
-    EXPECT_EQ(table.Sprintf("%d %s", values, 3), "%d a");
-    EXPECT_EQ(table.Sprintf("%s%s%s%s", values, 3), "abc");
-    EXPECT_EQ(table.Sprintf("message:three", nullptr, 0), ",  and %");
+    // Conversions left without an argument stay as written; %d reads the text "a" as 0.
+    EXPECT_EQ(table.Sprintf("message:three", values, 1), "a, %s and %s%");
+    EXPECT_EQ(table.Sprintf("%d %s", values, 3), "0 b");
+    EXPECT_EQ(table.Sprintf("%s%s%s%s", values, 3), "abc%s");
+    EXPECT_EQ(table.Sprintf("message:three", nullptr, 0), "%s, %s and %s%");
 }

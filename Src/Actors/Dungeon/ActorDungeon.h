@@ -31,7 +31,7 @@ class CActorRoom;
 class CActorSession;
 class CDataSheet_DungeonInfo;
 class CDungeonProps;
-class CGameEventCounters;
+class CDungeonAchievements;
 class CLevelNode;
 class CLevelNodeDungeon;
 class CLuaCoroutine;
@@ -131,10 +131,10 @@ public:
     void AlterTrapCount(int32_t amount) { m_iTrapCountAdjustment += amount; }
     int32_t GetTrapCountAdjustment() const { return m_iTrapCountAdjustment; }
 
-    // The achievement counters the game events of this dungeon go to (a player dungeon's), or null.
-    CGameEventCounters* GetGameEventCounters() const { return m_pGameEvents; }
-    // The player dungeon hands its counters over (they stay its own).
-    void SetGameEventCounters(CGameEventCounters* counters) { m_pGameEvents = counters; }
+    // The achievements the game events of this dungeon go to (a player dungeon's), or null.
+    CDungeonAchievements* GetAchievements() const { return m_pAchievements; }
+    // The player dungeon hands its achievements over (they stay its own).
+    void SetAchievements(CDungeonAchievements* achievements) { m_pAchievements = achievements; }
 
     // Every prop of the dungeon starts its sound (when play starts).
     void StartPropSounds();
@@ -211,7 +211,7 @@ private:
     Common::Vector3 m_colour;
     uint8_t m_bStopAggressiveness = 0;
     int32_t m_iRotation = 0;
-    CGameEventCounters* m_pGameEvents = nullptr; // not owned
+    CDungeonAchievements* m_pAchievements = nullptr; // not owned
 };
 } // namespace Gnar
 

@@ -20,9 +20,6 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/DataSheetManager.h"
-#include "Src/Database/Sheets/DataSheet_Achievement.h"
-#include "Src/Database/Sheets/DataSheet_AchievementList.h"
-#include "Src/Database/Sheets/DataSheet_Clan.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
@@ -95,7 +92,7 @@ template <typename T, typename Test> void DeleteWhere(Common::TArray<T*>& list, 
 CActorPlayerDungeon::CActorPlayerDungeon(CActorSession& session)
     : CActorDungeon(session), m_kEconomy(&session)
 {
-    SetGameEventCounters(&m_kGameEventCounters);
+    SetAchievements(&m_kAchievements);
 }
 
 CActorPlayerDungeon::~CActorPlayerDungeon()
@@ -119,8 +116,8 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     m_iStyle = style;
     SetIndex(index);
     m_kEconomy.Init(index, style);
-    m_kGameEventCounters.Init(index, style);
-    SetUpGameEvents();
+    m_kAchievements.Setup(&GetSession(), index);
+    m_kAchievements.Init(style);
     // The level's rooms built by the base dig their vestibules, which hang lights of the style.
     CollectHallLights();
     m_iColourIndex = colourIndex;
@@ -141,36 +138,13 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     return true;
 }
 
-void CActorPlayerDungeon::SetUpGameEvents()
-{
-    const CDataSheet_Scenario* scenario = GetSession().GetScenario();
-    if (!scenario || scenario->Clans.Count() == 0)
-        return;
-    const int32_t position = m_iStyle >= 0 && m_iStyle < scenario->Clans.Count() ? m_iStyle : 0;
-    const CDataSheet_Clan* clan = scenario->Clans.GetAt(position);
-    const CDataSheet_AchievementList* list = clan ? clan->Achievements.Get() : nullptr;
-    if (!list)
-        return;
-    for (int32_t row = 0; row < CGameEventCounters::kRows; ++row)
-    {
-        const TSheetRecords<CDataSheet_Achievement>* achievements = list->GetRow(row);
-        for (int32_t i = 0; achievements && i < achievements->Count(); ++i)
-        {
-            const CDataSheet_Achievement* achievement = achievements->GetAt(i);
-            if (achievement)
-                m_kGameEventCounters.AddCounter(row, achievement->Type, achievement->Param,
-                                                achievement->Count, achievement->Distinct);
-        }
-    }
-}
-
 void CActorPlayerDungeon::ReleaseOwned()
 {
     DeleteAll(m_aBuildRequests);
     DeleteAll(m_aRepairRequests);
     DeleteAll(m_aTransportRequests);
     DeleteAll(m_aHallProps);
-    m_kGameEventCounters.Clear();
+    m_kAchievements.Clear();
     delete m_pCrafter;
     m_pCrafter = nullptr;
     if (m_pSpells)

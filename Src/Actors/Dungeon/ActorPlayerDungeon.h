@@ -10,8 +10,8 @@
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Pair.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Request/Build/BuildOrderDungeon.h"
 
 namespace Gnar
@@ -183,7 +183,8 @@ public:
     const Common::TArray<CBuildRequest*>& GetBuildRequests() const { return m_aBuildRequests; }
     const Common::TArray<CRepairRequest*>& GetRepairRequests() const { return m_aRepairRequests; }
     const Common::TArray<CTransportRequest*>& GetTransportRequests() const { return m_aTransportRequests; }
-    CGameEventCounters& GetGameEvents() { return m_kGameEventCounters; }
+    CDungeonAchievements& GetAchievementRows() { return m_kAchievements; }
+    const CDungeonAchievements& GetAchievementRows() const { return m_kAchievements; }
     CDungeonEconomy& GetEconomy() { return m_kEconomy; }
     const CDungeonEconomy& GetEconomy() const { return m_kEconomy; }
     CActorCrafter* GetCrafter() const { return m_pCrafter; }
@@ -242,8 +243,6 @@ private:
     // unlisted, with or without a cell.
     CActorCharacter* CloserWorker(const CNavCell* cell, const Common::TArray<uint16_t>& busy, float& best,
                                   CBuildRequest* accepting = nullptr);
-    // Fills the achievement rows from the scenario's clan of the dungeon's style.
-    void SetUpGameEvents();
     // The cell of this dungeon's grid that a build order works towards, or null.
     const CNavCell* TargetCell(const CBuildRequest& request) const;
     void AssignBuildJobs(Common::TArray<uint16_t>& busy);
@@ -272,7 +271,7 @@ private:
     Common::TArray<CBuildRequest*> m_aBuildRequests;         // owned
     Common::TArray<CRepairRequest*> m_aRepairRequests;       // owned
     Common::TArray<CTransportRequest*> m_aTransportRequests; // owned
-    CGameEventCounters m_kGameEventCounters;
+    CDungeonAchievements m_kAchievements;
     CDungeonEconomy m_kEconomy;
     CActorCrafter* m_pCrafter = nullptr;          // owned
     CDungeonSpells* m_pSpells = nullptr;          // owned

@@ -47,16 +47,12 @@ void CActorPlayerDungeon::Serialize(ZorRenderer::Serializer s)
     if (s.HasFailed())
         return;
     if (reading)
-    {
-        // What Init sets up from the sheets before the saved values go over it.
-        m_kGameEventCounters.Init(GetIndex(), m_iStyle);
-        SetUpGameEvents();
-    }
+        m_kAchievements.Setup(&GetSession(), GetIndex());
     s.SerializeOwnedArray(m_aBuildRequests);
     s.SerializeOwnedArray(m_aRepairRequests);
     s.SerializeOwnedArray(m_aTransportRequests);
-    // The achievement counters are set up from the sheets again; their progress is not kept.
-    SerializeEmptyArray(s, "achievement counters are not restored from a save");
+    // The rows are rebuilt from the clan's list, then take their saved progress.
+    m_kAchievements.Serialize(s, m_iStyle);
     s.Serialize(m_kEconomy);
     s.SerializeOwnedPointer(&m_pCrafter);
     s.SerializeOwnedPointer(&m_pSpells);

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+#include <string>
 
 #include "Common/Logger.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -40,6 +41,8 @@ constexpr int32_t kEventGetMagicObject = 20;
 constexpr int32_t kEventLevelUpReputation = 23;
 // The recipe kind of traps, whose Material the TrapCostLess card lowers.
 constexpr int32_t kTrapRecipe = 5;
+// The buffer of the level label.
+constexpr size_t kLevelLabelSize = 64;
 // Every sixth gain gives one more point with the ExtraTechOn6 card.
 constexpr int32_t kExtraTechEvery = 6;
 
@@ -166,6 +169,13 @@ void CDungeonEconomy::UpdateDungeonLevel()
     m_iBaseMaxWorkers += reached.MaxWorkersBonus;
     m_iBaseMaxTraps += reached.MaxTrapsBonus;
     RecordEvent(kClassReputation, kEventLevelUpReputation, 1, found);
+    if (IsLocal() && !m_pSession->GetHost().IsGameLoading())
+    {
+        ISessionHost& host = m_pSession->GetHost();
+        const std::string label =
+            host.FormatText("message:ingameevent.description_7", found + 1, kLevelLabelSize);
+        host.AddEventLabel(label.c_str(), kEventColour, 0, nullptr, false);
+    }
     m_iDungeonLevel = found;
 }
 
@@ -212,7 +222,10 @@ void CDungeonEconomy::UnlockSquadSlot()
         return;
     ISessionHost& host = m_pSession->GetHost();
     if (IsLocal())
+    {
+        host.AddEventLabel("voiceactedmess:newsquad.description", kEventColour, 0, nullptr, true);
         host.DeliverNotice(kNoticeNewSquadSlot, Notice(m_iSquadSlots, m_iDungeonIndex));
+    }
     TLuaParams<int32_t, int32_t> params(m_iDungeonIndex, m_iSquadSlots);
     host.CallScript("DeliverNoticeNewAvailableSquad", &params);
 }
@@ -254,7 +267,6 @@ int16_t CDungeonEconomy::GetSquadId(int32_t slot) const
 
 void CDungeonEconomy::AlterTechPoints(int32_t amount, bool showAlert)
 {
-    (void)showAlert;
     m_iTechPoints = std::max(Saturate(int64_t(m_iTechPoints) + amount), 0);
     if (amount <= 0)
         return;
@@ -263,7 +275,10 @@ void CDungeonEconomy::AlterTechPoints(int32_t amount, bool showAlert)
         m_iTechPoints = Saturate(int64_t(m_iTechPoints) + 1);
     if (!IsLocal())
         return;
-    m_pSession->GetHost().DeliverNotice(kNoticeTechPoints, Notice(0, m_iTechPoints));
+    ISessionHost& host = m_pSession->GetHost();
+    host.DeliverNotice(kNoticeTechPoints, Notice(0, m_iTechPoints));
+    if (showAlert)
+        host.AddEventLabel("message:gamealert.description_8", kEventColour, 0, nullptr, true);
 }
 
 // Goods.

@@ -1,20 +1,39 @@
 // CScenarioHud: the scenario screen of the in-game interface. This small form keeps the in-game
-// events it is given, newest last; their display comes with the in-game interface.
+// event labels it is given, newest last; their display comes with the in-game interface.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Src/Actors/Gui/ColourARGB.h"
 
 namespace Gnar
 {
 class CScenarioHud
 {
 public:
-    // Adds an in-game event with the text (nothing for a null text).
-    void AddEvent(const char* text);
-    const std::vector<std::string>& GetEvents() const { return m_events; }
+    // One in-game event label: its text (a localisation key when localized), colour, value and
+    // user data.
+    struct SEvent
+    {
+        std::string m_text;
+        SColourARGB m_colour;
+        int32_t m_iValue = 0;
+        void* m_pUserData = nullptr;
+        bool m_bLocalized = false;
+    };
+
+    // Adds an in-game event label (nothing for a null text).
+    void AddEvent(const char* text, SColourARGB colour, int32_t value, void* userData, bool localized);
+    // A label in white, as it is written.
+    void AddEvent(const char* text) { AddEvent(text, SColourARGB{}, 0, nullptr, false); }
+    // The texts of the labels, and the whole labels.
+    const std::vector<std::string>& GetEvents() const { return m_texts; }
+    const std::vector<SEvent>& GetEventLabels() const { return m_events; }
 
 private:
-    std::vector<std::string> m_events;
+    std::vector<std::string> m_texts;
+    std::vector<SEvent> m_events;
 };
 } // namespace Gnar

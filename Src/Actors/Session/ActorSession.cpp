@@ -148,6 +148,7 @@ bool CActorSession::Init(const CDataSheet_Scenario* scenario, int32_t difficulty
         m_aCharacters.Add(nullptr);
         if (scenario)
         {
+            InitDropTable(m_kDropTable, *scenario);
             if (hasScript)
                 m_host.LoadScriptFile(scenario->ScriptFile.Get());
             CreateDungeons(*scenario);

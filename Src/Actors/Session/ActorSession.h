@@ -16,6 +16,7 @@
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Dungeon/PushRecordArray.h"
+#include "Src/Actors/Session/RandomDrop.h"
 #include "Src/Game/StateMachine.h"
 #include "Src/Gfx/Ground.h"
 #include "Src/Navigation/NavigationWorld.h"
@@ -220,6 +221,9 @@ public:
     CActorCutSceneZone* GetActiveCutSceneZone() const { return m_pActiveCutSceneZone; }
     CPathFinder* GetPathFinder() const { return m_pPathFinder.get(); }
     CWorldMap* GetWorldMap() const { return m_pWorldMap.get(); }
+    // The loot rolls of the game: filled from the scenario's drop sheet.
+    SDropTable& GetDropTable() { return m_kDropTable; }
+    const SDropTable& GetDropTable() const { return m_kDropTable; }
     Gfx::CObject* GetLinkObject() const { return m_pLinkObject.get(); }
     int32_t GetLinkOctree() const { return m_iLinkOctree; }
     const CDataSheet_Config* GetConfig() const { return m_pConfig; }
@@ -310,6 +314,7 @@ private:
     int32_t m_iLinkOctree = -1;
     Common::TArray<int32_t> m_aExperienceThresholds;
     std::unique_ptr<CWorldMap> m_pWorldMap;
+    SDropTable m_kDropTable;
     Common::TMap<int32_t, Common::TArray<int32_t>*> m_kNoticeRegistry;
     int32_t m_aiUnlockPrices[kPackageKinds] = {};
     const CDataSheet_Scenario* m_pScenario = nullptr;

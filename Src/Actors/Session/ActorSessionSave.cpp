@@ -254,7 +254,7 @@ void CActorSession::SerializeObjects(ZorRenderer::Serializer& s)
     s.SerializeArray(m_aCharactersToDelete);
     s.SerializeOwnedArray(m_aTraps);
     s.SerializeArray(m_aTrapsToDelete);
-    SerializeEmptyPiece(s, "loot-drop tables are not restored from a save");
+    SerializeDropTable(m_kDropTable, s);
     SerializeOwned(s, m_pPathFinder, m_pSavedPathFinder);
     SerializeOwned(s, m_pWorldMap, m_pSavedWorldMap);
     s.SerializeMap(m_kNoticeRegistry);

@@ -5,6 +5,8 @@
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/States/StateGameMenus.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/Game.h"
@@ -19,6 +21,11 @@
 #include "Src/Sound/SoundManagerImpl.h"
 #include "Src/SteamAPI/SteamAPI.h"
 #include "Src/SteamAPI/SteamStats.h"
+<<<<<<< HEAD
+=======
+#include "ZorGui/StringTable.h"
+#include "ZorGui/System.h"
+>>>>>>> main
 
 namespace Gnar
 {
@@ -188,5 +195,47 @@ void CGameSessionHost::SetSpeedFactor(int factor, float value)
 {
     if (factor >= 0 && factor < CGame::SPEED_FACTOR_COUNT)
         m_game.m_afSpeedFactors[factor] = value;
+}
+
+bool CGameSessionHost::IsGameLoading()
+{
+    return m_gameActor.IsWaiting();
+}
+
+namespace
+{
+template <typename T> std::string FormatWithTable(const char* key, T value, size_t size)
+{
+    std::string text(size, '\0');
+    ZorGui::System* system = ZorGui::System::GetInstance();
+    const size_t length = system ? system->GetStringTable().Sprintf(text.data(), size, key, {value})
+                                 : ZorGui::TextFormat::Format(text.data(), size, key, {value});
+    text.resize(length);
+    return text;
+}
+} // namespace
+
+std::string CGameSessionHost::FormatText(const char* key, int32_t value, size_t size)
+{
+    return FormatWithTable(key, value, size);
+}
+
+std::string CGameSessionHost::FormatText(const char* key, const char* text, size_t size)
+{
+    return FormatWithTable(key, text, size);
+}
+
+void CGameSessionHost::AddEventLabel(const char* text, SColourARGB colour, int32_t value, void* userData,
+                                     bool localized)
+{
+    CActorGui* gui = m_gameActor.GetGuiActor();
+    if (CScenarioHud* hud = gui ? gui->GetScenarioHud() : nullptr)
+        hud->AddEvent(text, colour, value, userData, localized);
+}
+
+void CGameSessionHost::OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter)
+{
+    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
+        stats->OnGameEvent(amount, static_cast<EAchType>(type), key, filter);
 }
 } // namespace Gnar

@@ -3,9 +3,12 @@
 // host of their own, so that several worlds can run side by side in one process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Common/Math/Vector3.h"
+#include "Src/Actors/Gui/ColourARGB.h"
 
 namespace Common
 {
@@ -113,6 +116,7 @@ public:
                                    uint32_t /*colour*/)
     {
     }
+<<<<<<< HEAD
     // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
     virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
     // Queues a voice message of the local player's HUD for that many seconds, unless one is
@@ -121,5 +125,19 @@ public:
     // A kill of an avatar by the local player: the lords-killed statistic and its counter (the
     // fifth sets its achievement), then the statistics are stored.
     virtual void RecordAvatarKill() = 0;
+=======
+    // The game actor's loading flag: set while a new or saved game is being prepared.
+    virtual bool IsGameLoading() = 0;
+    // The localized text of a key formatted with one integer or one text, in size characters
+    // with the terminator (the string table's Sprintf); the key stands for a key without text.
+    virtual std::string FormatText(const char* key, int32_t value, size_t size) = 0;
+    virtual std::string FormatText(const char* key, const char* text, size_t size) = 0;
+    // An in-game event label on the scenario HUD (the text a localisation key when localized);
+    // nothing while there is no HUD.
+    virtual void AddEventLabel(const char* text, SColourARGB colour, int32_t value, void* userData,
+                               bool localized) = 0;
+    // The local player's statistics and achievements hear of a game event.
+    virtual void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) = 0;
+>>>>>>> main
 };
 } // namespace Gnar

@@ -356,7 +356,7 @@ int dkAddInGameText(lua_State* L)
     ZorGui::System* gui = ZorGui::System::GetInstance();
     ZorGui::StringTable none;
     const ZorGui::StringTable& texts = gui ? gui->GetStringTable() : none;
-    // Only "%s" and "%%" are read in the text: a script's text is never a format of its own.
+    // The text table's typed formatter reads the arguments as texts: no C format ever sees them.
     const char* plain = texts.GetText(key);
     std::string text =
         args.Count() <= 3 ? std::string(plain ? plain : key) : texts.Sprintf(key, values, count);

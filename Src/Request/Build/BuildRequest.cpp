@@ -11,7 +11,7 @@
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/SerializeCellRef.h"

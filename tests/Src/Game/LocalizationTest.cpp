@@ -249,3 +249,17 @@ TEST(LocalizationData, EnglishSampleLoads)
     EXPECT_EQ(voice->name, "vo_maxpopreached");
     EXPECT_EQ(voice->loadType, 3);
 }
+
+TEST(LocalizationData, TheSampleTextsOfTheEconomysLabelsTakeTheirValues)
+{
+    CDataFolderGuard guard(VORLUND_BINARY_DIR "/data");
+    CLocalizedTexts texts;
+    ZorGui::StringTable table;
+    ASSERT_TRUE(LoadLocalization("en", texts, table, nullptr));
+    char buffer[64];
+    table.Sprintf(buffer, sizeof(buffer), "message:ingameevent.description_7", {int32_t(3)});
+    EXPECT_STREQ(buffer, "Your dungeon reached level 3.");
+    EXPECT_EQ(table.Sprintf("message:gamealert.description_0", "Digger"), "Achievement completed: Digger");
+    EXPECT_STREQ(table.GetText("message:gamealert.description_8"), "You gained a tech point.");
+    EXPECT_STREQ(table.GetText("voiceactedmess:newsquad.description"), "A new squad can be formed.");
+}

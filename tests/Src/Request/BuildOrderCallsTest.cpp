@@ -12,7 +12,6 @@
 #include "Common/Crc32.h"
 #include "RoomBuildFixture.h"
 #include "Src/Actors/Character/ActorCharacter.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
@@ -80,8 +79,8 @@ protected:
         m_orders.AddRequest(std::move(order));
         return listed;
     }
-    int32_t FloorEvents() { return m_counters.GetRow(2)[0].m_iTotal; }
-    int32_t RoomEvents() { return m_counters.GetRow(2)[1].m_iTotal; }
+    int32_t FloorEvents() { return m_counters.GetRow(2)[0]->m_iValue; }
+    int32_t RoomEvents() { return m_counters.GetRow(2)[1]->m_iValue; }
 
     // What a worker-driven build did.
     struct SBuilt
@@ -210,8 +209,8 @@ protected:
         // Ten floor cells (five room cells, five exit cells): a third of them counts.
         EXPECT_EQ(RoomTiles(), 10);
         EXPECT_EQ(built.m_floorEvents, 10 / 3);
-        ASSERT_EQ(m_counters.GetRow(2)[1].m_aKeys.Count(), 1);
-        EXPECT_EQ(m_counters.GetRow(2)[1].m_aKeys[0], Common::Crc32String("kitchen.room", 0xFFFFFFFFu));
+        ASSERT_EQ(m_counters.GetRow(2)[1]->m_aKeys.Count(), 1);
+        EXPECT_EQ(m_counters.GetRow(2)[1]->m_aKeys[0], Common::Crc32String("kitchen.room", 0xFFFFFFFFu));
         EXPECT_EQ(RoomEvents(), 1);
         EXPECT_TRUE(built.m_pRoom->IsDone());
         EXPECT_EQ(m_orders.m_crafter.FindOrderByRequest(built.m_requestId), nullptr);
@@ -559,9 +558,9 @@ TEST_F(BuildOrderCallsTest, AWorkerBuildWhileASaveLoadsReusesTheOriginsZoneAndMa
     EXPECT_EQ(World().GetDungeon(kDungeon)->GetRoom(id), nullptr);
     EXPECT_TRUE(request.IsDone());
     EXPECT_TRUE(log.Contains("Build room done"));
-    // The worker's build records its events even then.
-    EXPECT_EQ(FloorEvents(), 10 / 3);
-    EXPECT_EQ(RoomEvents(), 1);
+    // The game-event hub counts nothing while a save loads.
+    EXPECT_EQ(FloorEvents(), 0);
+    EXPECT_EQ(RoomEvents(), 0);
 }
 
 TEST_F(BuildOrderCallsTest, WithoutFloorCellsTheOpenFootprintCellsOfTheRoomsZoneAreBuilt)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BuildOrderFixture.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Actors/Dungeon/AchievementRowsFixture.h"
 
 using namespace Gnar;
 
@@ -71,17 +71,12 @@ protected:
     // Counts the dungeon's "Dig" events (row 2, type 12).
     void CountDigEvents()
     {
-        struct SAccess : CActorDungeon
-        {
-            using CActorDungeon::SetGameEventCounters;
-        };
-        m_counters.Init(kDungeon, 0);
-        m_counters.AddCounter(2, 12, 0, 100000, false);
-        (World().GetDungeon(kDungeon)->*&SAccess::SetGameEventCounters)(&m_counters);
+        m_counters.Add(2, 12, 0, 100000, false);
+        m_counters.Attach(World(), kDungeon);
     }
-    int32_t DigEvents() const { return m_counters.GetRow(2)[0].m_iTotal; }
+    int32_t DigEvents() const { return m_counters.GetRow(2)[0]->m_iValue; }
 
-    CGameEventCounters m_counters;
+    DungeonTest::CTestAchievements m_counters;
 };
 } // namespace
 

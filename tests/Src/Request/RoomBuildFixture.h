@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "BuildOrderFixture.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Actors/Dungeon/AchievementRowsFixture.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Support/EconomyStock.h"
 
@@ -35,14 +35,9 @@ protected:
         CBuildOrderTest::SetUp();
         AddPrefab(RoomTest::kTestRoomInfos, "kitchen.room", 4);
         TestSupport::SetStock(m_orders.m_economy, Gnar::ItemMaterial, 1000);
-        struct SAccess : Gnar::CActorDungeon
-        {
-            using Gnar::CActorDungeon::SetGameEventCounters;
-        };
-        m_counters.Init(kDungeon, 0);
-        m_counters.AddCounter(2, 12, 0, 100000, false);
-        m_counters.AddCounter(2, 13, 0, 100000, true);
-        (World().GetDungeon(kDungeon)->*&SAccess::SetGameEventCounters)(&m_counters);
+        m_counters.Add(2, 12, 0, 100000, false);
+        m_counters.Add(2, 13, 0, 100000, true);
+        m_counters.Attach(World(), kDungeon);
     }
     // A paid room order on (7, 6) of the left-block grid, in the dungeon's request list.
     Gnar::CRoomBuildRequest& Ordered()
@@ -63,6 +58,6 @@ protected:
         return count;
     }
 
-    Gnar::CGameEventCounters m_counters;
+    DungeonTest::CTestAchievements m_counters;
 };
 } // namespace BuildTest

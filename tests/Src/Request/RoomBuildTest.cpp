@@ -9,7 +9,6 @@
 
 #include "Common/Crc32.h"
 #include "RoomBuildFixture.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Request/Build/BuildOrderCalls.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
@@ -46,10 +45,10 @@ TEST_F(RoomBuildTest, TheBuildCallBuildsTheRoomAndCompletesIt)
     // The floor: the five room cells and the five exit cells get the room tile; one event of
     // a third of them, and one of the room under its name's checksum.
     EXPECT_EQ(RoomTiles(), 10);
-    EXPECT_EQ(m_counters.GetRow(2)[0].m_iTotal, 3);
-    ASSERT_EQ(m_counters.GetRow(2)[1].m_aKeys.Count(), 1);
-    EXPECT_EQ(m_counters.GetRow(2)[1].m_aKeys[0], Common::Crc32String("kitchen.room", 0xFFFFFFFFu));
-    EXPECT_EQ(m_counters.GetRow(2)[1].m_iTotal, 1);
+    EXPECT_EQ(m_counters.GetRow(2)[0]->m_iValue, 3);
+    ASSERT_EQ(m_counters.GetRow(2)[1]->m_aKeys.Count(), 1);
+    EXPECT_EQ(m_counters.GetRow(2)[1]->m_aKeys[0], Common::Crc32String("kitchen.room", 0xFFFFFFFFu));
+    EXPECT_EQ(m_counters.GetRow(2)[1]->m_iValue, 1);
 
     // Cells opening after the build are open and in the room's zone; the wall stays shut; the
     // door row is not zoned.
@@ -101,8 +100,8 @@ TEST_F(RoomBuildTest, WhileASaveLoadsTheOriginsZoneIsReusedAndNoActorMade)
     EXPECT_EQ(World().GetDungeon(kDungeon)->GetRoom(id), nullptr);
     EXPECT_TRUE(request.IsDone());
     // Without the event flag no game event is counted.
-    EXPECT_EQ(m_counters.GetRow(2)[0].m_iTotal, 0);
-    EXPECT_EQ(m_counters.GetRow(2)[1].m_iTotal, 0);
+    EXPECT_EQ(m_counters.GetRow(2)[0]->m_iValue, 0);
+    EXPECT_EQ(m_counters.GetRow(2)[1]->m_iValue, 0);
 }
 
 TEST_F(RoomBuildTest, ACellLackingGroundJoinsTheFloorOnceDugAndTiled)
@@ -144,6 +143,6 @@ TEST_F(RoomBuildTest, APrefabWithoutANameIsBuiltWithoutAnActor)
     EXPECT_EQ(World().GetDungeon(kDungeon)->GetRoom(id), nullptr);
     EXPECT_TRUE(At(6, 6)->IsNavigable());
     EXPECT_EQ(At(6, 6)->m_iZone, int16_t(id));
-    EXPECT_EQ(m_counters.GetRow(2)[1].m_aKeys.Count(), 1);
-    EXPECT_EQ(m_counters.GetRow(2)[1].m_aKeys[0], Common::Crc32String("", 0xFFFFFFFFu));
+    EXPECT_EQ(m_counters.GetRow(2)[1]->m_aKeys.Count(), 1);
+    EXPECT_EQ(m_counters.GetRow(2)[1]->m_aKeys[0], Common::Crc32String("", 0xFFFFFFFFu));
 }

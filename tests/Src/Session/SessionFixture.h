@@ -43,6 +43,8 @@ protected:
         m_pSession->Init(Scenario(), 1, false);
         m_host.m_log.clear();
         m_host.m_kScripts.clear();
+        m_host.m_kStats.clear();
+        m_host.m_hud = Gnar::CScenarioHud();
     }
     Gnar::CActorSession& World() { return *m_pSession; }
 

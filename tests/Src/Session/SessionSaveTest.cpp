@@ -19,11 +19,14 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/HallProp.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Database/Sheets/DataSheet_AchievementList.h"
+#include "Src/Database/Sheets/DataSheet_Clan.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Game/GameFactories.h"
 #include "Src/Gfx/FxManager.h"
@@ -216,6 +219,49 @@ TEST_F(SessionSaveTest, ARestoredWorldStepsOnWithTheSameSumsAndSavesTheSameBytes
     }
     EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count())
         << "the unit marked before the save is deleted in both";
+}
+
+TEST_F(SessionSaveTest, EconomyAchievementsAndTheDropTableComeBackAndSaveTheSameBytes)
+{
+    Populate(2);
+    CActorPlayerDungeon& local = *World().GetPlayerDungeon(1);
+    CDungeonEconomy& economy = local.GetEconomy();
+    economy.AlterStorehouses(2);
+    economy.StoreItem(120, ItemMaterial, true);
+    economy.AlterTechPoints(4, false);
+    economy.SetCardModifier(TrapCostLess, 25);
+    RecordGameEvent(World(), 2, 2, 1, 2, 0xABCD, 0); // the sample's distinct room achievement
+    RecordGameEvent(World(), 4, 23, 1, 1, 0, 2);     // completes the reputation achievement
+    World().GetDropTable().m_aHero.Add(CRandomDrop{7, 8, 9});
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(Restore(saved));
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved);
+    const CActorPlayerDungeon& restored = *m_pRestored->GetPlayerDungeon(1);
+    EXPECT_EQ(restored.GetEconomy().GetMaterial(), 120);
+    EXPECT_EQ(restored.GetEconomy().GetTechPoints(), economy.GetTechPoints());
+    EXPECT_EQ(restored.GetEconomy().GetCardModifier(TrapCostLess), 25);
+    EXPECT_EQ(restored.GetEconomy().GetSyncSum(), economy.GetSyncSum());
+    EXPECT_EQ(restored.GetAchievementRows().GetRow(2)[0]->m_iValue, 2);
+    EXPECT_EQ(restored.GetAchievementRows().GetRow(2)[0]->m_aKeys.Count(), 1);
+    EXPECT_TRUE(restored.GetAchievementRows().GetRow(4)[0]->m_bDone);
+    EXPECT_EQ(restored.GetAchievementRows().GetCompletions(4), -1);
+    EXPECT_EQ(m_pRestored->GetDropTable().m_iTotalWeight, World().GetDropTable().m_iTotalWeight);
+    ASSERT_EQ(m_pRestored->GetDropTable().m_aHero.Count(), World().GetDropTable().m_aHero.Count());
+    EXPECT_EQ(m_pRestored->GetDropTable().m_aHero[m_pRestored->GetDropTable().m_aHero.Count() - 1].m_iWeight,
+              9);
+    EXPECT_TRUE(m_restoredHost.m_kStats.empty()) << "nothing of the load reaches the statistics";
+
+    // The clan's list has lost its room achievement since: the save is refused.
+    const CDataSheet_Clan* clan = Scenario()->Clans.GetAt(local.GetStyle());
+    ASSERT_NE(clan, nullptr);
+    ASSERT_NE(clan->Achievements.Get(), nullptr);
+    const_cast<CDataSheet_AchievementList*>(clan->Achievements.Get())->RoomAchievements.Clear();
+    m_pRestored->Clear();
+    m_log.Clear();
+    EXPECT_FALSE(Restore(saved));
+    EXPECT_TRUE(m_log.Contains("achievement rows do not match the clan's list"));
+    ExpectNothingKept("a lost achievement");
 }
 
 TEST_F(SessionSaveTest, RegisteredRoomPrefabsAreSavedByTheirSheetNamesAndRegisteredAgain)

@@ -17,6 +17,7 @@
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Game/GameNotice.h"
@@ -25,6 +26,7 @@
 #include "Src/Lua/LuaParams.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Net/PlayerSetup.h"
+#include "ZorGui/StringTable.h"
 #include "lauxlib.h"
 #include "lualib.h"
 
@@ -205,6 +207,36 @@ public:
     {
         m_kCellTexts.push_back({dungeon, cell, text ? text : "", colour});
     }
+    bool IsGameLoading() override { return m_bGameLoading; }
+    // Formats through the host's own text table (texts a test sets), as the game's does.
+    std::string FormatText(const char* key, int32_t value, size_t size) override
+    {
+        return Format(key, value, size);
+    }
+    std::string FormatText(const char* key, const char* text, size_t size) override
+    {
+        return Format(key, text, size);
+    }
+    // The small HUD records every label while the test gives it one.
+    void AddEventLabel(const char* text, Gnar::SColourARGB colour, int32_t value, void* userData,
+                       bool localized) override
+    {
+        if (m_bHud)
+            m_hud.AddEvent(text, colour, value, userData, localized);
+    }
+    // "Stats:<type>,<amount>,<key>,<filter>" for each game event the statistics hear of.
+    void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) override
+    {
+        m_kStats.push_back(std::to_string(type) + "," + std::to_string(amount) + "," + std::to_string(key) +
+                           "," + std::to_string(filter));
+        Log("Stats", static_cast<float>(type));
+    }
+    template <typename T> std::string Format(const char* key, T value, size_t size)
+    {
+        std::string text(size, '\0');
+        text.resize(m_texts.Sprintf(text.data(), size, key, {value}));
+        return text;
+    }
     void AddCharacterText(const Gnar::CActorCharacter& character, const char* text, uint32_t colour) override
     {
         m_kTexts.push_back({character.GetId(), text, colour});
@@ -222,6 +254,11 @@ public:
     }
 
     std::function<void(Gnar::CActorSession&)> m_fnReadSave;
+    ZorGui::StringTable m_texts;
+    Gnar::CScenarioHud m_hud;
+    bool m_bHud = true;
+    bool m_bGameLoading = false;
+    std::vector<std::string> m_kStats;
     Common::CRandom m_random;
     Gnar::NetSyncCrcs m_sums;
     Gnar::DataSheetManager* m_pSheets = nullptr;

@@ -10,6 +10,7 @@
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLevel.h"
@@ -37,6 +38,8 @@ protected:
         m_host.m_log.clear();
         m_host.m_kNotices.clear();
         m_host.m_kScripts.clear();
+        m_host.m_hud = CScenarioHud();
+        m_host.m_kStats.clear();
         return economy;
     }
     // The game events recorded, by type, in the world's trace.
@@ -79,7 +82,7 @@ TEST_F(DungeonEconomyTest, ManaStaysBetweenZeroAndTheCapAndASpendIsRecordedAsAsk
     economy.AlterMana(-30);
     EXPECT_EQ(economy.GetMana(), 0);
     EXPECT_EQ(Events(), std::vector<std::string>{"RecordGameEvent"});
-    EXPECT_EQ(m_host.m_log.back(), "RecordGameEvent(16)");
+    EXPECT_EQ(m_host.m_kStats, std::vector<std::string>{"16,30,0,0"}) << "the amount asked, not taken";
     economy.AlterMana(5000);
     EXPECT_EQ(economy.GetMana(), 1000);
     EXPECT_EQ(economy.AlterArcaniumCount(1), 0);
@@ -106,7 +109,7 @@ TEST_F(DungeonEconomyTest, TheLevelRisesToTheReachedEntryOnlyAndNeverFalls)
     EXPECT_EQ(economy.GetReputation(ReputationMagic), Threshold(1) + 1);
     EXPECT_EQ(economy.GetReputation(ReputationRich), 0);
     EXPECT_EQ(Events(), std::vector<std::string>{"RecordGameEvent"});
-    EXPECT_EQ(m_host.m_log.back(), "RecordGameEvent(23)");
+    EXPECT_EQ(m_host.m_kStats, std::vector<std::string>{"23,1,0,2"}) << "the level index as filter";
     EXPECT_FLOAT_EQ(economy.GetLevelProgress(), float(Threshold(1) + 1 - Threshold(1)) / float(Threshold(2)));
     // Falling, then past the last threshold: the level stays, the peak keeps the highest sum.
     economy.AlterReputation(-Threshold(1));
@@ -117,6 +120,47 @@ TEST_F(DungeonEconomyTest, TheLevelRisesToTheReachedEntryOnlyAndNeverFalls)
     EXPECT_EQ(Events().size(), 1u);
     economy.AlterReputation(0);
     EXPECT_EQ(economy.GetPeakReputation(), 1 + Threshold(2) * 2);
+}
+
+TEST_F(DungeonEconomyTest, TheLocalPlayerSeesTheReachedLevelAsItsNumber)
+{
+    const char text[] = "Dungeon level %d!";
+    m_host.m_texts.SetText("message:ingameevent.description_7", text);
+    struct Case
+    {
+        int8_t dungeon;
+        bool loading;
+        bool label;
+    };
+    for (const Case c : {Case{1, false, true}, Case{2, false, false}, Case{1, true, false}})
+    {
+        m_host.m_hud = CScenarioHud();
+        CDungeonEconomy economy = Fresh(c.dungeon);
+        m_host.m_bGameLoading = c.loading;
+        economy.AlterReputation(Threshold(1) + 1);
+        m_host.m_bGameLoading = false;
+        EXPECT_EQ(economy.GetDungeonLevel(), 2) << "the level rises on every peer";
+        // The sample's reputation achievement completes at level index 2 too: its own label
+        // comes first, once.
+        std::vector<CScenarioHud::SEvent> levels;
+        for (const CScenarioHud::SEvent& label : m_host.m_hud.GetEventLabels())
+            if (label.m_text.rfind("message:gamealert", 0) != 0)
+                levels.push_back(label);
+        if (!c.label)
+        {
+            EXPECT_TRUE(levels.empty());
+            continue;
+        }
+        ASSERT_EQ(levels.size(), 1u);
+        EXPECT_EQ(m_host.m_hud.GetEventLabels().back().m_text, levels[0].m_text) << "the level's label last";
+        const CScenarioHud::SEvent& label = levels[0];
+        EXPECT_EQ(label.m_text, "Dungeon level 3!") << "index 2 shows as 3";
+        EXPECT_EQ(label.m_colour.GetWord(), 0xFFDA8118u);
+        EXPECT_EQ(label.m_colour, (SColourARGB{255, 218, 129, 24}));
+        EXPECT_EQ(label.m_iValue, 0);
+        EXPECT_EQ(label.m_pUserData, nullptr);
+        EXPECT_FALSE(label.m_bLocalized) << "already localized";
+    }
 }
 
 TEST_F(DungeonEconomyTest, ReputationStandsStillWhileACutSceneZoneRuns)
@@ -226,11 +270,19 @@ TEST_F(DungeonEconomyTest, TechPointsTellTheLocalPlayerAndEverySixthGainBringsOn
     EXPECT_EQ(economy.GetTechPoints(), 0);
     EXPECT_EQ(economy.GetTechPointGains(), 12);
     EXPECT_EQ(m_host.m_kNotices.size(), 12u) << "a spend sends no notice";
+    EXPECT_TRUE(m_host.m_hud.GetEventLabels().empty()) << "no alert asked for";
+    economy.AlterTechPoints(1, true);
+    ASSERT_EQ(m_host.m_hud.GetEventLabels().size(), 1u);
+    EXPECT_EQ(m_host.m_hud.GetEventLabels()[0].m_text, "message:gamealert.description_8");
+    EXPECT_TRUE(m_host.m_hud.GetEventLabels()[0].m_bLocalized);
+    EXPECT_EQ(m_host.m_hud.GetEventLabels()[0].m_colour, kEventColour);
     // Another player's dungeon counts alike and tells nobody.
+    m_host.m_hud = CScenarioHud();
     CDungeonEconomy other = Fresh(2);
     other.AlterTechPoints(3, true);
     EXPECT_EQ(other.GetTechPoints(), 3);
     EXPECT_TRUE(m_host.m_kNotices.empty());
+    EXPECT_TRUE(m_host.m_hud.GetEventLabels().empty());
 }
 
 TEST_F(DungeonEconomyTest, SquadSlotsTakeTheirIdsAndTheSixthSquadOnlyCounts)
@@ -268,8 +320,12 @@ TEST_F(DungeonEconomyTest, ANewSquadSlotTellsTheLocalPlayerAndTheScriptsOfEveryP
     ASSERT_EQ(World().GetLocalDungeonIndex(), 1);
     for (const Case c : {Case{1, true}, Case{2, false}})
     {
+        m_host.m_hud = CScenarioHud();
         CDungeonEconomy economy = Fresh(c.dungeon);
         economy.UnlockSquadSlot();
+        EXPECT_EQ(m_host.m_hud.GetEvents(),
+                  c.notice ? std::vector<std::string>{"voiceactedmess:newsquad.description"}
+                           : std::vector<std::string>{});
         EXPECT_EQ(economy.GetSquadSlots(), 2);
         if (c.notice)
         {

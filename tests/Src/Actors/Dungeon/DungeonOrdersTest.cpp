@@ -9,8 +9,9 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerReplay.h"
+#include "Src/Actors/Dungeon/AchievementRowsFixture.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaParams.h"
@@ -141,53 +142,56 @@ TEST_F(DungeonOrdersTest, AHighlightIsPostedOnceAndOnlyForTheLocalPlayer)
     EXPECT_EQ(m_host.m_kNotices.size(), 1u);
 }
 
-TEST_F(DungeonOrdersTest, GameEventsFeedTheOpenCountersOfTheirRowTypeAndParameter)
+TEST_F(DungeonOrdersTest, GameEventsFeedTheOpenRecordsOfTheirClassTypeAndFilter)
 {
-    CGameEventCounters counters;
-    counters.Init(1, 0);
-    ASSERT_TRUE(counters.AddCounter(2, 12, 0, 10, false)); // dug cells
-    ASSERT_TRUE(counters.AddCounter(2, 13, 0, 2, true));   // distinct rooms built
-    ASSERT_TRUE(counters.AddCounter(4, 23, 2, 1, false));  // reaching level 2
-    EXPECT_FALSE(counters.AddCounter(5, 1, 0, 1, false));
-    counters.Record(2, 12, 4, 0, 0);
-    counters.Record(2, 12, 4, 0, 1); // another parameter
-    counters.Record(3, 12, 4, 0, 0); // another row
-    EXPECT_EQ(counters.GetRow(2)[0].m_iTotal, 4);
-    counters.Record(2, 12, 6, 0, 0);
-    EXPECT_TRUE(counters.GetRow(2)[0].m_bCompleted);
-    counters.Record(2, 12, 6, 0, 0);
-    EXPECT_EQ(counters.GetRow(2)[0].m_iTotal, 10) << "a completed counter stays";
+    DungeonTest::CTestAchievements counters;
+    counters.m_rows.Setup(&World(), 1);
+    ASSERT_TRUE(counters.Add(2, 12, 0, 10, false)); // dug cells
+    ASSERT_TRUE(counters.Add(2, 13, 0, 2, true));   // distinct rooms built
+    ASSERT_TRUE(counters.Add(4, 23, 2, 1, false));  // reaching level 2
+    EXPECT_FALSE(counters.Add(5, 1, 0, 1, false));
+    CDungeonAchievements& rows = counters.m_rows;
+    rows.OnEvent(2, 12, 4, 0, 0);
+    rows.OnEvent(2, 12, 4, 0, 1); // another filter
+    rows.OnEvent(3, 12, 4, 0, 0); // another class
+    EXPECT_EQ(counters.GetRow(2)[0]->m_iValue, 4);
+    rows.OnEvent(2, 12, 6, 0, 0);
+    EXPECT_TRUE(counters.GetRow(2)[0]->m_bDone);
+    rows.OnEvent(2, 12, 6, 0, 0);
+    EXPECT_EQ(counters.GetRow(2)[0]->m_iValue, 10) << "a completed record stays";
 
-    counters.Record(2, 13, 1, 0xAAAA, 0);
-    counters.Record(2, 13, 1, 0xAAAA, 0); // the same room again
-    EXPECT_EQ(counters.GetRow(2)[1].m_iTotal, 1);
-    EXPECT_FALSE(counters.GetRow(2)[1].m_bCompleted);
-    counters.Record(2, 13, 1, 0xBBBB, 0);
-    EXPECT_TRUE(counters.GetRow(2)[1].m_bCompleted);
-    counters.Record(4, 23, 1, 0, 1);
-    EXPECT_FALSE(counters.GetRow(4)[0].m_bCompleted);
-    counters.Record(4, 23, 1, 0, 2);
-    EXPECT_TRUE(counters.GetRow(4)[0].m_bCompleted);
+    rows.OnEvent(2, 13, 1, 0xAAAA, 0);
+    rows.OnEvent(2, 13, 1, 0xAAAA, 0); // the same room again
+    EXPECT_EQ(counters.GetRow(2)[1]->m_iValue, 1);
+    EXPECT_FALSE(counters.GetRow(2)[1]->m_bDone);
+    rows.OnEvent(2, 13, 1, 0xBBBB, 0);
+    EXPECT_TRUE(counters.GetRow(2)[1]->m_bDone);
+    rows.OnEvent(4, 23, 1, 0, 1);
+    EXPECT_FALSE(counters.GetRow(4)[0]->m_bDone);
+    rows.OnEvent(4, 23, 1, 0, 2);
+    EXPECT_TRUE(counters.GetRow(4)[0]->m_bDone);
     EXPECT_TRUE(counters.GetRow(9).IsEmpty());
 }
 
-TEST_F(DungeonOrdersTest, RecordGameEventReachesTheCountersOfTheDungeonOfThatIndex)
+TEST_F(DungeonOrdersTest, RecordGameEventReachesTheAchievementsOfTheDungeonOfThatIndex)
 {
-    RecordGameEvent(World(), 2, 12, 1, 5, 0, 0); // a dungeon without counters: nothing to feed
-    CGameEventCounters first;
-    CGameEventCounters second;
-    for (CGameEventCounters* counters : {&first, &second})
-        counters->AddCounter(2, 12, 0, 100, false);
-    World().GetDungeon(1)->SetGameEventCounters(&first);
-    World().GetDungeon(2)->SetGameEventCounters(&second);
+    DungeonTest::CTestAchievements first;
+    DungeonTest::CTestAchievements second;
+    for (DungeonTest::CTestAchievements* counters : {&first, &second})
+        counters->Add(2, 12, 0, 100, false);
+    first.Attach(World(), 1);
+    second.Attach(World(), 2);
     RecordGameEvent(World(), 2, 12, 2, 5, 0, 0);
     RecordGameEvent(World(), 2, 12, 2, 3, 0, 0);
-    RecordGameEvent(World(), 2, 12, 9, 5, 0, 0); // no dungeon 9
-    EXPECT_EQ(first.GetRow(2)[0].m_iTotal, 0);
-    EXPECT_EQ(second.GetRow(2)[0].m_iTotal, 8);
+    RecordGameEvent(World(), -1, 12, 2, 3, 0, 0); // no class: no achievement counts it
+    RecordGameEvent(World(), 2, 12, 9, 5, 0, 0);  // no dungeon 9
+    EXPECT_EQ(first.GetRow(2)[0]->m_iValue, 0);
+    EXPECT_EQ(second.GetRow(2)[0]->m_iValue, 8);
     EXPECT_EQ(m_host.Names("RecordGameEvent").size(), 4u);
-    World().GetDungeon(1)->SetGameEventCounters(nullptr);
-    World().GetDungeon(2)->SetGameEventCounters(nullptr);
+    DungeonTest::CTestAchievements::Detach(World(), 1);
+    DungeonTest::CTestAchievements::Detach(World(), 2);
+    RecordGameEvent(World(), 2, 12, 1, 5, 0, 0); // a dungeon without achievements: nothing to feed
+    EXPECT_EQ(first.GetRow(2)[0]->m_iValue, 0);
 }
 
 TEST_F(DungeonOrdersTest, AUnitStartsItsSkillScriptWithTheGivenIntegers)

@@ -14,7 +14,11 @@
 #include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Room/ActorRoom.h"
+<<<<<<< HEAD
 #include "Src/Lua/LuaParams.h"
+=======
+#include "Src/Database/Sheets/DataSheet_Achievement.h"
+>>>>>>> main
 #include "Src/Navigation/NavMap.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
@@ -107,19 +111,19 @@ TEST_F(PlayerDungeonOrdersTest, SetUpMakesTheHelpersAndTheAchievementRows)
     EXPECT_NE(dungeon.GetScenario(), nullptr);
     EXPECT_EQ(dungeon.GetEconomy().GetDungeonIndex(), 1);
     EXPECT_EQ(dungeon.GetNextRequestId(), 1);
-    EXPECT_EQ(World().GetDungeon(1)->GetGameEventCounters(), &Local().GetGameEvents());
-    // One counter per achievement of the clan's list, row by row.
-    for (int32_t row = 0; row < CGameEventCounters::kRows; ++row)
-        EXPECT_EQ(Local().GetGameEvents().GetRow(row).Count(), 1) << row;
-    EXPECT_EQ(Local().GetGameEvents().GetRow(1)[0].m_iType, 7);
-    EXPECT_EQ(Local().GetGameEvents().GetRow(1)[0].m_iParam, 5);
-    EXPECT_TRUE(Local().GetGameEvents().GetRow(1)[0].m_bDistinct);
+    EXPECT_EQ(World().GetDungeon(1)->GetAchievements(), &Local().GetAchievementRows());
+    // One record per achievement of the clan's list, row by row.
+    for (int32_t row = 0; row < CDungeonAchievements::kClasses; ++row)
+        EXPECT_EQ(Local().GetAchievementRows().GetRow(row).Count(), 1) << row;
+    EXPECT_EQ(Local().GetAchievementRows().GetRow(1)[0]->m_pAchievement->Type, 7);
+    EXPECT_EQ(Local().GetAchievementRows().GetRow(1)[0]->m_pAchievement->Param, 5);
+    EXPECT_TRUE(Local().GetAchievementRows().GetRow(1)[0]->m_pAchievement->Distinct);
 
     Local().DeleteRooms();
     EXPECT_EQ(Local().GetCrafter(), nullptr);
     EXPECT_EQ(Local().GetSpells(), nullptr);
     EXPECT_EQ(Local().GetScenario(), nullptr);
-    EXPECT_EQ(Local().GetGameEvents().GetRow(0).Count(), 0);
+    EXPECT_EQ(Local().GetAchievementRows().GetRow(0).Count(), 0);
 }
 
 TEST_F(PlayerDungeonOrdersTest, OneIdleWorkerGoesToTheNearerBuildAndOnATieToTheEarlier)

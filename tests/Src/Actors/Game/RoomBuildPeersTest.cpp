@@ -2,7 +2,8 @@
 // peer orders a room for its own dungeon. The order commits on both in the same turn, the
 // workers (their build script stood in for by the test, inside the simulation step) dig its
 // vestibule hall and build the room, and both peers keep equal sums and equal grids at every
-// step.
+// step. With a squad slot ordered beside the room, both peers pay alike, reach the same room and
+// dig achievements and roll the same drop; only the ordering peer hears of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
+#include "Src/Database/Sheets/DataSheet_Achievement.h"
+#include "Src/Database/Sheets/DataSheet_AchievementList.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaParams.h"
@@ -29,6 +32,8 @@
 #include "Support/AssertCapture.h"
 #include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
+#include "lauxlib.h"
+#include "lualib.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -420,5 +425,169 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
     EXPECT_EQ(hostGrid.GetCellCount(), clientGrid.GetCellCount());
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+// The values of a drop pack, or "none".
+std::string DropText(CLuaParamsInts& pack, lua_State* L)
+{
+    if (pack.GetNumParams() == 0)
+        return "none";
+    pack.Push(L);
+    const std::string text =
+        std::to_string(lua_tointeger(L, -2)) + "," + std::to_string(lua_tointeger(L, -1));
+    lua_settop(L, 0);
+    return text;
+}
+
+TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlikeOnBothPeers)
+{
+    auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
+    ASSERT_NE(sheet, nullptr);
+    sheet->BuildTime = 2.0f;
+    // The clans' achievement list gains a first room and a dig of three cells (both peers read
+    // these sheets).
+    auto* list = GetSheet<CDataSheet_AchievementList>(&m_manager, "Default.achievements");
+    ASSERT_NE(list, nullptr);
+    const int32_t roomRow = list->RoomAchievements.Count();
+    for (const auto& [type, target] : {std::pair{13, 1}, std::pair{12, 3}})
+    {
+        auto* achievement = new CDataSheet_Achievement();
+        achievement->Type = type;
+        achievement->Count = target;
+        achievement->Distinct = type == 13;
+        ASSERT_TRUE(list->RoomAchievements.Append(achievement));
+    }
+
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    constexpr int32_t kStartGold = 50;
+    constexpr size_t kDropStep = 30;
+    std::vector<std::vector<std::string>> drops(mesh.Size());
+    lua_State* L = luaL_newstate();
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        CGamePeer& peer = mesh[i];
+        // Each player dungeon also starts with gold for a squad slot.
+        auto started = peer.m_kHost.m_fnOnDungeonStarted;
+        peer.m_kHost.m_fnOnDungeonStarted = [started](CActorSession& world, CActorDungeon& dungeon)
+        {
+            started(world, dungeon);
+            if (auto* player = dynamic_cast<CActorPlayerDungeon*>(&dungeon))
+                TestSupport::SetStock(player->GetEconomy(), ItemArtifact, kStartGold);
+        };
+        // A monster of dungeon 2 falls in the central zone at one play step: its drop is rolled
+        // in the step. (The real death of a unit comes with the characters' health.)
+        auto stepped = peer.m_fnOnStep;
+        SPeerRun& run = m_runs[i];
+        peer.m_fnOnStep = [stepped, &run, &drops, i, L](CActorSession& world)
+        {
+            stepped(world);
+            if (run.m_kGridSums.size() == kDropStep)
+            {
+                CLuaParamsInts pack = DropItem(world.GetDropTable(), 3, 2, 0, world.GetRandom());
+                drops[i].push_back(DropText(pack, L));
+            }
+        };
+    }
+    ASSERT_TRUE(mesh.Connect());
+    CGamePeer& host = mesh.Host();
+    CGamePeer& client = mesh[1];
+    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
+    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    CActorSession& hostWorld = *host.m_kActor.GetSession();
+    CActorSession& clientWorld = *client.m_kActor.GetSession();
+    const int8_t dungeon = int8_t(clientWorld.GetLocalDungeonIndex());
+    ASSERT_EQ(dungeon, 2);
+    const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
+    const SPlacement placement = FindPlacement(clientWorld, dungeon, roomIndex);
+    ASSERT_GE(placement.m_iCell, 0);
+    for (CGamePeer* peer : {&host, &client})
+    {
+        peer->m_kHost.m_kNotices.clear();
+        peer->m_kHost.m_kStats.clear();
+        peer->m_kHost.m_kScripts.clear();
+        peer->m_kHost.m_hud = CScenarioHud();
+    }
+
+    client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
+        {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
+    client.m_kDriver.AddPendingCommand(new CNetCommandUnlockSquad({uint8_t(dungeon), 1}));
+    auto slots = [&](CActorSession& world)
+    { return world.GetPlayerDungeon(dungeon)->GetEconomy().GetSquadSlots(); };
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return AllBuilt(mesh, dungeon) && slots(hostWorld) == 2 && slots(clientWorld) == 2; }, 4000));
+    ASSERT_TRUE(mesh.RunUntil([&] { return !drops[0].empty() && !drops[1].empty(); }, 400));
+
+    const uint32_t kitchen = Common::Crc32String(kRoomName, 0xFFFFFFFFu);
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        CActorSession& world = *mesh[i].m_kActor.GetSession();
+        const CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
+        const CDungeonEconomy& economy = own.GetEconomy();
+        EXPECT_EQ(economy.GetMaterial(), kStartMaterial - sheet->Price);
+        EXPECT_EQ(economy.GetGold(), kStartGold - 1) << "the first squad slot's price";
+        EXPECT_EQ(economy.GetStoredTreasure(), kStartGold - 1);
+        const auto& row = own.GetAchievementRows().GetRow(2);
+        ASSERT_EQ(row.Count(), roomRow + 2);
+        const CAchievementProgress& built = *row[roomRow];
+        const CAchievementProgress& dug = *row[roomRow + 1];
+        EXPECT_TRUE(built.m_bDone);
+        ASSERT_EQ(built.m_aKeys.Count(), 1);
+        EXPECT_EQ(built.m_aKeys[0], kitchen);
+        EXPECT_TRUE(dug.m_bDone);
+        EXPECT_GE(dug.m_iValue, 3);
+        EXPECT_EQ(economy.GetTechPoints(), 2) << "a point for each completion";
+        const std::vector<std::string>& scripts = mesh[i].m_kHost.m_kScripts;
+        EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "Script:DeliverNoticeNewAvailableSquad(2,2)"),
+                  1);
+    }
+    const CActorPlayerDungeon& hostOwn = *hostWorld.GetPlayerDungeon(dungeon);
+    const CActorPlayerDungeon& clientOwn = *clientWorld.GetPlayerDungeon(dungeon);
+    EXPECT_EQ(hostOwn.GetAchievementRows().GetRow(2)[roomRow + 1]->m_iValue,
+              clientOwn.GetAchievementRows().GetRow(2)[roomRow + 1]->m_iValue);
+    EXPECT_EQ(hostOwn.GetEconomy().GetSyncSum(), clientOwn.GetEconomy().GetSyncSum());
+    ASSERT_EQ(drops[0].size(), 1u);
+    EXPECT_EQ(drops[0], drops[1]) << "the same roll on the shared generator";
+
+    // Only the ordering peer hears of it: notice 33, the squad label, the statistics.
+    auto notices33 = [](const CGamePeer& peer)
+    {
+        std::vector<std::pair<int32_t, int16_t>> found;
+        for (const SessionTest::SNotice& notice : peer.m_kHost.m_kNotices)
+            if (notice.m_iNotice == 33)
+                found.push_back({notice.m_iValue, notice.m_iId});
+        return found;
+    };
+    EXPECT_EQ(notices33(client), (std::vector<std::pair<int32_t, int16_t>>{{2, 2}}));
+    EXPECT_TRUE(notices33(host).empty());
+    auto squadLabels = [](const CGamePeer& peer)
+    {
+        return std::count(peer.m_kHost.m_hud.GetEvents().begin(), peer.m_kHost.m_hud.GetEvents().end(),
+                          std::string("voiceactedmess:newsquad.description"));
+    };
+    EXPECT_EQ(squadLabels(client), 1);
+    EXPECT_EQ(squadLabels(host), 0);
+    const std::string builtStat = "13,1," + std::to_string(int32_t(kitchen)) + ",0";
+    const auto& clientStats = client.m_kHost.m_kStats;
+    EXPECT_EQ(std::count(clientStats.begin(), clientStats.end(), builtStat), 1);
+    EXPECT_TRUE(std::any_of(clientStats.begin(), clientStats.end(),
+                            [](const std::string& stat) { return stat.rfind("12,", 0) == 0; }));
+    for (const std::string& stat : host.m_kHost.m_kStats)
+        EXPECT_TRUE(stat.rfind("13,", 0) != 0 && stat.rfind("12,", 0) != 0) << stat;
+
+    // DungeonStats, Crc and every other sum agree at every step.
+    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    ASSERT_GT(steps, kDropStep);
+    for (size_t step = 0; step < steps; ++step)
+    {
+        ASSERT_EQ(host.m_kStepSums[step].m_aiValues[NetSyncCrcs::SYNC_DUNGEON_STATS],
+                  client.m_kStepSums[step].m_aiValues[NetSyncCrcs::SYNC_DUNGEON_STATS])
+            << "step " << step + 1;
+        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    }
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+    lua_close(L);
 }
 } // namespace

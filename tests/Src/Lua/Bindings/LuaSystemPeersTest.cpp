@@ -106,14 +106,15 @@ TEST_F(LuaSystemPeersTest, TheSecondPlayersOkReleasesBothPeersInOneTurn)
         mesh.RunUntil([&] { return scripts[0].m_iResumedAt > 0 && scripts[1].m_iResumedAt > 0; }, 200));
     EXPECT_EQ(scripts[0].m_iResumedAt, scripts[1].m_iResumedAt) << "one turn for both";
 
-    // The floating text only reads "%s" and "%%", and takes three values at most.
+    // The floating text is formatted by the typed text formatter, which reads the text "x" for
+    // "%d" as 0, and takes three values at most.
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         const auto& texts = mesh[i].m_kHost.m_kCellTexts;
         ASSERT_EQ(texts.size(), 1u) << "peer " << i;
         EXPECT_EQ(texts[0].m_iDungeon, 2);
         EXPECT_EQ(texts[0].m_iCell, 5);
-        EXPECT_EQ(texts[0].m_kText, "%d x");
+        EXPECT_EQ(texts[0].m_kText, "0 y");
         EXPECT_EQ(texts[0].m_uColour, 0xFFFFFF00u);
     }
     const size_t steps = std::min(mesh[0].m_kStepSums.size(), mesh[1].m_kStepSums.size());
