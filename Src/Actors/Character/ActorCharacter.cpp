@@ -16,7 +16,7 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
-#include "Src/Actors/Dungeon/GameEventCounters.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -55,6 +55,7 @@ constexpr uint8_t kOwnHighlights = 1 | 4;
 constexpr int32_t kKillCategory = 3;
 constexpr int32_t kKillHeroEvent = 24;
 constexpr int32_t kKillMiniBossEvent = 32;
+constexpr int32_t kKillAvatarEvent = 29;
 constexpr int32_t kNoCategory = -1;
 
 using IdParams = TLuaParams<int32_t>;
@@ -720,7 +721,7 @@ void CActorCharacter::RecordKill()
         RecordGameEvent(m_session, kKillCategory, kKillHeroEvent, dungeon, 1, 0, 0);
     if (GetKind() == ECharacterType::Avatar && !m_session.GetHost().IsLoadingSave() &&
         dungeon == m_session.GetLocalDungeonIndex())
-        m_session.GetHost().RecordAvatarKill();
+        m_session.GetHost().OnGameEvent(kKillAvatarEvent, 1, 0, 0);
     if (GetKind() == ECharacterType::MiniBoss)
         RecordGameEvent(m_session, kNoCategory, kKillMiniBossEvent, dungeon, 1,
                         Common::Crc32Strings(m_pSheet ? m_pSheet->GetName() : nullptr, nullptr, 0xFFFFFFFFu),

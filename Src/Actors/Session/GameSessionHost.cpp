@@ -21,11 +21,8 @@
 #include "Src/Sound/SoundManagerImpl.h"
 #include "Src/SteamAPI/SteamAPI.h"
 #include "Src/SteamAPI/SteamStats.h"
-<<<<<<< HEAD
-=======
 #include "ZorGui/StringTable.h"
 #include "ZorGui/System.h"
->>>>>>> main
 
 namespace Gnar
 {
@@ -125,12 +122,6 @@ void CGameSessionHost::CallScript(const char* function, CLuaParams* params)
 {
     if (CLuaManager* lua = CLuaManager::GetInstance())
         lua->ExecMethod(params, function);
-}
-
-void CGameSessionHost::RecordAvatarKill()
-{
-    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
-        stats->OnGameEvent(1, KillAvatar, 0, 0);
 }
 
 bool CGameSessionHost::StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record)

@@ -50,19 +50,15 @@ public:
     void ClearInGameTexts() override {}
     void ClearPanelDisplayFlags() override {}
     void SetAmbientColour(const Common::Vector3&) override {}
-<<<<<<< HEAD
-    // The HUD's floating texts and voice queue are not there yet: nothing is shown.
-    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
-    void QueueVoiceMessage(const char*, float) override {}
-    void RecordAvatarKill() override;
-=======
     bool IsGameLoading() override;
     std::string FormatText(const char* key, int32_t value, size_t size) override;
     std::string FormatText(const char* key, const char* text, size_t size) override;
     void AddEventLabel(const char* text, SColourARGB colour, int32_t value, void* userData,
                        bool localized) override;
     void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) override;
->>>>>>> main
+    // The HUD's floating texts and voice queue are not there yet: nothing is shown.
+    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
+    void QueueVoiceMessage(const char*, float) override {}
 
 private:
     CGame& m_game;

@@ -58,17 +58,13 @@ public:
     void ClearInGameTexts() override {}
     void ClearPanelDisplayFlags() override {}
     void SetAmbientColour(const Common::Vector3&) override {}
-<<<<<<< HEAD
-    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
-    void QueueVoiceMessage(const char*, float) override {}
-    void RecordAvatarKill() override {}
-=======
     bool IsGameLoading() override { return false; }
     std::string FormatText(const char* key, int32_t, size_t) override { return key ? key : ""; }
     std::string FormatText(const char* key, const char*, size_t) override { return key ? key : ""; }
     void AddEventLabel(const char*, SColourARGB, int32_t, void*, bool) override {}
     void OnGameEvent(int32_t, int32_t, int32_t, int32_t) override {}
->>>>>>> main
+    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
+    void QueueVoiceMessage(const char*, float) override {}
 
 protected:
     Common::CRandom m_random;

@@ -116,16 +116,6 @@ public:
                                    uint32_t /*colour*/)
     {
     }
-<<<<<<< HEAD
-    // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
-    virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
-    // Queues a voice message of the local player's HUD for that many seconds, unless one is
-    // pending.
-    virtual void QueueVoiceMessage(const char* key, float seconds) = 0;
-    // A kill of an avatar by the local player: the lords-killed statistic and its counter (the
-    // fifth sets its achievement), then the statistics are stored.
-    virtual void RecordAvatarKill() = 0;
-=======
     // The game actor's loading flag: set while a new or saved game is being prepared.
     virtual bool IsGameLoading() = 0;
     // The localized text of a key formatted with one integer or one text, in size characters
@@ -138,6 +128,10 @@ public:
                                bool localized) = 0;
     // The local player's statistics and achievements hear of a game event.
     virtual void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) = 0;
->>>>>>> main
+    // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
+    virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
+    // Queues a voice message of the local player's HUD for that many seconds, unless one is
+    // pending.
+    virtual void QueueVoiceMessage(const char* key, float seconds) = 0;
 };
 } // namespace Gnar

@@ -242,11 +242,6 @@ public:
         m_kTexts.push_back({character.GetId(), text, colour});
         Log("Gui::CharacterText", static_cast<float>(character.GetId()));
     }
-    void RecordAvatarKill() override
-    {
-        ++m_iAvatarKills;
-        Log("Stats::AvatarKill");
-    }
     void QueueVoiceMessage(const char* key, float seconds) override
     {
         m_kVoices.push_back({key, seconds});
@@ -293,7 +288,6 @@ public:
     };
     std::vector<SText> m_kTexts;
     std::vector<std::pair<std::string, float>> m_kVoices;
-    int32_t m_iAvatarKills = 0;
     std::vector<std::pair<int, float>> m_kVolumes;
     std::vector<std::string> m_log;
     // The script functions the test stands in for itself: logged, never run on the script

@@ -2,6 +2,7 @@
 // action chains of their script coroutines, their sums and the available workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,7 +221,7 @@ TEST_F(ActorCharacterTest, KillsAreRecordedForTheKillersDungeon)
         avatar->AdjustHealth(-100000, false);
         m_host.m_bLoadingSave = false;
     }
-    EXPECT_EQ(m_host.m_iAvatarKills, 1);
+    EXPECT_EQ(std::count(m_host.m_kStats.begin(), m_host.m_kStats.end(), "29,1,0,0"), 1);
     // Without a killer nothing is recorded.
     CActorCharacter* lonely = Spawn("Archer.character", 0, 1);
     m_host.m_log.clear();

@@ -14,11 +14,8 @@
 #include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Room/ActorRoom.h"
-<<<<<<< HEAD
-#include "Src/Lua/LuaParams.h"
-=======
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
->>>>>>> main
+#include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
