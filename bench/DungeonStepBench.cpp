@@ -34,7 +34,7 @@ struct SDungeon
             grid.GetCells()[i].m_uFlags = Gnar::Navigable;
         for (int i = 0; i < units; ++i)
             session.SpawnCharacter(1, grid.GetCellIndex(*grid.GetCellAt(4 + i % 12, 4 + (i / 12) % 12)), "",
-                                   0, 0, 0);
+                                   1, 0, 0);
     }
     CBenchSessionHost host{1};
     Gnar::CDataSheet_Scenario scenario;

@@ -1,21 +1,30 @@
-// The game world's step with 4 dungeons and 100, 500 or 2,000 units, beside stepping the same
-// objects in a plain loop; and finding a unit by id through the world beside a plain scan of the
-// same units and a std::map lookup. The argument of each benchmark is the number of units.
-// links: Src
+// The game world's step with 4 dungeons and 100, 500 or 2,000 units made from the sample
+// sheets, beside stepping the same objects in a plain loop; and finding a unit by id through the
+// world beside a plain scan of the same units and a std::map lookup. The argument of each
+// benchmark is the number of units.
+// links: Src SheetTool
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "BenchSessionHost.h"
 #include "Common/Random.h"
+#include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Database/DataSheetManager.h"
+#include "Src/Database/LanguageContext.h"
 #include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Net/NetSyncCrcs.h"
+#include "tools/sheets/SheetDatabases.h"
 
 namespace
 {
@@ -28,7 +37,50 @@ void UnitCounts(benchmark::internal::Benchmark* benchmark)
         benchmark->Arg(units);
 }
 
-// A world of the central zone, three player dungeons and that many units spread over them.
+// The sample sheets built into the databases of a temporary data folder, and a manager on them.
+struct SSampleSheets
+{
+    SSampleSheets()
+    {
+        folder = std::filesystem::temp_directory_path() / ("vorlund_step_bench_" + std::to_string(getpid()));
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(VORLUND_SOURCE_DIR "/data/datasheet"))
+            if (entry.path().extension() == ".sheets")
+                paths.push_back(entry.path().string());
+        std::sort(paths.begin(), paths.end());
+        std::vector<SheetTool::SourceSheet> sources;
+        std::string error;
+        if (!SheetTool::ParseSheetFiles(paths, sources, error))
+            return;
+        SheetTool::BuiltDatabases built = SheetTool::BuildSheetDatabases("datasheet/Default", sources);
+        for (SheetTool::DataFile* file : {built.tableOfContents.get(), built.contents.get()})
+            SheetTool::SaveBytes((folder / file->name).string(), SheetTool::WriteDatabase(*file));
+        Common::GetDataProvider().SetDataFolder(folder.string().c_str());
+        manager.Init(&language);
+    }
+    ~SSampleSheets() { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+    Gnar::LanguageContext language;
+    Gnar::DataSheetManager manager;
+};
+
+Gnar::DataSheetManager* SampleSheets()
+{
+    static SSampleSheets s_sheets;
+    return &s_sheets.manager;
+}
+
+// The bench host with the sample sheets.
+class CSheetBenchHost : public CBenchSessionHost
+{
+public:
+    using CBenchSessionHost::CBenchSessionHost;
+    Gnar::DataSheetManager* GetSheets() override { return SampleSheets(); }
+};
+
+// A world of the central zone, three player dungeons and that many units spread over them: a
+// worker, a monster and a hero in turn.
 struct SWorld
 {
     explicit SWorld(int64_t characters) : session(host)
@@ -40,10 +92,12 @@ struct SWorld
             scenario.Dungeons.Append(info);
         }
         session.Init(&scenario, 0, false);
+        const char* const sheets[] = {"Imp.character", "Warrior.character", "Archer.character"};
         for (int i = 0; i < characters; ++i)
-            session.SpawnCharacter(static_cast<int8_t>(1 + i % kPlayers), i % 400, "", 0, 0, 0);
+            session.SpawnCharacter(static_cast<int8_t>(1 + i % kPlayers), i % 400, sheets[i / kPlayers % 3],
+                                   static_cast<int8_t>(1 + i % kPlayers), i % 4, 1);
     }
-    CBenchSessionHost host{kPlayers};
+    CSheetBenchHost host{kPlayers};
     Gnar::CDataSheet_Scenario scenario;
     Gnar::CActorSession session;
 };

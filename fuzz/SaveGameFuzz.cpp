@@ -60,7 +60,8 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     world.Init(GetSheet<CDataSheet_Scenario>(&Sheets().manager, kScenario), 1, false);
     seeds.Add("empty-units", SessionTest::SavedWorldBytes(world));
     for (int i = 0; i < 4; ++i)
-        world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", i, 0, 0);
+        world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character",
+                             static_cast<int8_t>(1 + i % 2), 0, 0);
     if (CActorSquad* squad = world.CreateSquad(1, 0))
         squad->SetLeader(world.GetCharacters()[1]->GetId());
     world.CreateTrap(90, 0, 2, nullptr, 0);
@@ -89,7 +90,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
                              CActorDungeon::kNewRoomId);
         dungeon->CreateProp("crate", 7, 90);
     }
-    world.SpawnCharacter(1, 9, "", 0, 0, 0);
+    world.SpawnCharacter(1, 9, "", 1, 0, 0);
     world.GetDungeon(1)->AlterTrapCount(-2);
     world.GetDungeon(2)->SetAggressivenessStopped(true);
     for (int i = 0; i < 2; ++i)

@@ -195,6 +195,15 @@ void CLuaCoroutine::AddChild(CLuaCoroutine* child)
         m_aChildren.Add(child);
 }
 
+CLuaCoroutine* CLuaCoroutine::TakeChild(int32_t index)
+{
+    if (index < 0 || index >= m_aChildren.Count())
+        return nullptr;
+    CLuaCoroutine* child = m_aChildren[index];
+    m_aChildren.RemoveAt(index);
+    return child;
+}
+
 void CLuaCoroutine::ReleaseThread()
 {
     if (!m_pThread)

@@ -45,6 +45,8 @@ public:
     // Takes a record over as its last child (its thread is started by the caller); a child
     // whose thread never suspends leaves at the next update.
     void AddChild(CLuaCoroutine* child);
+    // Gives a child up to the caller, who owns it then; null outside the children.
+    CLuaCoroutine* TakeChild(int32_t index);
     // Unregisters the thread from the script host and lets it go.
     void ReleaseThread();
     // Deletes the children, releases the thread and resets every counter.

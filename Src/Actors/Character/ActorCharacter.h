@@ -1,14 +1,19 @@
-// CActorCharacter: a unit of the game world. This small form is a walker: every step it draws
-// its move from the shared generator, walks in fixed point and adds its sums; its frame update
-// changes nothing the sums read. It keeps its cell and zone as it moves, and the push and step
-// velocity its dungeon's mover consumes. Skills, combat, animation and paths come with the unit
-// itself.
+// CActorCharacter: one unit of the game world (an avatar, a worker, a monster, a hero, a
+// non-player character, a boss or a mini-boss), made from its character sheet. Everything it
+// does over time is a script coroutine it owns: its action chain, its AI and its move
+// coroutine, and the skill effects running on it. The game world makes it, steps it once per
+// simulation step, and releases it before deleting it; every step it adds its three sums.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Vector3.h"
+#include "Common/Utils/Array.h"
+#include "Common/Utils/Map.h"
+#include "Src/Actors/Character/CharacterAnim.h"
 #include "Src/Actors/Character/CharacterTypes.h"
 #include "ZorRenderer/Link.h"
 
@@ -20,10 +25,20 @@ class SerializationManager;
 
 namespace Gnar
 {
+namespace Gfx
+{
+class CObject;
+}
+class CActorPlayerDungeon;
+class CActorWeapon;
+class CCombatStats;
 class CActorRoom;
 class CActorSession;
+class CActorSquad;
 class CDataSheet_Character;
+class CDataSheet_Difficulty;
 class CDungeonProps;
+class CLuaCoroutine;
 class CLuaParams;
 class CNavCell;
 class CNavMap;
@@ -33,7 +48,21 @@ struct NetSyncCrcs;
 class CActorCharacter
 {
 public:
-    static constexpr uint32_t kFlagMarkedForDeletion = 0x20;
+    // The longest function name a coroutine keeps (with its terminator).
+    static constexpr int kFunctionNameSize = 32;
+    // The most values an action is resumed with.
+    static constexpr int32_t kMaxActionReturns = 5;
+    static constexpr int kHands = 2;
+    static constexpr int32_t kDefaultInterestAfterCreation = EInterest::Guard;
+    static constexpr const char* kMoveFunction = "SkillMoveAlways";
+    static constexpr const char* kDeadFunction = "SkillDead";
+
+    // The floating-text colours (0xAARRGGBB) of a health change: a loss or a gain, on the
+    // local player's team or another.
+    static constexpr uint32_t kLossColourLocal = 0xFFFF0000u;
+    static constexpr uint32_t kLossColourOther = 0xFFFFFF00u;
+    static constexpr uint32_t kGainColourLocal = 0xFF00FF00u;
+    static constexpr uint32_t kGainColourOther = 0xFF1BCC78u;
 
     // A player's order: the unit, the cell, the order kind, the prop and the room it names, and
     // the dungeon of the cell.
@@ -46,138 +75,307 @@ public:
         CActorRoom* m_pRoom = nullptr;
         int8_t m_iDungeon = -1;
     };
-    // The longest walk of one step on each axis, in fixed-point units (a tenth of a cell).
-    static constexpr int64_t kMaxStepUnits = Common::FixedVector3::kCellUnits / 10;
+
+    // What the last combat order aimed at: its kind and the generic id (or room id) of the
+    // target. Each kind has the whole id, so no id can be taken for another kind's.
+    struct STarget
+    {
+        enum EKind : uint8_t
+        {
+            None = 0,
+            Character = 1,
+            Prop = 2,
+            Room = 3,
+        };
+        EKind m_eKind = None;
+        uint16_t m_uId = 0;
+
+        bool operator==(const STarget& other) const = default;
+        // The id of a character target, 0 for any other kind.
+        uint16_t GetCharacterId() const { return m_eKind == Character ? m_uId : 0; }
+    };
+
+    // The sheet-derived and progress values of the unit, saved as one record.
+    struct SCharacterData
+    {
+        float m_fSpeed = 0.0f;
+        float m_fRadius = 0.0f;
+        float m_fSecondTunable = 0.0f;
+        float m_fAura = 0.0f;
+        float m_fScanRange = 0.0f;
+        int32_t m_iHealth = 0;
+        int32_t m_iMaxHealth = 0;
+        float m_fAggressiveness = 0.0f;
+        float m_fMaxAggressiveness = 0.0f;
+        bool m_bHasAggressiveness = false;
+        int32_t m_iDeathExperience = 0;
+        int32_t m_iExperience = 0;
+        int32_t m_iLevel = 0;
+        float m_fModelScale = 0.0f;
+        int32_t m_iKind = 0;
+        // CRC-32 of a behaviour name to the script function that runs it.
+        Common::TMap<uint32_t, std::string> m_kBehaviours;
+    };
+
+    // A skill effect running on the unit, with the id of the unit that caused it.
+    struct SEffect
+    {
+        uint16_t m_uSource = 0;
+        CLuaCoroutine* m_pCoroutine = nullptr; // owned
+    };
 
     explicit CActorCharacter(CActorSession& session);
-    virtual ~CActorCharacter();
+    ~CActorCharacter();
     CActorCharacter(const CActorCharacter&) = delete;
     CActorCharacter& operator=(const CActorCharacter&) = delete;
 
-    // Set-up from its sheet (null: a plain unit) with its id, dungeon, position and the
-    // caller's three arguments.
-    void Create(const CDataSheet_Character* sheet, uint16_t id, int8_t dungeon,
-                const Common::FixedVector3& position, int32_t first, int32_t second, int32_t third);
-    void StartAI();
-    // One simulation step: draws and walks, then adds its sums.
+    // Fills a constructed unit from its sheet: false (and nothing made) when the sheet does not
+    // exist. The position is the spawn position in the current dungeon.
+    bool Init(const char* sheetName, uint16_t id, int8_t parentDungeon, int8_t currentDungeon,
+              const Common::FixedVector3& position, int32_t level, bool withWeapon);
+    // One simulation step.
     void Update(float stepMs);
-    // Per frame: nothing the rules read.
+    // Per frame: the displayed position follows the logical one.
     void UpdateMovement(float frameMs);
-    void SetFxVisible(bool visible) { m_bFxVisible = visible; }
-    // Lets go of what the unit holds before it is deleted.
+    // Lets go of everything the unit holds before it is deleted.
     void Release();
-    // Starts the script skill of that function name with the integer arguments; the flag is
-    // the script host's start mode. The unit's current skill becomes that name.
-    void AddThread(const char* skill, CLuaParams& params, int32_t flag);
-    // Ends the unit's current action.
+
+    // Starts an action coroutine on the global function with the pack: it becomes the action,
+    // or hangs under the innermost coroutine of the action chain, which waits until it ends.
+    // With cancel set, the current action chain ends first. The result of the start.
+    bool AddThread(const char* function, CLuaParams& params, bool cancelCurrent);
+    // A new action coroutine linked as AddThread links it, not started (the caller starts it).
+    CLuaCoroutine* PrepareActionThread();
+    // Ends the action chain, each coroutine's "Cancel" function innermost first.
     void CancelCurrentAction();
-    // Stops the unit where it stands.
+    // Replaces the AI function (a name of 32 characters or more is refused); the AI is not
+    // started again here.
+    void SetAI(const char* function, bool cancelCurrent);
+    // Starts the AI coroutine when it has no thread, and lets it run every step.
+    void StartAI();
+    // Cancels the path request and starts the move coroutine again.
     void StopMove();
+    // The values (at most five) the action is resumed with.
+    void SetActionReturns(int32_t count, const int32_t* values);
+    // The same, and the action resumes at the next update.
+    void ResumeAction(int32_t count, const int32_t* values);
+
+    // Adds to health within 0..max health; a unit of the dead mask takes nothing (0). Shows the
+    // amount when asked; runs the death and the health triggers. The new health.
+    int32_t AdjustHealth(int32_t amount, bool show);
+    // The death bookkeeping.
+    void Die();
+    // The unit's squad, or null.
+    CActorSquad* GetSquad() const;
+    void LeaveSquad();
+    // "Character", "CharacterData" and "CharacterPosition", each also to "Crc".
+    void AddSyncValues(NetSyncCrcs& sums) const;
+
     // The player's order for the unit (or its squad); the last one is kept.
     void SetCombatOrdered(const SOrder& order);
     const SOrder& GetCombatOrder() const { return m_kOrder; }
     // Starts the command skill of that number; the last number is kept.
     void LaunchSkill(int32_t command);
     int32_t GetLaunchedSkill() const { return m_iLaunchedSkill; }
-    // Adds the amount to health, kept within 0 and the unit's full health; the flag shows the
-    // amount.
-    void AdjustHealth(int32_t amount, bool display);
     void SetWeaponLevel(int32_t level) { m_iWeaponLevel = level; }
     // The flag applies the armour again at once.
     void SetArmorLevel(int32_t level, bool reapply);
     int32_t GetWeaponLevel() const { return m_iWeaponLevel; }
     int32_t GetArmorLevel() const { return m_iArmorLevel; }
     int32_t GetArmorApplied() const { return m_iArmorApplied; }
-    int32_t GetDefaultInterest() const { return m_iDefaultInterest; }
-    void SetDefaultInterest(int32_t interest) { m_iDefaultInterest = interest; }
-    int32_t GetInterestCell() const { return m_iInterestCell; }
-    void SetInterestCell(int32_t cell) { m_iInterestCell = cell; }
-    // Dead or removed.
-    bool IsGone() const { return (m_uStateFlags & ECharacterStatus::DeadMask) != 0; }
-    // The grid of the unit's dungeon, or null.
-    CNavMap* GetGrid() const;
-    // The linear index of the cell under the unit in its dungeon's grid; -1 off the grid.
-    int32_t GetCurrentCellIndex() const;
-    // Moves the unit's position; then, when a cell of its dungeon's grid lies under it, that
-    // cell becomes its current cell, and a new zone takes its id from the old zone's list.
-    // The teleport flag brings the displayed position along at once.
+
+    // Moves the logical position; then, when a cell of the current dungeon's grid lies under
+    // it, that cell becomes the current cell, and a new zone takes the id from the old zone's
+    // list. The teleport flag brings the displayed position along at once.
     void SetPosition(const Common::FixedVector3& position, bool teleport);
-    // The name of the skill last started, empty for none.
-    const char* GetCurrentSkill() const { return m_szSkill; }
-    int32_t GetCancelledActions() const { return m_iCancelledActions; }
-    bool IsStopped() const { return m_bStopped; }
-    // Ids, flags and counters to "Character"; health to "CharacterData"; the position in
-    // hundredths of a world unit (x term minus y term) to "CharacterPosition"; each to "Crc".
-    void AddSyncValues(NetSyncCrcs& sums) const;
-    // The saved body: id, kind, flags, dungeon, team, position, health, steps, the three
-    // arguments, zone, the path and AI flags and the current cell (-1 for none; a read cell
-    // outside its dungeon's grid fails the read).
+    // The difficulty level of the unit's place: the world's difficulty, and in the central zone
+    // that plus the players but one (none in a campaign), within 1..8.
+    int32_t GetDifficultyLevel() const;
+    // The general configuration's difficulty entry of that level, or null.
+    const CDataSheet_Difficulty* GetDifficulty() const;
+    // The grid of the current dungeon, or null.
+    CNavMap* GetGrid() const;
+    // The linear index of the cell under the unit in its current dungeon's grid; -1 off it.
+    int32_t GetCurrentCellIndex() const;
+
+    // The saved body (see ActorCharacterSave.cpp).
     void Serialize(ZorRenderer::Serializer s);
-    // A unit of the read run's world.
     static CActorCharacter* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
 
+    // State.
     uint16_t GetId() const { return m_uId; }
-    int32_t GetKind() const { return m_iKind; }
-    void SetKind(int32_t kind) { m_iKind = kind; }
-    uint32_t GetStateFlags() const { return m_uStateFlags; }
-    void SetStateFlags(uint32_t flags) { m_uStateFlags = flags; }
-    // The status bits (the state flags).
-    uint32_t GetStatus() const { return m_uStateFlags; }
+    const CDataSheet_Character* GetSheet() const { return m_pSheet; }
+    int32_t GetKind() const { return m_kData.m_iKind; }
+    const SCharacterData& GetData() const { return m_kData; }
+    SCharacterData& GetData() { return m_kData; }
+    uint32_t GetStatus() const { return m_uStatus; }
+    uint32_t GetStateFlags() const { return m_uStatus; }
+    void SetStateFlags(uint32_t flags) { m_uStatus = flags; }
+    bool HasStatus(uint32_t bits) const { return (m_uStatus & bits) != 0; }
+    // Dead, dying, a prisoner or in limbo.
+    bool IsGone() const { return HasStatus(ECharacterStatus::DeadMask); }
+    // Hidden and queued for deletion by the game world.
+    bool IsMarkedForDeletion() const { return HasStatus(ECharacterStatus::Hidden); }
+    uint8_t GetHighlight() const { return m_uHighlight; }
+    void SetHighlight(uint8_t bits) { m_uHighlight = bits; }
+    int8_t GetParentDungeon() const { return m_iParentDungeon; }
+    int8_t GetCurrentDungeon() const { return m_iCurrentDungeon; }
+    // The dungeon the unit stands in.
+    int8_t GetDungeon() const { return m_iCurrentDungeon; }
+    int8_t GetTeam() const { return m_iTeam; }
+    void SetTeam(int8_t team) { m_iTeam = team; }
+    int16_t GetZone() const { return m_iZone; }
+    int32_t GetHealth() const { return m_kData.m_iHealth; }
+    int32_t GetMaxHealth() const { return m_kData.m_iMaxHealth; }
+    int32_t GetLevel() const { return m_kData.m_iLevel; }
+    int32_t GetExperience() const { return m_kData.m_iExperience; }
+    const Common::FixedVector3& GetPosition() const { return m_position; }
+    const Common::FixedVector3& GetRenderPosition() const { return m_renderPosition; }
+    const Common::Vector3& GetFacing() const { return m_facing; }
+    CNavCell* GetCurrentCell() const { return m_pCell; }
+    int32_t GetTargetCell() const { return m_iTargetCell; }
+    const STarget& GetCombatTarget() const { return m_kCombatTarget; }
+    void SetCombatTarget(const STarget& target) { m_kCombatTarget = target; }
     // World units per second: the push others give the unit in a step, and the velocity its
     // steering gives it; the dungeon's mover consumes both.
     Common::Vector3& GetPush() { return m_push; }
     const Common::Vector3& GetPush() const { return m_push; }
     Common::Vector3& GetStepVelocity() { return m_stepVelocity; }
     const Common::Vector3& GetStepVelocity() const { return m_stepVelocity; }
-    bool IsMarkedForDeletion() const { return (m_uStateFlags & kFlagMarkedForDeletion) != 0; }
-    int8_t GetDungeon() const { return m_iDungeon; }
-    int8_t GetTeam() const { return m_iTeam; }
-    void SetTeam(int8_t team) { m_iTeam = team; }
-    const Common::FixedVector3& GetPosition() const { return m_position; }
-    int32_t GetHealth() const { return m_iHealth; }
-    int32_t GetStepCount() const { return m_iSteps; }
-    // The caller's arguments of the set-up, 0 to 2.
-    int32_t GetArgument(int index) const { return index >= 0 && index < 3 ? m_aiArguments[index] : 0; }
-    bool IsFxVisible() const { return m_bFxVisible; }
-    bool IsAIStarted() const { return m_bAIStarted; }
-    CNavCell* GetCurrentCell() const { return m_pCell; }
-    int16_t GetZone() const { return m_iZone; }
-    CPathFindRequest* GetPathRequest() const { return m_pRequest; }
+
+    CCombatStats* GetCombatStats() const { return m_pCombatStats.get(); }
+    // The hand slot 0 (the main weapon) or 1, or null.
+    CActorWeapon* GetHand(int hand) const
+    {
+        return hand >= 0 && hand < kHands ? m_apHands[hand].get() : nullptr;
+    }
+    CLuaCoroutine* GetAction() const { return m_pAction; }
+    CLuaCoroutine* GetAI() const { return m_pAI; }
+    CLuaCoroutine* GetMove() const { return m_pMove; }
+    bool IsAIRunning() const { return m_bAIRunning; }
+    // The function name of the action, "" when idle.
+    const char* GetCurrentSkill() const;
+    const Common::TArray<SEffect>& GetEffects() const { return m_aEffects; }
+    // Takes an effect coroutine over (its thread is started by the caller).
+    void AddEffect(uint16_t source, CLuaCoroutine* coroutine);
+    int16_t GetSquadId() const { return m_iCurrentSquadId; }
+    void SetSquadId(int16_t squad) { m_iCurrentSquadId = squad; }
+    bool IsInLimbo() const { return m_bInLimbo; }
+    int32_t GetDefaultInterest() const { return m_iDefaultInterest; }
+    void SetDefaultInterest(int32_t interest) { m_iDefaultInterest = interest; }
+    // The cell of the Patrol interest: the creation cell.
+    int32_t GetInterestCell() const { return m_iPatrolCell; }
+    void SetInterestCell(int32_t cell) { m_iPatrolCell = cell; }
+    int32_t GetLeaveValue() const { return m_iLeaveValue; }
+    bool IsSleeping() const { return m_bSleeping; }
+    bool IsAvailable() const { return m_bAvailable; }
+    CPathFindRequest* GetPathRequest() const { return m_pPathRequest; }
+    void SetPathRequest(CPathFindRequest* request) { m_pPathRequest = request; }
     bool IsPathReady() const { return m_bPathReady; }
     void SetPathReady(bool ready) { m_bPathReady = ready; }
-    ZorRenderer::Link& GetRenderLink() { return m_link; }
-    const ZorRenderer::Link& GetRenderLink() const { return m_link; }
+    void SetFxVisible(bool visible) { m_bFxVisible = visible; }
+    bool IsFxVisible() const { return m_bFxVisible; }
+    // The render object's link (a link of its own while the unit has no render object).
+    ZorRenderer::Link& GetRenderLink();
+    const ZorRenderer::Link& GetRenderLink() const;
+    Gfx::CObject* GetRenderObject() const { return m_pRenderObject.get(); }
+    const CCharacterAnim& GetAnim() const { return m_kAnim; }
+    // Builds the render object at the position: named by the id, of the armour level's model,
+    // in the current dungeon's octree, at the sheet's scale.
+    void CreateModel(const Common::FixedVector3& position);
 
 private:
+    // Ends a coroutine and its chain: children first (deleted), then the thread, then its
+    // "Cancel" function with the unit's id; deleted when asked and not being resumed.
+    void EndCoroutine(CLuaCoroutine* coroutine, bool erase);
+    // Deletes a coroutine now, or after the step when a script is still running on it.
+    void DeleteCoroutine(CLuaCoroutine* coroutine);
+    void DeleteRetired();
+    bool StartCoroutine(const char* function, CLuaParams& params, CLuaCoroutine* coroutine);
+    void CallScript(const char* function);
+    CActorPlayerDungeon* GetParentPlayerDungeon() const;
+    // The combat statistics and the hands' weapons of the saved body.
+    void SerializeCombat(ZorRenderer::Serializer& s);
+    // The behaviour map from the sheet: CRC-32 of each behaviour name to its function.
+    void BuildBehaviours();
+    void InitHealth(const CDataSheet_Character& sheet, int32_t level);
+    int32_t GetDifficultyBonus() const;
+    void JoinParentEconomy(const CDataSheet_Character& sheet);
+    void LeaveParentEconomy();
+    void ShowHealthText(int32_t amount) const;
+    void RecordKill();
+    void RaiseHealthTriggers(int32_t before);
+    void UpdateEffects(float stepMs);
+    void UpdateAuras();
+    void InitCombat(const CDataSheet_Character& sheet, bool withWeapon);
+    // The skills of the trigger on the unit and, in a squad, the squad's.
+    void RaiseTrigger(int32_t trigger);
+    void UpdateAvailability();
+    void ClearHighlights();
+    void CancelPathRequest();
+    void RemoveFromZone();
+
     CActorSession& m_session;
-    uint16_t m_uId = 0;
-    int32_t m_iKind = 0;
-    uint32_t m_uStateFlags = 0;
-    int8_t m_iDungeon = -1;
-    int8_t m_iTeam = 0;
-    Common::FixedVector3 m_position;
-    int32_t m_iHealth = 0;
-    int32_t m_iMaxHealth = 0;
-    int32_t m_iSteps = 0;
-    int32_t m_aiArguments[3] = {};
-    CNavCell* m_pCell = nullptr;
-    int16_t m_iZone = 0;
+
+    // The fields in their order.
     Common::Vector3 m_push;
-    Common::Vector3 m_stepVelocity;
-    CPathFindRequest* m_pRequest = nullptr;
-    bool m_bPathReady = false;
-    bool m_bFxVisible = true;
-    bool m_bAIStarted = false;
-    char m_szSkill[64] = {};
-    int32_t m_iCancelledActions = 0;
-    bool m_bStopped = false;
-    SOrder m_kOrder;
-    int32_t m_iLaunchedSkill = -1;
+    uint16_t m_uId = 0;
+    uint32_t m_uStatus = 0;
+    uint8_t m_uHighlight = 0;
+    int8_t m_iParentDungeon = -1;
+    int8_t m_iCurrentDungeon = -1;
+    int8_t m_iTeam = 0;
+    int16_t m_iZone = 0;
+    SCharacterData m_kData;
+    CCharacterAnim m_kAnim{this};
+    std::unique_ptr<CCombatStats> m_pCombatStats;
+    const CDataSheet_Character* m_pSheet = nullptr;
+    std::unique_ptr<CActorWeapon> m_apHands[kHands];
+    std::unique_ptr<Gfx::CObject> m_pRenderObject;
     int32_t m_iWeaponLevel = 0;
     int32_t m_iArmorLevel = 0;
-    int32_t m_iArmorApplied = 0;
+    CNavCell* m_pCell = nullptr;
+    Common::FixedVector3 m_renderPosition;
+    Common::FixedVector3 m_position;
+    Common::Vector3 m_renderVelocity;
+    Common::Vector3 m_stepVelocity;
+    Common::Vector3 m_wantedDirection{0.0f, -1.0f, 0.0f};
+    Common::Vector3 m_facing{0.0f, -1.0f, 0.0f};
+    float m_fTurnAngle = 0.0f;
+    float m_fRemainingTurn = 0.0f;
+    int32_t m_iTargetCell = 0;
+    STarget m_kCombatTarget;
+    bool m_bGainingExperience = false;
+    bool m_bLevellingUp = false;
+    CLuaCoroutine* m_pAction = nullptr; // owned
+    CLuaCoroutine* m_pAI = nullptr;     // owned
+    CLuaCoroutine* m_pMove = nullptr;   // owned
+    bool m_bAIRunning = false;
+    Common::TArray<SEffect> m_aEffects;
+    int16_t m_iCurrentSquadId = -1;
+    Common::TArray<int32_t> m_aFxIds;
+    Common::Vector3 m_outlineColour;
+    bool m_bOutlineOn = false;
+    CPathFindRequest* m_pPathRequest = nullptr;
+    Common::TArray<int32_t> m_aInterests;
+    bool m_bInLimbo = false;
     int32_t m_iDefaultInterest = 0;
-    int32_t m_iInterestCell = -1;
+    int32_t m_iPatrolCell = 0;
+    int32_t m_iLeaveValue = 0;
+    bool m_bSleeping = false;
+    bool m_bAvailable = false;
+    int32_t m_iSheetFxId = -1;
+    int32_t m_iAttachedSoundId = -1;
+
+    // Not saved: the link the displayed position goes to without a render object, the path state of the path
+    // finder, the last order and command skill the commands gave, and coroutines a script still ran on when
+    // they ended (deleted at the next step).
     ZorRenderer::Link m_link;
+    bool m_bPathReady = false;
+    bool m_bFxVisible = true;
+    SOrder m_kOrder;
+    int32_t m_iLaunchedSkill = -1;
+    int32_t m_iArmorApplied = 0;
+    Common::TArray<CLuaCoroutine*> m_aRetired; // owned
 };
 } // namespace Gnar

@@ -117,8 +117,11 @@ public:
     // in use); 0 when no id is free.
     uint16_t IssueGenericId();
     // World objects. Every creation draws a generic id; none is made when no id is free.
-    CActorCharacter* SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName, int32_t first,
-                                    int32_t second, int32_t third);
+    // A unit of the sheet owned by the dungeon, standing on the cell of the current dungeon, at
+    // that level, holding its weapon when the flag is set; null (and no id kept) when the cell
+    // or the sheet does not exist.
+    CActorCharacter* SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName,
+                                    int32_t currentDungeon, int32_t level, int32_t withWeapon);
     void MarkCharacterForDeletion(CActorCharacter* character);
     void DestroyCharacter(CActorCharacter* character);
     CActorSquad* CreateSquad(int8_t dungeon, int32_t argument);

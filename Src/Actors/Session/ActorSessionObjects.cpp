@@ -108,13 +108,15 @@ CNavCell* CActorSession::GetDungeonCell(int8_t dungeon, int32_t cell) const
 // Characters.
 
 CActorCharacter* CActorSession::SpawnCharacter(int8_t dungeon, int32_t cell, const char* sheetName,
-                                               int32_t first, int32_t second, int32_t third)
+                                               int32_t currentDungeon, int32_t level, int32_t withWeapon)
 {
-    const CNavCell* spawnCell = GetDungeonCell(dungeon, cell);
-    if (!spawnCell)
+    // The cell is one of the current dungeon's.
+    const int8_t current = static_cast<int8_t>(currentDungeon);
+    const CNavCell* spawnCell = GetDungeonCell(current, cell);
+    if (!spawnCell || !GetDungeon(dungeon))
     {
         LogMessage(LOG_POS, "Spawn of '%s' refused: cell %d is not in dungeon %d", sheetName ? sheetName : "",
-                   cell, dungeon);
+                   cell, currentDungeon);
         return nullptr;
     }
     const uint16_t id = IssueGenericId();
@@ -123,15 +125,21 @@ CActorCharacter* CActorSession::SpawnCharacter(int8_t dungeon, int32_t cell, con
     CActorCharacter* character = new CActorCharacter(*this);
     m_aCharacters.Add(character);
     m_kCharacterSlots.Set(id, static_cast<uint16_t>(m_aCharacters.Count() - 1));
-    Common::FixedVector3 position = GetDungeon(dungeon)->GetGrid()->GetCellPosition(*spawnCell);
+    Common::FixedVector3 position = GetDungeon(current)->GetGrid()->GetCellPosition(*spawnCell);
     const uint32_t offset = GetRandom().Rand32Range(kMaxSpawnOffset, kMinSpawnOffset);
     position.x += Common::FixedVector3::FromWorld(static_cast<float>(offset));
-    const CDataSheet_Character* sheet = GetSheet<CDataSheet_Character>(m_host.GetSheets(), sheetName);
-    character->Create(sheet, id, dungeon, position, first, second, third);
-    CActorDungeon* owner = GetDungeon(dungeon);
-    if (owner && IsKindListed(character->GetKind()))
-        owner->AddKindId(character->GetKind(), id);
+    if (!character->Init(sheetName, id, dungeon, current, position, level, withWeapon != 0))
+    {
+        // No unit stays: its slot and its id go with it.
+        m_kCharacterSlots.Remove(id);
+        m_aCharacters.RemoveAt(m_aCharacters.Count() - 1);
+        delete character;
+        return nullptr;
+    }
     character->StartAI();
+    CActorDungeon* owner = GetDungeon(dungeon);
+    if (IsKindListed(character->GetKind()))
+        owner->AddKindId(character->GetKind(), id);
     if (character->GetKind() == ECharacterType::Monster && !m_pActiveCutSceneZone)
         m_host.DeliverNotice(NoticeMonsterAdded, MakeNotice(0, id));
     return character;
@@ -141,7 +149,7 @@ void CActorSession::MarkCharacterForDeletion(CActorCharacter* character)
 {
     if (!character || m_aCharactersToDelete.Find(character->GetId()) >= 0)
         return;
-    character->SetStateFlags(character->GetStateFlags() | CActorCharacter::kFlagMarkedForDeletion);
+    character->SetStateFlags(character->GetStateFlags() | ECharacterStatus::Hidden);
     character->GetRenderLink().Hide();
     if (character->GetKind() == ECharacterType::Monster)
         m_host.DeliverNotice(NoticeMonsterRemoved, MakeNotice(0, character->GetId()));
@@ -153,7 +161,7 @@ void CActorSession::DestroyCharacter(CActorCharacter* character)
     if (!character)
         return;
     const uint16_t id = character->GetId();
-    CActorDungeon* dungeon = GetDungeon(character->GetDungeon());
+    CActorDungeon* dungeon = GetDungeon(character->GetParentDungeon());
     if (dungeon && IsKindListed(character->GetKind()))
         dungeon->RemoveKindId(character->GetKind(), id);
     int32_t slot = m_aCharacters.Find(character);

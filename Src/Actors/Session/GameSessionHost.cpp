@@ -124,6 +124,12 @@ void CGameSessionHost::CallScript(const char* function, CLuaParams* params)
         lua->ExecMethod(params, function);
 }
 
+bool CGameSessionHost::StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record)
+{
+    CLuaManager* lua = CLuaManager::GetInstance();
+    return lua && lua->IsStarted() && lua->StartCoroutine(function, params, record);
+}
+
 void CGameSessionHost::SerializeScriptCounters(ZorRenderer::Serializer& s)
 {
     if (CLuaManager* lua = CLuaManager::GetInstance())

@@ -35,6 +35,7 @@ public:
     void ResetScriptCoroutines() override;
     bool LoadScriptFile(const char* file) override;
     void CallScript(const char* function, CLuaParams* params) override;
+    bool StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record) override;
     void SerializeScriptCounters(ZorRenderer::Serializer& s) override;
     bool IsLoadingSave() override;
     bool ReadSave(CActorSession& session) override;
@@ -55,6 +56,9 @@ public:
     void AddEventLabel(const char* text, SColourARGB colour, int32_t value, void* userData,
                        bool localized) override;
     void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) override;
+    // The HUD's floating texts and voice queue are not there yet: nothing is shown.
+    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
+    void QueueVoiceMessage(const char*, float) override {}
 
 private:
     CGame& m_game;

@@ -39,6 +39,7 @@ public:
     void ResetScriptCoroutines() override {}
     bool LoadScriptFile(const char*) override { return false; }
     void CallScript(const char*, CLuaParams*) override {}
+    bool StartScriptCoroutine(const char*, CLuaParams*, CLuaCoroutine*) override { return false; }
     // No script host: the field keeps its place in a save, its value is 0.
     void SerializeScriptCounters(ZorRenderer::Serializer& s) override
     {
@@ -62,6 +63,8 @@ public:
     std::string FormatText(const char* key, const char*, size_t) override { return key ? key : ""; }
     void AddEventLabel(const char*, SColourARGB, int32_t, void*, bool) override {}
     void OnGameEvent(int32_t, int32_t, int32_t, int32_t) override {}
+    void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
+    void QueueVoiceMessage(const char*, float) override {}
 
 protected:
     Common::CRandom m_random;

@@ -27,9 +27,11 @@ namespace Gfx
 class CWorld;
 }
 class CActorCamera;
+class CActorCharacter;
 class CActorDungeon;
 class CActorSession;
 class CLevel;
+class CLuaCoroutine;
 class CLuaParams;
 class DataSheetManager;
 struct NetSyncCrcs;
@@ -77,6 +79,9 @@ public:
     virtual bool LoadScriptFile(const char* file) = 0;
     // Runs a global script function with the arguments (null for none).
     virtual void CallScript(const char* function, CLuaParams* params) = 0;
+    // Starts a global script function as a coroutine held by the record, on the world's own
+    // script host; false when it could not start.
+    virtual bool StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record) = 0;
     // The script host's piece of the world's save: its next coroutine id (reading also
     // empties the coroutine table to that many slots).
     virtual void SerializeScriptCounters(ZorRenderer::Serializer& s) = 0;
@@ -123,5 +128,10 @@ public:
                                bool localized) = 0;
     // The local player's statistics and achievements hear of a game event.
     virtual void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) = 0;
+    // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
+    virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
+    // Queues a voice message of the local player's HUD for that many seconds, unless one is
+    // pending.
+    virtual void QueueVoiceMessage(const char* key, float seconds) = 0;
 };
 } // namespace Gnar

@@ -75,9 +75,8 @@ int dkGetParentDungeon(lua_State* L)
 {
     CLuaArgs args(L, "dkGetParentDungeon", "Bad arguments");
     args.Check(1, 1, "n");
-    // A unit's own dungeon is the one it stands in until units change dungeons.
     const CActorCharacter* character = args.Character(1);
-    return args.PushInt(character ? character->GetDungeon() : 0);
+    return args.PushInt(character ? character->GetParentDungeon() : 0);
 }
 int dkGetTeam(lua_State* L)
 {

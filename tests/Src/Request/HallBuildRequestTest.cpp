@@ -185,7 +185,7 @@ TEST_F(HallBuildRequestTest, PreviewColoursThePathAndClearBuildMarksLiftsTheBand
 TEST_F(HallBuildRequestTest, AWorkerDigsTheHallAndZonesCloseEvery27Cells)
 {
     SetGrid(HallGrid());
-    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 2 + 8 * 40, "Imp.character", 0, 0, 0);
+    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 2 + 8 * 40, "Imp.character", kDungeon, 0, 0);
     ASSERT_NE(worker, nullptr);
     auto hall = Hall(4, 8);
     hall->CommitTo(kDungeon, At(30, 8));
@@ -361,7 +361,7 @@ TEST_F(HallBuildRequestTest, OfEquallyNearStandingCellsTheLaterNeighbourIsTaken)
         text += '\n';
     }
     SetGrid(text);
-    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 10 + 7 * 40, "Imp.character", 0, 0, 0);
+    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 10 + 7 * 40, "Imp.character", kDungeon, 0, 0);
     ASSERT_NE(worker, nullptr);
     auto hall = Hall(8, 7);
     hall->SetEndCell(kDungeon, At(12, 8));
@@ -387,7 +387,7 @@ TEST_F(HallBuildRequestTest, AWorkerNearerTheEndReversesTheHall)
         for (int x = 31; x <= 33; ++x)
             text[size_t(x + y * 41)] = '.';
     SetGrid(text);
-    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 33 + 8 * 40, "Imp.character", 0, 0, 0);
+    CActorCharacter* worker = World().SpawnCharacter(kDungeon, 33 + 8 * 40, "Imp.character", kDungeon, 0, 0);
     ASSERT_NE(worker, nullptr);
     auto hall = Hall(4, 8);
     hall->CommitTo(kDungeon, At(30, 8));

@@ -107,7 +107,8 @@ public:
     {
         InitWorld();
         for (int i = 0; i < 4; ++i)
-            ASSERT_NE(World().SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", 0, 0, 0),
+            ASSERT_NE(World().SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character",
+                                             static_cast<int8_t>(1 + i % 2), 0, 0),
                       nullptr);
         Walk(8);
     }
@@ -217,9 +218,9 @@ TEST_F(SaveGameTest, AGameSavedAtStep300GoesOnAfterTheLoadWithTheSameSumsForThe3
         // the shared generator draws.
         if (step % 60 != 0)
             return;
-        ASSERT_NE(
-            world.SpawnCharacter(static_cast<int8_t>(1 + step / 60 % 2), step / 60, "Imp.character", 0, 0, 0),
-            nullptr);
+        ASSERT_NE(world.SpawnCharacter(static_cast<int8_t>(1 + step / 60 % 2), step / 60, "Imp.character",
+                                       static_cast<int8_t>(1 + step / 60 % 2), 0, 0),
+                  nullptr);
     };
     for (int step = 0; step < 300; ++step)
     {

@@ -25,7 +25,7 @@ class SessionObjectsTest : public CSessionTest
 protected:
     CActorCharacter* Spawn(const char* sheet = "Imp.character", int32_t cell = 0)
     {
-        return World().SpawnCharacter(1, cell, sheet, 0, 0, 0);
+        return World().SpawnCharacter(1, cell, sheet, 1, 0, 0);
     }
     int32_t SlotOf(const CActorCharacter* character) const
     {
@@ -129,8 +129,8 @@ TEST_F(SessionObjectsTest, SpawnOffsetIsOneToTwentyFiveUnitsOnXFromTheSharedGene
         EXPECT_EQ(position.y, centre.y);
         EXPECT_EQ(position.z, centre.z);
     }
-    EXPECT_EQ(World().SpawnCharacter(1, 1 << 20, "Imp.character", 0, 0, 0), nullptr);
-    EXPECT_EQ(World().SpawnCharacter(9, 0, "Imp.character", 0, 0, 0), nullptr);
+    EXPECT_EQ(World().SpawnCharacter(1, 1 << 20, "Imp.character", 1, 0, 0), nullptr);
+    EXPECT_EQ(World().SpawnCharacter(9, 0, "Imp.character", 9, 0, 0), nullptr);
 }
 
 TEST_F(SessionObjectsTest, DestroyingAnUnknownTrapLogsTheSweepAtTheStepEnd)

@@ -109,13 +109,14 @@ protected:
         m_pRestored = std::make_unique<CActorSession>(m_restoredHost);
     }
 
-    // Two player dungeons with walking units, squads, traps, a held pet, projectiles, notices,
+    // Two player dungeons with units of three levels, squads, traps, a held pet, projectiles, notices,
     // a camera place and a unit marked for deletion, after steps steps.
     void Populate(int steps)
     {
         InitWorld();
         for (int i = 0; i < 6; ++i)
-            ASSERT_NE(World().SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", i, 2 * i, 3),
+            ASSERT_NE(World().SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character",
+                                             static_cast<int8_t>(1 + i % 2), i % 3, 1),
                       nullptr);
         for (int i = 0; i < 3; ++i)
         {

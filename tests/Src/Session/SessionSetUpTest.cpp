@@ -250,7 +250,7 @@ TEST_F(SessionSetUpTest, CameraBoundsHoldEveryGridLessHalfACell)
 TEST_F(SessionSetUpTest, ClearEmptiesTheWorldForANewGame)
 {
     InitWorld();
-    World().SpawnCharacter(1, 0, "Imp.character", 0, 0, 0);
+    World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
     World().CreateSquad(1, 0);
     World().CreateTrap(0, 0, 1, nullptr, 0);
     World().RegisterNotice(1, 2);
@@ -272,7 +272,7 @@ TEST_F(SessionSetUpTest, ClearEmptiesTheWorldForANewGame)
     EXPECT_EQ(subscribers.Count(), 0);
 
     InitWorld();
-    EXPECT_EQ(World().SpawnCharacter(1, 0, "Imp.character", 0, 0, 0)->GetId(), 1);
+    EXPECT_EQ(World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0)->GetId(), 1);
     EXPECT_EQ(World().GetCharacters().Count(), 2);
 }
 } // namespace

@@ -30,7 +30,7 @@ protected:
     void Populate()
     {
         World().AddProjectile(new CProjectile(World(), 7, 5));
-        CActorCharacter* character = World().SpawnCharacter(1, 0, "Imp.character", 0, 0, 0);
+        CActorCharacter* character = World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
         ASSERT_NE(character, nullptr);
         CActorSquad* squad = World().CreateSquad(1, 0);
         ASSERT_NE(squad, nullptr);
@@ -286,7 +286,8 @@ TEST(SessionPeersTest, TwoWorldsFromOneSeedStepToEqualSums)
         peer.host.m_iLocalMember = localMember;
         peer.session.Init(scenario, 1, false);
         for (int i = 0; i < 20; ++i)
-            peer.session.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character", 0, 0, 0);
+            peer.session.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character",
+                                        static_cast<int8_t>(1 + i % 2), 0, 0);
         peer.session.StartPlay();
         for (int step = 0; step < 30; ++step)
         {

@@ -15,6 +15,7 @@
 #include "Common/Random.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -135,6 +136,17 @@ public:
         Gnar::CLuaManager::CScopedCurrent current(m_pScripts);
         m_pScripts->ExecMethod(params, function);
     }
+    // Logs the start as a call, then starts the coroutine on the script host, when there is
+    // one (a function stood in for is only logged).
+    bool StartScriptCoroutine(const char* function, Gnar::CLuaParams* params,
+                              Gnar::CLuaCoroutine* record) override
+    {
+        LogCall(function, params);
+        if (!m_pScripts || m_kStoodIn.count(function) != 0)
+            return false;
+        Gnar::CLuaManager::CScopedCurrent current(m_pScripts);
+        return m_pScripts->StartCoroutine(function, params, record);
+    }
     void LogCall(const char* function, Gnar::CLuaParams* params)
     {
         std::string text = std::string("Script:") + function + "(";
@@ -225,6 +237,16 @@ public:
         text.resize(m_texts.Sprintf(text.data(), size, key, {value}));
         return text;
     }
+    void AddCharacterText(const Gnar::CActorCharacter& character, const char* text, uint32_t colour) override
+    {
+        m_kTexts.push_back({character.GetId(), text, colour});
+        Log("Gui::CharacterText", static_cast<float>(character.GetId()));
+    }
+    void QueueVoiceMessage(const char* key, float seconds) override
+    {
+        m_kVoices.push_back({key, seconds});
+        Log("Gui::VoiceMessage", seconds);
+    }
 
     std::function<void(Gnar::CActorSession&)> m_fnReadSave;
     ZorGui::StringTable m_texts;
@@ -257,6 +279,15 @@ public:
     std::vector<std::string> m_kScripts;
     std::vector<SNotice> m_kNotices;
     std::vector<SCellText> m_kCellTexts;
+    // The floating texts over units (id, text, colour) and the voice messages queued.
+    struct SText
+    {
+        uint16_t m_uCharacter;
+        std::string m_text;
+        uint32_t m_uColour;
+    };
+    std::vector<SText> m_kTexts;
+    std::vector<std::pair<std::string, float>> m_kVoices;
     std::vector<std::pair<int, float>> m_kVolumes;
     std::vector<std::string> m_log;
     // The script functions the test stands in for itself: logged, never run on the script

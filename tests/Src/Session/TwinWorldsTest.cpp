@@ -48,7 +48,7 @@ protected:
     {
         for (int8_t index = 1; index <= 2; ++index)
             for (int i = 0; i < kUnitsPerDungeon; ++i)
-                ASSERT_NE(world.SpawnCharacter(index, kCrowdCell, "Imp.character", 0, 0, 0), nullptr);
+                ASSERT_NE(world.SpawnCharacter(index, kCrowdCell, "Imp.character", index, 0, 0), nullptr);
     }
     // The least distance, in world units, between two units of the dungeon.
     static float LeastDistance(CActorSession& world, int8_t index)

@@ -240,7 +240,7 @@ TEST_F(ActorDungeonTest, TheClosestActiveRoomOfTheTypeWinsAndTheSmallerIdOnATie)
     CActorDungeon& dungeon = *World().GetDungeon(1);
     const CNavMap& grid = *dungeon.GetGrid();
     CActorCharacter* imp =
-        World().SpawnCharacter(1, grid.GetCellIndex(*grid.GetCellAt(5, 5)), "Imp.character", 0, 0, 0);
+        World().SpawnCharacter(1, grid.GetCellIndex(*grid.GetCellAt(5, 5)), "Imp.character", 1, 0, 0);
     ASSERT_NE(imp, nullptr);
     ASSERT_EQ(imp->GetCurrentCell(), grid.GetCellAt(5, 5));
     auto roomAt = [&](uint16_t id, int32_t type, int32_t x, int32_t y, bool active)

@@ -196,25 +196,31 @@ TEST_F(DungeonOrdersTest, RecordGameEventReachesTheAchievementsOfTheDungeonOfTha
 
 TEST_F(DungeonOrdersTest, AUnitStartsItsSkillScriptWithTheGivenIntegers)
 {
-    CActorCharacter* worker = World().SpawnCharacter(1, 0, nullptr, 0, 0, 0);
+    CActorCharacter* worker = World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
     ASSERT_NE(worker, nullptr);
+    const std::string id = std::to_string(worker->GetId());
     m_host.m_kScripts.clear();
     CLuaParamsInts params;
     params.SetNumParams(2);
     params.SetParam(0, worker->GetId());
     params.SetParam(1, 17);
-    worker->AddThread("SkillBuild", params, 1);
+    worker->AddThread("SkillBuild", params, true);
     EXPECT_STREQ(worker->GetCurrentSkill(), "SkillBuild");
-    EXPECT_EQ(m_host.m_kScripts,
-              std::vector<std::string>{"Script:SkillBuild(" + std::to_string(worker->GetId()) + ",17)"});
+    EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{"Script:SkillBuild(" + id + ",17)"});
+    m_host.m_kScripts.clear();
+    // Stopping ends the move coroutine and starts its function again; the action goes on.
     worker->StopMove();
-    EXPECT_TRUE(worker->IsStopped());
+    EXPECT_EQ(m_host.m_kScripts, (std::vector<std::string>{"Script:SkillMoveAlwaysCancel(" + id + ")",
+                                                           "Script:SkillMoveAlways(" + id + ")"}));
+    EXPECT_STREQ(worker->GetCurrentSkill(), "SkillBuild");
+    m_host.m_kScripts.clear();
     worker->CancelCurrentAction();
     EXPECT_STREQ(worker->GetCurrentSkill(), "");
-    EXPECT_EQ(worker->GetCancelledActions(), 1);
+    EXPECT_EQ(worker->GetAction(), nullptr);
+    EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{"Script:SkillBuildCancel(" + id + ")"});
     const std::vector<std::string> calls = m_host.Names("Character::");
-    EXPECT_EQ(calls, (std::vector<std::string>{"Character::AddThread", "Character::StopMove",
-                                               "Character::CancelCurrentAction"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Character::AddThread", "Character::CancelCurrentAction",
+                                               "Character::StopMove", "Character::CancelCurrentAction"}));
 }
 
 TEST(ControllerIdleTest, OnlyTheIdleStateIsIdle)

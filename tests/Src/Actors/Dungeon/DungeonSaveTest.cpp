@@ -139,11 +139,12 @@ protected:
         ASSERT_NE(west.CreateProp("ladder", 40, 90), nullptr);
         ASSERT_NE(east.CreateProp("crate", 41, 0), nullptr);
         for (int i = 0; i < 4; ++i)
-            ASSERT_NE(world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), 20 + i, "Imp.character", 0, 0, 0),
+            ASSERT_NE(world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), 20 + i, "Imp.character",
+                                           static_cast<int8_t>(1 + i % 2), 0, 0),
                       nullptr);
-        // A unit of no sheet is of kind 0: list 0.
-        ASSERT_NE(world.SpawnCharacter(1, 25, "NoSuch.character", 0, 0, 0), nullptr);
-        ASSERT_EQ(west.GetKindIds(0).Count(), 1);
+        // No unit is made of a sheet that does not exist.
+        ASSERT_EQ(world.SpawnCharacter(1, 25, "NoSuch.character", 1, 0, 0), nullptr);
+        ASSERT_EQ(west.GetKindIds(0).Count(), 0);
         m_kWayPoint.TrapType = CActorDungeon::kTrapTypeWaypoint;
         world.CreateTrap(90, 0, 1, &m_kWayPoint, 0);
         west.AlterTrapCount(-2);
@@ -200,7 +201,7 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
     EXPECT_EQ(west.GetTrapCountAdjustment(), -2);
     EXPECT_EQ(west.GetTrapIds().Count(), 1);
     EXPECT_TRUE(west.IsAggressivenessStopped());
-    EXPECT_EQ(west.GetKindIds(0).Count(), 1);
+    EXPECT_EQ(west.GetKindIds(ECharacterType::Worker).Count(), 2);
     EXPECT_EQ(west.GetRoomCount(), 2);
     EXPECT_EQ(west.GetProps().Count(), 1);
     EXPECT_EQ(west.GetProps()[0]->GetAngle(), 90 + 90);

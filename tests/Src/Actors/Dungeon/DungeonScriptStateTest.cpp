@@ -136,7 +136,7 @@ protected:
         Common::TArray<const CDataSheet_Spell*> book;
         book.Add(&m_sheet);
         m_spells.ApplyAppearanceSpells(book);
-        m_pUnit = World().SpawnCharacter(1, 0, nullptr, 0, 0, 0);
+        m_pUnit = World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
         ASSERT_NE(m_pUnit, nullptr);
         m_host.m_kScripts.clear();
     }

@@ -15,6 +15,7 @@
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
+#include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
@@ -67,11 +68,13 @@ protected:
     // The plain ground of a world without a level loader is 20 cells a side.
     CNavCell* Cell(int32_t x, int32_t y = 0) { return Local().GetGrid()->GetCellAt(x, y); }
     int32_t Index(int32_t x, int32_t y = 0) { return x + y * Local().GetGrid()->GetWidth(); }
-    // An idle worker standing in a cell of row y.
+    // An idle worker standing in a cell of row y; the script log forgets its creation (its move
+    // and AI coroutines).
     CActorCharacter* Worker(int32_t x, int32_t y = 0)
     {
-        CActorCharacter* worker = World().SpawnCharacter(1, Index(x, y), "Imp.character", 0, 0, 0);
+        CActorCharacter* worker = World().SpawnCharacter(1, Index(x, y), "Imp.character", 1, 0, 0);
         Local().AddAvailableWorker(worker);
+        m_host.m_kScripts.clear();
         return worker;
     }
     CTestBuildRequest* Build(int32_t id, int32_t x, int* undone = nullptr)
@@ -229,8 +232,8 @@ TEST_F(PlayerDungeonOrdersTest, DeadWorkerIsUnlistedAndNeverChosen)
     Build(2, 1);
     Local().AssignWorkerJobs();
     EXPECT_EQ(m_host.m_kScripts, Names{Call("SkillBuild", alive, 2)});
-    ASSERT_EQ(Local().GetAvailableWorkers().Count(), 1);
-    EXPECT_EQ(Local().GetAvailableWorkers()[0], alive->GetId());
+    // A worker given an action is no longer available.
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 0);
 }
 
 TEST_F(PlayerDungeonOrdersTest, FinishedOrdersLeaveAtTheNextStep)
@@ -243,7 +246,9 @@ TEST_F(PlayerDungeonOrdersTest, FinishedOrdersLeaveAtTheNextStep)
     repairDone->SetDone(true);
     AddRoom(4, 1, 4);
     AddRoom(5, 1, 5);
+    // One worker for each repair order: a worker given an action is no longer available.
     Worker(0);
+    Worker(1);
     Local().AddRepairRequest(repairDone);
     repairDone->SetDone(true);
     Local().AddRepairRequest(repairOpen);
@@ -275,7 +280,12 @@ TEST_F(PlayerDungeonOrdersTest, FinishedOrdersLeaveAtTheNextStep)
 TEST_F(PlayerDungeonOrdersTest, CancelledBuildStopsItsWorkerAndUndoesItselfWithItsHalls)
 {
     int undone = 0;
-    CActorCharacter* worker = World().SpawnCharacter(1, 0, "Imp.character", 0, 0, 0);
+    CActorCharacter* worker = World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
+    CLuaParamsInts params;
+    params.SetNumParams(1);
+    params.SetParam(0, worker->GetId());
+    worker->AddThread("SkillBuild", params, false);
+    m_host.m_kScripts.clear();
     Build(4, 1, &undone)->SetWorker(worker->GetId());
     Build(5, 2, &undone);
     Build(6, 3, &undone)->SetParentRequestId(4);
@@ -286,8 +296,11 @@ TEST_F(PlayerDungeonOrdersTest, CancelledBuildStopsItsWorkerAndUndoesItselfWithI
     EXPECT_EQ(Local().GetBuildRequest(4), nullptr);
     EXPECT_EQ(Local().GetBuildRequest(6), nullptr);
     EXPECT_NE(Local().GetBuildRequest(5), nullptr);
-    EXPECT_EQ(worker->GetCancelledActions(), 1);
-    EXPECT_TRUE(worker->IsStopped());
+    const std::string id = std::to_string(worker->GetId());
+    EXPECT_EQ(worker->GetAction(), nullptr);
+    EXPECT_EQ(m_host.m_kScripts, (std::vector<std::string>{"Script:SkillBuildCancel(" + id + ")",
+                                                           "Script:SkillMoveAlwaysCancel(" + id + ")",
+                                                           "Script:SkillMoveAlways(" + id + ")"}));
     // A worker that is gone is left alone.
     Local().CancelBuildRequest(7);
     EXPECT_EQ(undone, 3);

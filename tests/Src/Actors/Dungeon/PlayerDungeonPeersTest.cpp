@@ -88,7 +88,7 @@ protected:
                 return run;
             for (int i = 0; i < kWorkersPerDungeon; ++i)
                 dungeon->AddAvailableWorker(
-                    world.SpawnCharacter(index, 40 + 7 * i, "Imp.character", 0, 0, 0));
+                    world.SpawnCharacter(index, 40 + 7 * i, "Imp.character", index, 0, 0));
             for (int32_t id = 1; id <= 4; ++id)
                 dungeon->AddBuildRequest(
                     new CPeerBuildRequest(world, index, id, grid->GetCell((id * 37) % grid->GetCellCount())));

@@ -230,7 +230,7 @@ TEST_F(PlayerDungeonScriptsTest, AppearanceGoesToTheAvatarsSpellsAndMayBecomeThe
     EXPECT_EQ(Local().GetAvatarAppearance(), nullptr);
     EXPECT_EQ(Local().GetSpells()->GetSpells().Count(), 0);
 
-    CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 0, 0, 0);
+    CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 1, 0, 0);
     ASSERT_NE(avatar, nullptr);
     Local().SetAvatarId(avatar->GetId());
     Local().ApplyAvatar(&borrowed);
@@ -293,8 +293,9 @@ TEST_F(PlayerDungeonScriptsTest, PotionGoesToTheAvatarWithItsNoticeAndLeavesTheS
     EXPECT_EQ(Local().GetPotion(1), potion);
     EXPECT_TRUE(m_host.m_kScripts.empty());
 
-    CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 0, 0, 0);
+    CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 1, 0, 0);
     ASSERT_NE(avatar, nullptr);
+    m_host.m_kScripts.clear();
     Local().SetAvatarId(avatar->GetId());
     for (const int32_t slot : {-1, 0, 4})
         Local().UsePotion(slot);
@@ -325,7 +326,7 @@ TEST_F(PlayerDungeonScriptsTest, WorkersAreListedOnceAndTheNearestLiveOneIsFound
     CActorCharacter* workers[3];
     for (int i = 0; i < 3; ++i)
     {
-        workers[i] = World().SpawnCharacter(1, 6 * i, "Imp.character", 0, 0, 0);
+        workers[i] = World().SpawnCharacter(1, 6 * i, "Imp.character", 1, 0, 0);
         ASSERT_NE(workers[i], nullptr);
         Local().AddAvailableWorker(workers[i]);
     }
@@ -337,16 +338,11 @@ TEST_F(PlayerDungeonScriptsTest, WorkersAreListedOnceAndTheNearestLiveOneIsFound
     EXPECT_EQ(Local().FindNearestAvailableWorker(grid->GetCellAt(11, 0)), workers[2]);
     EXPECT_EQ(Local().FindNearestAvailableWorker(nullptr), nullptr);
 
-    // A dead worker is passed over but stays listed.
-    const uint16_t deadId = workers[2]->GetId();
-    World().DestroyCharacter(workers[2]);
-    EXPECT_EQ(Local().FindNearestAvailableWorker(grid->GetCellAt(11, 0)), workers[1]);
-    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 3);
-
-    // The last id takes the freed place.
-    Local().RemoveAvailableWorker(workers[0]->GetId());
+    // A released worker leaves the list: the last id takes its place.
+    World().DestroyCharacter(workers[0]);
+    EXPECT_EQ(Local().FindNearestAvailableWorker(grid->GetCellAt(1, 0)), workers[1]);
     ASSERT_EQ(Local().GetAvailableWorkers().Count(), 2);
-    EXPECT_EQ(Local().GetAvailableWorkers()[0], deadId);
+    EXPECT_EQ(Local().GetAvailableWorkers()[0], workers[2]->GetId());
     Local().RemoveAvailableWorker(999);
     EXPECT_EQ(Local().GetAvailableWorkers().Count(), 2);
 }

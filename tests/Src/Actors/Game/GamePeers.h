@@ -73,6 +73,7 @@ public:
     void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override;
     const PlayerSetup& GetPlayerSetup(int slot) override;
     void CallScript(const char* function, CLuaParams* params) override;
+    bool StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record) override;
     void OnDungeonStarted(CActorDungeon& dungeon) override;
     void SetSpeedFactor(int factor, float value) override;
 
@@ -287,6 +288,15 @@ inline void CPeerWorldHost::CallScript(const char* function, CLuaParams* params)
         m_fnOnScript(function, params);
 }
 
+inline bool CPeerWorldHost::StartScriptCoroutine(const char* function, CLuaParams* params,
+                                                 CLuaCoroutine* record)
+{
+    const bool started = CTestHost::StartScriptCoroutine(function, params, record);
+    if (m_fnOnScript)
+        m_fnOnScript(function, params);
+    return started;
+}
+
 inline void CPeerWorldHost::OnDungeonStarted(CActorDungeon& dungeon)
 {
     CActorSession* world = m_rPeer.m_kActor.GetSession();
@@ -300,7 +310,7 @@ inline void CPeerWorldHost::OnDungeonStarted(CActorDungeon& dungeon)
     if (!m_bGiveWalkers || !dynamic_cast<CActorPlayerDungeon*>(&dungeon))
         return;
     for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
-        world->SpawnCharacter(dungeon.GetIndex(), i, "Imp.character", 0, 0, 0);
+        world->SpawnCharacter(dungeon.GetIndex(), i, "Imp.character", dungeon.GetIndex(), 0, 0);
 }
 
 inline void CPeerWorldHost::SetSpeedFactor(int factor, float value)

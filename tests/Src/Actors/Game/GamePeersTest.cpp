@@ -143,19 +143,22 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
         for (const float factor : mesh[i].m_afSpeed)
             EXPECT_FLOAT_EQ(factor, 1.0f);
 
-    // The walkers moved the sums step after step, the same on both peers.
+    // The units of both dungeons added their sums step after step, the same on both peers, and
+    // their AI ran on each peer's script host.
     const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
     ASSERT_GT(steps, playFrom + 600);
-    size_t moved = 0;
+    size_t counted = 0;
     for (size_t step = 0; step < steps; ++step)
     {
         ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
-        const int32_t position = host.m_kStepSums[step].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_POSITION];
-        if (step > 0 &&
-            position != host.m_kStepSums[step - 1].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_POSITION])
-            ++moved;
+        if (host.m_kStepSums[step].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_DATA] != 0)
+            ++counted;
     }
-    EXPECT_GT(moved, 50u);
+    EXPECT_GT(counted, 600u);
+    for (size_t i = 0; i < mesh.Size(); ++i)
+        EXPECT_EQ(ScriptValue(mesh[i], "tostring(CountEntries(AISteps))"),
+                  std::to_string(2 * CGamePeer::kWalkersPerDungeon))
+            << i;
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
 
@@ -404,7 +407,9 @@ TEST_F(GamePeersTest, TwoPeersPushACrowdApartAlikeWithEqualSumsAtEveryStep)
             if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))
                 return;
             for (int unit = 0; unit < kCrowd; ++unit)
-                ASSERT_NE(world.SpawnCharacter(dungeon.GetIndex(), kCell, "Imp.character", 0, 0, 0), nullptr);
+                ASSERT_NE(world.SpawnCharacter(dungeon.GetIndex(), kCell, "Imp.character", dungeon.GetIndex(),
+                                               0, 0),
+                          nullptr);
         };
         // The pairs the last dungeon of the step separated.
         peer.m_fnOnStep = [&pushedPairs, i](CActorSession& world)

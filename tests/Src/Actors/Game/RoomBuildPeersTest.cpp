@@ -236,7 +236,7 @@ protected:
             ++open;
         ASSERT_LT(open, grid->GetCellCount()) << "dungeon " << int(index) << " has no open cell";
         for (int i = 0; i < kWorkersPerDungeon; ++i)
-            dungeon->AddAvailableWorker(world.SpawnCharacter(index, open, "Imp.character", 0, 0, 0));
+            dungeon->AddAvailableWorker(world.SpawnCharacter(index, open, "Imp.character", index, 0, 0));
         TestSupport::SetStock(dungeon->GetEconomy(), ItemMaterial, kStartMaterial);
     }
 

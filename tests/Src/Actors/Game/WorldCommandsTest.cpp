@@ -25,6 +25,7 @@
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
+#include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
@@ -73,7 +74,7 @@ protected:
 
     CActorCharacter* Spawn(int8_t dungeon = 1, int32_t cell = 0)
     {
-        return W().SpawnCharacter(dungeon, cell, "Imp.character", 0, 0, 0);
+        return W().SpawnCharacter(dungeon, cell, "Imp.character", dungeon, 0, 0);
     }
     // A squad of dungeon 1 led by a new unit standing at cell (x, y).
     CActorSquad* SquadAt(int32_t x, int32_t y)
@@ -105,8 +106,14 @@ TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)
         std::function<void(const CActorCharacter&)> check;
     };
     const std::vector<SCase> cases = {
-        {"cancel", [&](uint16_t id) { Run<CNetCommandCancelAction>({id}); },
-         [](const CActorCharacter& c) { EXPECT_EQ(c.GetCancelledActions(), 1); }},
+        {"cancel",
+         [&](uint16_t id)
+         {
+             TLuaParams<int32_t> params(id);
+             W().GetCharacterById(id)->AddThread("SkillWork", params, false);
+             Run<CNetCommandCancelAction>({id});
+         },
+         [](const CActorCharacter& c) { EXPECT_EQ(c.GetAction(), nullptr); }},
         {"button skill",
          [&](uint16_t id) {
              Run<CNetCommandButtonAction>({id, 5});
@@ -152,7 +159,8 @@ TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)
          [](const CActorCharacter& c)
          {
              EXPECT_EQ(c.GetDefaultInterest(), 1);
-             EXPECT_EQ(c.GetInterestCell(), -1);
+             // The creation cell.
+             EXPECT_EQ(c.GetInterestCell(), c.GetCurrentCellIndex());
          }},
         // Only the mark bits are taken from the record, every other flag stays.
         {"marks",
@@ -208,8 +216,9 @@ TEST_F(WorldCommandsTest, KillAllTakesTwentyFiveThousandHealthFromTheUnitsOfOneD
         uint8_t dungeon;
         int32_t central, first, second;
     };
-    // Imps have 120 health; a unit is never brought below 0.
-    const SCase cases[] = {{0, 0, 120, 120}, {1, 120, 0, 120}, {2, 120, 120, 0}, {3, 120, 120, 120}};
+    // Imps have 120 health, 144 in the central zone with its difficulty bonus of 20 %; a unit is
+    // never brought below 0.
+    const SCase cases[] = {{0, 0, 120, 120}, {1, 144, 0, 120}, {2, 144, 120, 0}, {3, 144, 120, 120}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.dungeon));
@@ -372,6 +381,8 @@ TEST_F(WorldCommandsTest, RoomWorkAndRoomActions)
 {
     CActorRoom* room = AddRoom(1, 3, 4, 5, 5);
     CActorCharacter* worker = Spawn();
+    TLuaParams<int32_t> params(worker->GetId());
+    worker->AddThread("SkillWorkRoom", params, false);
     room->SetWorker(worker->GetId());
     Run<CNetCommandWorkRoom>({1, 3, 1});
     EXPECT_TRUE(room->HasWorkRequest());
@@ -379,7 +390,7 @@ TEST_F(WorldCommandsTest, RoomWorkAndRoomActions)
     Run<CNetCommandWorkRoom>({1, 3, 0});
     EXPECT_FALSE(room->HasWorkRequest());
     EXPECT_EQ(room->GetWorker(), 0);
-    EXPECT_EQ(worker->GetCancelledActions(), 1);
+    EXPECT_EQ(worker->GetAction(), nullptr);
 
     Run<CNetCommandRoomAction>({1, 3, 2, 10, 20});
     EXPECT_TRUE(room->IsResumePending());
@@ -493,6 +504,7 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     const uint16_t none = 999;
     m_host.m_log.clear();
     const size_t logged = m_log.Count();
+    const uint32_t flags = unit->GetStateFlags();
     const int16_t slot = static_cast<int16_t>(squad->GetSlot());
     const CNetCommandClickAction click({id, 9, 1, -1, 0, 0, 0});
     const CNetCommandButtonAction button({none, 5});
@@ -532,7 +544,7 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     EXPECT_EQ(m_host.m_log, std::vector<std::string>{});
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
     EXPECT_EQ(m_log.Count(), logged);
-    EXPECT_EQ(unit->GetStateFlags(), 0u);
+    EXPECT_EQ(unit->GetStateFlags(), flags);
     EXPECT_EQ(squad->GetBaseMark(), 0);
     EXPECT_EQ(Dungeon(1).GetEconomy().GetGold(), 100000);
 }

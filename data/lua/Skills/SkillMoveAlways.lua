@@ -1,0 +1,29 @@
+-- The move coroutine every character runs for its whole life, and the skill a character's death
+-- starts. The game resumes them when a move or the death asks for it; until the movement
+-- functions come, a character's move waits and its death is only recorded.
+
+-- Characters whose move coroutine was stopped, by id: how many times.
+MoveStops = {}
+
+function SkillMoveAlways(characterId)
+	while true do
+		coroutine.yield()
+	end
+end
+
+function SkillMoveAlwaysCancel(characterId)
+	MoveStops[characterId] = (MoveStops[characterId] or 0) + 1
+end
+
+-- The characters that started dying, in that order.
+DyingCharacters = {}
+
+function SkillDead(characterId)
+	table.insert(DyingCharacters, characterId)
+	while true do
+		coroutine.yield()
+	end
+end
+
+function SkillDeadCancel(characterId)
+end

@@ -1,0 +1,380 @@
+// Units made from their sheets: creation, health and death with their triggers, kills, the
+// action chains of their script coroutines, their sums and the available workers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Database/Sheets/DataSheet_Skill.h"
+#include "Src/Lua/LuaCoroutine.h"
+#include "Src/Lua/LuaManager.h"
+#include "Src/Lua/LuaParams.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Net/NetSyncCrcs.h"
+#include "Src/Session/SessionFixture.h"
+#include "Support/TempFolder.h"
+#include "lauxlib.h"
+
+using namespace Gnar;
+
+namespace
+{
+class ActorCharacterTest : public SessionTest::CSessionTest
+{
+protected:
+    void SetUp() override { InitWorld(); }
+    CActorPlayerDungeon& Local() { return *World().GetPlayerDungeon(1); }
+    CActorCharacter* Spawn(const char* sheet, int8_t parent = 1, int8_t current = 1, int32_t level = 0,
+                           int32_t cell = 5)
+    {
+        CActorCharacter* unit = World().SpawnCharacter(parent, cell, sheet, current, level, 1);
+        m_host.m_kScripts.clear();
+        return unit;
+    }
+    // A skill of the trigger the unit applies to itself.
+    const CDataSheet_Skill* Skill(int32_t trigger)
+    {
+        auto skill = std::make_unique<CDataSheet_Skill>();
+        skill->Trigger = trigger;
+        skill->OnSelf = true;
+        m_kSkills.push_back(std::move(skill));
+        return m_kSkills.back().get();
+    }
+    // The unit owns one skill of each health trigger.
+    void GiveHealthSkills(CActorCharacter& unit)
+    {
+        for (int32_t trigger = ESkillTrigger::Death; trigger <= ESkillTrigger::HealthBelowFifth; ++trigger)
+            unit.GetCombatStats()->AddSkill(Skill(trigger));
+    }
+    static std::vector<int32_t> Raised(const CActorCharacter& unit)
+    {
+        std::vector<int32_t> triggers;
+        for (const CCombatStats::SRaised& raised : unit.GetCombatStats()->GetRaised())
+            triggers.push_back(raised.m_iTrigger);
+        return triggers;
+    }
+
+    std::vector<std::unique_ptr<CDataSheet_Skill>> m_kSkills;
+};
+
+TEST_F(ActorCharacterTest, CreationTakesHealthAndExperienceFromTheSheetLevelAndPlace)
+{
+    struct SCase
+    {
+        const char* sheet;
+        int8_t parent, current;
+        int32_t level, health, experience;
+        bool aggressive;
+    };
+    // Difficulty 1 of the fixture: a central-zone unit takes entry 1 + (2 players - 1) = 2, 20 %.
+    const SCase cases[] = {
+        {"Warrior.character", 1, 1, 3, 598, 900, true}, // 450, 495, 544, 598: truncated each time
+        {"Warrior.character", 1, 1, 0, 450, 0, true},
+        {"Warrior.character", 1, 1, 40, 0, 0, true}, // past the table: its last threshold
+        {"Warrior.character", 0, 0, 0, 540, 0, false},
+        {"Imp.character", 2, 2, 1, 132, 100, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.sheet) + " level " + std::to_string(c.level));
+        CActorCharacter* unit = Spawn(c.sheet, c.parent, c.current, c.level);
+        ASSERT_NE(unit, nullptr);
+        if (c.level == 40)
+        {
+            int32_t health = 450;
+            for (int i = 0; i < 40; ++i)
+                health += health * 10 / 100;
+            EXPECT_EQ(unit->GetMaxHealth(), health);
+            const Common::TArray<int32_t>& thresholds = World().GetExperienceThresholds();
+            EXPECT_EQ(unit->GetExperience(), thresholds[thresholds.Count() - 1]);
+            continue;
+        }
+        EXPECT_EQ(unit->GetHealth(), c.health);
+        EXPECT_EQ(unit->GetMaxHealth(), c.health);
+        EXPECT_EQ(unit->GetExperience(), c.experience);
+        EXPECT_EQ(unit->GetLevel(), c.level);
+        EXPECT_EQ(unit->GetWeaponLevel(), c.level);
+        EXPECT_EQ(unit->GetData().m_bHasAggressiveness, c.aggressive);
+        EXPECT_FLOAT_EQ(unit->GetData().m_fAggressiveness, unit->GetData().m_fMaxAggressiveness * 0.5f);
+        EXPECT_EQ(unit->GetDefaultInterest(), EInterest::Guard);
+        EXPECT_EQ(unit->GetInterestCell(), 5);
+        EXPECT_EQ(unit->GetTeam(), World().GetDungeon(c.parent)->GetTeam());
+        EXPECT_NE(unit->GetAI(), nullptr);
+        EXPECT_STREQ(unit->GetMove()->GetName(), "SkillMoveAlways");
+    }
+}
+
+TEST_F(ActorCharacterTest, TheDifficultyOfTheCentralZoneCountsThePlayersOutsideACampaign)
+{
+    for (const bool campaign : {false, true})
+    {
+        auto world = std::make_unique<CActorSession>(m_host);
+        world->Init(Scenario(), 3, campaign);
+        ASSERT_EQ(world->GetPlayerCount(), 2);
+        CActorCharacter* central = world->SpawnCharacter(0, 5, "Warrior.character", 0, 0, 0);
+        CActorCharacter* zone = world->SpawnCharacter(0, 5, "Warrior.character", 1, 0, 0);
+        ASSERT_NE(central, nullptr);
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(central->GetDifficultyLevel(), campaign ? 3 : 4);
+        EXPECT_EQ(zone->GetDifficultyLevel(), 3);
+        EXPECT_EQ(central->GetMaxHealth(), 450 + 450 * (campaign ? 30 : 45) / 100);
+    }
+}
+
+TEST_F(ActorCharacterTest, CreationIsLoggedAndAMissingSheetLeavesNoUnit)
+{
+    CActorCharacter* unit = Spawn("Imp.character", 1, 1, 2);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(m_log.Contains("Character " + std::to_string(unit->GetId()) +
+                               " Created: Parent Dungeon 1, Current Dungeon 1, Name Imp.character, level 2"));
+    const int32_t count = World().GetCharacters().Count();
+    m_asserts.Clear();
+    EXPECT_EQ(Spawn("NoSuch.character"), nullptr);
+    EXPECT_EQ(World().GetCharacters().Count(), count);
+    EXPECT_EQ(m_asserts.Messages(),
+              std::vector<std::string>{"Trying to create a character that does not exist!"});
+    EXPECT_TRUE(m_log.Contains("Character NoSuch.character does not exist"));
+    EXPECT_EQ(World().GetCharacterById(static_cast<uint16_t>(unit->GetId() + 1)), nullptr);
+}
+
+TEST_F(ActorCharacterTest, AKillFromFullHealthRaisesTheTriggersInOrderAndTheNextStepStartsTheDeath)
+{
+    CActorCharacter* imp = Spawn("Imp.character"); // a Tank
+    ASSERT_NE(imp, nullptr);
+    GiveHealthSkills(*imp);
+    TLuaParams<int32_t> params(imp->GetId());
+    imp->AddThread("SkillWork", params, false);
+    m_host.m_kScripts.clear();
+    EXPECT_EQ(imp->AdjustHealth(-10000, false), 0);
+    EXPECT_EQ(Raised(*imp), (std::vector<int32_t>{11, 12, 13, 18, 17}));
+    EXPECT_TRUE(imp->HasStatus(ECharacterStatus::Dying));
+    EXPECT_FALSE(imp->IsAIRunning());
+    // Dead units take nothing more.
+    EXPECT_EQ(imp->AdjustHealth(50, true), 0);
+    EXPECT_EQ(imp->GetHealth(), 0);
+    m_host.m_kScripts.clear();
+    imp->Update(50.0f);
+    const std::string id = std::to_string(imp->GetId());
+    EXPECT_EQ(m_host.m_kScripts, (std::vector<std::string>{"Script:SkillWorkCancel(" + id + ")",
+                                                           "Script:SkillDead(" + id + ")"}));
+    EXPECT_FALSE(imp->HasStatus(ECharacterStatus::Dying));
+}
+
+TEST_F(ActorCharacterTest, HealthThresholdsByJobAndTheFloatingTexts)
+{
+    CActorCharacter* warrior = Spawn("Warrior.character"); // a DPS of the local team
+    ASSERT_NE(warrior, nullptr);
+    GiveHealthSkills(*warrior);
+    warrior->GetData().m_iHealth = 100; // above a fifth of 450
+    EXPECT_EQ(warrior->AdjustHealth(-20, true), 80);
+    EXPECT_EQ(Raised(*warrior), std::vector<int32_t>{18});
+
+    // Healing at full health changes nothing and shows nothing.
+    CActorCharacter* guest = Spawn("Imp.character", 2, 1); // another team in the local dungeon
+    m_host.m_kTexts.clear();
+    EXPECT_EQ(guest->AdjustHealth(30, true), 120);
+    EXPECT_TRUE(m_host.m_kTexts.empty());
+    EXPECT_TRUE(Raised(*guest).empty());
+
+    warrior->AdjustHealth(-5, true);
+    warrior->AdjustHealth(7, true);
+    guest->AdjustHealth(-5, true);
+    guest->AdjustHealth(3, true);
+    guest->AdjustHealth(-3, false);
+    ASSERT_EQ(m_host.m_kTexts.size(), 4u);
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u, 0xFF1BCC78u};
+    const char* texts[] = {"-5", "7", "-5", "3"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(m_host.m_kTexts[i].m_text, texts[i]) << i;
+        EXPECT_EQ(m_host.m_kTexts[i].m_uColour, colours[i]) << i;
+    }
+    // Units of another player's dungeon show nothing here.
+    CActorCharacter* other = Spawn("Imp.character", 2, 2);
+    other->AdjustHealth(-5, true);
+    EXPECT_EQ(m_host.m_kTexts.size(), 4u);
+}
+
+TEST_F(ActorCharacterTest, KillsAreRecordedForTheKillersDungeon)
+{
+    CActorCharacter* killer = Spawn("Warrior.character");
+    CActorCharacter* hero = Spawn("Archer.character", 0, 1);
+    ASSERT_NE(hero, nullptr);
+    hero->GetCombatStats()->SetLastAttacker(killer->GetId(), 1);
+    m_host.m_log.clear();
+    hero->AdjustHealth(-100000, false);
+    EXPECT_EQ(m_host.Names("RecordGameEvent"), std::vector<std::string>{"RecordGameEvent"});
+    EXPECT_NE(std::find(m_host.m_log.begin(), m_host.m_log.end(), "RecordGameEvent(24)"), m_host.m_log.end());
+
+    // An avatar killed by the local dungeon counts once; none while a save loads.
+    for (const bool loading : {false, true})
+    {
+        CActorCharacter* avatar = Spawn("Avatar.character", 2, 1);
+        ASSERT_NE(avatar, nullptr);
+        avatar->GetCombatStats()->SetLastAttacker(killer->GetId(), 1);
+        m_host.m_bLoadingSave = loading;
+        avatar->AdjustHealth(-100000, false);
+        m_host.m_bLoadingSave = false;
+    }
+    EXPECT_EQ(std::count(m_host.m_kStats.begin(), m_host.m_kStats.end(), "29,1,0,0"), 1);
+    // Without a killer nothing is recorded.
+    CActorCharacter* lonely = Spawn("Archer.character", 0, 1);
+    m_host.m_log.clear();
+    lonely->AdjustHealth(-100000, false);
+    EXPECT_TRUE(m_host.Names("RecordGameEvent").empty());
+}
+
+TEST_F(ActorCharacterTest, SumsAddTheUnitsFieldsAndItsPosition)
+{
+    CActorCharacter* unit = Spawn("Imp.character", 1, 1, 1);
+    ASSERT_NE(unit, nullptr);
+    NetSyncCrcs sums;
+    unit->AddSyncValues(sums);
+    const uint32_t character = static_cast<uint32_t>(-1) + 0u + static_cast<uint32_t>(unit->GetZone()) +
+                               static_cast<uint32_t>(unit->GetTeam()) + 1u + unit->GetId() + 0u + 5u + 3u +
+                               0u + unit->GetStatus();
+    EXPECT_EQ(sums.m_aiValues[NetSyncCrcs::SYNC_CHARACTER], static_cast<int32_t>(character));
+    EXPECT_EQ(sums.m_aiValues[NetSyncCrcs::SYNC_CHARACTER_DATA], 20 + 1 + 100 + 132 + 132);
+    const Common::Vector3 world = unit->GetPosition().ToVector3();
+    EXPECT_EQ(sums.m_aiValues[NetSyncCrcs::SYNC_CHARACTER_POSITION],
+              static_cast<int32_t>(world.x * 100.0f) + static_cast<int32_t>(world.y * 100.0f));
+    int32_t total = 0;
+    for (int slot = NetSyncCrcs::SYNC_CHARACTER; slot <= NetSyncCrcs::SYNC_CHARACTER_POSITION; ++slot)
+        total =
+            static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(sums.m_aiValues[slot]));
+    EXPECT_EQ(sums.m_aiValues[NetSyncCrcs::SYNC_CRC], total);
+}
+
+TEST_F(ActorCharacterTest, AnIdleWorkerJoinsTheAvailableWorkersOnceAndLeavesThemWhenReleased)
+{
+    const int32_t workers = Local().GetEconomy().GetWorkers();
+    CActorCharacter* worker = Spawn("Imp.character");
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(Local().GetEconomy().GetWorkers(), workers + 1);
+    EXPECT_FALSE(worker->IsAvailable());
+    worker->Update(50.0f);
+    worker->Update(50.0f);
+    EXPECT_TRUE(worker->IsAvailable());
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 1);
+    // An action takes it out; once the action ended it comes back.
+    TLuaParams<int32_t> params(worker->GetId());
+    worker->AddThread("SkillWork", params, false);
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 0);
+    worker->Update(50.0f); // the action has no thread: it ends
+    worker->Update(50.0f);
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 1);
+    World().DestroyCharacter(worker);
+    EXPECT_EQ(Local().GetAvailableWorkers().Count(), 0);
+    // A death below no workers is reported.
+    CActorCharacter* second = Spawn("Imp.character");
+    Local().GetEconomy().AlterWorkers(-Local().GetEconomy().GetWorkers());
+    m_asserts.Clear();
+    second->AdjustHealth(-1000, false);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Negative population of Workers!"});
+}
+
+// The action chain on the test's own script host: a fixture script records what runs.
+class ActorCharacterScriptTest : public ActorCharacterTest
+{
+protected:
+    void SetUp() override
+    {
+        TestSupport::WriteFile(m_user / "Lua/Init.lua", "function PreInit()\nend");
+        ASSERT_TRUE(m_lua.StartLua(m_user.Path().c_str()));
+        m_host.SetScripts(&m_lua);
+        const char* script = R"(
+Trace = {}
+local function Record(text) table.insert(Trace, text) end
+function SkillMoveAlways(id) while true do coroutine.yield() end end
+function SkillMoveAlwaysCancel(id) end
+function AIWorker(id) while true do coroutine.yield() end end
+function AIWorkerCancel(id) end
+function Outer(id) Record("outer") coroutine.yield() Record("outer again") coroutine.yield() end
+function OuterCancel(id) Record("OuterCancel") end
+function Inner(id) Record("inner") coroutine.yield() Record("inner ends") end
+function InnerCancel(id) Record("InnerCancel") end
+function TraceText() return table.concat(Trace, ",") end
+)";
+        ASSERT_EQ(luaL_dostring(m_lua.GetState(), script), 0);
+        ActorCharacterTest::SetUp();
+    }
+    void TearDown() override
+    {
+        m_pSession->Clear();
+        m_host.SetScripts(nullptr);
+    }
+    std::string Trace()
+    {
+        lua_State* L = m_lua.GetState();
+        luaL_dostring(L, "return TraceText()");
+        std::string text = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return text;
+    }
+
+    TestSupport::CTempFolder m_user{"ActorCharacterScriptTest"};
+    CLuaManager m_lua;
+    CLuaManager::CScopedCurrent m_current{&m_lua};
+};
+
+TEST_F(ActorCharacterScriptTest, AnActionAddedWithoutCancelHangsUnderTheInnermostAndEndsInnermostFirst)
+{
+    CActorCharacter* unit = Spawn("Imp.character");
+    ASSERT_NE(unit, nullptr);
+    TLuaParams<int32_t> params(unit->GetId());
+    ASSERT_TRUE(unit->AddThread("Outer", params, false));
+    ASSERT_TRUE(unit->AddThread("Inner", params, false));
+    ASSERT_NE(unit->GetAction(), nullptr);
+    EXPECT_STREQ(unit->GetAction()->GetName(), "Outer");
+    EXPECT_STREQ(unit->GetAction()->GetActiveChild()->GetName(), "Inner");
+    EXPECT_EQ(Trace(), "outer,inner");
+    // The inner one ends, then the outer one goes on in the same update.
+    unit->Update(50.0f);
+    EXPECT_EQ(Trace(), "outer,inner,inner ends,outer again");
+    ASSERT_TRUE(unit->AddThread("Inner", params, false));
+    unit->CancelCurrentAction();
+    EXPECT_EQ(Trace(), "outer,inner,inner ends,outer again,inner,InnerCancel,OuterCancel");
+    EXPECT_EQ(unit->GetAction(), nullptr);
+}
+
+TEST_F(ActorCharacterScriptTest, ADeadUnitsActionIsNotCancelled)
+{
+    CActorCharacter* unit = Spawn("Imp.character");
+    ASSERT_NE(unit, nullptr);
+    TLuaParams<int32_t> params(unit->GetId());
+    ASSERT_TRUE(unit->AddThread("Outer", params, false));
+    unit->SetStateFlags(unit->GetStatus() | ECharacterStatus::Dead);
+    m_asserts.Clear();
+    unit->CancelCurrentAction();
+    EXPECT_EQ(m_asserts.Messages(),
+              std::vector<std::string>{"Shouldn't cancel a current action of a dead guy"});
+    EXPECT_NE(unit->GetAction(), nullptr);
+    EXPECT_EQ(Trace(), "outer");
+}
+
+TEST_F(ActorCharacterScriptTest, ReturnsAreKeptForTheActionAndALongAINameIsRefused)
+{
+    CActorCharacter* unit = Spawn("Imp.character");
+    ASSERT_NE(unit, nullptr);
+    m_asserts.Clear();
+    const int32_t values[7] = {1, 2, 3, 4, 5, 6, 7};
+    unit->SetActionReturns(2, values);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Current action is NULL"});
+    TLuaParams<int32_t> params(unit->GetId());
+    ASSERT_TRUE(unit->AddThread("Outer", params, false));
+    m_asserts.Clear();
+    unit->ResumeAction(7, values);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Too many params for a return."});
+    EXPECT_EQ(unit->GetAction()->GetPendingReturns(), 5);
+    EXPECT_TRUE(unit->GetAction()->GetResumeFlag());
+    m_asserts.Clear();
+    unit->SetAI("AIFunctionWithANameOfThirtyTwoCh", false);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"coroutine name too large"});
+    EXPECT_STREQ(unit->GetAI()->GetName(), "AIWorker");
+}
+} // namespace
