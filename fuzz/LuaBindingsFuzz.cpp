@@ -73,7 +73,8 @@ struct SWorld
         world = std::make_unique<CActorSession>(host);
         world->Init(GetSheet<CDataSheet_Scenario>(&sheets, "SmallDungeon.scenario"), 1, false);
         for (int i = 0; i < 4; ++i)
-            world->SpawnCharacter(static_cast<int8_t>(1 + i % 2), 1 + i, "Imp.character", static_cast<int8_t>(1 + i % 2), 0, 0);
+            world->SpawnCharacter(static_cast<int8_t>(1 + i % 2), 1 + i, "Imp.character",
+                                  static_cast<int8_t>(1 + i % 2), 0, 0);
         if (CActorDungeon* dungeon = world->GetDungeon(1); dungeon && dungeon->GetGrid())
             dungeon->AddRoom(new CActorRoom(*world, 1, "kitchen.room", 4, {0.0f, 0.0f, 0.0f, 1.0f},
                                             dungeon->GetGrid()->CellToPosition(3, 3)),

@@ -6,6 +6,7 @@
 #include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Serialization/Serializer.h"
+#include "Src/Actors/Character/CharacterTypes.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -18,14 +19,6 @@ namespace Gnar
 {
 namespace
 {
-// ECharacterType.
-constexpr int32_t kAvatar = 1;
-constexpr int32_t kWorker = 2;
-constexpr int32_t kMonster = 3;
-constexpr int32_t kHero = 4;
-constexpr int32_t kNpc = 5;
-constexpr int32_t kBoss = 6;
-constexpr int32_t kMiniBoss = 7;
 // ERaidType.
 constexpr int32_t kRaidScenario = 3;
 constexpr int32_t kRaidMushroom = 4;
@@ -107,16 +100,16 @@ CLuaParamsInts DropItem(const SDropTable& table, int32_t kind, int8_t parentDung
         return Nothing();
     switch (kind)
     {
-    case kAvatar:
+    case ECharacterType::Avatar:
         return RollRandomDrop(table.m_aAvatar, table, random);
-    case kMonster:
-    case kBoss:
-    case kMiniBoss:
+    case ECharacterType::Monster:
+    case ECharacterType::Boss:
+    case ECharacterType::MiniBoss:
         return RollRandomDrop(table.m_aMonster, table, random);
-    case kHero:
+    case ECharacterType::Hero:
         return RollRandomDrop(table.m_aHero, table, random);
-    case kWorker:
-    case kNpc:
+    case ECharacterType::Worker:
+    case ECharacterType::NPC:
         return Nothing();
     default:
         Common::ShowAssert("DropItem:: case not in switch");

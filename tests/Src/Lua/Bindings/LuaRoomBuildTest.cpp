@@ -51,7 +51,8 @@ protected:
     int32_t Index(int32_t x, int32_t y) { return Grid().GetCellIndex(*At(x, y)); }
     uint16_t Worker(int32_t x, int32_t y)
     {
-        CActorCharacter* worker = World().SpawnCharacter(kDungeon, Index(x, y), "Imp.character", kDungeon, 0, 0);
+        CActorCharacter* worker =
+            World().SpawnCharacter(kDungeon, Index(x, y), "Imp.character", kDungeon, 0, 0);
         EXPECT_NE(worker, nullptr);
         return worker ? worker->GetId() : 0;
     }
