@@ -152,6 +152,14 @@ TEST_F(ProgramTest, AFailingOnlineStartUpExitsWithTwo)
     ExpectNoSanitizerReport();
 }
 
+// A window listed by XQueryTree may be gone before its name is read (the game makes and drops a
+// probe window while it starts); Xlib's default handler would end this test process then and
+// leave the game and the server running.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // Finds a top-level window by its name.
 Window FindWindow(Display* display, const char* name)
 {
@@ -208,6 +216,7 @@ TEST_F(ProgramTest, UnderXvfbTheWindowOpensAndClosingItExitsWithOne)
         WaitExit(server, 10);
         GTEST_SKIP() << "Xvfb did not start on " << name;
     }
+    const auto previousHandler = XSetErrorHandler(IgnoreXError);
     // The server has no session bus beside it; without this, the desktop-bus library's failed
     // attempt to start one leaks inside that library.
     const pid_t game = StartGame({{"DISPLAY", name}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
@@ -222,6 +231,7 @@ TEST_F(ProgramTest, UnderXvfbTheWindowOpensAndClosingItExitsWithOne)
     ExpectInOrder(LogText(), {"Game successfully initialized", "Havok Memory still in use: 0 B"});
     ExpectNoSanitizerReport();
     XCloseDisplay(display);
+    XSetErrorHandler(previousHandler);
     ::kill(server, SIGTERM);
     WaitExit(server, 10);
 }
