@@ -727,10 +727,14 @@ void CActorCharacter::ShowText(const char* text, uint32_t colour) const
     m_session.GetHost().AddCharacterText(*this, text, colour);
 }
 
+CActorCharacter* CActorCharacter::GetKiller() const
+{
+    return m_pCombatStats ? m_session.GetCharacterById(m_pCombatStats->GetLastAttackerId()) : nullptr;
+}
+
 void CActorCharacter::RecordKill()
 {
-    const CActorCharacter* killer =
-        m_pCombatStats ? m_session.GetCharacterById(m_pCombatStats->GetLastAttackerId()) : nullptr;
+    const CActorCharacter* killer = GetKiller();
     if (!killer)
         return;
     const int8_t dungeon = killer->m_iParentDungeon;
@@ -803,6 +807,9 @@ void CActorCharacter::Die()
     StopMove();
     m_kCombatTarget = {};
     LeaveParentEconomy();
+    if (const CActorCharacter* killer = GetKiller())
+        if (CActorPlayerDungeon* dungeon = killer->GetParentPlayerDungeon())
+            dungeon->AddKill();
 }
 
 // Squads.

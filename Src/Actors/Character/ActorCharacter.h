@@ -320,6 +320,8 @@ private:
     int32_t GetDifficultyBonus() const;
     void JoinParentEconomy(const CDataSheet_Character& sheet);
     void LeaveParentEconomy();
+    // The last unit that hit this one, when it still exists.
+    CActorCharacter* GetKiller() const;
     void RecordKill();
     void RaiseHealthTriggers(int32_t before);
     void UpdateEffects(float stepMs);
