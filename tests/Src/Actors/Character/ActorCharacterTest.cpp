@@ -9,6 +9,7 @@
 #include "Common/Crc32.h"
 #include "Platform/Online/OnlineSettings.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -246,8 +247,8 @@ TEST_F(ActorCharacterTest, AMonsterCarriesTheAggressionSkillBesidesItsOwn)
     auto carried = [](const CActorCharacter& unit)
     {
         int count = 0;
-        for (const CCombatStats::SSkill& skill : unit.GetCombatStats()->GetSkills())
-            count += std::string(skill.m_pSheet->GetName()) == "SkillAgressHit.skill" ? 1 : 0;
+        for (const CCharacterSkill* skill : unit.GetCombatStats()->GetSkills())
+            count += std::string(skill->GetSheet()->GetName()) == "SkillAgressHit.skill" ? 1 : 0;
         return count;
     };
     m_asserts.Clear();
