@@ -375,8 +375,12 @@ void CActorRoom::Post(const int32_t* values, int32_t count, bool now)
 {
     m_pCoroutine->SetPendingReturns(count, values);
     m_pCoroutine->SetResumeFlag(true);
-    if (now)
-        m_pCoroutine->Resume();
+    if (!now)
+        return;
+    m_pCoroutine->Resume();
+    // Delivered: the next update has nothing to hand over (a thread that runs now keeps it).
+    if (m_pCoroutine->GetPendingReturns() == 0)
+        m_pCoroutine->SetResumeFlag(false);
 }
 
 void CActorRoom::ResumeRoom(int32_t action, const int32_t* values, int32_t count)
