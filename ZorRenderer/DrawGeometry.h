@@ -9,6 +9,7 @@
 namespace ZorRenderer
 {
 class Geometry;
+class PropertyVisitor;
 class Shader;
 
 class DrawGeometry
@@ -27,6 +28,8 @@ public:
     // 0, without a geometry).
     float GetRadius() const;
     void SetRadius(float radius) { m_radiusOverride = radius; }
+    // The property's Accept.
+    bool Accept(PropertyVisitor& visitor) { return m_property.Accept(visitor); }
 
     uint32_t m_index = 0;
     uint32_t m_count = 0;
