@@ -710,10 +710,14 @@ void CActorCharacter::ShowHealthText(int32_t amount) const
     m_session.GetHost().AddCharacterText(*this, text, colour);
 }
 
+CActorCharacter* CActorCharacter::GetKiller() const
+{
+    return m_pCombatStats ? m_session.GetCharacterById(m_pCombatStats->GetLastAttackerId()) : nullptr;
+}
+
 void CActorCharacter::RecordKill()
 {
-    const CActorCharacter* killer =
-        m_pCombatStats ? m_session.GetCharacterById(m_pCombatStats->GetLastAttackerId()) : nullptr;
+    const CActorCharacter* killer = GetKiller();
     if (!killer)
         return;
     const int8_t dungeon = killer->m_iParentDungeon;
@@ -782,6 +786,9 @@ void CActorCharacter::Die()
     StopMove();
     m_kCombatTarget = {};
     LeaveParentEconomy();
+    if (const CActorCharacter* killer = GetKiller())
+        if (CActorPlayerDungeon* dungeon = killer->GetParentPlayerDungeon())
+            dungeon->AddKill();
 }
 
 // Squads.

@@ -303,6 +303,8 @@ private:
     void JoinParentEconomy(const CDataSheet_Character& sheet);
     void LeaveParentEconomy();
     void ShowHealthText(int32_t amount) const;
+    // The last unit that hit this one, when it still exists.
+    CActorCharacter* GetKiller() const;
     void RecordKill();
     void RaiseHealthTriggers(int32_t before);
     void UpdateEffects(float stepMs);

@@ -9,6 +9,7 @@
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Common/Random.h"
+#include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Gui/MsgBoxOk.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -104,6 +105,27 @@ std::string TableVarText(lua_State* L, int index)
     }
     return text;
 }
+// The text with each "%s" replaced by the next value (none left: nothing) and "%%" by "%". A
+// script's text is data: no other sequence is read as a format.
+std::string SubstituteTexts(const char* format, const char* const* values, int count)
+{
+    std::string text;
+    int next = 0;
+    for (const char* at = format; *at; ++at)
+    {
+        if (at[0] == '%' && (at[1] == 's' || at[1] == '%'))
+        {
+            if (at[1] == '%')
+                text += '%';
+            else if (next < count)
+                text += values[next++];
+            ++at;
+            continue;
+        }
+        text += *at;
+    }
+    return text;
+}
 } // namespace
 
 int dkSetCoroutineReturn(lua_State* L)
@@ -138,12 +160,12 @@ int LuaSetResumeParams(lua_State* L)
         CLuaArgs::Message("Wrong number of returns provided.");
         count = CLuaCoroutine::kMaxValues;
     }
+    int32_t values[CLuaCoroutine::kMaxValues] = {};
     for (int i = 0; i < count; ++i)
-        ReturnValue(args, i + 2);
-    if (!args.Character(1))
-        return 0;
-    // Units have no action coroutine yet: the values have no coroutine to go to.
-    CLuaArgs::Message("Current action is NULL");
+        values[i] = ReturnValue(args, i + 2);
+    // The action takes them as the results of the function it waits in, when it next goes on.
+    if (CActorCharacter* character = args.Character(1))
+        character->SetActionReturns(count, values);
     return 0;
 }
 
@@ -356,10 +378,9 @@ int dkAddInGameText(lua_State* L)
     ZorGui::System* gui = ZorGui::System::GetInstance();
     ZorGui::StringTable none;
     const ZorGui::StringTable& texts = gui ? gui->GetStringTable() : none;
-    // The text table's typed formatter reads the arguments as texts: no C format ever sees them.
-    const char* plain = texts.GetText(key);
-    std::string text =
-        args.Count() <= 3 ? std::string(plain ? plain : key) : texts.Sprintf(key, values, count);
+    const char* localized = texts.GetText(key);
+    const char* format = localized ? localized : key;
+    std::string text = args.Count() <= 3 ? std::string(format) : SubstituteTexts(format, values, count);
     if (text.size() > kShortText)
         text.resize(kShortText);
     CLuaBindingContext* context = args.Context();

@@ -26,6 +26,7 @@
 #include "Src/Lua/LuaParams.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Net/PlayerSetup.h"
+#include "Src/SteamAPI/SteamStats.h"
 #include "ZorGui/StringTable.h"
 #include "lauxlib.h"
 #include "lualib.h"
@@ -230,6 +231,8 @@ public:
         m_kStats.push_back(std::to_string(type) + "," + std::to_string(amount) + "," + std::to_string(key) +
                            "," + std::to_string(filter));
         Log("Stats", static_cast<float>(type));
+        if (m_pStats)
+            m_pStats->OnGameEvent(amount, static_cast<Gnar::EAchType>(type), key, filter);
     }
     template <typename T> std::string Format(const char* key, T value, size_t size)
     {
@@ -254,6 +257,8 @@ public:
     bool m_bHud = true;
     bool m_bGameLoading = false;
     std::vector<std::string> m_kStats;
+    // The statistics the game events go on to, as in the game, when a test gives them.
+    Gnar::CSteamStats* m_pStats = nullptr;
     Common::CRandom m_random;
     Gnar::NetSyncCrcs m_sums;
     Gnar::DataSheetManager* m_pSheets = nullptr;

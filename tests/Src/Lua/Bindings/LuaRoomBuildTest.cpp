@@ -11,8 +11,8 @@
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Lua/Bindings/LuaBindingContext.h"
+#include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Lua/LuaParams.h"
-#include "Src/Lua/LuaTestSupport.h"
 #include "Src/Request/Build/BuildOrderCalls.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
@@ -23,40 +23,9 @@ using LuaTest::Eval;
 
 namespace
 {
-class LuaRoomBuildTest : public BuildTest::CRoomBuildTest
+class LuaRoomBuildTest : public LuaTest::CLuaWorldTest
 {
 protected:
-    void SetUp() override
-    {
-        CRoomBuildTest::SetUp();
-        ::testing::internal::CaptureStderr();
-        m_lua.StartLua("");
-        ::testing::internal::GetCapturedStderr();
-        m_pContext = std::make_unique<CLuaBindingContext>(World());
-        m_pContext->Attach(&m_lua);
-        SetGrid(LeftBlockGrid());
-    }
-    void TearDown() override
-    {
-        m_pContext.reset();
-        CRoomBuildTest::TearDown();
-    }
-
-    std::string Lua(const std::string& expression) { return Eval(m_lua.GetState(), expression); }
-    std::string Call(const std::string& format, int32_t value)
-    {
-        const size_t at = format.find("%d");
-        return Lua(format.substr(0, at) + std::to_string(value) + format.substr(at + 2));
-    }
-    int32_t Index(int32_t x, int32_t y) { return Grid().GetCellIndex(*At(x, y)); }
-    uint16_t Worker(int32_t x, int32_t y)
-    {
-        CActorCharacter* worker =
-            World().SpawnCharacter(kDungeon, Index(x, y), "Imp.character", kDungeon, 0, 0);
-        EXPECT_NE(worker, nullptr);
-        return worker ? worker->GetId() : 0;
-    }
-    CActorPlayerDungeon& Dungeon() { return *World().GetPlayerDungeon(kDungeon); }
     // A repair order of the room, which the player dungeon gives the worker (its only
     // available worker, off the list once it has the job).
     CRepairRequest& Order(uint16_t roomId, uint16_t worker)
@@ -67,9 +36,6 @@ protected:
         Dungeon().RemoveAvailableWorker(worker);
         return *request;
     }
-
-    CLuaManager m_lua;
-    std::unique_ptr<CLuaBindingContext> m_pContext;
 };
 
 TEST_F(LuaRoomBuildTest, AScriptPlacesARoomAtOnceOrOrdersItPaid)
@@ -299,11 +265,7 @@ TEST_F(LuaRoomBuildTest, AnOrderWhoseCellsAreAllDugHandsOutItsOwnCellOrNothing)
 class LuaSkillScriptTest : public LuaRoomBuildTest
 {
 protected:
-    void LoadSkill(const char* name)
-    {
-        const std::string path = std::string(VORLUND_BINARY_DIR) + "/data/lua/Skills/" + name + ".luac";
-        ASSERT_EQ(luaL_dofile(m_lua.GetState(), path.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
-    }
+    void LoadSkill(const char* name) { LoadDataScript((std::string("Skills/") + name).c_str()); }
     // Runs the skill of the worker on the order until it ends; the steps it took, -1 when it
     // did not end.
     int Run(const char* skill, uint16_t worker, int32_t order, int steps)

@@ -20,10 +20,12 @@ using namespace GameTest;
 
 namespace
 {
-constexpr const char* kScript = "function BoxWaiter()\n"
-                                "  dkShowMsgBoxOk(2, 'Choose a side')\n"
-                                "  dkAddInGameText(2, 5, '%d %s', 'x', 'y', 'z', 'w')\n"
-                                "end\n";
+constexpr const char* kScript =
+    "function BoxWaiter()\n"
+    "  dkShowMsgBoxOk(2, 'Choose a side')\n"
+    "  dkAddInGameText(2, 5, '%d %s', 'x', 'y', 'z', 'w')\n"
+    "  dkAddInGameText(2, 6, '%s%s%%%s%s' .. string.rep('a', 200), 'x', 'y', 'z', 'w')\n"
+    "end\n";
 
 // One peer's coroutine and the step its script went on at.
 struct SPeerScript
@@ -106,16 +108,18 @@ TEST_F(LuaSystemPeersTest, TheSecondPlayersOkReleasesBothPeersInOneTurn)
         mesh.RunUntil([&] { return scripts[0].m_iResumedAt > 0 && scripts[1].m_iResumedAt > 0; }, 200));
     EXPECT_EQ(scripts[0].m_iResumedAt, scripts[1].m_iResumedAt) << "one turn for both";
 
-    // The floating text is formatted by the typed text formatter, which reads the text "x" for
-    // "%d" as 0, and takes three values at most.
+    // Only "%s" and "%%" are read in a floating text: "%d" stays as written, three values at
+    // most, 127 characters at most.
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         const auto& texts = mesh[i].m_kHost.m_kCellTexts;
-        ASSERT_EQ(texts.size(), 1u) << "peer " << i;
+        ASSERT_EQ(texts.size(), 2u) << "peer " << i;
         EXPECT_EQ(texts[0].m_iDungeon, 2);
         EXPECT_EQ(texts[0].m_iCell, 5);
-        EXPECT_EQ(texts[0].m_kText, "0 y");
+        EXPECT_EQ(texts[0].m_kText, "%d x");
         EXPECT_EQ(texts[0].m_uColour, 0xFFFFFF00u);
+        EXPECT_EQ(texts[1].m_iCell, 6);
+        EXPECT_EQ(texts[1].m_kText, "xy%z" + std::string(123, 'a'));
     }
     const size_t steps = std::min(mesh[0].m_kStepSums.size(), mesh[1].m_kStepSums.size());
     for (size_t step = 0; step < steps; ++step)
