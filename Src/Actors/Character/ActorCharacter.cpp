@@ -110,7 +110,8 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
                            const Common::FixedVector3& position, int32_t level, bool withWeapon)
 {
     const CDataSheet_Character* sheet =
-        sheetName ? GetSheet<CDataSheet_Character>(m_session.GetHost().GetSheets(), sheetName) : nullptr;
+        sheetName ? Gnar::GetSheet<CDataSheet_Character>(m_session.GetHost().GetSheets(), sheetName)
+                  : nullptr;
     if (!sheet)
     {
         Common::ShowAssert("Trying to create a character that does not exist!");
@@ -236,7 +237,7 @@ void CActorCharacter::InitCombat(const CDataSheet_Character& sheet, bool withWea
         m_pCombatStats->AddSkill(sheet.Skills.GetAt(i));
     if (GetKind() == ECharacterType::Monster)
         m_pCombatStats->AddSkill(
-            GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), CCombatStats::kMonsterSkill));
+            Gnar::GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), CCombatStats::kMonsterSkill));
     // The rules take the sheet's own weapon entry: a profile's replacement changes only what is
     // shown.
     const CDataSheet_Weapon* weapon = m_iWeaponLevel >= 0 && m_iWeaponLevel < sheet.Weapons.Count()
