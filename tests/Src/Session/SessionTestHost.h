@@ -54,6 +54,7 @@ public:
     explicit CTestHost(uint32_t seed = 1234) : m_pLua(luaL_newstate())
     {
         m_random.Seed(seed);
+        m_cosmetic.Seed(seed + 1);
         // Two players: members 11 (local) and 22, teams 1 and 2, team colours 0 and 1.
         m_kSetups[0].m_iMemberId = 11;
         m_kSetups[0].m_uTeam = 1;
@@ -250,6 +251,13 @@ public:
         m_kVoices.push_back({key, seconds});
         Log("Gui::VoiceMessage", seconds);
     }
+    Common::CRandom& GetCosmeticRandom() override { return m_cosmetic; }
+    // "Sound:<name>" for each unit sound played.
+    void PlayCharacterSound(const char* name, int32_t octree, const Common::FixedVector3&) override
+    {
+        m_kSounds.push_back(name ? name : "");
+        Log(std::string("Sound:") + (name ? name : ""), static_cast<float>(octree));
+    }
 
     std::function<void(Gnar::CActorSession&)> m_fnReadSave;
     ZorGui::StringTable m_texts;
@@ -260,6 +268,9 @@ public:
     // The statistics the game events go on to, as in the game, when a test gives them.
     Gnar::CSteamStats* m_pStats = nullptr;
     Common::CRandom m_random;
+    // Draws of presentation only: never the shared generator.
+    Common::CRandom m_cosmetic;
+    std::vector<std::string> m_kSounds;
     Gnar::NetSyncCrcs m_sums;
     Gnar::DataSheetManager* m_pSheets = nullptr;
     // The level loader dungeons load their levels with; none: dungeons stand on plain grounds.

@@ -9,6 +9,7 @@
 #include "Common/Crc32.h"
 #include "Platform/Online/OnlineSettings.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -42,12 +43,14 @@ protected:
         m_host.m_kScripts.clear();
         return unit;
     }
-    // A skill of the trigger the unit applies to itself.
+    // A skill of the trigger the unit applies to itself, whose effect is named by the trigger.
     const CDataSheet_Skill* Skill(int32_t trigger)
     {
         auto skill = std::make_unique<CDataSheet_Skill>();
         skill->Trigger = trigger;
         skill->OnSelf = true;
+        const std::string effect = "Effect" + std::to_string(trigger);
+        skill->EffectFunction.Assign(effect.c_str(), effect.size());
         m_kSkills.push_back(std::move(skill));
         return m_kSkills.back().get();
     }
@@ -55,13 +58,15 @@ protected:
     void GiveHealthSkills(CActorCharacter& unit)
     {
         for (int32_t trigger = ESkillTrigger::Death; trigger <= ESkillTrigger::HealthBelowFifth; ++trigger)
-            unit.GetCombatStats()->AddSkill(Skill(trigger));
+            unit.GetCombatStats()->AddSkillFromSheet(Skill(trigger));
     }
-    static std::vector<int32_t> Raised(const CActorCharacter& unit)
+    // The triggers whose effects started since the log was last cleared, in order.
+    std::vector<int32_t> Raised() const
     {
         std::vector<int32_t> triggers;
-        for (const CCombatStats::SRaised& raised : unit.GetCombatStats()->GetRaised())
-            triggers.push_back(raised.m_iTrigger);
+        for (const std::string& call : m_host.m_kScripts)
+            if (call.rfind("Script:Effect", 0) == 0)
+                triggers.push_back(std::stoi(call.substr(13)));
         return triggers;
     }
 
@@ -157,7 +162,7 @@ TEST_F(ActorCharacterTest, AKillFromFullHealthRaisesTheTriggersInOrderAndTheNext
     imp->AddThread("SkillWork", params, false);
     m_host.m_kScripts.clear();
     EXPECT_EQ(imp->AdjustHealth(-10000, false), 0);
-    EXPECT_EQ(Raised(*imp), (std::vector<int32_t>{11, 12, 13, 18, 17}));
+    EXPECT_EQ(Raised(), (std::vector<int32_t>{11, 12, 13, 18, 17}));
     EXPECT_TRUE(imp->HasStatus(ECharacterStatus::Dying));
     EXPECT_FALSE(imp->IsAIRunning());
     // Dead units take nothing more.
@@ -177,15 +182,17 @@ TEST_F(ActorCharacterTest, HealthThresholdsByJobAndTheFloatingTexts)
     ASSERT_NE(warrior, nullptr);
     GiveHealthSkills(*warrior);
     warrior->GetData().m_iHealth = 100; // above a fifth of 450
+    m_host.m_kScripts.clear();
     EXPECT_EQ(warrior->AdjustHealth(-20, true), 80);
-    EXPECT_EQ(Raised(*warrior), std::vector<int32_t>{18});
+    EXPECT_EQ(Raised(), std::vector<int32_t>{18});
 
     // Healing at full health changes nothing and shows nothing.
     CActorCharacter* guest = Spawn("Imp.character", 2, 1); // another team in the local dungeon
     m_host.m_kTexts.clear();
+    m_host.m_kScripts.clear();
     EXPECT_EQ(guest->AdjustHealth(30, true), 120);
     EXPECT_TRUE(m_host.m_kTexts.empty());
-    EXPECT_TRUE(Raised(*guest).empty());
+    EXPECT_TRUE(Raised().empty());
 
     warrior->AdjustHealth(-5, true);
     warrior->AdjustHealth(7, true);
@@ -240,8 +247,8 @@ TEST_F(ActorCharacterTest, AMonsterCarriesTheAggressionSkillBesidesItsOwn)
     auto carried = [](const CActorCharacter& unit)
     {
         int count = 0;
-        for (const CCombatStats::SSkill& skill : unit.GetCombatStats()->GetSkills())
-            count += std::string(skill.m_pSheet->GetName()) == "SkillAgressHit.skill" ? 1 : 0;
+        for (const CCharacterSkill* skill : unit.GetCombatStats()->GetSkills())
+            count += std::string(skill->GetSheet()->GetName()) == "SkillAgressHit.skill" ? 1 : 0;
         return count;
     };
     m_asserts.Clear();
