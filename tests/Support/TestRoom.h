@@ -17,6 +17,8 @@
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Request/Build/RoomBuildRequest.h"
 
 namespace TestSupport
 {
@@ -64,5 +66,22 @@ inline Gnar::CActorRoom* MakeTestRoomAt(Gnar::CActorSession& world, int8_t dunge
                                         std::initializer_list<SInterest> interests = {})
 {
     return MakeTestRoom(world, dungeon, sheet, type, position.ToVector3(), interests);
+}
+
+// A room from the level's registered prefab of the sheet, placed as a room built with its
+// origin at cell (x, y) of the dungeon and the angle is placed, so that its points lie on the
+// cells of its footprint; null without that cell.
+inline Gnar::CActorRoom* MakeBuiltRoom(Gnar::CActorSession& world, int8_t dungeon, const char* sheet,
+                                       int32_t x, int32_t y, int32_t angle = 0)
+{
+    Gnar::CActorDungeon* owner = world.GetDungeon(dungeon);
+    const Gnar::CNavCell* origin = owner && owner->GetGrid() ? owner->GetGrid()->GetCellAt(x, y) : nullptr;
+    EXPECT_NE(origin, nullptr) << "dungeon " << int(dungeon) << " has no cell " << x << ", " << y;
+    if (!origin)
+        return nullptr;
+    Common::Quaternion rotation;
+    Common::Vector3 position;
+    Gnar::CRoomBuildRequest::GetRoomTransform(world, *origin, dungeon, angle, rotation, position);
+    return new Gnar::CActorRoom(world, dungeon, sheet, rotation, position);
 }
 } // namespace TestSupport

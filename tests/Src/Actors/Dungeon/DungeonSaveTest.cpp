@@ -25,6 +25,7 @@
 #include "Src/Gfx/Ground.h"
 #include "Src/Gfx/TexturedGround.h"
 #include "Src/Level/Level.h"
+#include "Src/Level/LevelNodeLightPoint.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetSyncCrcs.h"
@@ -131,7 +132,32 @@ protected:
             dungeon.AddRoom(made, CActorDungeon::kNewRoomId);
             return made;
         };
-        room(west, 4, 3, 3);
+        auto built = [&](const char* sheet, int32_t x, int32_t y)
+        {
+            CActorRoom* made = TestSupport::MakeBuiltRoom(world, 1, sheet, x, y);
+            west.AddRoom(made, CActorDungeon::kNewRoomId);
+            return made;
+        };
+        // West's kitchen works: active, busy, a worker, a destroyed prop, its lights fading.
+        CActorRoom* kitchen = built("kitchen.room", 3, 3);
+        kitchen->Activate();
+        kitchen->SetBusy(true);
+        kitchen->SetWorker(77);
+        kitchen->SetDestroyed(1, true);
+        kitchen->FadeLights(-0.25f, 2.0f);
+        kitchen->SetGaugeValue(0.5f);
+        kitchen->AddUserAt(1, 78);
+        // West's training room is out: users, a prisoner, under repair, wanting a worker, dark.
+        CActorRoom* training = built("training_room.room", 14, 12);
+        ASSERT_EQ(training->AddUserAt(0, 80), 0);
+        ASSERT_EQ(training->AddUserAt(5, 81), 5);
+        ASSERT_EQ(training->AddPrisoner(82), 0);
+        ASSERT_EQ(training->AddPrisoner(83), 1);
+        training->SetUnderRepair(true);
+        training->SetWorkerWanted(true);
+        training->SetInteractionEnabled(false);
+        training->SetDestroyed(0, true);
+        training->FadeLights(-1.0f, 0.05f);
         room(west, CActorRoom::kTypeGateway, 5, 3)->SetActive(false);
         room(central, CActorRoom::kTypeGateway, 4, 4);
         room(east, 6, 2, 2);
@@ -201,7 +227,42 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
     EXPECT_EQ(west.GetTrapIds().Count(), 1);
     EXPECT_TRUE(west.IsAggressivenessStopped());
     EXPECT_EQ(west.GetKindIds(ECharacterType::Worker).Count(), 2);
-    EXPECT_EQ(west.GetRoomCount(), 2);
+    EXPECT_EQ(west.GetRoomCount(), 3);
+    const CActorRoom* kitchen = nullptr;
+    const CActorRoom* training = nullptr;
+    for (const auto& entry : west.GetRooms())
+    {
+        if (entry.value->GetRoomType() == RoomKitchen)
+            kitchen = entry.value;
+        if (entry.value->GetRoomType() == RoomTraining)
+            training = entry.value;
+    }
+    ASSERT_NE(kitchen, nullptr);
+    ASSERT_NE(training, nullptr);
+    EXPECT_TRUE(kitchen->IsActive());
+    EXPECT_TRUE(kitchen->IsBusy());
+    EXPECT_EQ(kitchen->GetWorker(), 77);
+    EXPECT_EQ(kitchen->GetDestroyedFlags()[1], 1);
+    EXPECT_FLOAT_EQ(kitchen->GetLightLevel(), 0.75f);
+    EXPECT_FLOAT_EQ(kitchen->GetGaugeValue(), 0.5f);
+    ASSERT_NE(kitchen->GetLevelNode(), nullptr) << "placed again from its prefab";
+    ASSERT_EQ(kitchen->GetLights().Count(), 1);
+    EXPECT_FLOAT_EQ(kitchen->GetLights().GetAt(0)->GetIntensity(), 0.75f) << "the lights at the saved level";
+    EXPECT_EQ(kitchen->GetCoroutine()->GetName(), std::string("KitchenRoom"));
+    EXPECT_EQ(kitchen->GetUser(1), 78);
+    EXPECT_EQ(kitchen->GetUserCount(), 1);
+    EXPECT_FALSE(training->IsActive());
+    EXPECT_EQ(training->GetUserCount(), 2);
+    EXPECT_EQ(training->GetUser(5), 81);
+    EXPECT_EQ(training->GetPrisonerCount(), 2);
+    EXPECT_EQ(training->GetPrisoner(1), 83);
+    EXPECT_TRUE(training->IsUnderRepair());
+    EXPECT_TRUE(training->IsWorkerWanted());
+    EXPECT_FALSE(training->IsInteractionEnabled());
+    EXPECT_EQ(training->GetDestroyedFlags()[0], 1);
+    EXPECT_TRUE(training->HasUserSpace()) << "user place 1 is free beside prisoner place 1";
+    ASSERT_EQ(training->GetLights().Count(), 1);
+    EXPECT_FLOAT_EQ(training->GetLights().GetAt(0)->GetIntensity(), 0.0f) << "dark as it was saved";
     EXPECT_EQ(west.GetProps().Count(), 1);
     EXPECT_EQ(west.GetProps()[0]->GetAngle(), 90 + 90);
     EXPECT_EQ(read.GetCentralZone()->GetGatewayRooms().Count(), 1);
@@ -268,8 +329,22 @@ protected:
         if (record == Bytes::npos || name == Bytes::npos)
             return {};
         const size_t kind = record + 4 + 1 + 1 + 12;
+        // West kitchen's record: its script name "Kitchen" in 32 bytes, then its second name; of
+        // the rooms made of the kitchen prefab it is the one whose worker is 77. After its names,
+        // texts, node name and placement and lights: the worker, two destroyed flags, then its
+        // user count and capacity (2 places).
+        const std::string names = std::string("Kitchen") + std::string(25, '\0') + "room.kitchen";
+        constexpr size_t kWorker = 32 + 32 + 256 + 256 + 32 + 16 + 12 + 4 + 4;
+        size_t kitchen = saved.find(names);
+        while (kitchen != Bytes::npos && saved.substr(kitchen + kWorker, 2) != std::string("\x4D\x00", 2))
+            kitchen = saved.find(names, kitchen + 1);
+        EXPECT_NE(kitchen, Bytes::npos);
+        if (kitchen == Bytes::npos)
+            return {};
+        const size_t users = kitchen + kWorker + 2 + 2;
+        EXPECT_EQ(saved.substr(users, 4), std::string("\x01\x00\x02\x00", 4)) << "one user of two places";
         const size_t rooms = name + 256;
-        EXPECT_EQ(saved.substr(rooms, 4), std::string("\x02\x00\x00\x00", 4)) << "west holds two rooms";
+        EXPECT_EQ(saved.substr(rooms, 4), std::string("\x03\x00\x00\x00", 4)) << "west holds three rooms";
         auto put = [](Bytes& bytes, size_t at, const std::string& text)
         {
             std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + 256),
@@ -296,6 +371,17 @@ protected:
              [&](Bytes& b) { b.replace(rooms + 4 + 10, 2, std::string("\x30\x75", 2)); },
              "a dungeon's room id is no zone of its grid"},
             {"a cut stream", [&](Bytes& b) { b.resize(name + 100); }, "the stream ends"},
+            {"a room of no sheet",
+             [&](Bytes& b) { b.replace(kitchen - 4, 4, std::string("\xFF\xFF\xFF\x7F", 4)); },
+             "a room's sheet id names no room sheet"},
+            {"a room of no prefab",
+             [&](Bytes& b) { b.replace(kitchen + 32 + 32 + 256 + 256, 12, "nowhere.room"); },
+             "a room's node names no registered room prefab"},
+            {"a room of other user places", [&](Bytes& b) { b[users + 2] = 3; },
+             "a room's slot capacity is not its prefab's"},
+            {"a room of more users than places", [&](Bytes& b) { b[users] = 3; },
+             "a room holds more characters than its slots"},
+            {"a cut room", [&](Bytes& b) { b.resize(kitchen + 600); }, "the stream ends"},
         };
         std::vector<SDamage> damaged;
         for (const auto& c : cases)

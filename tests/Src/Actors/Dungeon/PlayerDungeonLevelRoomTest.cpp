@@ -336,15 +336,21 @@ TEST_F(LevelRoomsTest, ADungeonBuildsItsLevelsRoomsAtSetUpBeforeItsHallProps)
     EXPECT_EQ(room->GetLevelNode(), node) << "the room actor is made from the level's node";
     EXPECT_EQ(room->GetSheetName(), "kitchen.room");
     EXPECT_EQ(room->GetRoomType(), static_cast<const CLevelNodeRoom*>(node)->GetRoomType());
-    // Placed in the dungeon: the kitchen's two work spots, (200, 200) and (300, 200) from the
-    // node's corner, are tied to the cells under them, (8, 18) and (9, 18), the last first.
+    // Placed in the dungeon: the kitchen's points are tied to the cells under them, the last
+    // first: its two users at (250, 350) and (350, 350) from the node's corner, its worker's
+    // place at (150, 150), its entry at (250, 150) and its two breakable spots at (200, 200)
+    // and (300, 200).
     const Common::TArray<InterestPointLink>& links =
         static_cast<const CLevelNodeRoom*>(node)->GetInterestLinks();
-    ASSERT_EQ(links.Count(), 2);
     const int32_t width = west.GetGrid()->GetWidth();
-    EXPECT_EQ(links[0].m_iCell, 18 * width + 9);
-    EXPECT_EQ(links[1].m_iCell, 18 * width + 8);
-    EXPECT_EQ(links[0].m_iInterest, 1);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {InterestUser, 19 * width + 9},         {InterestUser, 19 * width + 8},
+        {InterestWork, 17 * width + 7},         {InterestActivation, 17 * width + 8},
+        {InterestDeactivation, 18 * width + 9}, {InterestDeactivation, 18 * width + 8}};
+    std::vector<std::pair<int32_t, int32_t>> linked;
+    for (const InterestPointLink& link : links)
+        linked.emplace_back(link.m_iInterest, link.m_iCell);
+    EXPECT_EQ(linked, expected);
     EXPECT_TRUE(CellOf(west, 0, 0).IsNavigable());
     EXPECT_TRUE(CellOf(west, -2, 1).HasFlags(Wall)) << "the kitchen's 'c' cells";
     // The east gateway's vestibule is dug to the open hall at x 10 and lit by the style's

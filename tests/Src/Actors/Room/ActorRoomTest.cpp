@@ -9,8 +9,11 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Gfx/Light.h"
 #include "Src/Level/LevelNodeDungeon.h"
+#include "Src/Level/LevelNodeLightPoint.h"
 #include "Src/Lua/LuaCoroutine.h"
+#include "Src/Navigation/NavMap.h"
 #include "Support/TestRoom.h"
 
 using namespace Gnar;
@@ -33,19 +36,11 @@ protected:
         return std::unique_ptr<CActorRoom>(
             TestSupport::MakeTestRoom(World(), 1, sheet, 0, {}, points, rotation));
     }
-    // A Training room with 8 user and 2 prisoner places.
+    // The sample Training room (8 user and 2 prisoner places), built on dungeon 1.
     std::unique_ptr<CActorRoom> Training()
     {
-        return Room("training_room.room", {{InterestUser, 1},
-                                           {InterestUser, 2},
-                                           {InterestUser, 3},
-                                           {InterestUser, 4},
-                                           {InterestUser, 5},
-                                           {InterestUser, 6},
-                                           {InterestUser, 7},
-                                           {InterestUser, 8},
-                                           {InterestPrisoner, 9},
-                                           {InterestPrisoner, 10}});
+        return std::unique_ptr<CActorRoom>(
+            TestSupport::MakeBuiltRoom(World(), 1, "training_room.room", 4, 4));
     }
 };
 
@@ -179,5 +174,50 @@ TEST_F(ActorRoomTest, TrainingHasUserSpaceBesideAPrisonerOrInAFreePairOfPlaces)
     EXPECT_TRUE(kitchen->HasUserSpace());
     kitchen->AddUser(5);
     EXPECT_FALSE(kitchen->HasUserSpace());
+}
+
+TEST_F(ActorRoomTest, EverySampleRoomBringsItsPointsPropsAndLightsOntoItsCells)
+{
+    struct Case
+    {
+        const char* sheet;
+        int32_t activation, work, users, heroUsers, prisoners;
+    };
+    for (const Case& c : {Case{"hall.room", 1, 0, 0, 2, 0}, Case{"kitchen.room", 1, 1, 2, 0, 0},
+                          Case{"training_room.room", 1, 0, 8, 0, 2}, Case{"prison.room", 1, 1, 0, 0, 2},
+                          Case{"stockroom.room", 1, 1, 0, 0, 0}, Case{"treasury.room", 1, 1, 0, 2, 0},
+                          Case{"workshop.room", 1, 1, 1, 0, 0}, Case{"brewery.room", 1, 1, 2, 0, 0}})
+    {
+        SCOPED_TRACE(c.sheet);
+        std::unique_ptr<CActorRoom> room(TestSupport::MakeBuiltRoom(World(), 1, c.sheet, 4, 4));
+        ASSERT_NE(room, nullptr);
+        ASSERT_NE(room->GetLevelNode(), nullptr) << "the level's registered prefab";
+        EXPECT_EQ(room->GetLevelNode()->GetParent(), World().GetDungeon(1)->GetLevelNode());
+        // Every point lies on a cell: none is dropped.
+        EXPECT_EQ(room->GetInterestCount(InterestActivation), c.activation);
+        EXPECT_EQ(room->GetInterestCount(InterestWork), c.work);
+        EXPECT_EQ(room->GetUserCapacity(), c.users);
+        EXPECT_EQ(room->GetHeroUserCapacity(), c.heroUsers);
+        EXPECT_EQ(room->GetPrisonerCapacity(), c.prisoners);
+        EXPECT_EQ(room->GetDestroyedFlags().Count(), 2) << "its two breakable spots";
+        EXPECT_NE(room->GetInterestCell(InterestActivation, 0), 0);
+        EXPECT_EQ(room->GetGameplayProps(0).Count(), 1);
+        EXPECT_EQ(room->GetFxNodes().Count(), 1);
+        ASSERT_EQ(room->GetLights().Count(), 1);
+        EXPECT_GT(room->GetBaseIntensities()[0], 0.0f) << "lit";
+        ASSERT_NE(room->GetLights().GetAt(0)->GetLight(), nullptr);
+        EXPECT_TRUE(room->GetLights().GetAt(0)->GetLight()->m_bFlicker);
+    }
+    EXPECT_TRUE(m_asserts.Messages().empty()) << m_asserts.Messages()[0];
+}
+
+TEST_F(ActorRoomTest, TheTrainingRoomsEntryIsTheCellInFrontOfItsDoor)
+{
+    const auto room = Training();
+    ASSERT_NE(room, nullptr);
+    const CNavMap& grid = *World().GetDungeon(1)->GetGrid();
+    // The entry stands on the room's cell (3, 1), in front of the middle door cell.
+    EXPECT_EQ(room->GetInterestCell(InterestActivation, 0), grid.GetCellIndex(*grid.GetCellAt(4 + 3, 4 + 1)));
+    EXPECT_EQ(room->GetRoomType(), RoomTraining);
 }
 } // namespace

@@ -95,8 +95,8 @@ TEST_F(RoomScriptTest, AStartedRoomRunsItsScriptWithItsDungeonAndId)
 
     // A room whose script does not exist says nothing of a start.
     m_log.Clear();
-    CActorRoom* stock =
-        TestSupport::MakeTestRoomAt(World(), 1, "stockroom.room", 0, Grid().CellToPosition(8, 8));
+    CActorRoom* stock = TestSupport::MakeTestRoomAt(
+        World(), 1, "stockroom.room", 0, Grid().CellToPosition(8, 8), {{InterestWork, Index(8, 8)}});
     Local().AddRoom(stock, kRoomId + 1);
     EXPECT_EQ(Scripts("Script:StockroomRoom(1,41)"), 1u);
     EXPECT_FALSE(m_log.Contains("Room coroutine correctly executed"));
