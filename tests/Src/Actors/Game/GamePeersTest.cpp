@@ -431,7 +431,8 @@ TEST_F(GamePeersTest, TwoPeersPushACrowdApartAlikeWithEqualSumsAtEveryStep)
         int units = 0;
         for (int32_t kind = 0; kind < CActorDungeon::kKindCount; ++kind)
             units += mesh[i].m_kActor.GetSession()->GetDungeon(2)->GetKindIds(kind).Count();
-        EXPECT_EQ(units, kCrowd) << i;
+        // The crowd, beside the workers the scenario's script gives the dungeon.
+        EXPECT_EQ(units, kCrowd + std::stoi(ScriptValue(mesh[i], "tostring(#StartingWorkerIds[2])"))) << i;
     }
     const size_t playFrom = host.m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 200; }, 2000));
