@@ -69,6 +69,8 @@ public:
     int32_t GetNumParams() const { return m_iNumParams; }
     // Sets value index (ignored outside 0..kMaxParams-1).
     void SetParam(int32_t index, int32_t value);
+    // Value index, 0 outside 0..kMaxParams-1.
+    int32_t GetParam(int32_t index) const { return index >= 0 && index < kMaxParams ? m_aParams[index] : 0; }
 
     // A count of 0 or less asserts "using CLuaParamsInt, but forgot to set number of params?"
     // and pushes nothing.

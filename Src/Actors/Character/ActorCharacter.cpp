@@ -11,6 +11,7 @@
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
 #include "Src/Actors/Character/ActorWeapon.h"
+#include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
@@ -233,9 +234,9 @@ void CActorCharacter::InitCombat(const CDataSheet_Character& sheet, bool withWea
     for (auto& hand : m_apHands)
         hand = std::make_unique<CActorWeapon>();
     for (int i = 0; i < sheet.Skills.Count(); ++i)
-        m_pCombatStats->AddSkill(sheet.Skills.GetAt(i));
+        m_pCombatStats->AddSkillFromSheet(sheet.Skills.GetAt(i));
     if (GetKind() == ECharacterType::Monster)
-        m_pCombatStats->AddSkill(
+        m_pCombatStats->AddSkillFromSheet(
             GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), CCombatStats::kMonsterSkill));
     // The rules take the sheet's own weapon entry: a profile's replacement changes only what is
     // shown.
@@ -414,18 +415,32 @@ void CActorCharacter::UpdateAuras()
     CNavMap* grid = GetGrid();
     if (!m_pCombatStats || !grid)
         return;
-    const Common::TArray<CCombatStats::SSkill>& skills = m_pCombatStats->GetSkills();
-    for (int32_t i = 0; i < skills.Count(); ++i)
+    // By index, each skill found again by its serial: an effect may change the skill list.
+    for (int32_t i = 0; i < m_pCombatStats->GetSkills().Count(); ++i)
     {
-        const CCombatStats::SSkill skill = skills[i];
-        if (skill.m_pSheet->Trigger != ESkillTrigger::Aura || skill.m_bCoolingDown)
+        const CCharacterSkill& skill = *m_pCombatStats->GetSkills()[i];
+        if (skill.GetTrigger() != ESkillTrigger::Aura || skill.IsCoolingDown())
             continue;
+        const uint32_t serial = skill.GetSerial();
+        const bool friendly = skill.IsFriendly();
+        const bool cools = skill.GetCooldown() != 0;
         Common::TArray<CActorCharacter*> around;
-        grid->GetCharactersInRangeOf(this, static_cast<float>(skill.m_pSheet->Radius), around);
+        grid->GetCharactersInRangeOf(this, static_cast<float>(skill.GetSheet()->Radius), around);
+        Common::TArray<uint16_t> targets;
         for (const CActorCharacter* other : around)
-            if ((other->m_iTeam == m_iTeam) == skill.m_pSheet->OnSelf)
-                m_pCombatStats->RecordApplied(ESkillTrigger::Aura, skill.m_pSheet, other->m_uId);
-        m_pCombatStats->StartCooldown(i);
+            if ((other->m_iTeam == m_iTeam) == friendly)
+                targets.Add(other->m_uId);
+        for (const uint16_t id : targets)
+        {
+            const int32_t position = m_pCombatStats->FindSkillBySerial(serial);
+            CActorCharacter* target = m_session.GetCharacterById(id);
+            if (position < 0 || !target)
+                continue;
+            m_pCombatStats->GetSkills()[position]->ApplyEffect(m_session, m_uId, *target);
+        }
+        const int32_t position = m_pCombatStats->FindSkillBySerial(serial);
+        if (cools && position >= 0)
+            m_pCombatStats->StartCooldown(position);
     }
 }
 
@@ -681,19 +696,27 @@ int32_t CActorCharacter::AdjustHealth(int32_t amount, bool show)
         std::clamp<int64_t>(static_cast<int64_t>(before) + amount, 0, m_kData.m_iMaxHealth);
     m_kData.m_iHealth = static_cast<int32_t>(health);
     if (show && m_kData.m_iHealth != before)
-        ShowHealthText(amount);
+    {
+        const bool local = m_iTeam == m_session.GetLocalTeam();
+        uint32_t colour = local ? kGainColourLocal : kGainColourOther;
+        if (amount <= 0)
+            colour = local ? kLossColourLocal : kLossColourOther;
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d", amount);
+        ShowText(text, colour);
+    }
     if (m_kData.m_iHealth == 0)
     {
         Die();
         RecordKill();
-        RaiseTrigger(ESkillTrigger::Death);
+        RaiseTrigger(ESkillTrigger::Death, true);
         m_uStatus |= ECharacterStatus::Dying;
     }
     RaiseHealthTriggers(before);
     return m_kData.m_iHealth;
 }
 
-void CActorCharacter::ShowHealthText(int32_t amount) const
+void CActorCharacter::ShowText(const char* text, uint32_t colour) const
 {
     // Floating texts are the local player's alone.
     if (m_iCurrentDungeon != m_session.GetLocalDungeonIndex() &&
@@ -701,19 +724,17 @@ void CActorCharacter::ShowHealthText(int32_t amount) const
         return;
     if (m_session.GetHost().IsLoadingSave())
         return;
-    const bool local = m_iTeam == m_session.GetLocalTeam();
-    uint32_t colour = local ? kGainColourLocal : kGainColourOther;
-    if (amount <= 0)
-        colour = local ? kLossColourLocal : kLossColourOther;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", amount);
     m_session.GetHost().AddCharacterText(*this, text, colour);
+}
+
+CActorCharacter* CActorCharacter::GetKiller() const
+{
+    return m_pCombatStats ? m_session.GetCharacterById(m_pCombatStats->GetLastAttackerId()) : nullptr;
 }
 
 void CActorCharacter::RecordKill()
 {
-    const CActorCharacter* killer =
-        m_pCombatStats ? m_session.GetCharacterById(m_pCombatStats->GetLastAttackerId()) : nullptr;
+    const CActorCharacter* killer = GetKiller();
     if (!killer)
         return;
     const int8_t dungeon = killer->m_iParentDungeon;
@@ -728,10 +749,14 @@ void CActorCharacter::RecordKill()
                         0);
 }
 
-void CActorCharacter::RaiseTrigger(int32_t trigger)
+void CActorCharacter::RaiseTrigger(int32_t trigger, bool withSquad)
 {
     if (m_pCombatStats)
         m_pCombatStats->ApplyTriggeredSkills(trigger);
+    if (!withSquad)
+        return;
+    if (CActorSquad* squad = GetSquad())
+        squad->ApplyTriggeredSkills(trigger);
 }
 
 void CActorCharacter::RaiseHealthTriggers(int32_t before)
@@ -740,23 +765,23 @@ void CActorCharacter::RaiseHealthTriggers(int32_t before)
     const int32_t job = m_pSheet ? m_pSheet->JobType : 0;
     if (CrossedBelow(before, after, m_kData.m_iMaxHealth, 0.5f))
     {
-        RaiseTrigger(ESkillTrigger::HealthBelowHalf);
+        RaiseTrigger(ESkillTrigger::HealthBelowHalf, false);
         if (job == EJobType::Tank)
-            RaiseTrigger(ESkillTrigger::TankBelowHalf);
+            RaiseTrigger(ESkillTrigger::TankBelowHalf, true);
         else if (job == EJobType::DPS)
-            RaiseTrigger(ESkillTrigger::DpsBelowHalf);
+            RaiseTrigger(ESkillTrigger::DpsBelowHalf, true);
         else if (job == EJobType::Healer)
-            RaiseTrigger(ESkillTrigger::HealerBelowHalf);
+            RaiseTrigger(ESkillTrigger::HealerBelowHalf, true);
         else
             Common::ShowAssert("case not in switch");
     }
     if (CrossedBelow(before, after, m_kData.m_iMaxHealth, 0.2f))
     {
-        RaiseTrigger(ESkillTrigger::HealthBelowFifth);
+        RaiseTrigger(ESkillTrigger::HealthBelowFifth, false);
         if (job == EJobType::Tank)
-            RaiseTrigger(ESkillTrigger::TankBelowFifth);
+            RaiseTrigger(ESkillTrigger::TankBelowFifth, true);
         else if (job == EJobType::Healer)
-            RaiseTrigger(ESkillTrigger::HealerBelowFifth);
+            RaiseTrigger(ESkillTrigger::HealerBelowFifth, true);
         else if (job != EJobType::DPS)
             Common::ShowAssert("case not in switch");
     }
@@ -778,10 +803,13 @@ void CActorCharacter::Die()
     m_uStatus &= ~static_cast<uint32_t>(ECharacterStatus::DeathMask);
     ClearHighlights();
     m_bAIRunning = false;
-    m_aFxIds.RemoveAll();
+    RemoveAllFx(1.0f);
     StopMove();
     m_kCombatTarget = {};
     LeaveParentEconomy();
+    if (const CActorCharacter* killer = GetKiller())
+        if (CActorPlayerDungeon* dungeon = killer->GetParentPlayerDungeon())
+            dungeon->AddKill();
 }
 
 // Squads.
@@ -910,7 +938,7 @@ void CActorCharacter::Release()
         if (CActorPlayerDungeon* dungeon = GetParentPlayerDungeon())
             dungeon->RemoveAvailableWorker(m_uId);
     m_bAvailable = false;
-    m_aFxIds.RemoveAll();
+    RemoveAllFx(1.0f);
     LeaveSquad();
     CancelPathRequest();
     m_pCombatStats.reset();

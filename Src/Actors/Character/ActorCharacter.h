@@ -37,6 +37,7 @@ class CActorSession;
 class CActorSquad;
 class CDataSheet_Character;
 class CDataSheet_Difficulty;
+class CDataSheet_FX;
 class CDungeonProps;
 class CLuaCoroutine;
 class CLuaParams;
@@ -165,6 +166,9 @@ public:
     int32_t AdjustHealth(int32_t amount, bool show);
     // The death bookkeeping.
     void Die();
+    // A floating text above the unit, for the local player alone (a unit of its dungeon or in
+    // it, not while a save is read); colour 0xAARRGGBB.
+    void ShowText(const char* text, uint32_t colour) const;
     // The unit's squad, or null.
     CActorSquad* GetSquad() const;
     void LeaveSquad();
@@ -256,6 +260,8 @@ public:
     // The function name of the action, "" when idle.
     const char* GetCurrentSkill() const;
     const Common::TArray<SEffect>& GetEffects() const { return m_aEffects; }
+    // The effects walked by index: a resumed script may add or end effects.
+    Common::TArray<SEffect>& GetEffects() { return m_aEffects; }
     // Takes an effect coroutine over (its thread is started by the caller).
     void AddEffect(uint16_t source, CLuaCoroutine* coroutine);
     int16_t GetSquadId() const { return m_iCurrentSquadId; }
@@ -284,6 +290,18 @@ public:
     // in the current dungeon's octree, at the sheet's scale.
     void CreateModel(const Common::FixedVector3& position);
 
+    // Presentation (ActorCharacterVisuals.cpp): nothing here is read back by the rules.
+    // The fx of the sheet on the unit's object without a bone; its id, 0 when none was made.
+    int32_t AddCharacterFx(const CDataSheet_FX* fx);
+    // Fades the unit's fx of that id out.
+    void RemoveCharacterFx(int32_t id, float fadeSeconds);
+    void RemoveAllFx(float fadeSeconds);
+    // The first hand's hit sound: of the ranged set when asked (or for a critical hit of a unit
+    // whose attack range is above 0), else of the close-combat set; a critical hit plays the
+    // set's critical sound when it names one, otherwise a hit sound picked by the cosmetic
+    // generator.
+    void PlayHitSound(bool critical, bool ranged) const;
+
 private:
     // Ends a coroutine and its chain: children first (deleted), then the thread, then its
     // "Cancel" function with the unit's id; deleted when asked and not being resumed.
@@ -302,14 +320,15 @@ private:
     int32_t GetDifficultyBonus() const;
     void JoinParentEconomy(const CDataSheet_Character& sheet);
     void LeaveParentEconomy();
-    void ShowHealthText(int32_t amount) const;
+    // The last unit that hit this one, when it still exists.
+    CActorCharacter* GetKiller() const;
     void RecordKill();
     void RaiseHealthTriggers(int32_t before);
     void UpdateEffects(float stepMs);
     void UpdateAuras();
     void InitCombat(const CDataSheet_Character& sheet, bool withWeapon);
-    // The skills of the trigger on the unit and, in a squad, the squad's.
-    void RaiseTrigger(int32_t trigger);
+    // The skills of the trigger on the unit and, when asked, its squad's.
+    void RaiseTrigger(int32_t trigger, bool withSquad);
     void UpdateAvailability();
     void ClearHighlights();
     void CancelPathRequest();

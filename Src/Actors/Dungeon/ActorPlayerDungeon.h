@@ -202,6 +202,9 @@ public:
     const Common::TArray<uint16_t>& GetLadders() const { return m_aLadders; }
     int32_t GetAvatarDeaths() const { return m_iAvatarDeaths; }
     void SetAvatarDeaths(int32_t deaths) { m_iAvatarDeaths = deaths; }
+    // The units the dungeon's own units killed (the scenario's end shows it).
+    int32_t GetKillCount() const { return m_iKillCount; }
+    void AddKill() { ++m_iKillCount; }
     int32_t GetBlinkingMenuFlags() const { return m_iBlinkingMenuFlags; }
     void SetBlinkingMenuFlags(int32_t flags) { m_iBlinkingMenuFlags = flags; }
     // The dungeon lord's upgrades: the points left to buy them with and the upgrades bought,
@@ -290,6 +293,8 @@ private:
     Common::TArray<uint16_t> m_aLadders;
     int32_t m_iAvatarDeaths = 0;
     int32_t m_iBlinkingMenuFlags = 0;
+    // Not in the saved form: the kills of this game.
+    int32_t m_iKillCount = 0;
     // Not in the saved form: a loaded campaign game takes them from its campaign record again.
     int32_t m_iLordUpgradePoints = 0;
     Common::TArray<const CDataSheet_DungeonLordUpgrade*> m_aLordUpgrades;

@@ -177,6 +177,7 @@ void CActorSession::CacheConfig()
     rules.m_iBaseCriticalChance = m_pConfig->BaseCriticalChance;
     rules.m_iCriticalDamageMultiplier = m_pConfig->CriticalDamageMultiplier;
     rules.m_iTankAggroMultiplier = m_pConfig->TankAggroMultiplier;
+    rules.m_iMeleeReach = m_pConfig->ExtraAttackRadius;
     rules.m_iStorehouseSpace = m_pConfig->StorehouseSpace;
     rules.m_iTreasureSpace = m_pConfig->TreasureSpace;
     rules.m_iMonsterLimitBase = m_pConfig->MonsterLimitBase;

@@ -35,6 +35,22 @@ Common::CRandom& CGameSessionHost::GetRandom()
     return m_game.GetGameRandom();
 }
 
+Common::CRandom& CGameSessionHost::GetCosmeticRandom()
+{
+    return m_game.GetInterfaceRandom();
+}
+
+void CGameSessionHost::PlayCharacterSound(const char* name, int32_t octree,
+                                          const Common::FixedVector3& position)
+{
+    // Not looped, full volume, no fade, heard from 250 to 2500 units, in the sound category 2.
+    constexpr float kMinDistance = 250.0f;
+    constexpr float kMaxDistance = 2500.0f;
+    constexpr int kCategory = 2;
+    if (CGameSound* sound = m_game.GetSound())
+        sound->Play3DSound(name, octree, position, false, 1.0f, 0.0f, kMinDistance, kMaxDistance, kCategory);
+}
+
 NetSyncCrcs& CGameSessionHost::GetSums()
 {
     static NetSyncCrcs s_unsent; // no driver: the sums go nowhere

@@ -16,6 +16,8 @@ class CQuietSessionHost : public ISessionHost
 public:
     static constexpr int kSlots = 4;
 
+    CQuietSessionHost() { m_cosmetic.Seed(1); }
+
     Common::CRandom& GetRandom() override { return m_random; }
     NetSyncCrcs& GetSums() override { return m_sums; }
     DataSheetManager* GetSheets() override { return nullptr; }
@@ -65,9 +67,11 @@ public:
     void OnGameEvent(int32_t, int32_t, int32_t, int32_t) override {}
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}
+    Common::CRandom& GetCosmeticRandom() override { return m_cosmetic; }
 
 protected:
     Common::CRandom m_random;
+    Common::CRandom m_cosmetic;
     NetSyncCrcs m_sums;
     PlayerSetup m_setups[kSlots];
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Common/Math/FixedVector3.h"
 #include "Common/Math/Vector3.h"
 #include "Src/Actors/Gui/ColourARGB.h"
 
@@ -133,5 +134,12 @@ public:
     // Queues a voice message of the local player's HUD for that many seconds, unless one is
     // pending.
     virtual void QueueVoiceMessage(const char* key, float seconds) = 0;
+    // The cosmetic generator: sound and voice variants and idle picks, never a rule.
+    virtual Common::CRandom& GetCosmeticRandom() = 0;
+    // A unit's 3-D sound at a position of a dungeon's octree (not in other players' dungeons).
+    virtual void PlayCharacterSound(const char* /*name*/, int32_t /*octree*/,
+                                    const Common::FixedVector3& /*position*/)
+    {
+    }
 };
 } // namespace Gnar

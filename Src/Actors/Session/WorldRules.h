@@ -14,6 +14,8 @@ struct WorldRules
     int32_t m_iBaseCriticalChance = 0;
     int32_t m_iCriticalDamageMultiplier = 0;
     int32_t m_iTankAggroMultiplier = 0;
+    // World units added to two units' radii: an attack within them is a melee hit.
+    int32_t m_iMeleeReach = 0;
     int32_t m_iStorehouseSpace = 0;
     int32_t m_iTreasureSpace = 0;
     // A dungeon's monster limit is this plus four per squad slot.

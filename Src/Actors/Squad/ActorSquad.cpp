@@ -6,6 +6,7 @@
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Lua/LuaParams.h"
@@ -15,7 +16,7 @@ namespace Gnar
 {
 CActorSquad::CActorSquad(CActorSession& session) : m_session(session) {}
 
-CActorSquad::~CActorSquad() = default;
+CActorSquad::~CActorSquad() = default; // the skills are owned
 
 void CActorSquad::Init(int8_t dungeon, uint16_t id, int32_t slot, int32_t argument)
 {
@@ -25,9 +26,11 @@ void CActorSquad::Init(int8_t dungeon, uint16_t id, int32_t slot, int32_t argume
     m_iArgument = argument;
 }
 
-void CActorSquad::Update(float)
+void CActorSquad::Update(float stepMs)
 {
     m_session.Trace("Squad::Update", m_uId);
+    // The cooldowns gate the rules, so they run in the step, alike on every peer.
+    UpdateSkillCooldowns(stepMs);
     AddSyncValues(m_session.GetSums());
 }
 
@@ -39,7 +42,7 @@ void CActorSquad::UpdateCooldowns(float frameMs)
 void CActorSquad::AddSyncValues(NetSyncCrcs& sums) const
 {
     uint32_t total = static_cast<uint32_t>(m_uId) + static_cast<uint8_t>(m_iDungeon) + m_uLeader +
-                     static_cast<uint32_t>(m_aMembers.Count());
+                     static_cast<uint32_t>(m_aMembers.Count()) + static_cast<uint32_t>(m_aAggro.Count());
     for (const uint16_t member : m_aMembers)
         total += member;
     sums.Add(NetSyncCrcs::SYNC_SQUAD, static_cast<int32_t>(total));
@@ -123,19 +126,6 @@ void CActorSquad::SendToRaid(int32_t point)
     m_iRaidTarget = point;
     AddThread("SquadRaidGo", false);
     m_iRaidProgress = 0;
-}
-
-void CActorSquad::SetSquadSkill(const CDataSheet_Skill* skill)
-{
-    if (!skill)
-    {
-        Common::ShowAssert("cannot set null squad skill");
-        return;
-    }
-    // Sheets are read once per id, so the same id is the same sheet.
-    if (m_pSkill == skill)
-        return;
-    m_pSkill = skill;
 }
 
 int32_t CActorSquad::GetCurrentCellId() const

@@ -1,11 +1,15 @@
 // CActorSquad: a squad of the game world, a leader with up to three members. This small form
-// keeps the squad's ids and adds its sums each step; its skills and behaviour come with the
-// squad itself.
+// keeps the squad's ids, its status bits, its shared aggro and its two skills (the pet's and the
+// squad's, fired on the members' triggers and attacks), and adds its sums each step; its
+// behaviour comes with the squad itself.
 #pragma once
 
 #include <cstdint>
 
+#include <memory>
+
 #include "Common/Utils/Array.h"
+#include "Common/Utils/Pair.h"
 #include "ZorRenderer/Link.h"
 
 namespace ZorRenderer
@@ -16,9 +20,30 @@ class SerializationManager;
 
 namespace Gnar
 {
+class CActorCharacter;
 class CActorSession;
+class CCharacterSkill;
 class CDataSheet_Skill;
 struct NetSyncCrcs;
+struct SAttackFlags;
+
+// The bits of a squad's status; scripts see the same values.
+struct ESquadStatus
+{
+    enum Type : uint32_t
+    {
+        GoingToRaid = 1,
+        GoingWorldMap = 2,
+        InRaidDungeon = 4,
+        ReturningFromRaid = 8,
+        ReturningWorldMap = 16,
+        Ordered = 32,
+        Neutral = 64,
+        NonAttackable = 128,
+        CombatOrdered = 256,
+        Lock = 512,
+    };
+};
 
 class CActorSquad
 {
@@ -33,7 +58,15 @@ public:
     CActorSquad& operator=(const CActorSquad&) = delete;
 
     void Init(int8_t dungeon, uint16_t id, int32_t slot, int32_t argument);
-    // One simulation step: adds the squad's sums.
+    // The two skills a squad holds.
+    enum ESkillSlot
+    {
+        PetSkill = 0,
+        SquadSkill = 1,
+    };
+    using SAggro = Common::CPair<uint16_t, int32_t>;
+
+    // One simulation step: the skill cooldowns run, then the squad adds its sums.
     void Update(float stepMs);
     void UpdateCooldowns(float frameMs);
     // Ids, dungeon, leader, member count and members to "Squad" and to "Crc".
@@ -68,9 +101,28 @@ public:
     void SendToRaid(int32_t point);
     int32_t GetRaidTarget() const { return m_iRaidTarget; }
     int32_t GetRaidProgress() const { return m_iRaidProgress; }
-    // "cannot set null squad skill" for none; a skill of the same id as the squad's is kept.
+    // "cannot set null squad skill" for none, and the squad keeps its skill; the same sheet
+    // again changes nothing.
     void SetSquadSkill(const CDataSheet_Skill* skill);
-    const CDataSheet_Skill* GetSquadSkill() const { return m_pSkill; }
+    const CDataSheet_Skill* GetSquadSkill() const;
+    // Replaces a skill slot's instance (none clears it): the old one's cooldown ends and its
+    // permanent effect ends on the leader and the members; a new permanent one starts on them.
+    void ReplaceSkill(const CDataSheet_Skill* sheet, ESkillSlot slot);
+    const CCharacterSkill* GetSkill(ESkillSlot slot) const { return m_apSkills[slot].get(); }
+    // A skill of the trigger: a friendly one to the leader and every member (cooling down when a
+    // member took it), a hostile one to the enemy ("Squad Skills not friendly but with no enemy"
+    // without one).
+    void ApplySquadSkill(CActorCharacter* enemy, CCharacterSkill* skill, int32_t trigger);
+    // The pet skill, then the squad skill, of each set flag of a member's attack.
+    void FireAttackerTriggers(const SAttackFlags& flags, CActorCharacter* attacked);
+    // The pet skill, then the squad skill, for a member's trigger (no enemy).
+    void ApplyTriggeredSkills(int32_t trigger);
+    // The squad's shared aggro, by the rule of a unit's own.
+    void AddAggro(const CActorCharacter& attacker, int32_t amount);
+    const Common::TArray<SAggro>& GetAggro() const { return m_aAggro; }
+    uint32_t GetStatus() const { return m_uStatus; }
+    void SetStatus(uint32_t status) { m_uStatus = status; }
+    int32_t GetCooldownCount() const { return m_aCooldowns.Count(); }
     // The leader's current cell ("Calling GetCurrentCellId with no Leader" and -1 without one).
     int32_t GetCurrentCellId() const;
     // The dungeon the leader stands in (the squad's own without a leader).
@@ -99,6 +151,10 @@ public:
     ZorRenderer::Link& GetPetLink() { return m_petLink; }
 
 private:
+    void UpdateSkillCooldowns(float stepMs);
+    // Applies a skill to the unit of an id (none: false).
+    bool ApplyTo(const CCharacterSkill& skill, uint16_t id);
+
     CActorSession& m_session;
     uint16_t m_uId = 0;
     int32_t m_iSlot = -1;
@@ -113,7 +169,11 @@ private:
     int32_t m_iCancelledActions = 0;
     int32_t m_iRaidTarget = -1;
     int32_t m_iRaidProgress = 0;
-    const CDataSheet_Skill* m_pSkill = nullptr;
+    uint32_t m_uStatus = 0;
+    Common::TArray<SAggro> m_aAggro;
+    std::unique_ptr<CCharacterSkill> m_apSkills[2];
+    // Running cooldowns of the two skills: seconds and the instance.
+    Common::TArray<Common::CPair<float, CCharacterSkill*>> m_aCooldowns;
     char m_szDefaultAction[kActionNameSize] = {};
     int32_t m_iBaseMark = 0;
     uint16_t m_uRoomUseCounter = 0;

@@ -26,6 +26,7 @@
 #include "Src/Lua/LuaParams.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Net/PlayerSetup.h"
+#include "Src/SteamAPI/SteamStats.h"
 #include "ZorGui/StringTable.h"
 #include "lauxlib.h"
 #include "lualib.h"
@@ -53,6 +54,7 @@ public:
     explicit CTestHost(uint32_t seed = 1234) : m_pLua(luaL_newstate())
     {
         m_random.Seed(seed);
+        m_cosmetic.Seed(seed + 1);
         // Two players: members 11 (local) and 22, teams 1 and 2, team colours 0 and 1.
         m_kSetups[0].m_iMemberId = 11;
         m_kSetups[0].m_uTeam = 1;
@@ -230,6 +232,8 @@ public:
         m_kStats.push_back(std::to_string(type) + "," + std::to_string(amount) + "," + std::to_string(key) +
                            "," + std::to_string(filter));
         Log("Stats", static_cast<float>(type));
+        if (m_pStats)
+            m_pStats->OnGameEvent(amount, static_cast<Gnar::EAchType>(type), key, filter);
     }
     template <typename T> std::string Format(const char* key, T value, size_t size)
     {
@@ -247,6 +251,13 @@ public:
         m_kVoices.push_back({key, seconds});
         Log("Gui::VoiceMessage", seconds);
     }
+    Common::CRandom& GetCosmeticRandom() override { return m_cosmetic; }
+    // "Sound:<name>" for each unit sound played.
+    void PlayCharacterSound(const char* name, int32_t octree, const Common::FixedVector3&) override
+    {
+        m_kSounds.push_back(name ? name : "");
+        Log(std::string("Sound:") + (name ? name : ""), static_cast<float>(octree));
+    }
 
     std::function<void(Gnar::CActorSession&)> m_fnReadSave;
     ZorGui::StringTable m_texts;
@@ -254,7 +265,12 @@ public:
     bool m_bHud = true;
     bool m_bGameLoading = false;
     std::vector<std::string> m_kStats;
+    // The statistics the game events go on to, as in the game, when a test gives them.
+    Gnar::CSteamStats* m_pStats = nullptr;
     Common::CRandom m_random;
+    // Draws of presentation only: never the shared generator.
+    Common::CRandom m_cosmetic;
+    std::vector<std::string> m_kSounds;
     Gnar::NetSyncCrcs m_sums;
     Gnar::DataSheetManager* m_pSheets = nullptr;
     // The level loader dungeons load their levels with; none: dungeons stand on plain grounds.

@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Common/Crc32.h"
+#include "Platform/Online/OnlineSettings.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
@@ -17,6 +22,8 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Session/SessionFixture.h"
+#include "Src/SteamAPI/SteamAPI.h"
+#include "Src/SteamAPI/SteamStats.h"
 #include "Support/TempFolder.h"
 #include "lauxlib.h"
 
@@ -36,12 +43,14 @@ protected:
         m_host.m_kScripts.clear();
         return unit;
     }
-    // A skill of the trigger the unit applies to itself.
+    // A skill of the trigger the unit applies to itself, whose effect is named by the trigger.
     const CDataSheet_Skill* Skill(int32_t trigger)
     {
         auto skill = std::make_unique<CDataSheet_Skill>();
         skill->Trigger = trigger;
         skill->OnSelf = true;
+        const std::string effect = "Effect" + std::to_string(trigger);
+        skill->EffectFunction.Assign(effect.c_str(), effect.size());
         m_kSkills.push_back(std::move(skill));
         return m_kSkills.back().get();
     }
@@ -49,13 +58,15 @@ protected:
     void GiveHealthSkills(CActorCharacter& unit)
     {
         for (int32_t trigger = ESkillTrigger::Death; trigger <= ESkillTrigger::HealthBelowFifth; ++trigger)
-            unit.GetCombatStats()->AddSkill(Skill(trigger));
+            unit.GetCombatStats()->AddSkillFromSheet(Skill(trigger));
     }
-    static std::vector<int32_t> Raised(const CActorCharacter& unit)
+    // The triggers whose effects started since the log was last cleared, in order.
+    std::vector<int32_t> Raised() const
     {
         std::vector<int32_t> triggers;
-        for (const CCombatStats::SRaised& raised : unit.GetCombatStats()->GetRaised())
-            triggers.push_back(raised.m_iTrigger);
+        for (const std::string& call : m_host.m_kScripts)
+            if (call.rfind("Script:Effect", 0) == 0)
+                triggers.push_back(std::stoi(call.substr(13)));
         return triggers;
     }
 
@@ -151,7 +162,7 @@ TEST_F(ActorCharacterTest, AKillFromFullHealthRaisesTheTriggersInOrderAndTheNext
     imp->AddThread("SkillWork", params, false);
     m_host.m_kScripts.clear();
     EXPECT_EQ(imp->AdjustHealth(-10000, false), 0);
-    EXPECT_EQ(Raised(*imp), (std::vector<int32_t>{11, 12, 13, 18, 17}));
+    EXPECT_EQ(Raised(), (std::vector<int32_t>{11, 12, 13, 18, 17}));
     EXPECT_TRUE(imp->HasStatus(ECharacterStatus::Dying));
     EXPECT_FALSE(imp->IsAIRunning());
     // Dead units take nothing more.
@@ -171,15 +182,17 @@ TEST_F(ActorCharacterTest, HealthThresholdsByJobAndTheFloatingTexts)
     ASSERT_NE(warrior, nullptr);
     GiveHealthSkills(*warrior);
     warrior->GetData().m_iHealth = 100; // above a fifth of 450
+    m_host.m_kScripts.clear();
     EXPECT_EQ(warrior->AdjustHealth(-20, true), 80);
-    EXPECT_EQ(Raised(*warrior), std::vector<int32_t>{18});
+    EXPECT_EQ(Raised(), std::vector<int32_t>{18});
 
     // Healing at full health changes nothing and shows nothing.
     CActorCharacter* guest = Spawn("Imp.character", 2, 1); // another team in the local dungeon
     m_host.m_kTexts.clear();
+    m_host.m_kScripts.clear();
     EXPECT_EQ(guest->AdjustHealth(30, true), 120);
     EXPECT_TRUE(m_host.m_kTexts.empty());
-    EXPECT_TRUE(Raised(*guest).empty());
+    EXPECT_TRUE(Raised().empty());
 
     warrior->AdjustHealth(-5, true);
     warrior->AdjustHealth(7, true);
@@ -227,6 +240,101 @@ TEST_F(ActorCharacterTest, KillsAreRecordedForTheKillersDungeon)
     m_host.m_log.clear();
     lonely->AdjustHealth(-100000, false);
     EXPECT_TRUE(m_host.Names("RecordGameEvent").empty());
+}
+
+TEST_F(ActorCharacterTest, AMonsterCarriesTheAggressionSkillBesidesItsOwn)
+{
+    auto carried = [](const CActorCharacter& unit)
+    {
+        int count = 0;
+        for (const CCharacterSkill* skill : unit.GetCombatStats()->GetSkills())
+            count += std::string(skill->GetSheet()->GetName()) == "SkillAgressHit.skill" ? 1 : 0;
+        return count;
+    };
+    m_asserts.Clear();
+    CActorCharacter* monster = Spawn("Warrior.character");
+    CActorCharacter* worker = Spawn("Imp.character");
+    ASSERT_NE(monster, nullptr);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(carried(*monster), 1);
+    EXPECT_EQ(carried(*worker), 0);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+TEST_F(ActorCharacterTest, AMiniBossKillCountsByItsSheetsNameAndTheKillersDungeonCountsTheKill)
+{
+    // The sample sheets have no mini-boss: the hero's sheet stands in for one here.
+    auto* sheet = GetSheet<CDataSheet_Character>(&m_manager, "Archer.character");
+    ASSERT_NE(sheet, nullptr);
+    sheet->CharacterType = ECharacterType::MiniBoss;
+    CActorCharacter* killer = Spawn("Warrior.character");
+    CActorCharacter* boss = Spawn("Archer.character", 0, 1);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_EQ(boss->GetKind(), ECharacterType::MiniBoss);
+    boss->GetCombatStats()->SetLastAttacker(killer->GetId(), 1);
+    m_host.m_kStats.clear();
+    boss->AdjustHealth(-100000, false);
+    const uint32_t key = Common::Crc32String("Archer.character", 0xFFFFFFFFu);
+    EXPECT_EQ(m_host.m_kStats, std::vector<std::string>{"32,1," + std::to_string(int32_t(key)) + ",0"});
+    EXPECT_EQ(Local().GetKillCount(), 1);
+
+    // A kill by a unit of the central zone, or by nobody, counts for no dungeon.
+    CActorCharacter* central = Spawn("Warrior.character", 0, 1);
+    CActorCharacter* victim = Spawn("Imp.character", 2, 1);
+    victim->GetCombatStats()->SetLastAttacker(central->GetId(), 0);
+    victim->AdjustHealth(-100000, false);
+    Spawn("Imp.character", 2, 1)->AdjustHealth(-100000, false);
+    // The killer's own dungeon counts, not the dungeon the death happens in.
+    CActorCharacter* stranger = Spawn("Warrior.character", 2, 1);
+    CActorCharacter* local = Spawn("Imp.character", 1, 1);
+    local->GetCombatStats()->SetLastAttacker(stranger->GetId(), 2);
+    local->AdjustHealth(-100000, false);
+    EXPECT_EQ(Local().GetKillCount(), 1);
+    EXPECT_EQ(World().GetPlayerDungeon(2)->GetKillCount(), 1);
+}
+
+TEST_F(ActorCharacterTest, TheFifthAvatarKilledByTheLocalDungeonSetsTheAchievementNoneWhileASaveLoads)
+{
+    TestSupport::CTempFolder user{"AvatarKills"};
+    Platform::OnlineSettings settings;
+    settings.userId = 9;
+    CSteamAPI steam;
+    ASSERT_TRUE(steam.Startup(settings, user.Path().string()));
+    steam.RunCallbacks();
+    ASSERT_NE(steam.GetStats(), nullptr);
+    struct SDetach
+    {
+        SessionTest::CTestHost& m_host;
+        ~SDetach() { m_host.m_pStats = nullptr; }
+    } detach{m_host};
+    m_host.m_pStats = steam.GetStats();
+    auto achieved = [&steam]
+    {
+        bool done = false;
+        steam.GetClient().GetUserStats().GetAchievement(
+            CSteamStats::GetAchievementApiName(CSteamStats::kAchievementKillAvatarSingle), done);
+        return done;
+    };
+    CActorCharacter* killer = Spawn("Warrior.character");
+    CActorCharacter* stranger = Spawn("Warrior.character", 2, 2);
+    auto killAvatar = [&](const CActorCharacter& by, bool loading)
+    {
+        CActorCharacter* avatar = Spawn("Avatar.character", 2, 1);
+        ASSERT_NE(avatar, nullptr);
+        avatar->GetCombatStats()->SetLastAttacker(by.GetId(), uint8_t(by.GetParentDungeon()));
+        m_host.m_bLoadingSave = loading;
+        avatar->AdjustHealth(-100000, false);
+        m_host.m_bLoadingSave = false;
+    };
+    for (int i = 0; i < 4; ++i)
+        killAvatar(*killer, false);
+    killAvatar(*killer, true);
+    killAvatar(*stranger, false);
+    EXPECT_FALSE(achieved());
+    EXPECT_EQ(steam.GetStats()->GetAvatarsKilled(), 4);
+    killAvatar(*killer, false);
+    EXPECT_TRUE(achieved());
+    EXPECT_EQ(steam.GetStats()->GetAvatarsKilled(), 5);
 }
 
 TEST_F(ActorCharacterTest, SumsAddTheUnitsFieldsAndItsPosition)
@@ -290,10 +398,17 @@ protected:
         const char* script = R"(
 Trace = {}
 local function Record(text) table.insert(Trace, text) end
-function SkillMoveAlways(id) while true do coroutine.yield() end end
+Steps = {}
+local function Count(name) Steps[name] = (Steps[name] or 0) + 1 end
+function Counted(name) return Steps[name] or 0 end
+function SkillMoveAlways(id) while true do Count("move") coroutine.yield() end end
 function SkillMoveAlwaysCancel(id) end
-function AIWorker(id) while true do coroutine.yield() end end
+function AIWorker(id) while true do Count("ai") coroutine.yield() end end
 function AIWorkerCancel(id) end
+function Busy(id) while true do Count("action") coroutine.yield() end end
+function BusyCancel(id) end
+function Effect(id) while true do Count("effect") coroutine.yield() end end
+function CryptScene() while true do coroutine.yield() end end
 function Outer(id) Record("outer") coroutine.yield() Record("outer again") coroutine.yield() end
 function OuterCancel(id) Record("OuterCancel") end
 function Inner(id) Record("inner") coroutine.yield() Record("inner ends") end
@@ -315,6 +430,17 @@ function TraceText() return table.concat(Trace, ",") end
         std::string text = lua_tostring(L, -1);
         lua_settop(L, 0);
         return text;
+    }
+
+    int Counted(const char* name)
+    {
+        lua_State* L = m_lua.GetState();
+        lua_getglobal(L, "Counted");
+        lua_pushstring(L, name);
+        lua_call(L, 1, 1);
+        const int count = int(lua_tointeger(L, -1));
+        lua_settop(L, 0);
+        return count;
     }
 
     TestSupport::CTempFolder m_user{"ActorCharacterScriptTest"};
@@ -376,5 +502,54 @@ TEST_F(ActorCharacterScriptTest, ReturnsAreKeptForTheActionAndALongAINameIsRefus
     unit->SetAI("AIFunctionWithANameOfThirtyTwoCh", false);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"coroutine name too large"});
     EXPECT_STREQ(unit->GetAI()->GetName(), "AIWorker");
+}
+TEST_F(ActorCharacterScriptTest, ACutSceneZoneFreezesTheAIEffectsCombatAndSumsWhileActionAndMoveGoOn)
+{
+    CActorCharacter* unit = Spawn("Imp.character");
+    ASSERT_NE(unit, nullptr);
+    TLuaParams<int32_t> params(unit->GetId());
+    ASSERT_TRUE(unit->AddThread("Busy", params, false));
+    unit->GetAction()->SetResumeFlag(true);
+    unit->GetMove()->SetResumeFlag(true);
+    auto* effect = new CLuaCoroutine();
+    ASSERT_TRUE(m_host.StartScriptCoroutine("Effect", &params, effect));
+    effect->SetResumeFlag(true);
+    unit->AddEffect(unit->GetId(), effect);
+    const char* parts[] = {"action", "move", "ai", "effect"};
+    auto counts = [&]
+    {
+        std::vector<int> found;
+        for (const char* part : parts)
+            found.push_back(Counted(part));
+        return found;
+    };
+    auto stepped = [](std::vector<int> before, const std::vector<int>& grown)
+    {
+        for (size_t i = 0; i < before.size(); ++i)
+            before[i] += grown[i];
+        return before;
+    };
+    const std::vector<int> start = counts();
+    m_host.m_sums = NetSyncCrcs();
+    unit->Update(50.0f);
+    EXPECT_EQ(counts(), stepped(start, {1, 1, 1, 1}));
+    EXPECT_NE(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_CHARACTER], 0);
+    EXPECT_NE(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_COMBAT_STATS], 0);
+    const float timer = unit->GetCombatStats()->GetOverTimeTimer();
+    EXPECT_GT(timer, 0.0f);
+
+    ASSERT_GE(World().StartCutSceneZone("Crypt.dungeon", "CryptScene"), 0);
+    ASSERT_NE(World().GetActiveCutSceneZone(), nullptr);
+    const std::vector<int> frozen = counts();
+    m_host.m_sums = NetSyncCrcs();
+    unit->GetPush() = {30.0f, 0.0f, 0.0f};
+    unit->SetStateFlags(unit->GetStatus() | ECharacterStatus::FreshlyTeleported);
+    unit->Update(50.0f);
+    unit->Update(50.0f);
+    EXPECT_EQ(counts(), stepped(frozen, {2, 2, 0, 0}));
+    EXPECT_EQ(m_host.m_sums, NetSyncCrcs());
+    EXPECT_EQ(unit->GetCombatStats()->GetOverTimeTimer(), timer);
+    EXPECT_EQ(unit->GetPush().x, 0.0f);
+    EXPECT_FALSE(unit->HasStatus(ECharacterStatus::FreshlyTeleported));
 }
 } // namespace
