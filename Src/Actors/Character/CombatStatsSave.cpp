@@ -135,10 +135,12 @@ void CCombatStats::SerializeCooldowns(ZorRenderer::Serializer& s, const Common::
             s.Fail("a unit's cooldown names no skill of the unit");
             return;
         }
-        // A cooldown of a dropped skill goes with it; a restored skill is not cooling down.
+        // A cooldown of a dropped skill goes with it. A skill with a running cooldown is cooling
+        // down again, so that a read game goes on as the saved one did.
         if (kept[position] < 0)
             continue;
         entry.m_pSkill = m_aSkills[kept[position]];
+        entry.m_pSkill->SetCoolingDown(true);
         m_aCooldowns.Add(entry);
     }
 }

@@ -624,14 +624,15 @@ TEST_F(CombatStatsSaveTest, TheRecordHasItsFieldsInOrderAndReadsBackToTheSameByt
     const Bytes written = Written(stats);
     EXPECT_EQ(written, expected);
 
-    // Read into fresh statistics of the same unit: the same bytes again; the skills are not
-    // cooling down, but their cooldown entries stay.
+    // Read into fresh statistics of the same unit: the same bytes again; a skill with a cooldown
+    // entry is cooling down again (the game goes on as saved), the others are not, and none has
+    // an fx.
     CCombatStats read(World(), *m_pWarrior);
     ASSERT_TRUE(Read(read, written));
     EXPECT_EQ(Written(read), written);
     ASSERT_EQ(read.GetSkills().Count(), 3);
-    EXPECT_TRUE(Stats().GetSkills()[0]->IsCoolingDown());
-    EXPECT_FALSE(read.GetSkills()[0]->IsCoolingDown());
+    EXPECT_TRUE(read.GetSkills()[0]->IsCoolingDown());
+    EXPECT_FALSE(read.GetSkills()[1]->IsCoolingDown());
     EXPECT_EQ(read.GetSkills()[0]->GetFxId(), 0);
     ASSERT_EQ(read.GetCooldowns().Count(), 1);
     EXPECT_EQ(read.GetCooldowns()[0].m_pSkill, read.GetSkills()[0]);
