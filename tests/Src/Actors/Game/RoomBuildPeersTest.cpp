@@ -4,7 +4,8 @@
 // and builds it alike on both peers. The joining peer also orders a room for its own dungeon:
 // the order commits on both in the same turn and is dug and built alike, and both peers keep
 // equal sums, grids and rooms at every step. With a squad slot ordered beside the room, both
-// peers pay alike, reach the same room and dig achievements and roll the same drop; only the
+// peers pay alike, reach the same room and dig achievements and roll the same drop when a monster
+// damaged to death runs its death script; only the
 // ordering peer hears of it.
 #include <gtest/gtest.h>
 
@@ -34,8 +35,6 @@
 #include "Support/AssertCapture.h"
 #include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
-#include "lauxlib.h"
-#include "lualib.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -196,6 +195,16 @@ protected:
         match.m_iDungeon = int8_t(match.m_pClient->GetLocalDungeonIndex());
         ASSERT_EQ(match.m_iDungeon, 2);
         ASSERT_EQ(int(match.m_pHost->GetLocalDungeonIndex()), 1);
+    }
+
+    // The first navigable cell of the dungeon's grid (in index order), -1 for none.
+    static int32_t OpenCell(const CActorDungeon& dungeon)
+    {
+        const CNavMap* grid = dungeon.GetGrid();
+        for (int32_t cell = 0; grid && cell < grid->GetCellCount(); ++cell)
+            if (grid->GetCells()[cell].IsNavigable())
+                return cell;
+        return -1;
     }
 
     // The first cell (in index order) and angle at which the order's own placement check holds
@@ -487,18 +496,6 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 
-// The values of a drop pack, or "none".
-std::string DropText(CLuaParamsInts& pack, lua_State* L)
-{
-    if (pack.GetNumParams() == 0)
-        return "none";
-    pack.Push(L);
-    const std::string text =
-        std::to_string(lua_tointeger(L, -2)) + "," + std::to_string(lua_tointeger(L, -1));
-    lua_settop(L, 0);
-    return text;
-}
-
 TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlikeOnBothPeers)
 {
     const auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
@@ -520,29 +517,37 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     Prepare(mesh);
     constexpr int32_t kStartGold = 50;
     constexpr size_t kDropStep = 30;
-    std::vector<std::vector<std::string>> drops(mesh.Size());
-    lua_State* L = luaL_newstate();
+    std::vector<uint16_t> monsters(mesh.Size(), 0);
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         CGamePeer& peer = mesh[i];
-        // Each player dungeon also starts with gold for a squad slot.
-        peer.m_kHost.m_fnOnDungeonStarted = [](CActorSession&, CActorDungeon& dungeon)
+        // Each player dungeon also starts with gold for a squad slot; a monster of dungeon 2
+        // stands in the central zone.
+        uint16_t& monster = monsters[i];
+        peer.m_kHost.m_fnOnDungeonStarted = [&monster](CActorSession& world, CActorDungeon& dungeon)
         {
             if (auto* player = dynamic_cast<CActorPlayerDungeon*>(&dungeon))
                 TestSupport::SetStock(player->GetEconomy(), ItemArtifact, kStartGold);
+            if (dungeon.GetIndex() == 0)
+            {
+                const CActorCharacter* made =
+                    world.SpawnCharacter(2, OpenCell(dungeon), "Warrior.character", 0, 0, 0);
+                ASSERT_NE(made, nullptr);
+                monster = made->GetId();
+            }
         };
-        // A monster of dungeon 2 falls in the central zone at one play step: its drop is rolled
-        // in the step. (The real death of a unit comes with the characters' health.)
+        // The monster is damaged to death at one play step: its death script rolls its drop in
+        // the next.
         auto stepped = peer.m_fnOnStep;
         SPeerRun& run = m_runs[i];
-        peer.m_fnOnStep = [stepped, &run, &drops, i, L](CActorSession& world)
+        peer.m_fnOnStep = [stepped, &run, &monster](CActorSession& world)
         {
             stepped(world);
-            if (run.m_kGridSums.size() == kDropStep)
-            {
-                CLuaParamsInts pack = DropItem(world.GetDropTable(), 3, 2, 0, world.GetRandom());
-                drops[i].push_back(DropText(pack, L));
-            }
+            if (run.m_kGridSums.size() != kDropStep)
+                return;
+            CActorCharacter* victim = world.GetCharacterById(monster);
+            ASSERT_NE(victim, nullptr);
+            victim->AdjustHealth(-victim->GetMaxHealth(), false);
         };
     }
     SMatch match;
@@ -575,7 +580,13 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
                    AllBuilt(mesh, 1, kHallName) && slots(hostWorld) == 2 && slots(clientWorld) == 2;
         },
         4000));
-    ASSERT_TRUE(mesh.RunUntil([&] { return !drops[0].empty() && !drops[1].empty(); }, 400));
+    auto drop = [&](size_t peer)
+    {
+        return LuaTest::Eval(mesh[peer].m_kLua.GetState(), "DeathDrops[" + std::to_string(monsters[peer]) +
+                                                               "] and table.concat(DeathDrops[" +
+                                                               std::to_string(monsters[peer]) + "], ',')");
+    };
+    ASSERT_TRUE(mesh.RunUntil([&] { return drop(0) != "nil" && drop(1) != "nil"; }, 400));
 
     const uint32_t kitchen = Common::Crc32String(kRoomName, 0xFFFFFFFFu);
     const uint32_t hallKey = Common::Crc32String(kHallName, 0xFFFFFFFFu);
@@ -608,8 +619,11 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     EXPECT_EQ(hostOwn.GetAchievementRows().GetRow(2)[roomRow + 1]->m_iValue,
               clientOwn.GetAchievementRows().GetRow(2)[roomRow + 1]->m_iValue);
     EXPECT_EQ(hostOwn.GetEconomy().GetSyncSum(), clientOwn.GetEconomy().GetSyncSum());
-    ASSERT_EQ(drops[0].size(), 1u);
-    EXPECT_EQ(drops[0], drops[1]) << "the same roll on the shared generator";
+    EXPECT_NE(monsters[0], 0);
+    EXPECT_EQ(monsters[0], monsters[1]);
+    EXPECT_EQ(drop(0), drop(1)) << "the same roll on the shared generator";
+    EXPECT_TRUE(drop(0) == "" || drop(0) == "1,5")
+        << drop(0) << ": the sample scenario's monster drop or none";
 
     // Only the ordering peer hears of it: notice 33, the squad label, the statistics.
     auto notices33 = [](const CGamePeer& peer)
@@ -651,6 +665,5 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     }
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
-    lua_close(L);
 }
 } // namespace
