@@ -76,8 +76,8 @@ struct SWorld
             world->SpawnCharacter(static_cast<int8_t>(1 + i % 2), 1 + i, "Imp.character",
                                   static_cast<int8_t>(1 + i % 2), 0, 0);
         if (CActorDungeon* dungeon = world->GetDungeon(1); dungeon && dungeon->GetGrid())
-            dungeon->AddRoom(new CActorRoom(*world, 1, "kitchen.room", 4, {0.0f, 0.0f, 0.0f, 1.0f},
-                                            dungeon->GetGrid()->CellToPosition(3, 3)),
+            dungeon->AddRoom(new CActorRoom(*world, 1, "kitchen.room", {0.0f, 0.0f, 0.0f, 1.0f},
+                                            dungeon->GetGrid()->CellToPosition(3, 3).ToVector3()),
                              CActorDungeon::kNewRoomId);
         lua.SetRandom(&host.GetRandom());
         host.SetScripts(&lua);

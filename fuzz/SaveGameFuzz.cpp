@@ -85,9 +85,12 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         if (!grid)
             continue;
         for (int32_t type : {4, CActorRoom::kTypeGateway})
-            dungeon->AddRoom(new CActorRoom(world, index, "kitchen.room", type, {0.0f, 0.0f, 0.0f, 1.0f},
-                                            grid->CellToPosition(3, 3 + type % 4)),
-                             CActorDungeon::kNewRoomId);
+        {
+            auto* room = new CActorRoom(world, index, "kitchen.room", {0.0f, 0.0f, 0.0f, 1.0f},
+                                        grid->CellToPosition(3, 3 + type % 4).ToVector3());
+            room->SetRoomType(type);
+            dungeon->AddRoom(room, CActorDungeon::kNewRoomId);
+        }
         dungeon->CreateProp("crate", 7, 90);
     }
     world.SpawnCharacter(1, 9, "", 1, 0, 0);

@@ -37,8 +37,9 @@ public:
 
     int32_t GetKind() const { return m_iKind; }
     bool IsDrawable() const { return m_bDrawable; }
-    // Red, green, blue and intensity.
+    // Red, green, blue and intensity: the "PLIGHT_COLOR" its material draws with.
     const Common::Vector4& GetColour() const { return m_colour; }
+    void SetColour(const Common::Vector4& colour) { m_colour = colour; }
     const Common::FixedVector3& GetPosition() const { return m_position; }
     const Common::Vector3& GetDirection() const { return m_direction; }
     const Common::Vector3& GetUp() const { return m_up; }

@@ -141,13 +141,21 @@ CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavM
                                          std::unique_ptr<CLevelNodeElement> element,
                                          const NodeTransform& transform)
 {
-    if (!element)
-        return nullptr;
-    element->SetTransform(transform);
-    LinkInterestPoints(*element, grid, transform);
-    element->SetParent(&dungeon);
-    // AddChild leaves an element that is a child already where it is (owned once).
     CLevelNodeElement* placed = element.release();
+    PlaceGroupInDungeon(dungeon, grid, std::unique_ptr<CLevelNodeGroup>(placed), transform);
+    return placed;
+}
+
+CLevelNodeGroup* PlaceGroupInDungeon(CLevelNodeDungeon& dungeon, const CNavMap* grid,
+                                     std::unique_ptr<CLevelNodeGroup> group, const NodeTransform& transform)
+{
+    if (!group)
+        return nullptr;
+    group->SetTransform(transform);
+    LinkInterestPoints(*group, grid, transform);
+    group->SetParent(&dungeon);
+    // AddChild leaves a group that is a child already where it is (owned once).
+    CLevelNodeGroup* placed = group.release();
     dungeon.AddChild(placed);
     return placed;
 }

@@ -32,6 +32,9 @@ CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon,
 CLevelNodeElement* PlaceElementInDungeon(CLevelNodeDungeon& dungeon, const CNavMap* grid,
                                          std::unique_ptr<CLevelNodeElement> element,
                                          const NodeTransform& transform);
+// The same for any group (a room copied from its prefab).
+CLevelNodeGroup* PlaceGroupInDungeon(CLevelNodeDungeon& dungeon, const CNavMap* grid,
+                                     std::unique_ptr<CLevelNodeGroup> group, const NodeTransform& transform);
 // Places a node a dungeon's level holds already (a room node of the level) on the dungeon's
 // grid the same way, where it stands: its interest points tied to the cells. The node keeps
 // its place in the level's tree.

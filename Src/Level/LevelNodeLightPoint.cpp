@@ -101,4 +101,13 @@ void CLevelNodeLightPoint::Instantiate(int32_t octree)
         world->AddLight(m_pLight.get());
     m_pLight->m_bFlicker = m_bShake && shadow;
 }
+void CLevelNodeLightPoint::SetIntensity(float intensity)
+{
+    m_fIntensity = intensity;
+    if (!m_pLight)
+        return;
+    Common::Vector4 colour = m_pLight->GetColour();
+    colour.w = intensity;
+    m_pLight->SetColour(colour);
+}
 } // namespace Gnar

@@ -43,6 +43,7 @@ public:
     Common::TArray<uint16_t> m_aCharacters; // generic ids of the characters in the zone
     Common::TArray<int16_t> m_aNeighbours;  // zones that touch this one, each once
     int32_t m_iCentreCell = 0;              // index of a representative cell
+    int32_t m_iActivationCell = 0;          // a room's cell where its worker takes over (not saved)
     int32_t m_iVisitStamp = 0;              // grid's visit stamp of the last range walk
     bool m_bOpen = true;                    // closed zones are passed over by searches
 };

@@ -18,6 +18,7 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -809,6 +810,7 @@ void CActorCharacter::Die()
     m_uStatus &= ~static_cast<uint32_t>(ECharacterStatus::DeathMask);
     ClearHighlights();
     m_bAIRunning = false;
+    CActorRoom::ReleaseRoomUse(m_session, *this);
     RemoveAllFx(1.0f);
     StopMove();
     m_kCombatTarget = {};

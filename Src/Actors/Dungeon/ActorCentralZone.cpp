@@ -44,7 +44,7 @@ int32_t CActorCentralZone::GetGatewayCell(int32_t target) const
         return 0;
     }
     const CActorRoom* room = GetRoom(m_aGatewayRooms[target - 1]);
-    return room ? room->GetGatewayCell() : 0;
+    return room ? room->GetInterestCell(InterestActivation, 0) : 0;
 }
 
 bool CActorCentralZone::HasGatewayTo(int32_t dungeon) const

@@ -223,7 +223,7 @@ void CActorDungeon::AddRoom(CActorRoom* room, uint16_t id)
     if (held && *held != room)
         delete *held;
     m_kRooms.Set(id, room);
-    room->SetId(id);
+    room->Start(id);
     if (room->GetRoomType() == CActorRoom::kTypeGateway)
         SetGatewayRoom(id);
 }

@@ -108,6 +108,7 @@ public:
     // registered as the dungeon's gateway.
     void AddRoom(CActorRoom* room, uint16_t id);
     CActorRoom* GetRoom(uint16_t id) const;
+    const Common::TMap<uint16_t, CActorRoom*>& GetRooms() const { return m_kRooms; }
     // Appends the rooms of a type, in id order.
     void GetRoomsOfType(int32_t type, Common::TArray<CActorRoom*>& rooms) const;
     // The active room of the type whose room cell is nearest the character's cell; the first

@@ -160,7 +160,11 @@ void CActorDungeon::SerializeRooms(ZorRenderer::Serializer& s)
             scope.SerializeInt16(&rooms[i].key);
             scope.SerializeOwnedPointer(&rooms[i].value);
         }
+        // The rooms read place their nodes in this dungeon (the world's list may not hold it yet).
+        if (s.IsReading())
+            GetSession().SetDungeonBeingRead(this);
     }
+    GetSession().SetDungeonBeingRead(nullptr);
     if (!s.IsReading() || s.HasFailed())
         return;
     const CNavMap* grid = GetGrid();

@@ -218,7 +218,7 @@ void CActorPlayerDungeon::SetGatewayRoom(uint16_t roomId)
 int32_t CActorPlayerDungeon::GetGatewayCell(int32_t) const
 {
     const CActorRoom* room = GetRoom(m_uGateway);
-    return room ? room->GetGatewayCell() : 0;
+    return room ? room->GetInterestCell(InterestActivation, 0) : 0;
 }
 
 bool CActorPlayerDungeon::HasGatewayTo(int32_t dungeon) const

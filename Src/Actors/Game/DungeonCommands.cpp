@@ -65,18 +65,19 @@ bool CNetCommandSacrifice::Execute()
 
 bool CNetCommandWorkRoom::Execute()
 {
+    // A room of no player dungeon, or of none of its rooms, orders nothing.
     const CCommandWorld world(*this);
     CActorRoom* room = world.GetRoom(world.GetPlayerDungeon(m_kData.m_uDungeon), m_kData.m_iRoomId);
     if (!room)
         return true;
     if (m_kData.m_uStart)
     {
-        room->CallWorker(true, true);
+        room->RequestWorker(true, true);
         return true;
     }
     if (CActorCharacter* worker = world.GetCharacter(room->GetWorker()))
         worker->CancelCurrentAction();
-    room->SetWorkRequest(false);
+    room->SetWorkerWanted(false);
     room->UnregisterWorker();
     return true;
 }
@@ -85,8 +86,8 @@ bool CNetCommandRoomAction::Execute()
 {
     const CCommandWorld world(*this);
     CActorRoom* room = world.GetRoom(world.GetPlayerDungeon(m_kData.m_uDungeon), m_kData.m_iRoomId);
-    if (room && !room->IsActionLocked())
-        room->PostRoomAction(m_kData.m_iAction, m_kData.m_iFirstArgument, m_kData.m_iSecondArgument);
+    if (room)
+        room->RoomAction(m_kData.m_iAction, m_kData.m_iFirstArgument, m_kData.m_iSecondArgument);
     return true;
 }
 

@@ -1,17 +1,21 @@
-// CActorRoom: the actor of a built room of a dungeon: its id, type, placement and entrance
-// cells (the first is the gateway cell), its active, under-repair and highlight flags, its
-// gauge, its worker and the calls the dungeon and the orders make on it. This small form records what it
-// is asked to do and saves the least record that places it again (id, type, sheet name,
-// placement, active flag, entrance cells); the room's own script, props and full record come
-// with the room itself.
+// CActorRoom: one built room of a dungeon: the level node of its prefab placed on the
+// dungeon's grid, the values of its room sheet, the script coroutine that runs its behaviour
+// (the sheet's script name + "Room"), the characters registered to it (one worker, users,
+// hero users, prisoners) by id, its active state and the reputation it gives, the level of
+// its lights, and the interest points and props of its prefab. Everything that changes the
+// game runs in commands, scripts or the step, alike on every peer; the lights and effects
+// follow in the frame.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
+#include "Common/Math/Vector3.h"
 #include "Common/Utils/Array.h"
+#include "Common/Utils/SlotList.h"
+#include "Src/Actors/Room/RoomTypes.h"
 
 namespace ZorRenderer
 {
@@ -21,86 +25,175 @@ class SerializationManager;
 
 namespace Gnar
 {
+class CActorCharacter;
+class CActorDungeon;
 class CActorSession;
+class CDataSheet_Room;
+class CLevelNode;
 class CLevelNodeGroup;
+class CLevelNodeLightPoint;
+class CLevelNodeRoom;
+class CLuaCoroutine;
 class CNavCell;
+class CPropAnim;
+struct InterestPointLink;
 
 class CActorRoom
 {
 public:
-    static constexpr int32_t kTypeStorehouse = 8;
-    static constexpr int32_t kTypeTreasure = 9;
-    static constexpr int32_t kTypeGateway = 15;
-    static constexpr int32_t kTypeSacrifice = 18;
+    static constexpr int32_t kTypeStorehouse = RoomStorehouse;
+    static constexpr int32_t kTypeTreasure = RoomTreasure;
+    static constexpr int32_t kTypeGateway = RoomGateway;
+    static constexpr int32_t kTypeSacrifice = RoomSacrifice;
     static constexpr int kNoticeHighlight = 21;
-    // The saved field of the sheet name, the terminator included.
-    static constexpr int kSavedNameSize = 64;
+    static constexpr int kNameSize = 32;
+    static constexpr int kTextSize = 256;
+    static constexpr int kMaxLights = 128;
+    static constexpr int kMaxPropNodes = 32;
+    static constexpr int kGameplayPropGroups = 4;
+    static constexpr int kMaxUpdateValues = 4;
+    static constexpr float kDefaultRepairTime = 6.5f;
+    // The room id of a room not started yet.
+    static constexpr uint16_t kNoId = 0xFFFF;
 
-    // A built room of a dungeon from its sheet name, room type and world placement.
-    CActorRoom(CActorSession& session, int8_t dungeon, const char* sheetName, int32_t type,
-               const Common::Quaternion& rotation, const Common::FixedVector3& position);
-    // A built room of a dungeon from its level node group: the group's name, placement and, for
-    // a room node, its room type.
-    CActorRoom(CActorSession& session, int8_t dungeon, const CLevelNodeGroup& group);
-    // A room of the read run's world, filled by its record; its dungeon sets the index.
+    // A room of the dungeon from the registered prefab of that sheet name, turned by rotation
+    // and placed at position (world frame). Without such a prefab the room has no level node.
+    CActorRoom(CActorSession& session, int8_t dungeon, const char* sheetName,
+               const Common::Quaternion& rotation, const Common::Vector3& position);
+    // A room of the dungeon on a level node placed already (a level's own room node).
+    CActorRoom(CActorSession& session, CLevelNodeGroup& node, int8_t dungeon);
+    // A room of the read run's world, filled by its record.
     static CActorRoom* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
-    virtual ~CActorRoom() = default;
+    ~CActorRoom();
     CActorRoom(const CActorRoom&) = delete;
     CActorRoom& operator=(const CActorRoom&) = delete;
 
-    // The room's share of the dungeon's step and frame; nothing in this form.
-    void Step(float) {}
-    void Update(float) {}
-    // The least record: int16 id, int32 type, the sheet name in 64 bytes, the rotation (four
-    // floats) and position (three int64), the active flag, the entrance cells. A read name
-    // without its terminator fails the read.
-    void Serialize(ZorRenderer::Serializer s);
+    // Copies the prefab of the sheet name into a new room node under the dungeon's level node,
+    // placed by the dungeon's transform composed with rotation and position (dungeon frame),
+    // its interest points tied to the dungeon's cells; null without such a prefab or dungeon.
+    static CLevelNodeRoom* CreateRoomLevelNode(CActorSession& session, int8_t dungeon, const char* sheetName,
+                                               const Common::Quaternion& rotation,
+                                               const Common::Vector3& position);
 
-    // The grid cell under the room's position, or null.
-    CNavCell* GetRoomCell() const;
-    // The cell a path enters or leaves the room by: the first entrance cell, 0 without one.
-    int32_t GetGatewayCell() const;
-    // Resumes the room's script with the action Activate.
-    void Activate();
-    // Stores the flag; for the local player's dungeon notice 21 with the flag and the id. A
-    // room whose highlight is already set keeps it and posts nothing.
-    void SetHighlighted(bool highlighted);
-    // Refreshes the displayed stock of a storehouse or treasure room.
-    void UpdateStockProps();
-    // Lets the room's worker go.
+    // Takes the id, sets the activation cell of the room's zone and starts the coroutine
+    // (script name + "Room") with (dungeon, id).
+    void Start(uint16_t id);
+    // The coroutine, then the prop moves.
+    void Step(float stepMs);
+    // The prop moves and animations, then the lights.
+    void Update(float frameMs);
+
+    // Hands the action and its values to the coroutine: at once, or at its next update, as
+    // each action does; RegisterUser and unknown actions only assert.
+    void ResumeRoom(int32_t action, const int32_t* values, int32_t count);
+    // UpdateState with at most four values ("Too many params to copy!" beyond).
+    void UpdateState(const int32_t* values, int32_t count);
+    // Action (a, b, c) at the next update, unless the room is busy.
+    void RoomAction(int32_t a, int32_t b, int32_t c);
+
+    // Workers.
+    bool RegisterWorker(uint16_t id);
     void UnregisterWorker();
-    // Calls a worker to the room; the start flag becomes the room's work request, the teleport
-    // flag lets a distant worker be brought by spell. The worker called, 0 for none.
-    uint16_t CallWorker(bool start, bool teleport);
-    bool HasWorkRequest() const { return m_bWorkRequest; }
-    void SetWorkRequest(bool request) { m_bWorkRequest = request; }
-    // Whether a user slot of the room is free.
-    bool HasUserSpace() const { return m_iUsers < m_iUserSlots; }
-    void SetUserSlots(int32_t slots) { m_iUserSlots = slots; }
-    void SetUsers(int32_t users) { m_iUsers = users; }
-    int32_t GetUsers() const { return m_iUsers; }
-    // Unless the room's actions are locked, the room's script receives (6, action, first,
-    // second) and is marked to resume.
-    void PostRoomAction(int32_t action, int32_t first, int32_t second);
-    bool IsActionLocked() const { return m_bActionLock; }
-    void SetActionLocked(bool locked) { m_bActionLock = locked; }
-    // The four integers last handed to the room's script, and whether it is to resume.
-    const int32_t* GetPendingAction() const { return m_aiPendingAction; }
-    bool IsResumePending() const { return m_bResumePending; }
+    bool RequestWorker(bool wanted, bool teleport);
+
+    // Users, hero users and prisoners: the lowest free slot, or -1 when full.
+    int32_t AddUser(uint16_t id);
+    int32_t AddHeroUser(uint16_t id);
+    int32_t AddPrisoner(uint16_t id);
+    int32_t AddUserAt(int32_t slot, uint16_t id);
+    // Frees the user slot holding the id (count one less); false when none holds it.
+    bool RemoveUser(uint16_t id);
+    bool HasUserSpace() const;
+    void StartPrisoner(int32_t slot);
+
+    void Activate();
+    void Deactivate();
+    // Light level + delta within 0..1, reached over time seconds in the frame update.
+    void FadeLights(float delta, float time);
+    // Notice 21 for the local dungeon while the interface is in play.
+    void SetHighlighted(bool highlighted);
+    void ClearHighlight() { m_bHighlighted = false; }
+    bool CanCraft() const;
+    // The grid cell under the level node's position, or null.
+    CNavCell* GetRoomCell() const;
+    // Script name + "Work", + "HeroUse" (a buffer of kNameSize + 8).
+    void GetWorkSkillName(char* buffer, int size) const;
+    void GetHeroUseSkillName(char* buffer, int size) const;
+
+    // Interest points: the cell of point i of a kind, 0 when there is none.
+    int32_t GetInterestCell(int32_t kind, int32_t i) const;
+    int32_t GetInterestCount(int32_t kind) const;
+    // Shows stored goods or gold on a storehouse or treasury (their stock display comes with
+    // the room props).
+    void UpdateStockProps();
+
+    // A dying character lets go of the room it works in or uses in its dungeon.
+    static void ReleaseRoomUse(CActorSession& session, const CActorCharacter& character);
+
+    // The saved record; reading places the node again from its name and placement.
+    void Serialize(ZorRenderer::Serializer s);
 
     uint16_t GetId() const { return m_uId; }
     void SetId(uint16_t id) { m_uId = id; }
-    int32_t GetRoomType() const { return m_iType; }
     int8_t GetDungeon() const { return m_iDungeon; }
     void SetDungeon(int8_t dungeon) { m_iDungeon = dungeon; }
-    const std::string& GetSheetName() const { return m_sheetName; }
+    int32_t GetRoomType() const { return m_iType; }
+    // The kind a maker gives a room of another kind than its sheet's.
+    void SetRoomType(int32_t type) { m_iType = type; }
+    const char* GetScriptName() const { return m_szScriptName; }
+    const char* GetSecondName() const { return m_szSecondName; }
+    const char* GetFirstText() const { return m_szFirstText; }
+    const char* GetSecondText() const { return m_szSecondText; }
+    // The sheet's name ("" without a sheet).
+    std::string GetSheetName() const;
+    const CDataSheet_Room* GetSheet() const { return m_pSheet; }
+    CLevelNodeGroup* GetLevelNode() const { return m_pLevelNode; }
+    CLuaCoroutine* GetCoroutine() const { return m_pCoroutine; }
+    int32_t GetAngle() const { return m_iAngle; }
+    void SetAngle(int32_t angle) { m_iAngle = angle; }
+
+    uint16_t GetWorker() const { return m_uWorker; }
+    void SetWorker(uint16_t worker) { m_uWorker = worker; }
+    uint16_t GetUserCount() const { return m_uUserCount; }
+    uint16_t GetUserCapacity() const { return m_uUserCapacity; }
+    uint16_t GetUser(int32_t slot) const { return SlotValue(m_pUsers.get(), m_uUserCapacity, slot); }
+    uint16_t GetHeroUserCount() const { return m_uHeroUserCount; }
+    uint16_t GetHeroUserCapacity() const { return m_uHeroUserCapacity; }
+    uint16_t GetHeroUser(int32_t slot) const
+    {
+        return SlotValue(m_pHeroUsers.get(), m_uHeroUserCapacity, slot);
+    }
+    uint16_t GetPrisonerCount() const { return m_uPrisonerCount; }
+    uint16_t GetPrisonerCapacity() const { return m_uPrisonerCapacity; }
+    uint16_t GetPrisoner(int32_t slot) const
+    {
+        return SlotValue(m_pPrisoners.get(), m_uPrisonerCapacity, slot);
+    }
+
     bool IsActive() const { return m_bActive; }
     void SetActive(bool active) { m_bActive = active; }
-    bool IsUnderRepair() const { return m_bUnderRepair; }
-    void SetUnderRepair(bool repair) { m_bUnderRepair = repair; }
+    // The repair assignment (set by the repair bindings).
+    bool IsUnderRepair() const { return m_bRepairAssigned; }
+    void SetUnderRepair(bool repair) { m_bRepairAssigned = repair; }
+    bool IsWorkerWanted() const { return m_bWorkerWanted; }
+    void SetWorkerWanted(bool wanted) { m_bWorkerWanted = wanted; }
+    bool IsWorkerRequired() const { return m_bWorkerRequired; }
+    bool IsWorkerUser() const { return m_bWorkerUser; }
+    bool IsInteractionEnabled() const { return m_bInteractionEnabled; }
+    void SetInteractionEnabled(bool enabled) { m_bInteractionEnabled = enabled; }
+    bool IsBusy() const { return m_bBusy; }
+    void SetBusy(bool busy) { m_bBusy = busy; }
     bool IsHighlighted() const { return m_bHighlighted; }
-    // The repair time of the room's sheet in seconds; 0 without the sheet.
-    float GetRepairTime() const;
+    int32_t GetReputationType() const { return m_iReputationType; }
+    int32_t GetReputation() const { return m_iReputation; }
+    void SetReputation(int32_t type, int32_t reputation)
+    {
+        m_iReputationType = type;
+        m_iReputation = reputation;
+    }
+    int32_t GetThirdValue() const { return m_iThirdValue; }
+    float GetRepairTime() const { return m_fRepairTime; }
+    void SetRepairTime(float seconds) { m_fRepairTime = seconds; }
     // The gauge: its duration becomes the duration and its fill changes by the change, kept
     // within 0..1. Its value is the number scripts set beside it.
     void StartGauge(float change, float duration);
@@ -108,37 +201,116 @@ public:
     float GetGaugeFill() const { return m_fGaugeFill; }
     float GetGaugeValue() const { return m_fGaugeValue; }
     void SetGaugeValue(float value) { m_fGaugeValue = value; }
-    uint16_t GetWorker() const { return m_uWorker; }
-    void SetWorker(uint16_t worker) { m_uWorker = worker; }
-    const Common::FixedVector3& GetPosition() const { return m_position; }
-    const Common::Quaternion& GetRotation() const { return m_rotation; }
-    // Linear cell indices of the entrance cells; the first is the gateway cell.
-    Common::TArray<int32_t>& GetEntranceCells() { return m_aEntranceCells; }
-    const Common::TArray<int32_t>& GetEntranceCells() const { return m_aEntranceCells; }
+    float GetLightLevel() const { return m_fLightLevel; }
+    float GetLightFadeTime() const { return m_fLightFadeTime; }
+    const Common::TSlotList<CLevelNodeLightPoint*>& GetLights() const { return m_lights; }
+    const Common::TArray<float>& GetBaseIntensities() const { return m_afBaseIntensities; }
+    const Common::TArray<CPropAnim*>& GetPropAnims() const { return m_aPropAnims; }
+    const Common::TArray<uint8_t>& GetDestroyedFlags() const { return m_aDestroyed; }
+    void SetDestroyed(int32_t i, bool destroyed);
+    const Common::TSlotList<CLevelNode*>& GetGameplayProps(int group) const { return m_gameplayProps[group]; }
+    const Common::TSlotList<CLevelNode*>& GetFxNodes() const { return m_fxNodes; }
 
 private:
-    explicit CActorRoom(CActorSession& session) : m_session(session) {}
+    explicit CActorRoom(CActorSession& session);
+    // CreateRoomLevelNode with the transform in the world frame.
+    static CLevelNodeRoom* PlaceRoomLevelNode(CActorSession& session, int8_t dungeon, const char* sheetName,
+                                              const Common::Quaternion& rotation,
+                                              const Common::Vector3& position);
+    static uint16_t SlotValue(const uint16_t* slots, uint16_t capacity, int32_t slot)
+    {
+        return slot >= 0 && slot < capacity ? slots[slot] : 0;
+    }
+
+    // The steps after the node: hidden, angle, sheet, coroutine, interest points, flags, lights,
+    // slots, props, paint.
+    void Init(const char* sheetName);
+    void ComputeAngle();
+    void ReadSheet(const char* sheetName);
+    // The interest records by kind and each prop animation once.
+    void CollectInterests();
+    void CollectLightPoints();
+    void AllocateSlots();
+    void CollectGameplayProps();
+    void Paint();
+    CActorDungeon* GetDungeonActor() const;
+    const InterestPointLink* GetInterest(int32_t kind, int32_t i) const;
+    void SetZoneActivationCell();
+    // Sets the pending values; resumes now or marks the next update.
+    void Post(const int32_t* values, int32_t count, bool now);
+    static int32_t AddTo(uint16_t* slots, uint16_t capacity, uint16_t& count, uint16_t id);
+    // The reputation to the dungeon's economy, in a player dungeon outside a cut scene.
+    void GiveReputation(int32_t sign);
+    // Cancels the current action of each living character of the slots.
+    void CancelSlotActions(const uint16_t* slots, uint16_t capacity);
+    // The effects of the destroyed points' props and of the FX nodes shown or hidden.
+    void ShowDestroyedEffects(bool visible);
+    void ShowFxNodeEffects(bool visible);
+    void ShowPropEffect(const CPropAnim& anim, bool visible);
+    void UpdateLights(float frameMs);
+    void SetLightIntensity(CLevelNodeLightPoint& light, float intensity);
+    void DeleteLevelNode();
+    void SerializeSlots(ZorRenderer::Serializer& s, uint16_t& count, uint16_t& capacity,
+                        std::unique_ptr<uint16_t[]>& slots, uint16_t prefabCapacity);
+    // Reading: the node made again from its name and placement.
+    bool ReadLevelNode(ZorRenderer::Serializer& s, const char* name, const Common::Quaternion& rotation,
+                       const Common::Vector3& position);
 
     CActorSession& m_session;
+
+    // The members in their order.
+    uint16_t m_uId = kNoId;
     int8_t m_iDungeon = -1;
-    uint16_t m_uId = 0xFFFF;
     int32_t m_iType = 0;
-    std::string m_sheetName;
-    Common::Quaternion m_rotation;
-    Common::FixedVector3 m_position;
-    bool m_bActive = true;
-    bool m_bUnderRepair = false;
+    char m_szScriptName[kNameSize] = {};
+    char m_szSecondName[kNameSize] = {};
+    char m_szFirstText[kTextSize] = {};
+    char m_szSecondText[kTextSize] = {};
+    CLevelNodeGroup* m_pLevelNode = nullptr; // owned when its parent is a room, element or dungeon
+    const CDataSheet_Room* m_pSheet = nullptr;
+    Common::TSlotList<CLevelNodeLightPoint*> m_lights{kMaxLights};
+    Common::TArray<float> m_afBaseIntensities;
+    float m_fLightFadeTime = -1.0f;
+    float m_fLightLevel = 1.0f;
+    uint16_t m_uWorker = 0;
+    uint16_t m_uUserCount = 0;
+    uint16_t m_uUserCapacity = 0;
+    std::unique_ptr<uint16_t[]> m_pUsers;
+    uint16_t m_uHeroUserCount = 0;
+    uint16_t m_uHeroUserCapacity = 0;
+    std::unique_ptr<uint16_t[]> m_pHeroUsers;
+    uint16_t m_uPrisonerCount = 0;
+    uint16_t m_uPrisonerCapacity = 0;
+    std::unique_ptr<uint16_t[]> m_pPrisoners;
     bool m_bHighlighted = false;
+    // Indices into the level node's interest links, by kind.
+    Common::TArray<int32_t> m_aInterests[kInterestKinds];
+    // Held by the node's interest links, which the room's node owns.
+    Common::TArray<CPropAnim*> m_aPropAnims;
+    Common::TArray<uint8_t> m_aDestroyed;
+    bool m_bActive = false;
+    bool m_bRepairAssigned = false;
+    bool m_bWorkerWanted = false;
+    bool m_bWorkerRequired = false;
+    bool m_bWorkerUser = false;
+    bool m_bInteractionEnabled = true;
+    bool m_bBusy = false;
+    int32_t m_iReputationType = 0;
+    int32_t m_iReputation = 0;
+    int32_t m_iThirdValue = 0;
+    float m_fRepairTime = kDefaultRepairTime;
+    float m_fGaugeValue = 0.0f;
+    Common::TSlotList<CLevelNode*> m_gameplayProps[kGameplayPropGroups] = {
+        Common::TSlotList<CLevelNode*>(kMaxPropNodes), Common::TSlotList<CLevelNode*>(kMaxPropNodes),
+        Common::TSlotList<CLevelNode*>(kMaxPropNodes), Common::TSlotList<CLevelNode*>(kMaxPropNodes)};
+    Common::TSlotList<CLevelNode*> m_fxNodes{kMaxPropNodes};
+    // Moves of gameplay props come with the room props: the array stays empty.
+    Common::TArray<int32_t> m_aPropMoves;
+    CLuaCoroutine* m_pCoroutine = nullptr; // owned
+    int32_t m_iAngle = 0;
+
+    // The gauge's run (the info icon's), not saved.
     float m_fGaugeDuration = 0.0f;
     float m_fGaugeFill = 0.0f;
-    float m_fGaugeValue = 0.0f;
-    uint16_t m_uWorker = 0;
-    bool m_bWorkRequest = false;
-    int32_t m_iUserSlots = 1;
-    int32_t m_iUsers = 0;
-    bool m_bActionLock = false;
-    int32_t m_aiPendingAction[4] = {};
-    bool m_bResumePending = false;
-    Common::TArray<int32_t> m_aEntranceCells;
 };
 } // namespace Gnar

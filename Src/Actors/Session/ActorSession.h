@@ -104,6 +104,9 @@ public:
     void Serialize(ZorRenderer::Serializer s) override;
     // The world a read run makes its objects for (the one whose Serialize runs), or null.
     static CActorSession* GetReadOwner(ZorRenderer::SerializationManager& manager);
+    // The dungeon whose saved body is being read (its rooms are placed in it), or null.
+    CActorDungeon* GetDungeonBeingRead() const { return m_pDungeonBeingRead; }
+    void SetDungeonBeingRead(CActorDungeon* dungeon) { m_pDungeonBeingRead = dungeon; }
     template <typename T> static T* MakeForReadOwner(ZorRenderer::SerializationManager& manager)
     {
         CActorSession* session = GetReadOwner(manager);
@@ -288,6 +291,7 @@ private:
 
     ISessionHost& m_host;
     TraceFunction m_fnTrace;
+    CActorDungeon* m_pDungeonBeingRead = nullptr; // not owned, set while its body is read
 
     // The members of the world, in the order of its saved form.
     uint16_t m_uGenericIdCounter = 0;

@@ -7,6 +7,7 @@
 #include "Src/Actors/Game/States/StateGameMenus.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/ScenarioHud.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/Game.h"
@@ -78,6 +79,12 @@ int32_t CGameSessionHost::GetReplayPlayerCount()
 {
     const CReplayManager* replays = m_gameActor.GetReplayManager();
     return replays ? replays->GetHeader().m_uPlayerCount : 0;
+}
+
+bool CGameSessionHost::IsGuiInPlay()
+{
+    const CActorGui* gui = m_gameActor.GetGuiActor();
+    return gui && dynamic_cast<const CStateGuiPlay*>(gui->GetCurrentState()) != nullptr;
 }
 
 int32_t CGameSessionHost::GetMemberCount()

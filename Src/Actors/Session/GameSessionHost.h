@@ -47,6 +47,7 @@ public:
     void SetSpeedFactor(int factor, float value) override;
     void SetCutSceneFlag(bool running) override { m_bCutScene = running; }
     bool IsCutSceneRunning() const { return m_bCutScene; }
+    bool IsGuiInPlay() override;
     void ClearInGameTexts() override {}
     void ClearPanelDisplayFlags() override {}
     void SetAmbientColour(const Common::Vector3&) override {}

@@ -106,6 +106,8 @@ public:
     virtual void SetCutSceneFlag(bool running) = 0;
     // Whether the interface is in its in-game state with its panel shown.
     virtual bool IsInGamePanelShown() { return false; }
+    // Whether the interface's current state is the play screen.
+    virtual bool IsGuiInPlay() { return false; }
     // Deletes the floating in-game texts of the interface.
     virtual void ClearInGameTexts() = 0;
     // Clears the display flag of the GUI actor's current panel and of its two held panels.

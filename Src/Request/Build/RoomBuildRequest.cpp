@@ -570,14 +570,19 @@ void CRoomBuildRequest::CreateRoomActor(CLevelNodeGroup* node)
         return;
     CActorRoom* room = nullptr;
     if (node)
-        room = new CActorRoom(*GetSession(), GetDungeon(), *node);
+        room = new CActorRoom(*GetSession(), *node, GetDungeon());
     else
     {
         Common::Quaternion rotation;
         Common::Vector3 position;
         GetRoomTransform(*GetSession(), *m_pOriginCell, GetDungeon(), m_iAngle, rotation, position);
-        room = new CActorRoom(*GetSession(), GetDungeon(), name, GetRoomType(), rotation,
-                              Common::FixedVector3::FromVector3(position));
+        room = new CActorRoom(*GetSession(), GetDungeon(), name, rotation, position);
+    }
+    if (!room->GetLevelNode())
+    {
+        LogMessage(LOG_POS, "No room prefab %s to build the room of", name);
+        delete room;
+        return;
     }
     if (m_uRoomId == kNoRoomId)
         Common::ShowAssert("Room Id should have been set before");
@@ -653,8 +658,11 @@ void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
     grid->UpdateWallDistance(minX, maxX + 1, minY, maxY + 1);
     if (Gfx::CGround* ground = owner->GetGround())
         ground->FlushDirtyChunks();
+    // A room read from a save keeps its record's state: loading only shows it.
     if (CActorRoom* room = owner->GetRoom(m_uRoomId); room && !IsLoadingSave())
         room->Activate();
+    else if (room && room->GetLevelNode())
+        room->GetLevelNode()->SetVisible(true);
     if (recordEvent)
     {
         const char* name = NameOf(m_pPrefab);

@@ -346,9 +346,8 @@ TEST_F(RoomBuildRequestTest, PayingRefreshesTheStockOfStorehousesAndTreasuries)
     const int32_t types[] = {CRoomBuildRequest::kStorehouseType, CRoomBuildRequest::kTreasureType, 4};
     for (int i = 0; i < 3; ++i)
     {
-        auto* room = new CActorRoom(World(), kDungeon, "stockroom.room", types[i], Common::Quaternion(),
-                                    Common::FixedVector3());
-        room->SetId(uint16_t(40 + i));
+        auto* room = new CActorRoom(World(), kDungeon, "stockroom.room", Common::Quaternion(), {});
+        room->SetRoomType(types[i]);
         dungeon.AddRoom(room, uint16_t(40 + i));
     }
     std::vector<float> refreshed;

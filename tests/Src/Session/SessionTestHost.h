@@ -202,6 +202,7 @@ public:
     void SetSpeedFactor(int factor, float value) override { m_afSpeed[factor] = value; }
     void SetCutSceneFlag(bool running) override { m_bCutScene = running; }
     bool IsInGamePanelShown() override { return m_bInGamePanel; }
+    bool IsGuiInPlay() override { return m_bGuiInPlay; }
     void ClearInGameTexts() override { Log("Gui::ClearInGameTexts"); }
     void ClearPanelDisplayFlags() override { Log("Gui::ClearPanelDisplayFlags"); }
     void SetAmbientColour(const Common::Vector3& colour) override { m_ambient = colour; }
@@ -289,6 +290,8 @@ public:
     bool m_bLoadingSave = false;
     bool m_bCutScene = false;
     bool m_bInGamePanel = false;
+    // The interface shows the play screen (rooms' highlights reach it).
+    bool m_bGuiInPlay = true;
     float m_afSpeed[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Common::Vector3 m_ambient{-1.0f, -1.0f, -1.0f};
     Gnar::Gfx::CWorld m_world;

@@ -25,6 +25,7 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Support/TempFolder.h"
+#include "Support/TestRoom.h"
 
 using namespace Gnar;
 
@@ -33,9 +34,9 @@ namespace
 class ActorDungeonTest : public DungeonTest::CDungeonLevelTest
 {
 protected:
-    CActorRoom* NewRoom(int32_t type)
+    CActorRoom* NewRoom(int32_t type, int8_t dungeon = 1)
     {
-        return new CActorRoom(World(), 1, "room", type, {0.0f, 0.0f, 0.0f, 1.0f}, {});
+        return TestSupport::MakeTestRoom(World(), dungeon, "kitchen.room", type);
     }
 };
 
@@ -246,7 +247,7 @@ TEST_F(ActorDungeonTest, TheClosestActiveRoomOfTheTypeWinsAndTheSmallerIdOnATie)
     auto roomAt = [&](uint16_t id, int32_t type, int32_t x, int32_t y, bool active)
     {
         CActorRoom* room =
-            new CActorRoom(World(), 1, "room", type, {0.0f, 0.0f, 0.0f, 1.0f}, grid.CellToPosition(x, y));
+            TestSupport::MakeTestRoomAt(World(), 1, "kitchen.room", type, grid.CellToPosition(x, y));
         room->SetActive(active);
         dungeon.AddRoom(room, id);
         return room;
@@ -316,7 +317,7 @@ TEST_F(ActorDungeonTest, TheSumsAreTheSignedIndexTheRoomsAndEveryList)
     CActorDungeon& dungeon = *World().GetDungeon(2);
     ASSERT_EQ(dungeon.GetRoomCount(), 0);
     for (int i = 0; i < 3; ++i)
-        dungeon.AddRoom(NewRoom(4), CActorDungeon::kNewRoomId);
+        dungeon.AddRoom(NewRoom(4, 2), CActorDungeon::kNewRoomId);
     m_host.m_sums.Clear();
     dungeon.AddSyncValues(m_host.m_sums);
     EXPECT_EQ(m_host.m_sums.m_aiValues[NetSyncCrcs::SYNC_DUNGEON], 5) << "dungeon 2 with 3 rooms and no one";

@@ -19,6 +19,7 @@
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/Session/SessionFixture.h"
 #include "Support/EconomyStock.h"
+#include "Support/TestRoom.h"
 
 using namespace Gnar;
 using SerialTest::Bytes;
@@ -240,10 +241,10 @@ TEST_F(DungeonEconomyTest, StockChangesRefreshTheStorehouseAndTreasureRooms)
     CDungeonEconomy economy = Fresh();
     uint16_t id = 20;
     for (int32_t type : {CActorRoom::kTypeStorehouse, CActorRoom::kTypeTreasure, 4})
-        World().GetDungeon(1)->AddRoom(new CActorRoom(World(), 1, "kitchen.room", type,
-                                                      {0.0f, 0.0f, 0.0f, 1.0f},
-                                                      World().GetDungeon(1)->GetGrid()->CellToPosition(2, 2)),
-                                       id++);
+        World().GetDungeon(1)->AddRoom(
+            TestSupport::MakeTestRoomAt(World(), 1, "kitchen.room", type,
+                                        World().GetDungeon(1)->GetGrid()->CellToPosition(2, 2)),
+            id++);
     m_host.m_log.clear();
     economy.AlterStorehouses(1);
     EXPECT_EQ(m_host.Names("Room::UpdateStockProps").size(), 1u);

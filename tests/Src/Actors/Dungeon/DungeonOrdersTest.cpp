@@ -2,6 +2,8 @@
 // what the unit and the controller offer the dungeon: skills, cancelled actions, the idle test.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
 #include "Src/Session/SessionFixture.h"
+#include "Support/TestRoom.h"
 
 using namespace Gnar;
 
@@ -32,8 +35,8 @@ protected:
     CActorRoom* AddRoom(int8_t dungeon, uint16_t id, int32_t x, int32_t y)
     {
         const CNavMap* grid = World().GetDungeon(dungeon)->GetGrid();
-        auto* room = new CActorRoom(World(), dungeon, "kitchen.room", 4, {0.0f, 0.0f, 0.0f, 1.0f},
-                                    grid->CellToPosition(x, y));
+        CActorRoom* room =
+            TestSupport::MakeTestRoomAt(World(), dungeon, "kitchen.room", 0, grid->CellToPosition(x, y));
         World().GetDungeon(dungeon)->AddRoom(room, id);
         return room;
     }
@@ -104,28 +107,23 @@ TEST_F(DungeonOrdersTest, ARoomStandsOnTheCellUnderItsPosition)
     const CNavMap* grid = World().GetDungeon(2)->GetGrid();
     EXPECT_EQ(room->GetRoomCell(), grid->GetCellAt(7, 4));
     EXPECT_EQ(room->GetId(), 11);
-    CActorRoom outside(World(), 2, "kitchen.room", 4, {0.0f, 0.0f, 0.0f, 1.0f},
-                       Common::FixedVector3::FromVector3({-90000.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(outside.GetRoomCell(), nullptr);
+    std::unique_ptr<CActorRoom> outside(
+        TestSupport::MakeTestRoom(World(), 2, "kitchen.room", 0, {-90000.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(outside->GetRoomCell(), nullptr);
 }
 
-TEST_F(DungeonOrdersTest, ARoomMadeFromItsLevelNodeTakesItsNamePlacementAndType)
+TEST_F(DungeonOrdersTest, ARoomMadeFromItsLevelNodeTakesItsSheetByTheNodesNameAndStandsUnderItsPosition)
 {
-    CLevelNodeRoom node("rooms/kitchen.xml", CLevelNodeRoom::kType);
-    node.SetRoomType(CActorRoom::kTypeTreasure);
     const CNavMap* grid = World().GetDungeon(1)->GetGrid();
     const Common::FixedVector3 centre = grid->CellToPosition(5, 6);
-    node.SetPosition(
-        {Common::FixedVector3::ToWorld(centre.x), Common::FixedVector3::ToWorld(centre.y), 0.0f});
-    const CActorRoom room(World(), 1, node);
-    EXPECT_EQ(room.GetSheetName(), "rooms/kitchen.xml");
-    EXPECT_EQ(room.GetRoomType(), CActorRoom::kTypeTreasure);
-    EXPECT_EQ(room.GetRoomCell(), grid->GetCellAt(5, 6));
-    const CLevelNodeGroup group("props/group.xml", 2);
-    EXPECT_EQ(CActorRoom(World(), 1, group).GetRoomType(), 0) << "a plain group has no room type";
+    std::unique_ptr<CActorRoom> room(TestSupport::MakeTestRoomAt(World(), 1, "treasury.room", 0, centre));
+    EXPECT_EQ(room->GetSheetName(), "treasury.room");
+    EXPECT_EQ(room->GetRoomType(), CActorRoom::kTypeTreasure) << "the sheet's kind";
+    EXPECT_STREQ(room->GetScriptName(), "Treasury");
+    EXPECT_EQ(room->GetRoomCell(), grid->GetCellAt(5, 6));
 }
 
-TEST_F(DungeonOrdersTest, AHighlightIsPostedOnceAndOnlyForTheLocalPlayer)
+TEST_F(DungeonOrdersTest, AHighlightIsPostedOnceAndOnlyForTheLocalPlayerInPlay)
 {
     CActorRoom* local = AddRoom(1, 6, 2, 3);
     local->SetHighlighted(true);
@@ -138,7 +136,12 @@ TEST_F(DungeonOrdersTest, AHighlightIsPostedOnceAndOnlyForTheLocalPlayer)
     EXPECT_EQ(m_host.m_kNotices[0].m_iId, 6);
     CActorRoom* remote = AddRoom(2, 6, 2, 3);
     remote->SetHighlighted(true);
-    EXPECT_TRUE(remote->IsHighlighted());
+    EXPECT_FALSE(remote->IsHighlighted()) << "another player's room is left alone";
+    EXPECT_EQ(m_host.m_kNotices.size(), 1u);
+    m_host.m_bGuiInPlay = false;
+    CActorRoom* menus = AddRoom(1, 7, 2, 4);
+    menus->SetHighlighted(true);
+    EXPECT_FALSE(menus->IsHighlighted()) << "outside the play screen";
     EXPECT_EQ(m_host.m_kNotices.size(), 1u);
 }
 

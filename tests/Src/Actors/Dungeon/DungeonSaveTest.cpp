@@ -32,6 +32,7 @@
 #include "Src/SaveManager/SlotFiles.h"
 #include "Src/Session/SessionTestHost.h"
 #include "Src/Session/WorldBytes.h"
+#include "Support/TestRoom.h"
 
 using namespace Gnar;
 
@@ -125,10 +126,8 @@ protected:
         CNavMap& grid = *west.GetGrid();
         auto room = [&](CActorDungeon& dungeon, int32_t type, int32_t x, int32_t y)
         {
-            auto* made = new CActorRoom(world, dungeon.GetIndex(), "kitchen.room", type,
-                                        {0.0f, 0.0f, 0.0f, 1.0f}, dungeon.GetGrid()->CellToPosition(x, y));
-            made->GetEntranceCells().Add(
-                dungeon.GetGrid()->GetCellIndex(*dungeon.GetGrid()->GetCellAt(x, y)));
+            CActorRoom* made = TestSupport::MakeTestRoomAt(world, dungeon.GetIndex(), "kitchen.room", type,
+                                                           dungeon.GetGrid()->CellToPosition(x, y));
             dungeon.AddRoom(made, CActorDungeon::kNewRoomId);
             return made;
         };
@@ -340,13 +339,18 @@ TEST_F(DungeonSaveRefusalTest, DamagedDungeonBodiesAreRefusedAndNothingOfThemIsK
         CLevel::SetCurrent(nullptr);
     }
 
+    // The rooms read place their nodes from the level's prefabs.
     SessionTest::CTestHost host(3);
     host.m_pSheets = &m_manager;
+    CLevel level;
+    host.m_pLevel = &level;
+    CLevel::SetCurrent(&level);
     CActorSession world(host);
     m_log.Clear();
     EXPECT_FALSE(ReadInto(unknownTrap, world, host));
     EXPECT_TRUE(m_log.Contains("a dungeon lists a trap the world does not hold"));
     EXPECT_EQ(world.GetDungeons().Count(), 0);
+    CLevel::SetCurrent(nullptr);
 }
 
 // The same damage in the slot itself, under a header whose sum matches it, loaded as the game

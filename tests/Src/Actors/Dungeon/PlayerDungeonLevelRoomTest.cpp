@@ -92,9 +92,14 @@ protected:
         node.SetRotation(rotation);
         node.SetPosition(centre + rotation.RotateVector({-50.0f, -50.0f, 0.0f}));
     }
-    void Add(CLevelNodeRoom& node, bool flag)
+    // The node joins the dungeon's level, as the level loader hangs it, and is built.
+    CLevelNodeRoom* Add(std::unique_ptr<CLevelNodeRoom> node, bool flag)
     {
-        m_pDungeon->AddLevelRoom(&node, Grid().GetOrientation(), flag);
+        CLevelNodeRoom* placed = node.release();
+        placed->SetParent(m_pDungeon->GetLevelNode());
+        m_pDungeon->GetLevelNode()->AddChild(placed);
+        m_pDungeon->AddLevelRoom(placed, Grid().GetOrientation(), flag);
+        return placed;
     }
     // The cells, as "x,y", of the zone and of the Wall cells.
     std::set<std::string> CellsOfZone(int16_t zone)
@@ -175,7 +180,7 @@ TEST_F(PlayerDungeonLevelRoomTest, ARoomNodeIsBuiltUnpaidAtItsCellTurnedAsTheNod
         node->SetZoneId(zone);
         Place(*node, c.turn);
         m_host.m_log.clear();
-        Add(*node, false);
+        const CLevelNodeRoom* placed = Add(std::move(node), false);
 
         EXPECT_EQ(m_pDungeon->GetEconomy().GetMaterial(), material);
         EXPECT_EQ(m_pDungeon->GetBuildRequests().Count(), 0);
@@ -192,7 +197,8 @@ TEST_F(PlayerDungeonLevelRoomTest, ARoomNodeIsBuiltUnpaidAtItsCellTurnedAsTheNod
         ASSERT_EQ(m_pDungeon->GetRoomCount(), ++rooms);
         const CActorRoom* room = m_pDungeon->GetRoom(uint16_t(zone));
         ASSERT_NE(room, nullptr) << "the room takes the node's zone id";
-        EXPECT_EQ(room->GetSheetName(), "west_kitchen") << "the room actor is the node's";
+        EXPECT_EQ(room->GetLevelNode(), placed) << "the room actor is the node's";
+        EXPECT_EQ(room->GetSheetName(), "kitchen.room") << "the sheet of the prefab it was copied from";
         EXPECT_EQ(room->GetRoomType(), 4);
         EXPECT_EQ(m_host.Names("Room::Activate"), std::vector<std::string>{"Room::Activate"});
     }
@@ -204,7 +210,7 @@ TEST_F(PlayerDungeonLevelRoomTest, TheFlagDigsTheVestibulesOfClosedGatewaysAtOnc
     std::unique_ptr<CLevelNodeRoom> node = PrefabNode();
     Place(*node, Turn(0.0f));
     const int32_t props = m_pDungeon->GetHallProps().Count();
-    Add(*node, true);
+    Add(std::move(node), true);
     // The middle door (7, 6) leads up to the open row: the hall from it to (7, 3) is dug.
     for (int32_t y = 3; y <= 6; ++y)
         EXPECT_TRUE(At(kOriginX, y)->IsNavigable()) << y;
@@ -220,7 +226,7 @@ TEST_F(PlayerDungeonLevelRoomTest, ANodeWithoutZoneIdGetsANewZone)
     node->SetZoneId(CLevelNodeRoom::kNoZone);
     Place(*node, Turn(0.0f));
     const int16_t zone = int16_t(Grid().GetZoneCount());
-    Add(*node, false);
+    Add(std::move(node), false);
     EXPECT_EQ(Grid().GetZoneCount(), zone + 1);
     EXPECT_NE(m_pDungeon->GetRoom(uint16_t(zone)), nullptr);
     EXPECT_EQ(CellsOfZone(zone), Turned(0, kFloor));
@@ -234,12 +240,14 @@ TEST_F(PlayerDungeonLevelRoomTest, ANodeOfNoRegisteredPrefabIsItsOwnPrefab)
     node->SetName("shrine");
     node->SetZoneId(kZoneId);
     Place(*node, Turn(0.0f));
-    Add(*node, false);
+    const CLevelNodeRoom* placed = Add(std::move(node), false);
     EXPECT_EQ(CellsOfZone(kZoneId), Turned(0, {{-1, 0}, {0, 0}}));
     EXPECT_TRUE(WallCells().empty());
     const CActorRoom* room = m_pDungeon->GetRoom(kZoneId);
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->GetSheetName(), "shrine");
+    EXPECT_EQ(room->GetLevelNode(), placed);
+    EXPECT_EQ(room->GetSheetName(), "") << "no room sheet is named shrine";
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Room not referenced in DataSheet"});
 }
 
 TEST_F(PlayerDungeonLevelRoomTest, ANodeOffTheGridBuildsNothing)
@@ -247,7 +255,7 @@ TEST_F(PlayerDungeonLevelRoomTest, ANodeOffTheGridBuildsNothing)
     std::unique_ptr<CLevelNodeRoom> node = PrefabNode();
     Place(*node, Turn(0.0f), -3, 4);
     const int32_t zones = Grid().GetZoneCount();
-    Add(*node, true);
+    Add(std::move(node), true);
     EXPECT_EQ(m_pDungeon->GetRoomCount(), 0);
     EXPECT_EQ(Grid().GetZoneCount(), zones);
     EXPECT_TRUE(CellsOfZone(kZoneId).empty());
@@ -325,7 +333,8 @@ TEST_F(LevelRoomsTest, ADungeonBuildsItsLevelsRoomsAtSetUpBeforeItsHallProps)
         if (child->GetType() == CLevelNodeRoom::kType)
             node = child;
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(room->GetSheetName(), node->GetName()) << "the room actor is made from the level's node";
+    EXPECT_EQ(room->GetLevelNode(), node) << "the room actor is made from the level's node";
+    EXPECT_EQ(room->GetSheetName(), "kitchen.room");
     EXPECT_EQ(room->GetRoomType(), static_cast<const CLevelNodeRoom*>(node)->GetRoomType());
     // Placed in the dungeon: the kitchen's two work spots, (200, 200) and (300, 200) from the
     // node's corner, are tied to the cells under them, (8, 18) and (9, 18), the last first.

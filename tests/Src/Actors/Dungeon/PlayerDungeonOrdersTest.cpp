@@ -22,6 +22,7 @@
 #include "Src/Request/Transport/TransportRequest.h"
 #include "Src/Session/SessionFixture.h"
 #include "Support/EconomyStock.h"
+#include "Support/TestRoom.h"
 #include "lauxlib.h"
 
 using namespace Gnar;
@@ -88,12 +89,16 @@ protected:
         return std::string("Script:") + skill + "(" + std::to_string(worker->GetId()) + "," +
                std::to_string(id) + ")";
     }
-    CActorRoom* AddRoom(uint16_t id, int32_t type, int32_t x, bool active = true)
+    CActorRoom* AddRoom(uint16_t id, int32_t type, int32_t x, bool active = true,
+                        std::initializer_list<TestSupport::SInterest> interests = {})
     {
         const Common::FixedVector3 position = Local().GetGrid()->GetCellPosition(*Cell(x));
-        auto* room = new CActorRoom(World(), 1, "kitchen.room", type, Common::Quaternion(), position);
+        CActorRoom* room = TestSupport::MakeTestRoomAt(World(), 1, "kitchen.room", type, position, interests);
         room->SetActive(active);
         Local().AddRoom(room, id);
+        // Its coroutine's start is not what these tests look at.
+        if (!m_host.m_kScripts.empty() && m_host.m_kScripts.back().rfind("Script:KitchenRoom(", 0) == 0)
+            m_host.m_kScripts.pop_back();
         return room;
     }
 };
@@ -374,18 +379,20 @@ TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesTheKindsPriceFromTheGold)
     }
 }
 
-TEST_F(PlayerDungeonOrdersTest, GatewayCellIsTheGatewayRoomsFirstEntrance)
+TEST_F(PlayerDungeonOrdersTest, GatewayCellIsTheGatewayRoomsFirstActivationPoint)
 {
     EXPECT_EQ(Local().GetGatewayCell(0), 0);
-    CActorRoom* room = AddRoom(8, 3, 5);
+    AddRoom(8, 3, 5);
     Local().SetGatewayRoom(8);
-    EXPECT_EQ(Local().GetGatewayCell(0), 0);
-    room->GetEntranceCells().Add(Index(4, 2));
-    room->GetEntranceCells().Add(Index(6, 2));
+    EXPECT_EQ(Local().GetGatewayCell(0), 0) << "a room without activation points";
+    AddRoom(
+        9, 3, 5, true,
+        {{InterestWork, Index(3, 2)}, {InterestActivation, Index(4, 2)}, {InterestActivation, Index(6, 2)}});
+    Local().SetGatewayRoom(9);
     // Whatever the target: a player dungeon has its one gateway.
     EXPECT_EQ(Local().GetGatewayCell(0), Index(4, 2));
     EXPECT_EQ(Local().GetGatewayCell(2), Index(4, 2));
-    Local().SetGatewayRoom(9);
+    Local().SetGatewayRoom(10);
     EXPECT_EQ(Local().GetGatewayCell(0), 0);
 }
 

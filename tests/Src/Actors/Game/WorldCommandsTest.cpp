@@ -4,6 +4,8 @@
 // world reports to the host's check of the orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
+#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommandManager.h"
@@ -32,6 +35,7 @@
 #include "Src/Net/NetWorldQuery.h"
 #include "Src/Session/SessionFixture.h"
 #include "Support/EconomyStock.h"
+#include "Support/TestRoom.h"
 
 using namespace Gnar;
 
@@ -84,10 +88,13 @@ protected:
         squad->SetLeader(leader->GetId());
         return squad;
     }
+    // A room with one user place, standing on cell (x, y).
     CActorRoom* AddRoom(int8_t dungeon, uint16_t id, int32_t type, int32_t x, int32_t y)
     {
-        auto* room = new CActorRoom(W(), dungeon, "kitchen.room", type, {0.0f, 0.0f, 0.0f, 1.0f},
-                                    Grid(dungeon).CellToPosition(x, y));
+        const int32_t cell = Grid(dungeon).GetCellIndex(*Grid(dungeon).GetCellAt(x, y));
+        CActorRoom* room = TestSupport::MakeTestRoomAt(
+            W(), dungeon, "kitchen.room", type, Grid(dungeon).CellToPosition(x, y), {{InterestUser, cell}});
+        room->SetActive(true);
         W().GetDungeon(dungeon)->AddRoom(room, id);
         return room;
     }
@@ -235,7 +242,7 @@ TEST_F(WorldCommandsTest, KillAllTakesTwentyFiveThousandHealthFromTheUnitsOfOneD
 TEST_F(WorldCommandsTest, ASquadGoesToTheNearestActiveRoomOfTheTypeWithSpace)
 {
     AddRoom(1, 1, 5, 2, 2);                   // another type
-    AddRoom(1, 2, 4, 3, 3)->SetUsers(1);      // full
+    AddRoom(1, 2, 4, 3, 3)->AddUser(999);     // full
     AddRoom(1, 3, 4, 4, 4)->SetActive(false); // inactive
     CActorRoom* near = AddRoom(1, 4, 4, 8, 8);
     AddRoom(1, 5, 4, 8, 8);   // as near, later
@@ -257,8 +264,7 @@ TEST_F(WorldCommandsTest, ASquadGoesToTheNearestActiveRoomOfTheTypeWithSpace)
 
 TEST_F(WorldCommandsTest, TwoSquadActionsOfOneTurnMayFillOneRoom)
 {
-    CActorRoom* room = AddRoom(1, 9, 4, 6, 6);
-    room->SetUserSlots(1);
+    AddRoom(1, 9, 4, 6, 6); // one user place
     CActorSquad* first = SquadAt(1, 1);
     CActorSquad* second = SquadAt(2, 2);
     const CNetCommandSquadAction a({static_cast<int16_t>(first->GetSlot()), 4});
@@ -383,23 +389,32 @@ TEST_F(WorldCommandsTest, RoomWorkAndRoomActions)
     CActorCharacter* worker = Spawn();
     TLuaParams<int32_t> params(worker->GetId());
     worker->AddThread("SkillWorkRoom", params, false);
-    room->SetWorker(worker->GetId());
+    Dungeon(1).AddAvailableWorker(worker);
     Run<CNetCommandWorkRoom>({1, 3, 1});
-    EXPECT_TRUE(room->HasWorkRequest());
-    EXPECT_EQ(m_host.Names("Room::CallWorkerTeleport").size(), 1u);
+    EXPECT_TRUE(room->IsWorkerWanted());
+    EXPECT_STREQ(worker->GetCurrentSkill(), "RoomWorkRegister") << "its action cancelled for the room";
+    EXPECT_EQ(std::count(m_host.m_kScripts.begin(), m_host.m_kScripts.end(),
+                         "Script:RoomWorkRegister(" + std::to_string(worker->GetId()) + ",3)"),
+              1);
+    ASSERT_TRUE(room->RegisterWorker(worker->GetId()));
     Run<CNetCommandWorkRoom>({1, 3, 0});
-    EXPECT_FALSE(room->HasWorkRequest());
+    EXPECT_FALSE(room->IsWorkerWanted());
     EXPECT_EQ(room->GetWorker(), 0);
     EXPECT_EQ(worker->GetAction(), nullptr);
+    // A room id of no room of the dungeon orders nothing.
+    Run<CNetCommandWorkRoom>({1, 77, 1});
+    Run<CNetCommandRoomAction>({1, 77, 2, 10, 20});
 
     Run<CNetCommandRoomAction>({1, 3, 2, 10, 20});
-    EXPECT_TRUE(room->IsResumePending());
-    EXPECT_EQ(std::vector<int32_t>(room->GetPendingAction(), room->GetPendingAction() + 4),
+    const CLuaCoroutine& coroutine = *room->GetCoroutine();
+    EXPECT_TRUE(coroutine.GetResumeFlag());
+    ASSERT_EQ(coroutine.GetPendingReturns(), 4);
+    EXPECT_EQ(std::vector<int32_t>(coroutine.GetValues(), coroutine.GetValues() + 4),
               (std::vector<int32_t>{6, 2, 10, 20}));
-    CActorRoom* locked = AddRoom(1, 4, 4, 6, 6);
-    locked->SetActionLocked(true);
+    CActorRoom* busy = AddRoom(1, 4, 4, 6, 6);
+    busy->SetBusy(true);
     Run<CNetCommandRoomAction>({1, 4, 2, 10, 20});
-    EXPECT_FALSE(locked->IsResumePending());
+    EXPECT_EQ(busy->GetCoroutine()->GetPendingReturns(), 0);
 }
 
 TEST_F(WorldCommandsTest, CraftsTrapsClicksAndUpgrades)

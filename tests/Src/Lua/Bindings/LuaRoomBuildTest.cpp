@@ -136,12 +136,13 @@ TEST_F(LuaRoomBuildTest, CraftOrdersGoToTheRoomsOfTheirType)
 
 TEST_F(LuaRoomBuildTest, RepairsHaveOneWorkerAndTheGaugeRunsForTheRoomsTime)
 {
+    // A room takes its sheet's repair time when it is made.
+    GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->RepairTime = 4.0f;
     const uint16_t roomId =
         uint16_t(std::stoi(Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, true)", Index(7, 6))));
     CActorRoom* room = Dungeon().GetRoom(roomId);
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(Lua("dkBeginRoomRepair(1, 4321)"), "6.5");
-    GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->RepairTime = 4.0f;
     EXPECT_EQ(Call("dkBeginRoomRepair(1, %d)", roomId), "4");
     EXPECT_FLOAT_EQ(room->GetGaugeDuration(), 4.0f);
     EXPECT_FLOAT_EQ(room->GetGaugeFill(), 1.0f);
