@@ -1,6 +1,7 @@
 // The draw geometry's range of primitives.
 #include "ZorRenderer/DrawGeometry.h"
 
+#include "Common/Assert.h"
 #include "ZorRenderer/Geometry.h"
 
 namespace ZorRenderer
@@ -30,5 +31,17 @@ void DrawGeometry::Init(Geometry* geometry, Shader* shader, uint32_t index, uint
     }
     if (shader)
         m_property.SetShader(shader);
+}
+
+float DrawGeometry::GetRadius() const
+{
+    if (m_radiusOverride != 0.0f)
+        return m_radiusOverride;
+    if (!m_pGeometry)
+    {
+        ENGINE_ASSERT(false, "Geometry is null");
+        return 0.0f;
+    }
+    return m_pGeometry->GetBoundingRadius();
 }
 } // namespace ZorRenderer

@@ -9,6 +9,7 @@
 namespace ZorRenderer
 {
 class Geometry;
+class PropertyVisitor;
 class Shader;
 
 class DrawGeometry
@@ -23,6 +24,12 @@ public:
     void Init(Geometry* geometry, Shader* shader, uint32_t index, uint32_t count);
     Property& GetProperty() { return m_property; }
     Geometry* GetGeometry() const { return m_pGeometry; }
+    // The override when not 0, else the geometry's bounding radius ("Geometry is null", and
+    // 0, without a geometry).
+    float GetRadius() const;
+    void SetRadius(float radius) { m_radiusOverride = radius; }
+    // The property's Accept.
+    bool Accept(PropertyVisitor& visitor) { return m_property.Accept(visitor); }
 
     uint32_t m_index = 0;
     uint32_t m_count = 0;
@@ -31,6 +38,7 @@ public:
     Property m_property;
     Geometry* m_pGeometry = nullptr;
     uint32_t m_batchKey = 0xFFFFFFFFu;
+    float m_radiusOverride = 0.0f;
 };
 
 // A draw item: the 64-bit sort key (bits 44 and up the shader, 12 and up shader and material)

@@ -53,11 +53,14 @@ public:
     uint32_t GetIndexCount() const;
     bool IsIndexed() const { return m_indexed != 0; }
     bool IsSkinned() const { return m_skinned != 0; }
+    void SetBoundingRadius(float radius) { m_boundingRadius = radius; }
+    float GetBoundingRadius() const { return m_boundingRadius; }
 
     uint32_t m_batchKey = 0xFFFFFFFFu;
     int32_t m_initialised = 0;
     int32_t m_topology = TOPOLOGY_TRIANGLELIST;
     std::vector<BufferReference*> m_pDatas;
+    float m_boundingRadius = 0.0f;
 
 private:
     void AnalyseStreams();

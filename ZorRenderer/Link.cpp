@@ -2,8 +2,12 @@
 // the link payload.
 #include "ZorRenderer/Link.h"
 
+#include <algorithm>
+
 #include "Common/Assert.h"
+#include "Common/ScopeLock.h"
 #include "Common/Serialization/SerializationManager.h"
+#include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/UserData.h"
 
@@ -35,6 +39,48 @@ Link::~Link()
         delete record;
         record = next;
     }
+}
+
+void Link::AppendNodes(const Link& child, Bucket*)
+{
+    m_nodes.insert(m_nodes.end(), child.m_nodes.begin(), child.m_nodes.end());
+}
+
+void Link::IncrementModifierCount()
+{
+    Common::MT::CScopeLock<Common::CMutex> lock(m_pOctree ? &m_pOctree->GetLock() : nullptr);
+    if (GetModifierCount() < LINK_MODIFIER_COUNT)
+        ++m_flags;
+}
+
+void Link::DecrementModifierCount()
+{
+    Common::MT::CScopeLock<Common::CMutex> lock(m_pOctree ? &m_pOctree->GetLock() : nullptr);
+    if (GetModifierCount() > 0)
+        --m_flags;
+}
+
+void Link::RefreshBounds()
+{
+    float radius = 0.0f;
+    for (const LinkNode& node : m_nodes)
+    {
+        const float own = node.drawGeometry ? node.drawGeometry->GetRadius() : 0.0f;
+        radius = std::max(radius, node.offset.Length() + own);
+    }
+    m_fRadius = radius * m_fScale;
+    m_flags &= ~uint32_t(LINK_RADIUS_DIRTY);
+}
+
+void Link::QueueBoundsRefresh()
+{
+    if (!m_pOctree)
+    {
+        RefreshBounds();
+        return;
+    }
+    m_flags |= LINK_RADIUS_DIRTY;
+    m_pOctree->QueueCommand(LinkChangeCommand(LOctreeRoot::COMMAND_REFRESH_BOUNDS, this));
 }
 
 void Link::AddUserData(UserData* record)

@@ -1,20 +1,31 @@
 // Link: a render object's place in the scene (fixed-point position, rotation, uniform scale)
-// and its hidden flag, as the game sets them, the octree it is filed in, and the link payload
-// of engine files: the persistent flag and the user-data chain (nodes come with the scene).
-// This build keeps the values; the octree records where each link was last filed.
+// and its hidden flag, as the game sets them, the octree it is filed in, its nodes (each a
+// draw geometry at an offset), the recycle id that tells a work whether the link was freed and
+// reused meanwhile, the count of property modifiers on their way to it, its motion instance,
+// and the link payload of engine files: the persistent flag and the user-data chain.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Common/Crc32.h"
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
 #include "Common/Serialization/Serializer.h"
+#include "ZorRenderer/LinkNode.h"
 
 namespace ZorRenderer
 {
+class Bucket;
 class LOctreeRoot;
 struct UserData;
+
+// The motion actor of a link: its owner's key and its index, -1 for none.
+struct InstanceHandle
+{
+    uint32_t owner = 0;
+    int32_t index = -1;
+};
 
 class Link
 {
@@ -28,10 +39,14 @@ public:
         LINK_HIDDEN = 1u << 11,
         LINK_NOT_READY = 1u << 12,
         LINK_USERDATA_PENDING = 1u << 17,
+        LINK_MODIFIER_COUNT = 0xFFu,
     };
+    // The recycle id of a free link.
+    static constexpr uint32_t kFreeRecycleId = 0xFFFFFFFFu;
+    using Node = LinkNode;
 
     Link() = default;
-    // A copy has the placement and the hidden flag, but no user data and no octree.
+    // A copy has the placement and the hidden flag, but no nodes, no user data and no octree.
     Link(const Link& other);
     Link& operator=(const Link& other);
     // Leaves its octree when still filed and frees the user-data chain the link read.
@@ -59,6 +74,40 @@ public:
         m_flags = persistent ? (m_flags | LINK_PERSISTENT) : (m_flags & ~uint32_t(LINK_PERSISTENT));
     }
     void SetNotReady() { m_flags |= LINK_NOT_READY; }
+    void SetReady() { m_flags &= ~uint32_t(LINK_NOT_READY); }
+    // Still loading: works on it wait.
+    bool IsLoading() const { return (m_flags & LINK_NOT_READY) != 0; }
+
+    // Freed and reused links change their recycle id; a free link has kFreeRecycleId.
+    uint32_t GetRecycleId() const { return m_recycleId; }
+    void SetRecycleId(uint32_t id) { m_recycleId = id; }
+
+    std::vector<LinkNode>& GetNodes() { return m_nodes; }
+    const std::vector<LinkNode>& GetNodes() const { return m_nodes; }
+    uint32_t GetNodeCount() const { return uint32_t(m_nodes.size()); }
+    void AddNode(const LinkNode& node) { m_nodes.push_back(node); }
+    // Appends copies of the child's nodes (their draw geometries shared with the child's).
+    void AppendNodes(const Link& child, Bucket* bucket);
+
+    // The count of property modifiers on their way to the link (the flags' low byte), changed
+    // under the octree's lock when the link is filed; it stays within 0 to 255.
+    uint32_t GetModifierCount() const { return m_flags & LINK_MODIFIER_COUNT; }
+    void IncrementModifierCount();
+    void DecrementModifierCount();
+
+    const InstanceHandle& GetInstanceHandle() const { return m_instance; }
+    void SetInstanceHandle(const InstanceHandle& handle) { m_instance = handle; }
+    // The node mask a culler chose (a set bit keeps the node out of the draw).
+    uint32_t GetCullerValue() const { return m_cullerValue; }
+    void SetCullerValue(uint32_t value) { m_cullerValue = value; }
+    // The bounding radius: the farthest node's offset length plus its radius, times the scale.
+    float GetRadius() const { return m_fRadius; }
+    void RefreshBounds();
+    // Has the octree recompute the radius and re-file the link when it applies its queue; a
+    // link in no octree recomputes it at once.
+    void QueueBoundsRefresh();
+    // The key works on the link are cancelled by: its octree's, 0 in none.
+    uint64_t GetOwnerKey() const { return reinterpret_cast<uintptr_t>(m_pOctree); }
     UserData* GetUserData() const { return m_pUserData; }
     // Appends a record (the link owns it from then on); self-linked and repeated records are
     // reported and not linked.
@@ -79,5 +128,10 @@ private:
     LOctreeRoot* m_pOctree = nullptr; // not owning; kept by the octree
     uint32_t m_flags = LINK_PERSISTENT | LINK_RADIUS_DIRTY;
     UserData* m_pUserData = nullptr;
+    uint32_t m_recycleId = 0;
+    std::vector<LinkNode> m_nodes;
+    InstanceHandle m_instance;
+    uint32_t m_cullerValue = 0;
+    float m_fRadius = 0.0f;
 };
 } // namespace ZorRenderer

@@ -75,7 +75,7 @@ float PropertyVisitor::GetRemainingTime() const
     return 0.0f;
 }
 
-void PropertyVisitor::NoOperation() {}
+void PropertyVisitor::Prepare() {}
 
 void PropertyVisitor::Advance(float) {}
 } // namespace ZorRenderer

@@ -44,8 +44,8 @@ public:
     virtual bool VisitProperty(Property& property);
     // Seconds the visitor still wants to run (timed visitors); 0 by default.
     virtual float GetRemainingTime() const;
-    // Does nothing (a slot no caller gives a meaning).
-    virtual void NoOperation();
+    // Made before the nodes of a link are visited; nothing by default.
+    virtual void Prepare();
     // Moves a timed visitor on by the frame's seconds; nothing by default.
     virtual void Advance(float seconds);
 };

@@ -23,7 +23,11 @@
 namespace ZorRenderer
 {
 class Bucket;
+class CAnimManager;
 class Geometry;
+class LOctreeRoot;
+struct AttachLinkToLinkDesc;
+struct InstanceHandle;
 class InputLayout;
 class InputLayoutMap;
 class Property;
@@ -246,6 +250,38 @@ public:
     template <typename V>
     void AddVisitorWork(PropertyModifier* target, const V& visitor, const Bucket* bucket);
     template <typename V> void AddVisitorWork(PropertyModifier* target, const V& visitor, uint64_t ownerKey);
+    // The visitor applied to the draw geometry of every node of the link, in node order, in the
+    // update queue, once the link has loaded; owned by the link's octree.
+    template <typename V> void AddVisitorLinkWork(Link* link, const V& visitor);
+
+    // Link works (LinkWorker.h, RenderThreadLinks.cpp), run once the link has loaded and
+    // dropped when it was recycled meanwhile. Radii and bounds (update queue), offsets and
+    // node visibility (render queue).
+    void ChangeLinkRadius(Link* link, float radius);
+    void MultiplyLinkRadius(Link* link, float factor);
+    void ScaleNodeOffset(Link* link, float factor);
+    void SetAllNodesVisibility(Link* link, bool visible);
+    void SetNodeLinkVisibility(const Link* source, Link* target, bool visible);
+    // Modifiers on link nodes and properties; a null bucket is the default one. Names are
+    // kept up to 255 characters.
+    void AttachLinkPropertyModifier(Link* link, PropertyModifier* modifier, Bucket* bucket,
+                                    const char* nodeName, bool painter, bool detach,
+                                    const char* excludedPrefix);
+    void AttachPropertyModifier(Property* property, PropertyModifier* modifier, Bucket* bucket, bool detach);
+    void ChangeTexture(Link* link, Link* secondLink, Texture* texture, const char* textureName);
+    void ChangeTextureProperty(Property* property, Texture* texture, const char* textureName);
+    // "Bucket of orphan property modifiers can't be the default one" for the default bucket
+    // (still queued).
+    void DecRefPropertyModifier(PropertyModifier* modifier, Bucket* bucket);
+    // The parent's modifier count grows until the work has run.
+    void AttachLinkToLink(const AttachLinkToLinkDesc& desc);
+    void RemoveLinkFromLink(Common::CMutex* octreeLock, const Link* child, Link* parent, Bucket* bucket);
+    void RemoveActor(const InstanceHandle& handle);
+    // Null does nothing; with wait the deletion goes behind the loading and process threads.
+    void DeleteOctree(LOctreeRoot* octree, Bucket* bucket, const std::vector<Link*>* links, bool wait);
+    void DestroyOrphanPropertyModifiers(Common::CMutex* octreeLock, const Link* link, Bucket* bucket);
+    void SetAnimManager(CAnimManager* manager) { m_pAnimManager = manager; }
+    CAnimManager* GetAnimManager() const { return m_pAnimManager; }
 
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.
@@ -301,7 +337,10 @@ private:
     bool RefuseAfterStop(RenderWorkerBase* work);
     void FreeStoppedReferences();
 
+    void ReportDefaultOrphanBucket(const Bucket* bucket) const;
+
     uint8_t m_renderingEnabled = 1;
+    CAnimManager* m_pAnimManager = nullptr;
     Renderer* m_pRenderer = nullptr;
     std::unique_ptr<LoadingThread> m_pLoadingThread;
     std::unique_ptr<ProcessThread> m_pProcessThread;

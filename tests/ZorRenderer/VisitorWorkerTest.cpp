@@ -10,6 +10,8 @@
 #include "DrawTestSupport.h"
 #include "RenderTestSupport.h"
 #include "Support/AssertCapture.h"
+#include "ZorRenderer/DrawGeometry.h"
+#include "ZorRenderer/Link.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/MaterialVisitor.h"
 #include "ZorRenderer/RendererTemplates.h"
@@ -121,6 +123,61 @@ TEST_F(VisitorWorkerTest, DeletingABucketCancelsItsVisitorWorksOfTheNextFrame)
     Flush();
     Flush();
     EXPECT_EQ(visits.load(), 1);
+    material->Release();
+}
+
+TEST_F(VisitorWorkerTest, LinkVisitorsVisitEveryNodeOnceLoadedAndLeaveRecycledLinks)
+{
+    auto* material = new Material();
+    material->AddRef();
+    DrawGeometry first, second;
+    first.m_property.AddModifier(material);
+    second.m_property.AddModifier(material);
+    const struct
+    {
+        const char* name;
+        float time;
+        bool loading;
+        bool recycle;
+        int visits;
+    } cases[] = {
+        {"at once", 0.0f, false, false, 2},
+        {"timed: 0.5 s at 0.25 s frames", 0.5f, false, false, 6},
+        {"loading first", 0.0f, true, false, 2},
+        {"recycled", 0.0f, false, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Link link;
+        for (DrawGeometry* drawGeometry : {&first, &second})
+        {
+            LinkNode node;
+            node.drawGeometry = drawGeometry;
+            link.AddNode(node);
+        }
+        if (c.loading)
+            link.SetNotReady();
+        std::atomic<int> visits{0};
+        std::atomic<int> gone{0};
+        Frame(
+            [&]
+            {
+                m_thread->AddVisitorLinkWork(&link, CountingVisitor(&visits, &gone, c.time));
+                if (c.recycle)
+                    link.SetRecycleId(Link::kFreeRecycleId);
+            });
+        if (c.loading)
+        {
+            EXPECT_EQ(visits.load(), 0);
+            link.SetReady();
+        }
+        for (int frame = 0; frame < 4; ++frame)
+            Frame();
+        EXPECT_EQ(visits.load(), c.visits);
+    }
+    first.m_property.RemoveModifier(material);
+    second.m_property.RemoveModifier(material);
     material->Release();
 }
 
