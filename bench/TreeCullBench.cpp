@@ -1,6 +1,8 @@
 // Tree culling of a scene of N nodes (links of four nodes in an octree, spread ahead of the
-// camera, a part of them in view): the octree cull into a culling list, then the render keys and their sort
-// by the render step, beside std::sort of N raw 64-bit keys. links: ZorRenderer
+// camera, a part of them in view): the octree cull into a culling list, then the render keys
+// and their sort by the render step, beside std::sort of N raw 64-bit keys.
+
+// links: ZorRenderer
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
