@@ -30,6 +30,7 @@
 #include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Game/GameNotice.h"
+#include "Src/Game/Profile.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/ObjectDesc.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -111,7 +112,8 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
                            const Common::FixedVector3& position, int32_t level, bool withWeapon)
 {
     const CDataSheet_Character* sheet =
-        sheetName ? GetSheet<CDataSheet_Character>(m_session.GetHost().GetSheets(), sheetName) : nullptr;
+        sheetName ? Gnar::GetSheet<CDataSheet_Character>(m_session.GetHost().GetSheets(), sheetName)
+                  : nullptr;
     if (!sheet)
     {
         Common::ShowAssert("Trying to create a character that does not exist!");
@@ -195,8 +197,12 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position)
     }
     if (GetKind() == ECharacterType::Worker && m_iParentDungeon == m_session.GetLocalDungeonIndex() && tell)
         m_session.GetHost().DeliverNotice(NoticeWorkerCreated, notice);
-    // The rules never read the model: its entry is the armour level's (the last past the list).
-    const CDataSheet_Model* model = m_pSheet->Armours.GetAt(std::clamp(m_iArmorLevel, 0, models - 1));
+    // The rules never read the model: its entry is the armour level's (the last past the list),
+    // as the local player's profile shows it.
+    const int32_t entry = std::clamp(m_iArmorLevel, 0, models - 1);
+    const CProfile* profile = m_session.GetHost().GetProfile();
+    const CDataSheet_Model* model =
+        profile ? profile->GetCharacterEntry(m_pSheet, entry) : m_pSheet->Armours.GetAt(entry);
     Gfx::CObjectDesc desc;
     std::snprintf(desc.m_szName, sizeof(desc.m_szName), "%d", m_uId);
     if (model)
@@ -237,7 +243,7 @@ void CActorCharacter::InitCombat(const CDataSheet_Character& sheet, bool withWea
         m_pCombatStats->AddSkillFromSheet(sheet.Skills.GetAt(i));
     if (GetKind() == ECharacterType::Monster)
         m_pCombatStats->AddSkillFromSheet(
-            GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), CCombatStats::kMonsterSkill));
+            Gnar::GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), CCombatStats::kMonsterSkill));
     // The rules take the sheet's own weapon entry: a profile's replacement changes only what is
     // shown.
     const CDataSheet_Weapon* weapon = m_iWeaponLevel >= 0 && m_iWeaponLevel < sheet.Weapons.Count()

@@ -65,7 +65,7 @@ void CActorCharacter::SerializeCombat(ZorRenderer::Serializer& s)
             continue;
         weapon[kSheetNameSize - 1] = '\0';
         const CDataSheet_Weapon* sheet =
-            weapon[0] ? GetSheet<CDataSheet_Weapon>(m_session.GetHost().GetSheets(), weapon) : nullptr;
+            weapon[0] ? Gnar::GetSheet<CDataSheet_Weapon>(m_session.GetHost().GetSheets(), weapon) : nullptr;
         if (weapon[0] && !sheet)
         {
             s.Fail("a unit's weapon does not exist");
@@ -162,7 +162,7 @@ void CActorCharacter::Serialize(ZorRenderer::Serializer s)
         return;
     }
     m_kCombatTarget.m_eKind = static_cast<STarget::EKind>(targetKind);
-    m_pSheet = GetSheet<CDataSheet_Character>(m_session.GetHost().GetSheets(), sheetName);
+    m_pSheet = Gnar::GetSheet<CDataSheet_Character>(m_session.GetHost().GetSheets(), sheetName);
     if (!m_pSheet)
     {
         s.Fail("a unit's sheet does not exist");

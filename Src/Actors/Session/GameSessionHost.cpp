@@ -97,6 +97,11 @@ void CGameSessionHost::RecordMemberDungeon(int32_t memberId, uint8_t dungeonInde
         manager->RecordMemberDungeon(memberId, dungeonIndex);
 }
 
+const CProfile* CGameSessionHost::GetProfile()
+{
+    return m_gameActor.GetProfile();
+}
+
 const PlayerSetup& CGameSessionHost::GetPlayerSetup(int slot)
 {
     static const PlayerSetup s_free;

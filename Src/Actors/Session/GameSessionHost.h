@@ -59,6 +59,7 @@ public:
     // The HUD's floating texts and voice queue are not there yet: nothing is shown.
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}
+    const CProfile* GetProfile() override;
     Common::CRandom& GetCosmeticRandom() override;
     void PlayCharacterSound(const char* name, int32_t octree, const Common::FixedVector3& position) override;
 

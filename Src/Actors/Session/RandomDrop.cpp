@@ -6,6 +6,7 @@
 #include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Serialization/Serializer.h"
+#include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CharacterTypes.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -115,6 +116,12 @@ CLuaParamsInts DropItem(const SDropTable& table, int32_t kind, int8_t parentDung
         Common::ShowAssert("DropItem:: case not in switch");
         return Nothing();
     }
+}
+
+CLuaParamsInts DropItem(const SDropTable& table, const CActorCharacter& character, Common::CRandom& random)
+{
+    return DropItem(table, character.GetKind(), character.GetParentDungeon(), character.GetCurrentDungeon(),
+                    random);
 }
 
 CLuaParamsInts RaidDrop(const SDropTable& table, CActorSession& session, int8_t parentDungeon,

@@ -20,6 +20,7 @@ class Serializer;
 
 namespace Gnar
 {
+class CActorCharacter;
 class CActorSession;
 class CDataSheet_Drop;
 class CDataSheet_Scenario;
@@ -61,6 +62,8 @@ CLuaParamsInts RollRandomDrop(const DropList& list, const SDropTable& table, Com
 // "DropItem:: case not in switch".
 CLuaParamsInts DropItem(const SDropTable& table, int32_t kind, int8_t parentDungeon, int8_t currentDungeon,
                         Common::CRandom& random);
+// The same for a dead unit, by its own kind and dungeons.
+CLuaParamsInts DropItem(const SDropTable& table, const CActorCharacter& character, Common::CRandom& random);
 // The drop of a won raid of a resource kind (4, 5, 6) and difficulty (2, 3, 4) from its raid
 // sheet; in every case the raid's success counts for the parent dungeon.
 CLuaParamsInts RaidDrop(const SDropTable& table, CActorSession& session, int8_t parentDungeon,

@@ -34,6 +34,7 @@ class CActorSession;
 class CLevel;
 class CLuaCoroutine;
 class CLuaParams;
+class CProfile;
 class DataSheetManager;
 struct NetSyncCrcs;
 struct NoticeParams;
@@ -141,5 +142,8 @@ public:
                                     const Common::FixedVector3& /*position*/)
     {
     }
+    // The local player's profile, whose model replacements change what units look like here
+    // (never what they do); null without one.
+    virtual const CProfile* GetProfile() { return nullptr; }
 };
 } // namespace Gnar

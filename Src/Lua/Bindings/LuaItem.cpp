@@ -1,5 +1,8 @@
 // The script functions of items carried through transport orders, and loot; a function not built yet says so
 // once and answers its default.
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/RandomDrop.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 
@@ -69,9 +72,21 @@ int dkEquipTransportItem(lua_State* L)
 {
     return LuaStub(L, "dkEquipTransportItem", "0");
 }
+// (character): the loot of the dead unit, its values as separate results; none for an id that
+// is no unit.
 int dkCharacterDeathDrop(lua_State* L)
 {
-    return LuaStub(L, "dkCharacterDeathDrop", "");
+    CLuaArgs args(L, "dkCharacterDeathDrop");
+    args.Check(1, 1, "n");
+    CActorSession* world = args.World();
+    const CActorCharacter* character = args.Character(1);
+    if (!world || !character)
+        return args.PushNothing();
+    CLuaParamsInts pack = DropItem(world->GetDropTable(), *character, world->GetRandom());
+    if (pack.GetNumParams() == 0)
+        return args.PushNothing();
+    pack.Push(L);
+    return pack.GetNumParams();
 }
 int dkRaidDrop(lua_State* L)
 {

@@ -1,6 +1,6 @@
 -- The move coroutine every character runs for its whole life, and the skill a character's death
 -- starts. The game resumes them when a move or the death asks for it; until the movement
--- functions come, a character's move waits and its death is only recorded.
+-- functions come, a character's move waits and its death only rolls its loot and is recorded.
 
 -- Characters whose move coroutine was stopped, by id: how many times.
 MoveStops = {}
@@ -17,9 +17,12 @@ end
 
 -- The characters that started dying, in that order.
 DyingCharacters = {}
+-- The loot each dying character left, by id: the values of its roll, none for no loot.
+DeathDrops = {}
 
 function SkillDead(characterId)
 	table.insert(DyingCharacters, characterId)
+	DeathDrops[characterId] = { dkCharacterDeathDrop(characterId) }
 	while true do
 		coroutine.yield()
 	end

@@ -246,6 +246,7 @@ public:
         m_kTexts.push_back({character.GetId(), text, colour});
         Log("Gui::CharacterText", static_cast<float>(character.GetId()));
     }
+    const Gnar::CProfile* GetProfile() override { return m_pProfile; }
     void QueueVoiceMessage(const char* key, float seconds) override
     {
         m_kVoices.push_back({key, seconds});
@@ -267,6 +268,8 @@ public:
     std::vector<std::string> m_kStats;
     // The statistics the game events go on to, as in the game, when a test gives them.
     Gnar::CSteamStats* m_pStats = nullptr;
+    // The local player's profile when a test gives one.
+    const Gnar::CProfile* m_pProfile = nullptr;
     Common::CRandom m_random;
     // Draws of presentation only: never the shared generator.
     Common::CRandom m_cosmetic;

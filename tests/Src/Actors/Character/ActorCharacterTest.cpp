@@ -15,7 +15,10 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
+#include "Src/Game/Profile.h"
+#include "Src/Gfx/Object.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
@@ -335,6 +338,42 @@ TEST_F(ActorCharacterTest, TheFifthAvatarKilledByTheLocalDungeonSetsTheAchieveme
     killAvatar(*killer, false);
     EXPECT_TRUE(achieved());
     EXPECT_EQ(steam.GetStats()->GetAvatarsKilled(), 5);
+}
+
+TEST_F(ActorCharacterTest, TheProfilesModelReplacementChangesOnlyWhatIsShown)
+{
+    auto* warrior = GetSheet<CDataSheet_Character>(&m_manager, "Warrior.character");
+    auto* own = GetSheet<CDataSheet_Model>(&m_manager, "Warrior.model");
+    auto* imp = GetSheet<CDataSheet_Model>(&m_manager, "Imp.model");
+    ASSERT_TRUE(warrior && own && imp);
+    // Three armour entries: the third is the one a profile may replace.
+    ASSERT_TRUE(warrior->Armours.Append(own));
+    ASSERT_TRUE(warrior->Armours.Append(own));
+    CProfile profile(&m_manager);
+    ModelReplacements replacements;
+    replacements.Set(warrior, imp);
+    profile.SetModelReplacements(replacements);
+    auto shown = [](const CActorCharacter* unit)
+    {
+        return unit && unit->GetRenderObject() ? std::string(unit->GetRenderObject()->GetDesc().m_szModelFile)
+                                               : "";
+    };
+
+    CActorCharacter* plain = Spawn("Warrior.character", 1, 1, 2);
+    m_host.m_pProfile = &profile;
+    CActorCharacter* replaced = Spawn("Warrior.character", 1, 1, 2);
+    CActorCharacter* second = Spawn("Warrior.character", 1, 1, 1);
+    m_host.m_pProfile = nullptr;
+    EXPECT_EQ(shown(plain), "models/units/warrior.mdl");
+    EXPECT_EQ(shown(replaced), "models/units/imp.mdl");
+    EXPECT_EQ(shown(second), "models/units/warrior.mdl");
+    // The rules see the same unit.
+    EXPECT_EQ(replaced->GetMaxHealth(), plain->GetMaxHealth());
+    EXPECT_EQ(replaced->GetCombatStats()->GetSyncTerm(), plain->GetCombatStats()->GetSyncTerm());
+    for (int32_t type = 0; type < CCombatStats::kDamageTypes; ++type)
+        EXPECT_EQ(replaced->GetCombatStats()->GetDamageTakenPercent(type),
+                  plain->GetCombatStats()->GetDamageTakenPercent(type))
+            << type;
 }
 
 TEST_F(ActorCharacterTest, SumsAddTheUnitsFieldsAndItsPosition)

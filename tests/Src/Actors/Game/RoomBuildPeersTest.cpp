@@ -3,7 +3,8 @@
 // workers (their build script stood in for by the test, inside the simulation step) dig its
 // vestibule hall and build the room, and both peers keep equal sums and equal grids at every
 // step. With a squad slot ordered beside the room, both peers pay alike, reach the same room and
-// dig achievements and roll the same drop; only the ordering peer hears of it.
+// dig achievements, and a monster damaged to death rolls the same drop in its death script;
+// only the ordering peer hears of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaParams.h"
+#include "Src/Lua/LuaTestSupport.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/Request/Build/BuildOrderCalls.h"
@@ -32,8 +34,6 @@
 #include "Support/AssertCapture.h"
 #include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
-#include "lauxlib.h"
-#include "lualib.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -226,15 +226,22 @@ protected:
         }
     }
 
+    // The first navigable cell of the dungeon's grid (in index order), -1 for none.
+    static int32_t OpenCell(const CActorDungeon& dungeon)
+    {
+        const CNavMap* grid = dungeon.GetGrid();
+        for (int32_t cell = 0; grid && cell < grid->GetCellCount(); ++cell)
+            if (grid->GetCells()[cell].IsNavigable())
+                return cell;
+        return -1;
+    }
+
     static void SpawnWorkers(CActorSession& world, int8_t index)
     {
         CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(index);
-        const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
-        ASSERT_NE(grid, nullptr);
-        int32_t open = 0;
-        while (open < grid->GetCellCount() && !grid->GetCells()[open].IsNavigable())
-            ++open;
-        ASSERT_LT(open, grid->GetCellCount()) << "dungeon " << int(index) << " has no open cell";
+        ASSERT_NE(dungeon, nullptr);
+        const int32_t open = OpenCell(*dungeon);
+        ASSERT_GE(open, 0) << "dungeon " << int(index) << " has no open cell";
         for (int i = 0; i < kWorkersPerDungeon; ++i)
             dungeon->AddAvailableWorker(world.SpawnCharacter(index, open, "Imp.character", index, 0, 0));
         TestSupport::SetStock(dungeon->GetEconomy(), ItemMaterial, kStartMaterial);
@@ -427,18 +434,6 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 
-// The values of a drop pack, or "none".
-std::string DropText(CLuaParamsInts& pack, lua_State* L)
-{
-    if (pack.GetNumParams() == 0)
-        return "none";
-    pack.Push(L);
-    const std::string text =
-        std::to_string(lua_tointeger(L, -2)) + "," + std::to_string(lua_tointeger(L, -1));
-    lua_settop(L, 0);
-    return text;
-}
-
 TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlikeOnBothPeers)
 {
     auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
@@ -462,31 +457,39 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     Prepare(mesh);
     constexpr int32_t kStartGold = 50;
     constexpr size_t kDropStep = 30;
-    std::vector<std::vector<std::string>> drops(mesh.Size());
-    lua_State* L = luaL_newstate();
+    std::vector<uint16_t> monsters(mesh.Size(), 0);
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         CGamePeer& peer = mesh[i];
-        // Each player dungeon also starts with gold for a squad slot.
+        // Each player dungeon also starts with gold for a squad slot; a monster of dungeon 2
+        // stands in the central zone.
         auto started = peer.m_kHost.m_fnOnDungeonStarted;
-        peer.m_kHost.m_fnOnDungeonStarted = [started](CActorSession& world, CActorDungeon& dungeon)
+        uint16_t& monster = monsters[i];
+        peer.m_kHost.m_fnOnDungeonStarted = [started, &monster](CActorSession& world, CActorDungeon& dungeon)
         {
             started(world, dungeon);
             if (auto* player = dynamic_cast<CActorPlayerDungeon*>(&dungeon))
                 TestSupport::SetStock(player->GetEconomy(), ItemArtifact, kStartGold);
+            if (dungeon.GetIndex() == 0)
+            {
+                const CActorCharacter* made =
+                    world.SpawnCharacter(2, OpenCell(dungeon), "Warrior.character", 0, 0, 0);
+                ASSERT_NE(made, nullptr);
+                monster = made->GetId();
+            }
         };
-        // A monster of dungeon 2 falls in the central zone at one play step: its drop is rolled
-        // in the step. (The real death of a unit comes with the characters' health.)
+        // The monster is damaged to death at one play step: its death script rolls its drop in
+        // the next.
         auto stepped = peer.m_fnOnStep;
         SPeerRun& run = m_runs[i];
-        peer.m_fnOnStep = [stepped, &run, &drops, i, L](CActorSession& world)
+        peer.m_fnOnStep = [stepped, &run, &monster](CActorSession& world)
         {
             stepped(world);
-            if (run.m_kGridSums.size() == kDropStep)
-            {
-                CLuaParamsInts pack = DropItem(world.GetDropTable(), 3, 2, 0, world.GetRandom());
-                drops[i].push_back(DropText(pack, L));
-            }
+            if (run.m_kGridSums.size() != kDropStep)
+                return;
+            CActorCharacter* victim = world.GetCharacterById(monster);
+            ASSERT_NE(victim, nullptr);
+            victim->AdjustHealth(-victim->GetMaxHealth(), false);
         };
     }
     ASSERT_TRUE(mesh.Connect());
@@ -516,7 +519,13 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     { return world.GetPlayerDungeon(dungeon)->GetEconomy().GetSquadSlots(); };
     ASSERT_TRUE(mesh.RunUntil(
         [&] { return AllBuilt(mesh, dungeon) && slots(hostWorld) == 2 && slots(clientWorld) == 2; }, 4000));
-    ASSERT_TRUE(mesh.RunUntil([&] { return !drops[0].empty() && !drops[1].empty(); }, 400));
+    auto drop = [&](size_t peer)
+    {
+        return LuaTest::Eval(mesh[peer].m_kLua.GetState(), "DeathDrops[" + std::to_string(monsters[peer]) +
+                                                               "] and table.concat(DeathDrops[" +
+                                                               std::to_string(monsters[peer]) + "], ',')");
+    };
+    ASSERT_TRUE(mesh.RunUntil([&] { return drop(0) != "nil" && drop(1) != "nil"; }, 400));
 
     const uint32_t kitchen = Common::Crc32String(kRoomName, 0xFFFFFFFFu);
     for (size_t i = 0; i < mesh.Size(); ++i)
@@ -547,8 +556,11 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     EXPECT_EQ(hostOwn.GetAchievementRows().GetRow(2)[roomRow + 1]->m_iValue,
               clientOwn.GetAchievementRows().GetRow(2)[roomRow + 1]->m_iValue);
     EXPECT_EQ(hostOwn.GetEconomy().GetSyncSum(), clientOwn.GetEconomy().GetSyncSum());
-    ASSERT_EQ(drops[0].size(), 1u);
-    EXPECT_EQ(drops[0], drops[1]) << "the same roll on the shared generator";
+    EXPECT_NE(monsters[0], 0);
+    EXPECT_EQ(monsters[0], monsters[1]);
+    EXPECT_EQ(drop(0), drop(1)) << "the same roll on the shared generator";
+    EXPECT_TRUE(drop(0) == "" || drop(0) == "1,5")
+        << drop(0) << ": the sample scenario's monster drop or none";
 
     // Only the ordering peer hears of it: notice 33, the squad label, the statistics.
     auto notices33 = [](const CGamePeer& peer)
@@ -588,6 +600,5 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     }
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
-    lua_close(L);
 }
 } // namespace
