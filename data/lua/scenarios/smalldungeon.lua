@@ -41,7 +41,7 @@ DungeonSites = {
 StartingWorkers = 2
 WorkerSheet = "Imp"
 -- The hall costs nothing: it is ordered before anything is paid for.
-HallRoom = "hall"
+local HallSheet = "hall"
 
 -- The workers each player dungeon started with, by dungeon index, in the order they came.
 StartingWorkerIds = {}
@@ -70,7 +70,7 @@ function StartDungeon(dungeonIndex)
 	local site = DungeonSites[dungeonIndex]
 	if site then
 		GiveStartingWorkers(dungeonIndex, site)
-		dkAddRoomBuildRequest(HallRoom, dungeonIndex, site.hall, site.hallAngle, false)
+		dkAddRoomBuildRequest(HallSheet, dungeonIndex, site.hall, site.hallAngle, false)
 	end
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
