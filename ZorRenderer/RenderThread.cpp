@@ -12,10 +12,12 @@
 #include "Platform/Window/PumpHook.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferWorker.h"
+#include "ZorRenderer/CullingHelper.h"
 #include "ZorRenderer/DeviceWorker.h"
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
+#include "ZorRenderer/Property.h"
 #include "ZorRenderer/RenderWorker.h"
 #include "ZorRenderer/TargetWorker.h"
 
@@ -45,6 +47,8 @@ RenderThread::RenderThread()
     : m_pLoadingThread(std::make_unique<LoadingThread>(*this)),
       m_pProcessThread(std::make_unique<ProcessThread>(*this))
 {
+    m_pCullingHelper = std::make_unique<CullingHelper>();
+    m_pSharedProperty = std::make_unique<Property>();
     m_queuedEvent.Create(false);
     m_frameRunEvent.Create(false);
     m_pLoadingThread->Launch();

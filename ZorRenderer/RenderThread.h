@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Common/Thread.h"
 #include "Platform/Window/RenderWindow.h"
 #include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/CullingList.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/QueryRegistry.h"
 #include "ZorRenderer/Worker.h"
@@ -24,6 +26,10 @@ namespace ZorRenderer
 {
 class Bucket;
 class CAnimManager;
+class Camera;
+class CullingHelper;
+class DrawGeometry;
+class RenderStep;
 class Geometry;
 class LOctreeRoot;
 struct AttachLinkToLinkDesc;
@@ -46,6 +52,8 @@ class LoadingThread;
 class ProcessThread;
 
 using RenderWorkerBase = WorkerBase<Renderer>;
+// Changes a camera copy before it culls or draws (a shadow camera from the main one, say).
+using CameraModifier = std::function<void(Camera&)>;
 
 class RenderThread : public Common::CThread
 {
@@ -283,6 +291,40 @@ public:
     void SetAnimManager(CAnimManager* manager) { m_pAnimManager = manager; }
     CAnimManager* GetAnimManager() const { return m_pAnimManager; }
 
+    // Tree and immediate drawing (RenderThreadTree.cpp, TreeWorker.h). Culls the null-ended
+    // octree array against the camera on the calling thread (the roots locked in array order)
+    // into a culling list and queues the step's draw of what is visible, in render-key order.
+    // False when rendering is off or no list could be had ("an array of scene must be given"
+    // for none). A caller finding every list held waits while one held by an already ended
+    // frame comes back, else gets false at once (logged).
+    bool AddRenderTreeWork(LOctreeRoot* const* octrees, Camera* camera, const CameraModifier& cameraModifier,
+                           const RenderStep& step, bool updateAnimations, uint8_t cullNodes,
+                           const CullingList::Culler& culler, const CullingList::LinkFilter& filter,
+                           uint32_t value);
+    // The list culled for the step, or the frame's main culling list it shares; the roots are
+    // left locked. Null ("No camera : can't cull") without a camera or a list.
+    CullingList* AcquireCullingList(LOctreeRoot* const* octrees, Camera* camera,
+                                    const CameraModifier& cameraModifier, const RenderStep& step,
+                                    bool updateAnimations, uint8_t cullNodes,
+                                    const CullingList::Culler& culler, const CullingList::LinkFilter& filter);
+    // Collects the step's items from the list and queues their draw.
+    bool QueueDrawTree(Camera* camera, const RenderStep& step, CullingList* list,
+                       const CameraModifier& cameraModifier, uint32_t value);
+    // One draw geometry drawn at once with the shared property (and the camera).
+    bool AddRenderImmediateWork(const DrawGeometry* drawGeometry);
+    bool AddRenderImmediateWork(const Camera* camera, const DrawGeometry* drawGeometry);
+    // The properties of the link states' nodes updated for the camera, under the caller's lock,
+    // while its state word is 1.
+    bool UpdateProperties(const Camera& camera, std::vector<uint32_t> values,
+                          const std::vector<LinkState>* states, const std::atomic<uint32_t>* stateWord,
+                          Common::CMutex* lock, float frameDelta, float frameTime);
+    // The frame's main culling lists go back to the helper on the render thread.
+    void ClearMainDefaultCullers();
+    CullingHelper& GetCullingHelper();
+    // The property every tree draw starts from.
+    Property& GetSharedProperty() { return *m_pSharedProperty; }
+    size_t GetMainCullerCount() const { return m_mainCullers.size(); }
+
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.
     void Release();
@@ -338,9 +380,13 @@ private:
     void FreeStoppedReferences();
 
     void ReportDefaultOrphanBucket(const Bucket* bucket) const;
+    CullingList* TakeCullingList();
 
     uint8_t m_renderingEnabled = 1;
     CAnimManager* m_pAnimManager = nullptr;
+    std::unique_ptr<CullingHelper> m_pCullingHelper;
+    std::unique_ptr<Property> m_pSharedProperty;
+    std::vector<CullingList*> m_mainCullers;
     Renderer* m_pRenderer = nullptr;
     std::unique_ptr<LoadingThread> m_pLoadingThread;
     std::unique_ptr<ProcessThread> m_pProcessThread;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSampleSheets.h"
 #include "BenchSessionHost.h"
 #include "Common/Random.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
@@ -37,37 +38,9 @@ void UnitCounts(benchmark::internal::Benchmark* benchmark)
         benchmark->Arg(units);
 }
 
-// The sample sheets built into the databases of a temporary data folder, and a manager on them.
-struct SSampleSheets
-{
-    SSampleSheets()
-    {
-        folder = std::filesystem::temp_directory_path() / ("vorlund_step_bench_" + std::to_string(getpid()));
-        std::vector<std::string> paths;
-        for (const auto& entry : std::filesystem::directory_iterator(VORLUND_SOURCE_DIR "/data/datasheet"))
-            if (entry.path().extension() == ".sheets")
-                paths.push_back(entry.path().string());
-        std::sort(paths.begin(), paths.end());
-        std::vector<SheetTool::SourceSheet> sources;
-        std::string error;
-        if (!SheetTool::ParseSheetFiles(paths, sources, error))
-            return;
-        SheetTool::BuiltDatabases built = SheetTool::BuildSheetDatabases("datasheet/Default", sources);
-        for (SheetTool::DataFile* file : {built.tableOfContents.get(), built.contents.get()})
-            SheetTool::SaveBytes((folder / file->name).string(), SheetTool::WriteDatabase(*file));
-        Common::GetDataProvider().SetDataFolder(folder.string().c_str());
-        manager.Init(&language);
-    }
-    ~SSampleSheets() { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path folder;
-    Gnar::LanguageContext language;
-    Gnar::DataSheetManager manager;
-};
-
 Gnar::DataSheetManager* SampleSheets()
 {
-    static SSampleSheets s_sheets;
+    static SBenchSampleSheets s_sheets("vorlund_step_bench");
     return &s_sheets.manager;
 }
 

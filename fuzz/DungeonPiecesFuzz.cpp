@@ -1,8 +1,8 @@
 // Fuzz target of the saved pieces of a player dungeon and the world: the build order's base
 // body, the economy, the crafter's queue, the spell book, the scenario state, the repair and
-// transport orders, the achievement rows and the drop table. The first byte picks the piece, the rest is its
-// saved form. Whatever they hold, the read keeps its counts within their bounds and the piece writes itself
-// again.
+// transport orders, the achievement rows, the drop table and a unit's combat record. The first byte picks the
+// piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their bounds and
+// the piece writes itself again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,12 +13,17 @@
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "FuzzSupport.h"
 #include "SerializedBytes.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/QuietSessionHost.h"
 #include "Src/Actors/Session/RandomDrop.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
@@ -36,6 +41,7 @@ enum EPiece : uint8_t
     PieceTransport,
     PieceAchievements,
     PieceDropTable,
+    PieceCombat,
     PieceCount
 };
 
@@ -52,6 +58,17 @@ struct SDropTablePiece
     void Serialize(ZorRenderer::Serializer s) { Gnar::SerializeDropTable(m_table, s); }
 };
 
+// A unit's combat record in a world without sheets: every saved skill is dropped, and the
+// cooldown positions and bags are checked all the same.
+struct SCombatPiece
+{
+    Gnar::CQuietSessionHost m_host;
+    Gnar::CActorSession m_world{m_host};
+    Gnar::CActorCharacter m_unit{m_world};
+    Gnar::CCombatStats m_stats{m_world, m_unit};
+    void Serialize(ZorRenderer::Serializer s) { m_stats.Serialize(s); }
+};
+
 template <typename T> std::string Written(T& piece)
 {
     std::string bytes;
@@ -59,13 +76,15 @@ template <typename T> std::string Written(T& piece)
     return bytes;
 }
 
-template <typename T> void Read(T& piece, const uint8_t* data, size_t size)
+// Whether the read succeeded; the piece writes itself again either way.
+template <typename T> bool Read(T& piece, const uint8_t* data, size_t size)
 {
     std::string copy(reinterpret_cast<const char*>(data), size);
     ZorRenderer::IOSTreamExistingMemory stream(copy.data(), uint32_t(copy.size()), false, true);
     ZorRenderer::SerializationManager manager;
-    manager.SerializeRoot(piece, &stream);
+    const bool read = manager.SerializeRoot(piece, &stream);
     Written(piece);
+    return read;
 }
 
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
@@ -96,6 +115,13 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     drops.m_table.m_aDig.Add(Gnar::CRandomDrop{1, 20, 3});
     drops.m_table.m_aHero.Add(Gnar::CRandomDrop{3, 50, 6});
     seeds.Add("drops", std::string(1, char(PieceDropTable)) + Written(drops));
+    SCombatPiece combat;
+    const Gnar::CDataSheet_Character sheet;
+    combat.m_stats.Init(sheet);
+    combat.m_stats.SetHitModifier(-1, 10);
+    combat.m_stats.SetDamageDOT(Gnar::EDamageType::Poison, -1, 4, true);
+    combat.m_stats.AddAggro(combat.m_unit, 12);
+    seeds.Add("combat", std::string(1, char(PieceCombat)) + Written(combat));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -179,6 +205,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Gnar::CTransportRequest transport;
         Read(transport, data, size);
         transport.IsFinished();
+        break;
+    }
+    case PieceCombat:
+    {
+        SCombatPiece combat;
+        const bool read = Read(combat, data, size);
+        // Without sheets no skill survives the read, and so no cooldown does.
+        if (combat.m_stats.GetSkills().Count() != 0 || combat.m_stats.GetCooldowns().Count() != 0)
+            std::abort();
+        // A record that was read whole steps on (a world whose read failed is discarded).
+        if (read)
+            combat.m_stats.GetSyncTerm();
         break;
     }
     default:

@@ -267,6 +267,9 @@ public:
     // Draw calls made since the device was made, and the camera of the draws under way.
     uint32_t GetDrawCount() const { return m_drawCount; }
     PropertyModifier* GetCamera() const { return m_pCamera; }
+    // The property of the tree or immediate draw under way, null between draws.
+    void SetCurrentProperty(Property* property) { m_pCurrentProperty = property; }
+    Property* GetCurrentProperty() const { return m_pCurrentProperty; }
     // The thread that made the device; device reads from any other are refused.
     bool IsDeviceThread() const;
 
@@ -395,6 +398,7 @@ private:
     std::function<void(uint32_t)> m_sleep;
     // The camera of the draws under way, the matrix-pointer scratch, the draw calls made.
     PropertyModifier* m_pCamera = nullptr;
+    Property* m_pCurrentProperty = nullptr;
     std::vector<const float*> m_matrixPointers;
     uint32_t m_drawCount = 0;
     uint32_t m_deviceThread = 0;

@@ -39,21 +39,8 @@ std::vector<uint8_t> SourceEntryZero(const std::string& path)
     return {};
 }
 
-class SampleLinkEndToEndTest : public RenderTest::RenderThreadFixture
+class SampleLinkEndToEndTest : public RenderTest::SampleDataThreadFixture
 {
-protected:
-    void SetUp() override
-    {
-        RenderThreadFixture::SetUp();
-        m_previous = GetRendererDataProvider().GetDataFolder();
-        GetRendererDataProvider().SetDataFolder(VORLUND_BINARY_DIR "/data");
-    }
-    void TearDown() override
-    {
-        RenderThreadFixture::TearDown();
-        GetRendererDataProvider().SetDataFolder(m_previous.c_str());
-    }
-    std::string m_previous;
 };
 } // namespace
 

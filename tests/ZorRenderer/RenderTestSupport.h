@@ -21,6 +21,7 @@
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
 #include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/RendererDataProvider.h"
 
 namespace RenderTest
 {
@@ -265,8 +266,38 @@ protected:
         ASSERT_TRUE(WaitUntil([&ran] { return ran.load(); }));
     }
 
+    // A frame of the given seconds; what is queued goes in after its begin. Ends frames until
+    // everything queued ran.
+    void Frame(float seconds, const std::function<void()>& queue = nullptr)
+    {
+        m_thread->AddBeginSceneWork(seconds, 0.0f);
+        if (queue)
+            queue();
+        m_thread->AddEndSceneWork();
+        Flush();
+    }
+
     ZorRenderer::Renderer m_renderer;
     std::shared_ptr<Platform::Gpu::NullGpuSettings> m_settings;
     std::unique_ptr<ZorRenderer::RenderThread> m_thread;
+};
+
+// The same, reading the sample data the build made.
+class SampleDataThreadFixture : public RenderThreadFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderThreadFixture::SetUp();
+        m_previousData = ZorRenderer::GetRendererDataProvider().GetDataFolder();
+        ZorRenderer::GetRendererDataProvider().SetDataFolder(VORLUND_BINARY_DIR "/data");
+    }
+    void TearDown() override
+    {
+        RenderThreadFixture::TearDown();
+        ZorRenderer::GetRendererDataProvider().SetDataFolder(m_previousData.c_str());
+    }
+
+    std::string m_previousData;
 };
 } // namespace RenderTest

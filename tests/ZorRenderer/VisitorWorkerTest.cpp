@@ -52,15 +52,8 @@ struct CountingVisitor : PropertyVisitor
 class VisitorWorkerTest : public RenderThreadFixture
 {
 protected:
-    // A frame of 0.25 s; what is queued goes in after its begin.
-    void Frame(const std::function<void()>& queue = nullptr)
-    {
-        m_thread->AddBeginSceneWork(kFrame, 0.0f);
-        if (queue)
-            queue();
-        m_thread->AddEndSceneWork();
-        Flush();
-    }
+    // A frame of 0.25 s.
+    void Frame(const std::function<void()>& queue = nullptr) { RenderThreadFixture::Frame(kFrame, queue); }
 };
 
 TEST_F(VisitorWorkerTest, ATimedVisitorRunsUntilItsTimeIsUpThenGoes)

@@ -4,3 +4,5 @@ target_link_libraries(${exe} PRIVATE ZLIB::ZLIB)
 # The OpenGL test reads its window back from the X server.
 find_package(X11 REQUIRED)
 target_link_libraries(${exe} PRIVATE X11::X11)
+# The tree end-to-end test draws with the sample effects the effect tool builds.
+add_dependencies(${exe} sample_effects)

@@ -21,6 +21,13 @@ constexpr int32_t kSkillNameSize = 48;
 // More skills and cooldowns than any unit holds: a count past it is a damaged save.
 constexpr int32_t kMaxSavedSkills = 256;
 constexpr int32_t kMaxSavedCooldowns = 1024;
+// Seconds a unit's timers may hold: finite, not negative, and far within what an int32 holds.
+constexpr float kMaxSeconds = 1.0e6f;
+
+bool IsSecondCount(float seconds)
+{
+    return seconds >= 0.0f && seconds <= kMaxSeconds; // false for NaN as well
+}
 } // namespace
 
 void CDOTInfo::Serialize(ZorRenderer::Serializer s)
@@ -61,6 +68,13 @@ void CCombatStats::Serialize(ZorRenderer::Serializer& s)
     if (s.HasFailed())
         return;
     s.SerializeFloat(&m_fOverTimeTimer);
+    // The sum truncates these to integers: a read value must fit.
+    if (s.IsReading() && !s.HasFailed() &&
+        (!IsSecondCount(m_fOverTimeTimer) || !IsSecondCount(m_fAttackInterval)))
+    {
+        s.Fail("a unit's over-time timer or attack interval is out of range");
+        return;
+    }
     SerializeBags(s);
     s.SerializeArray(m_aAggro);
 }
@@ -130,6 +144,11 @@ void CCombatStats::SerializeCooldowns(ZorRenderer::Serializer& s, const Common::
         s.SerializeInteger(&position);
         if (!s.IsReading() || s.HasFailed())
             continue;
+        if (!IsSecondCount(entry.m_fElapsed))
+        {
+            s.Fail("a unit's cooldown time is out of range");
+            return;
+        }
         if (position < 0 || position >= kept.Count())
         {
             s.Fail("a unit's cooldown names no skill of the unit");

@@ -1,5 +1,7 @@
 // The script functions of a player dungeon's economy: mana, reputation, stock, tech points, squads and
 // workers; a function not built yet says so once and answers its default.
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 
@@ -49,9 +51,14 @@ int dkGetItemQty(lua_State* L)
 {
     return LuaStub(L, "dkGetItemQty", "0");
 }
+// (dungeon, delta): the storehouse count changes by delta, unclamped; the stock rooms follow.
 int dkAlterStorehouses(lua_State* L)
 {
-    return LuaStub(L, "dkAlterStorehouses", "");
+    CLuaArgs args(L, "dkAlterStorehouses");
+    args.Check(2, 2, "nn");
+    if (CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1)))
+        dungeon->GetEconomy().AlterStorehouses(args.Int(2));
+    return 0;
 }
 int dkAlterTreasurePits(lua_State* L)
 {
@@ -73,9 +80,16 @@ int dkGetTreasureSpace(lua_State* L)
 {
     return LuaStub(L, "dkGetTreasureSpace", "0");
 }
+// (dungeon, item type, quantity [, record event]): stores up to the room there is; the event is
+// recorded unless exactly four arguments end with nil or false.
 int dkStoreItem(lua_State* L)
 {
-    return LuaStub(L, "dkStoreItem", "");
+    CLuaArgs args(L, "dkStoreItem");
+    args.Check(3, -1, "nnn");
+    const bool record = args.Count() == 4 ? args.Truth(4) : true;
+    if (CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1)))
+        dungeon->GetEconomy().StoreItem(args.Int(3), args.Int(2), record);
+    return 0;
 }
 int dkTakeItem(lua_State* L)
 {

@@ -24,8 +24,10 @@ function SkillBuild(worker, request)
 	return 0
 end
 
--- The skill ends, or is cut short: the worker lets its orders go and is idle again.
+-- The skill ends, or is cut short: the worker lets its orders go and is idle again. What it dug
+-- may open the way to orders that waited for it: every order of its dungeon is offered again.
 function SkillBuildCancel(worker)
 	dkUnregisterWorker(worker)
+	dkSetAllTempUnavailable(dkGetParentDungeon(worker), false)
 	dkAddAvailableWorker(worker)
 end

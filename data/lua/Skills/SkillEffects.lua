@@ -73,6 +73,22 @@ function EffectHaste(source, target, percent)
 	dkResetCombatSpeedMod(target, slot)
 end
 
+-- Stoneskin: the unit's own permanent skill; it resists value 1 more physical damage while it
+-- holds the skill.
+function EffectStoneskin(source, target, resistance)
+	local slot = dkSetCombatResistanceMod(EDamageType.Physical, target, resistance, -1)
+	while true do
+		local action, newResistance = WaitForUpdate(nil)
+		if action == ESkillUpdate.Cancel then
+			break
+		end
+		if action == ESkillUpdate.Update then
+			dkSetCombatResistanceMod(EDamageType.Physical, target, newResistance, slot)
+		end
+	end
+	dkResetCombatResistanceMod(EDamageType.Physical, target, slot)
+end
+
 -- Aggression: a monster's hit makes it more aggressive at once; nothing stays.
 function EffectAgressHit(source, target, amount)
 	dkAdjustAgressiveness(target, amount)

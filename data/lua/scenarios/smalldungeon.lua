@@ -29,14 +29,49 @@ local function GiveStartingStock(dungeonIndex)
 	dkStoreItem(dungeonIndex, ItemMaterial, StartingMaterial, false)
 end
 
+-- Where each player dungeon's workers start, on the first open cell of its level, and where its
+-- hall goes: a placement whose gateway opens on rock, so that the hall's order comes with a
+-- vestibule for the workers to dig. Dungeons 3 and 4 stand on the ground of 1 and 2.
+DungeonSites = {
+	[1] = { workers = 330, hall = 269, hallAngle = 270 },
+	[2] = { workers = 264, hall = 210, hallAngle = 90 },
+	[3] = { workers = 330, hall = 269, hallAngle = 270 },
+	[4] = { workers = 264, hall = 210, hallAngle = 90 },
+}
+StartingWorkers = 2
+WorkerSheet = "Imp"
+-- The hall costs nothing: it is ordered before anything is paid for.
+local HallSheet = "hall"
+
+-- The workers each player dungeon started with, by dungeon index, in the order they came.
+StartingWorkerIds = {}
+
+local function GiveStartingWorkers(dungeonIndex, site)
+	local ids = {}
+	for i = 1, StartingWorkers do
+		local id = dkSpawn(WorkerSheet, dungeonIndex, dungeonIndex, site.workers)
+		if id ~= -1 then
+			dkAddAvailableWorker(id)
+			table.insert(ids, id)
+		end
+	end
+	StartingWorkerIds[dungeonIndex] = ids
+end
+
 -- Player dungeons whose start script went on after its first step, in that order.
 ResumedDungeons = {}
 
--- Each player dungeon starts when play starts. The script runs under the dungeon's root
--- coroutine: it waits for the next step, where the game resumes it, and then goes on.
+-- Each player dungeon starts when play starts: its stock, its workers and the order of its
+-- hall. The script runs under the dungeon's root coroutine: it waits for the next step, where
+-- the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
 	GiveStartingStock(dungeonIndex)
+	local site = DungeonSites[dungeonIndex]
+	if site then
+		GiveStartingWorkers(dungeonIndex, site)
+		dkAddRoomBuildRequest(HallSheet, dungeonIndex, site.hall, site.hallAngle, false)
+	end
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
 	return 0

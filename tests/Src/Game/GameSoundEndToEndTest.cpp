@@ -103,9 +103,11 @@ TEST(GameSoundEndToEnd, MenuMusicReachesTheDiskOutputAfterItsWait)
         waitPeak = std::max(waitPeak, std::fabs(left[i]));
     EXPECT_EQ(waitPeak, 0.0f);
 
-    // After the wait and the fade: the tone at the music volume of the configuration (0.6).
-    const size_t from = size_t(kRate * 1.3);
-    const size_t to = size_t(kRate * 1.8);
+    // After the wait and the fade: the tone at the music volume of the configuration (0.6). The
+    // output may run ahead of the frames on a busy machine, never behind, so the full tone is
+    // looked for in the last half second but one buffer, written well after the fade ended.
+    const size_t to = left.size() - size_t(kRate * 0.1);
+    const size_t from = to - size_t(kRate * 0.5);
     float peak = 0.0f;
     int crossings = 0;
     for (size_t i = from; i < to; ++i)

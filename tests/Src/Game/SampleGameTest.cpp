@@ -60,6 +60,8 @@ protected:
         m_pPeer =
             std::make_unique<GameTest::CGamePeer>(*m_pSheets, NetTest::MakeZorNetSession("Joining", now));
         m_pPeer->m_kHost.m_bGiveWalkers = false;
+        // The joining peer stands on the levels the program's world stands on.
+        m_pPeer->m_kHost.m_bOnGameLevel = true;
         auto* joining = dynamic_cast<CNetSessionZorNet*>(m_pPeer->m_pSession);
         ASSERT_TRUE(joining->Join(0, "127.0.0.1", session->GetLocalPort()));
         ASSERT_TRUE(RunUntil(

@@ -233,11 +233,12 @@ TEST_F(CharacterSkillTest, AddingRemovingAndPermanentSkills)
     const int fxBefore = fx.GetFxCount();
     // The heal's fx goes on the unit once: a second add of the sheet adds nothing.
     const CDataSheet_Skill* heal = GetSheet<CDataSheet_Skill>(&m_manager, "Heal.skill");
+    const int32_t own = stats.GetSkills().Count();
     stats.AddSkillFromSheet(heal);
     stats.AddSkillFromSheet(heal);
-    EXPECT_EQ(stats.GetSkills().Count(), 2);
+    EXPECT_EQ(stats.GetSkills().Count(), own + 1);
     EXPECT_EQ(fx.GetFxCount(), fxBefore + 1);
-    const int32_t fxId = stats.GetSkills()[1]->GetFxId();
+    const int32_t fxId = stats.GetSkills()[own]->GetFxId();
     EXPECT_NE(fxId, 0);
     EXPECT_NE(fx.GetFx(fxId), nullptr);
 
@@ -256,7 +257,7 @@ TEST_F(CharacterSkillTest, AddingRemovingAndPermanentSkills)
     // Removing it cancels the effect at its next update; the heal's fx fades out.
     stats.RemoveSkill(permanent);
     stats.RemoveSkill(heal);
-    EXPECT_EQ(stats.GetSkills().Count(), 1);
+    EXPECT_EQ(stats.GetSkills().Count(), own);
     imp->Update(50.0f);
     EXPECT_EQ(Got(), "cancel " + id + " on " + id);
     EXPECT_EQ(EffectsOf(*imp, "EffectStay"), 0);
@@ -265,7 +266,7 @@ TEST_F(CharacterSkillTest, AddingRemovingAndPermanentSkills)
     EXPECT_EQ(fx.GetFx(fxId), nullptr);
     // A sheet the unit does not have changes nothing.
     stats.RemoveSkill(heal);
-    EXPECT_EQ(stats.GetSkills().Count(), 1);
+    EXPECT_EQ(stats.GetSkills().Count(), own);
     m_asserts.Clear();
     stats.AddSkillFromSheet(nullptr);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Pointer on Skill is NULL"});
@@ -339,6 +340,7 @@ TEST_F(CharacterSkillTest, AttacksFireTheAttackedSkillsAndTheAttackersSkillsOfTh
     warrior->GetCombatStats()->AddSkillFromSheet(
         Skill(ESkillTrigger::Missed, true, 0, "EffectOnce", "Curse"));
     Got();
+    m_host.m_kScripts.clear();
     // A critical hit: the imp's attacked skills, then the warrior's bleed (a hostile critical
     // skill) on the imp and its aggression skill (a friendly hit skill) on itself.
     imp->GetCombatStats()->ReceiveAttack(EDamageType::Physical, 10, true, warrior);
@@ -348,7 +350,9 @@ TEST_F(CharacterSkillTest, AttacksFireTheAttackedSkillsAndTheAttackersSkillsOfTh
     for (const std::string& call : m_host.m_kScripts)
         if (call.find("Effect") != std::string::npos)
             started.push_back(call);
-    EXPECT_EQ(started, (std::vector<std::string>{"Script:EffectOnce(" + i + "," + i + ",4,5,6)",
+    // The imp's own spite (a hostile attacked skill of its sheet) comes first.
+    EXPECT_EQ(started, (std::vector<std::string>{"Script:EffectBleed(" + i + "," + w + ",2,3,1)",
+                                                 "Script:EffectOnce(" + i + "," + i + ",4,5,6)",
                                                  "Script:EffectStay(" + i + "," + w + ",4,5,6)",
                                                  "Script:EffectBleed(" + w + "," + i + ",4,5,1)",
                                                  "Script:EffectAgressHit(" + w + "," + w + ",2,0,0)"}));

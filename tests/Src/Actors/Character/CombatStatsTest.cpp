@@ -555,9 +555,9 @@ protected:
         m_pImp = Spawn("Imp.character");
         ASSERT_NE(m_pImp, nullptr);
         CCombatStats& stats = Stats();
-        // The armour's heal, the bleed of the sheet (the sword's same bleed adds nothing) and the
-        // aggression skill of every monster.
-        ASSERT_EQ(stats.GetSkills().Count(), 3);
+        // The armour's heal, the bleed and the stoneskin of the sheet (the sword's same bleed adds
+        // nothing) and the aggression skill of every monster.
+        ASSERT_EQ(stats.GetSkills().Count(), 4);
         stats.SetLastAttacker(m_pImp->GetId(), 1);
         stats.SetHitModifier(-1, 7);
         stats.SetDamageDOT(EDamageType::Poison, -1, 4, true);
@@ -578,7 +578,7 @@ protected:
         return SerialTest::ReadBytes(record, bytes);
     }
     // The offset of the first cooldown's position in the record.
-    static constexpr size_t kCooldownPosition = 2 + 16 + 16 + 4 + 4 + 2 + 1 + 4 + 3 * 48 + 4 + 4;
+    static constexpr size_t kCooldownPosition = 2 + 16 + 16 + 4 + 4 + 2 + 1 + 4 + 4 * 48 + 4 + 4;
 
     CActorCharacter* m_pWarrior = nullptr;
     CActorCharacter* m_pImp = nullptr;
@@ -597,9 +597,10 @@ TEST_F(CombatStatsSaveTest, TheRecordHasItsFieldsInOrderAndReadsBackToTheSameByt
     SerialTest::Put32(expected, 120);
     SerialTest::Put(expected, m_pImp->GetId(), 2);
     expected.push_back(1);
-    SerialTest::Put32(expected, 3);
+    SerialTest::Put32(expected, 4);
     PutName(expected, "Heal.skill");
     PutName(expected, "Bleed.skill");
+    PutName(expected, "Stoneskin.skill");
     PutName(expected, "SkillAgressHit.skill");
     SerialTest::Put32(expected, 1);
     PutFloat(expected, 0.5f);
@@ -630,7 +631,7 @@ TEST_F(CombatStatsSaveTest, TheRecordHasItsFieldsInOrderAndReadsBackToTheSameByt
     CCombatStats read(World(), *m_pWarrior);
     ASSERT_TRUE(Read(read, written));
     EXPECT_EQ(Written(read), written);
-    ASSERT_EQ(read.GetSkills().Count(), 3);
+    ASSERT_EQ(read.GetSkills().Count(), 4);
     EXPECT_TRUE(read.GetSkills()[0]->IsCoolingDown());
     EXPECT_FALSE(read.GetSkills()[1]->IsCoolingDown());
     EXPECT_EQ(read.GetSkills()[0]->GetFxId(), 0);
@@ -643,14 +644,14 @@ TEST_F(CombatStatsSaveTest, TheRecordHasItsFieldsInOrderAndReadsBackToTheSameByt
 TEST_F(CombatStatsSaveTest, ASkillWhoseSheetIsGoneIsDroppedWithItsCooldowns)
 {
     Bytes bytes = Written(Stats());
-    const size_t heal = kCooldownPosition - 4 - 4 - 3 * 48;
+    const size_t heal = kCooldownPosition - 4 - 4 - 4 * 48;
     const std::string gone = "Gone.skill";
     std::fill(bytes.begin() + long(heal), bytes.begin() + long(heal + 48), 0);
     std::copy(gone.begin(), gone.end(), bytes.begin() + long(heal));
     CCombatStats read(World(), *m_pWarrior);
     m_log.Clear();
     ASSERT_TRUE(Read(read, bytes));
-    ASSERT_EQ(read.GetSkills().Count(), 2);
+    ASSERT_EQ(read.GetSkills().Count(), 3);
     EXPECT_EQ(read.GetCooldowns().Count(), 0);
     EXPECT_TRUE(m_log.Contains("skill Gone.skill no longer exists, dropped with its cooldowns"));
 }
@@ -664,7 +665,7 @@ TEST_F(CombatStatsSaveTest, BadRecordsAreRefused)
         std::function<void(Bytes&)> damage;
     };
     const SCase cases[] = {
-        {"a cooldown position past the skills", [](Bytes& b) { b[kCooldownPosition] = 3; }},
+        {"a cooldown position past the skills", [](Bytes& b) { b[kCooldownPosition] = 4; }},
         {"a negative cooldown position",
          [](Bytes& b) { std::fill_n(b.begin() + long(kCooldownPosition), 4, 0xFF); }},
         {"another unit's id", [](Bytes& b) { b[0] ^= 0x40; }},

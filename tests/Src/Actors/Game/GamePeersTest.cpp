@@ -143,8 +143,9 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
         for (const float factor : mesh[i].m_afSpeed)
             EXPECT_FLOAT_EQ(factor, 1.0f);
 
-    // The units of both dungeons added their sums step after step, the same on both peers, and
-    // their AI ran on each peer's script host.
+    // The units of both dungeons (the walkers and the workers of the scenario's script) added
+    // their sums step after step, the same on both peers, and their AI ran on each peer's script
+    // host.
     const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
     ASSERT_GT(steps, playFrom + 600);
     size_t counted = 0;
@@ -157,7 +158,9 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
     EXPECT_GT(counted, 600u);
     for (size_t i = 0; i < mesh.Size(); ++i)
         EXPECT_EQ(ScriptValue(mesh[i], "tostring(CountEntries(AISteps))"),
-                  std::to_string(2 * CGamePeer::kWalkersPerDungeon))
+                  std::to_string(2 * CGamePeer::kWalkersPerDungeon +
+                                 std::stoi(ScriptValue(mesh[i], "tostring(#StartingWorkerIds[1] + "
+                                                                "#StartingWorkerIds[2])"))))
             << i;
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
@@ -428,7 +431,8 @@ TEST_F(GamePeersTest, TwoPeersPushACrowdApartAlikeWithEqualSumsAtEveryStep)
         int units = 0;
         for (int32_t kind = 0; kind < CActorDungeon::kKindCount; ++kind)
             units += mesh[i].m_kActor.GetSession()->GetDungeon(2)->GetKindIds(kind).Count();
-        EXPECT_EQ(units, kCrowd) << i;
+        // The crowd, beside the workers the scenario's script gives the dungeon.
+        EXPECT_EQ(units, kCrowd + std::stoi(ScriptValue(mesh[i], "tostring(#StartingWorkerIds[2])"))) << i;
     }
     const size_t playFrom = host.m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 200; }, 2000));

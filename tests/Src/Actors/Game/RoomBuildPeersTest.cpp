@@ -1,10 +1,12 @@
-// Two peers over UDP on 127.0.0.1 play the sample scenario on the sample levels; the joining
-// peer orders a room for its own dungeon. The order commits on both in the same turn, the
-// workers (their build script stood in for by the test, inside the simulation step) dig its
-// vestibule hall and build the room, and both peers keep equal sums and equal grids at every
-// step. With a squad slot ordered beside the room, both peers pay alike, reach the same room and
-// dig achievements, and a monster damaged to death rolls the same drop in its death script;
-// only the ordering peer hears of it.
+// Two peers over UDP on 127.0.0.1 play the sample scenario on the sample levels, each on its own
+// script host over the compiled sample scripts: the scenario's start script gives each player
+// dungeon two workers and orders its hall, and the workers' build skill digs the hall's vestibule
+// and builds it alike on both peers. The joining peer also orders a room for its own dungeon:
+// the order commits on both in the same turn and is dug and built alike, and both peers keep
+// equal sums, grids and rooms at every step. With a squad slot ordered beside the room, both
+// peers pay alike, reach the same room and dig achievements and roll the same drop when a monster
+// damaged to death runs its death script; only the
+// ordering peer hears of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +30,6 @@
 #include "Src/Lua/LuaTestSupport.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommands.h"
-#include "Src/Request/Build/BuildOrderCalls.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Support/AssertCapture.h"
@@ -41,101 +42,14 @@ using namespace GameTest;
 namespace
 {
 constexpr const char* kRoomName = "kitchen.room";
+constexpr const char* kHallName = "hall.room";
+// The room types of the two sheets.
+constexpr int32_t kRoomType = 4;
+constexpr int32_t kHallType = 14;
+// What the scenario's script gives each player dungeon: its workers and its Material.
 constexpr int kWorkersPerDungeon = 2;
-// What the scenario's script gives each player dungeon to build with.
-constexpr int32_t kStartMaterial = 400;
+constexpr int32_t kStartMaterial = 300;
 constexpr int32_t kAngles[] = {0, 90, 180, 270};
-
-// What the workers' build script does with the order it was given, one round each step:
-// registered at once, then the next cells, the dig, the build time of a room, the room built
-// once its cells are dug and its time is up; at the end the worker is released and idle again.
-class CBuildScripts
-{
-public:
-    struct SJob
-    {
-        uint16_t m_uWorker = 0;
-        int32_t m_iRequest = 0;
-        int8_t m_iDungeon = 0;
-    };
-
-    // "SkillBuild" (worker id, request id).
-    void Take(CActorSession& world, CLuaParams* params)
-    {
-        auto* ids = dynamic_cast<TLuaParams<int32_t, int32_t>*>(params);
-        ASSERT_NE(ids, nullptr);
-        const SJob job{uint16_t(ids->Get<0>()), ids->Get<1>(), WorkerDungeon(world, uint16_t(ids->Get<0>()))};
-        CBuildOrderCalls calls(world);
-        if (!calls.RegisterWorker(job.m_uWorker, job.m_iRequest))
-            return;
-        // The skill runs: the worker is not idle any more.
-        if (CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(job.m_iDungeon))
-            dungeon->RemoveAvailableWorker(job.m_uWorker);
-        m_jobs.push_back(job);
-        ++m_iTaken;
-    }
-
-    void Step(CActorSession& world)
-    {
-        CBuildOrderCalls calls(world);
-        for (size_t i = 0; i < m_jobs.size();)
-        {
-            if (Work(world, calls, m_jobs[i]))
-                ++i;
-            else
-            {
-                End(world, calls, m_jobs[i]);
-                m_jobs.erase(m_jobs.begin() + std::ptrdiff_t(i));
-            }
-        }
-    }
-
-    std::vector<SJob> m_jobs;
-    // The room ids BuildRoom answered, in order.
-    std::vector<uint16_t> m_kBuilt;
-    int m_iTaken = 0;
-
-private:
-    static int8_t WorkerDungeon(CActorSession& world, uint16_t worker)
-    {
-        const CActorCharacter* character = world.GetCharacterById(worker);
-        return character ? int8_t(world.GetCharacterDungeon(character)) : int8_t(0);
-    }
-
-    // One round; false once the job is over.
-    bool Work(CActorSession& world, CBuildOrderCalls& calls, const SJob& job)
-    {
-        if (!calls.IsValidRequest(job.m_uWorker, job.m_iRequest))
-            return false;
-        const bool room = calls.GetRoomTypeByRequestId(job.m_iDungeon, job.m_iRequest) != 0;
-        const CBuildRequest::IndexList cells = calls.GetNextCellToDig(job.m_uWorker, job.m_iRequest);
-        calls.Dig(job.m_uWorker, job.m_iRequest);
-        if (!room)
-            return !IsDone(world, job);
-        const float remaining = calls.UpdateBuildTime(job.m_iDungeon, job.m_iRequest);
-        // Every cell dug: the order answers its end cell alone.
-        const bool dug =
-            cells.Count() == 1 && cells[0] == calls.GetRequestEndCell(job.m_uWorker, job.m_iRequest);
-        if (!dug || remaining > 0.0f)
-            return true;
-        m_kBuilt.push_back(calls.BuildRoom(job.m_iDungeon, job.m_iRequest));
-        return false;
-    }
-
-    static bool IsDone(CActorSession& world, const SJob& job)
-    {
-        const CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(job.m_iDungeon);
-        const CBuildRequest* request = dungeon ? dungeon->GetBuildRequest(job.m_iRequest) : nullptr;
-        return !request || request->IsDone();
-    }
-
-    static void End(CActorSession& world, CBuildOrderCalls& calls, const SJob& job)
-    {
-        calls.UnregisterWorker(job.m_uWorker);
-        if (CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(job.m_iDungeon))
-            dungeon->AddAvailableWorker(world.GetCharacterById(job.m_uWorker));
-    }
-};
 
 // Every cell's flags and zone of every dungeon of a world, and a sum of them.
 struct SGrids
@@ -161,13 +75,54 @@ SGrids ReadGrids(const CActorSession& world)
     return grids;
 }
 
-// One peer's side of the match: its build scripts, the step at which the room was ordered
-// and the grid sums after every step.
+// The rooms of a sheet in a dungeon, in id order.
+std::vector<const CActorRoom*> RoomsNamed(const CActorSession& world, int8_t dungeon, const char* name)
+{
+    std::vector<const CActorRoom*> named;
+    const CActorDungeon* owner = world.GetDungeon(dungeon);
+    if (!owner)
+        return named;
+    for (const int32_t type : {kRoomType, kHallType})
+    {
+        Common::TArray<CActorRoom*> rooms;
+        owner->GetRoomsOfType(type, rooms);
+        for (const CActorRoom* room : rooms)
+            if (room->GetSheetName() == name)
+                named.push_back(room);
+    }
+    return named;
+}
+
+// The ids of the built halls and kitchens of every player dungeon, each list after its count.
+std::vector<uint16_t> BuiltRooms(const CActorSession& world)
+{
+    std::vector<uint16_t> ids;
+    for (int8_t index = 1; index <= world.GetPlayerCount(); ++index)
+        for (const char* name : {kHallName, kRoomName})
+        {
+            const std::vector<const CActorRoom*> rooms = RoomsNamed(world, index, name);
+            ids.push_back(uint16_t(rooms.size()));
+            for (const CActorRoom* room : rooms)
+                ids.push_back(room->GetId());
+        }
+    return ids;
+}
+
+// One peer's side of the match: the step at which the room was ordered, and the grid sums and
+// built rooms after every step.
 struct SPeerRun
 {
-    CBuildScripts m_scripts;
     int64_t m_iOrderedAtStep = -1;
     std::vector<uint32_t> m_kGridSums;
+    std::vector<std::vector<uint16_t>> m_kRoomSteps;
+};
+
+// The two worlds of a match and the joining peer's dungeon.
+struct SMatch
+{
+    CActorSession* m_pHost = nullptr;
+    CActorSession* m_pClient = nullptr;
+    int8_t m_iDungeon = 0;
 };
 
 // A room placement of the order.
@@ -189,41 +144,57 @@ protected:
         m_manager.Init(&m_language);
     }
 
-    // Every peer's world stands on its level; its scenario script gives each player dungeon
-    // idle workers on its first open cell and Material; the build scripts run inside its steps.
+    // Every peer's world stands on its level; the scenario's script gives each player dungeon its
+    // workers (no walkers come beside them), and the workers' skills are the sample scripts.
     void Prepare(CGameMesh& mesh)
     {
+        ShortenBuildTimes();
         m_runs.resize(mesh.Size());
         for (size_t i = 0; i < mesh.Size(); ++i)
         {
             CGamePeer& peer = mesh[i];
             SPeerRun& run = m_runs[i];
             peer.m_kHost.m_bOnGameLevel = true;
-            // The build script needs the game's script functions for orders, which the script
-            // host does not have yet: the test does its work.
-            peer.m_kHost.m_kStoodIn.insert("SkillBuild");
-            peer.m_kHost.m_fnOnScript = [&peer, &run](const char* function, CLuaParams* params)
+            peer.m_kHost.m_bGiveWalkers = false;
+            peer.m_kHost.m_fnOnScript = [&peer, &run](const char* function, CLuaParams*)
             {
-                CActorSession* world = peer.m_kActor.GetSession();
-                const std::string name = function;
-                if (!world)
-                    return;
-                if (name == "SkillBuild")
-                    run.m_scripts.Take(*world, params);
-                else if (name == "DeliverNoticeRoomOrdered")
+                if (std::string(function) == "DeliverNoticeRoomOrdered")
                     run.m_iOrderedAtStep = int64_t(peer.m_kStepSums.size());
-            };
-            peer.m_kHost.m_fnOnDungeonStarted = [](CActorSession& world, CActorDungeon& dungeon)
-            {
-                if (dynamic_cast<CActorPlayerDungeon*>(&dungeon))
-                    SpawnWorkers(world, dungeon.GetIndex());
             };
             peer.m_fnOnStep = [&run](CActorSession& world)
             {
-                run.m_scripts.Step(world);
                 run.m_kGridSums.push_back(ReadGrids(world).Sum());
+                run.m_kRoomSteps.push_back(BuiltRooms(world));
             };
         }
+    }
+
+    // The sample rooms' build times, shortened to keep the match short.
+    void ShortenBuildTimes()
+    {
+        for (const char* name : {kHallName, kRoomName})
+        {
+            auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, name);
+            EXPECT_NE(sheet, nullptr) << name;
+            if (sheet)
+                sheet->BuildTime = 2.0f;
+        }
+    }
+
+    // The host starts the sample scenario, both peers play: the host plays dungeon 1, the
+    // joining peer dungeon 2.
+    void Play(CGameMesh& mesh, SMatch& match)
+    {
+        ASSERT_TRUE(mesh.Connect());
+        StartScenario(mesh, m_manager, "SmallDungeon.scenario");
+        ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+        match.m_pHost = mesh.Host().m_kActor.GetSession();
+        match.m_pClient = mesh[1].m_kActor.GetSession();
+        ASSERT_NE(match.m_pHost, nullptr);
+        ASSERT_NE(match.m_pClient, nullptr);
+        match.m_iDungeon = int8_t(match.m_pClient->GetLocalDungeonIndex());
+        ASSERT_EQ(match.m_iDungeon, 2);
+        ASSERT_EQ(int(match.m_pHost->GetLocalDungeonIndex()), 1);
     }
 
     // The first navigable cell of the dungeon's grid (in index order), -1 for none.
@@ -234,17 +205,6 @@ protected:
             if (grid->GetCells()[cell].IsNavigable())
                 return cell;
         return -1;
-    }
-
-    static void SpawnWorkers(CActorSession& world, int8_t index)
-    {
-        CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(index);
-        ASSERT_NE(dungeon, nullptr);
-        const int32_t open = OpenCell(*dungeon);
-        ASSERT_GE(open, 0) << "dungeon " << int(index) << " has no open cell";
-        for (int i = 0; i < kWorkersPerDungeon; ++i)
-            dungeon->AddAvailableWorker(world.SpawnCharacter(index, open, "Imp.character", index, 0, 0));
-        TestSupport::SetStock(dungeon->GetEconomy(), ItemMaterial, kStartMaterial);
     }
 
     // The first cell (in index order) and angle at which the order's own placement check holds
@@ -299,17 +259,40 @@ protected:
         return count;
     }
 
-    // Every peer built the room, its workers are idle and its dungeon's orders are gone.
-    bool AllBuilt(CGameMesh& mesh, int8_t dungeon) const
+    // On every peer the dungeon has one room of the sheet, no order left, and its workers are
+    // idle again.
+    static bool AllBuilt(CGameMesh& mesh, int8_t dungeon, const char* name)
     {
         for (size_t i = 0; i < mesh.Size(); ++i)
         {
-            const CActorPlayerDungeon* own = mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon);
-            if (m_runs[i].m_scripts.m_kBuilt.empty() || !m_runs[i].m_scripts.m_jobs.empty() ||
-                own->GetBuildRequests().Count() != 0)
+            const CActorSession& world = *mesh[i].m_kActor.GetSession();
+            const CActorPlayerDungeon* own = world.GetPlayerDungeon(dungeon);
+            if (RoomsNamed(world, dungeon, name).size() != 1 || own->GetBuildRequests().Count() != 0 ||
+                own->GetAvailableWorkers().Count() != kWorkersPerDungeon)
                 return false;
         }
         return true;
+    }
+
+    // Both peers had equal sums, grids and built rooms at every step, and equal grids at the end.
+    void ExpectEqualSteps(CGameMesh& mesh)
+    {
+        const size_t steps = std::min(mesh[0].m_kStepSums.size(), mesh[1].m_kStepSums.size());
+        ASSERT_GT(steps, 0u);
+        for (size_t step = 0; step < steps; ++step)
+            ASSERT_EQ(mesh[0].m_kStepSums[step], mesh[1].m_kStepSums[step]) << "step " << step + 1;
+        const size_t playSteps = std::min(m_runs[0].m_kGridSums.size(), m_runs[1].m_kGridSums.size());
+        ASSERT_GT(playSteps, 0u);
+        EXPECT_NE(m_runs[0].m_kGridSums.front(), m_runs[0].m_kGridSums.back())
+            << "the digging changed the grids";
+        for (size_t step = 0; step < playSteps; ++step)
+        {
+            ASSERT_EQ(m_runs[0].m_kGridSums[step], m_runs[1].m_kGridSums[step]) << "play step " << step + 1;
+            ASSERT_EQ(m_runs[0].m_kRoomSteps[step], m_runs[1].m_kRoomSteps[step]) << "play step " << step + 1;
+        }
+        EXPECT_EQ(ReadGrids(*mesh[0].m_kActor.GetSession()).m_cells,
+                  ReadGrids(*mesh[1].m_kActor.GetSession()).m_cells);
+        EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     }
 
     SheetTest::CWorkFolder m_folder;
@@ -320,48 +303,22 @@ protected:
     std::vector<SPeerRun> m_runs;
 };
 
-TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothPeers)
+TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeers)
 {
-    // The sample room's build time, shortened to keep the match short.
-    auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
-    ASSERT_NE(sheet, nullptr);
-    sheet->BuildTime = 2.0f;
-
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
     Prepare(mesh);
-    ASSERT_TRUE(mesh.Connect());
-    CGamePeer& host = mesh.Host();
-    CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
-    CActorSession& hostWorld = *host.m_kActor.GetSession();
-    CActorSession& clientWorld = *client.m_kActor.GetSession();
-    const int8_t dungeon = int8_t(clientWorld.GetLocalDungeonIndex());
-    ASSERT_EQ(dungeon, 2);
-    ASSERT_EQ(int(hostWorld.GetLocalDungeonIndex()), 1);
+    SMatch match;
+    ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
 
-    // A placement the joining peer's world admits for the room, with a closed gateway.
-    const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
-    ASSERT_GE(roomIndex, 0);
-    const SPlacement placement = FindPlacement(clientWorld, dungeon, roomIndex);
-    ASSERT_GE(placement.m_iCell, 0) << "no placement on the sample level";
-    CNavMap& hostGrid = *hostWorld.GetDungeon(dungeon)->GetGrid();
-    CNavMap& clientGrid = *clientWorld.GetDungeon(dungeon)->GetGrid();
-    const int32_t material = clientWorld.GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial();
-
-    client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
-        {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
-    ASSERT_TRUE(mesh.RunUntil(
-        [&] { return m_runs[0].m_iOrderedAtStep >= 0 && m_runs[1].m_iOrderedAtStep >= 0; }, 400));
-    // The same turn on both: the same step, the same orders with the same ids.
-    EXPECT_EQ(m_runs[0].m_iOrderedAtStep, m_runs[1].m_iOrderedAtStep);
-    std::vector<int32_t> hallCells;
-    int32_t roomRequest = 0;
+    // Each player dungeon's start script ordered its hall at its site, alike on both peers: the
+    // room's order last, after a vestibule hall for a gateway that opens on rock.
+    std::vector<std::vector<int32_t>> roomCells(3);
+    for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
     {
-        const auto& hostOrders = hostWorld.GetPlayerDungeon(dungeon)->GetBuildRequests();
-        const auto& clientOrders = clientWorld.GetPlayerDungeon(dungeon)->GetBuildRequests();
-        // A vestibule hall for each gateway whose middle door is closed, then the room.
-        ASSERT_GE(clientOrders.Count(), 2);
+        SCOPED_TRACE("dungeon " + std::to_string(dungeon));
+        const auto& hostOrders = match.m_pHost->GetPlayerDungeon(dungeon)->GetBuildRequests();
+        const auto& clientOrders = match.m_pClient->GetPlayerDungeon(dungeon)->GetBuildRequests();
+        ASSERT_GE(clientOrders.Count(), 1);
         ASSERT_EQ(hostOrders.Count(), clientOrders.Count());
         for (int32_t i = 0; i < clientOrders.Count(); ++i)
         {
@@ -370,20 +327,135 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
         }
         const auto* room = dynamic_cast<const CRoomBuildRequest*>(clientOrders[clientOrders.Count() - 1]);
         ASSERT_NE(room, nullptr);
-        roomRequest = room->GetRequestId();
-        EXPECT_NE(roomRequest, 0);
-        EXPECT_EQ(room->GetOriginCell(), clientGrid.GetCell(placement.m_iCell));
-        size_t longest = 0;
+        const CNavMap& grid = *match.m_pClient->GetDungeon(dungeon)->GetGrid();
+        const std::string site =
+            LuaTest::Eval(mesh[1].m_kLua.GetState(), "DungeonSites[" + std::to_string(dungeon) + "].hall");
+        EXPECT_EQ(room->GetOriginCell(), grid.GetCell(std::stoi(site)));
         for (int32_t i = 0; i + 1 < clientOrders.Count(); ++i)
         {
             const auto* hall = dynamic_cast<const CHallBuildRequest*>(clientOrders[i]);
             ASSERT_NE(hall, nullptr);
             EXPECT_TRUE(hall->IsVestibule());
-            EXPECT_EQ(hall->GetParentRequestId(), roomRequest);
+            EXPECT_EQ(hall->GetParentRequestId(), room->GetRequestId());
+        }
+        // The room stands in rock: its workers dig it out.
+        for (const CNavCell* cell : room->GetRoomCells())
+        {
+            EXPECT_FALSE(cell->IsNavigable());
+            roomCells[size_t(dungeon)].push_back(grid.GetCellIndex(*cell));
+        }
+        EXPECT_FALSE(roomCells[size_t(dungeon)].empty());
+        for (size_t i = 0; i < mesh.Size(); ++i)
+            EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(),
+                                    "#StartingWorkerIds[" + std::to_string(dungeon) + "]"),
+                      std::to_string(kWorkersPerDungeon));
+    }
+
+    // Their workers dig the halls out and build them on both peers through the build skill.
+    ASSERT_TRUE(
+        mesh.RunUntil([&] { return AllBuilt(mesh, 1, kHallName) && AllBuilt(mesh, 2, kHallName); }, 3000));
+    for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
+    {
+        const uint16_t hostRoom = RoomsNamed(*match.m_pHost, dungeon, kHallName)[0]->GetId();
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            SCOPED_TRACE("peer " + std::to_string(i) + ", dungeon " + std::to_string(dungeon));
+            const CActorSession& world = *mesh[i].m_kActor.GetSession();
+            const CActorRoom& hall = *RoomsNamed(world, dungeon, kHallName)[0];
+            EXPECT_EQ(hall.GetId(), hostRoom);
+            const CNavMap& grid = *world.GetDungeon(dungeon)->GetGrid();
+            const std::string site = LuaTest::Eval(mesh[i].m_kLua.GetState(),
+                                                   "DungeonSites[" + std::to_string(dungeon) + "].hall");
+            EXPECT_EQ(grid.GetCell(std::stoi(site))->m_iZone, int16_t(hall.GetId()));
+            for (const int32_t cell : roomCells[size_t(dungeon)])
+                EXPECT_EQ(grid.GetCell(cell)->m_iZone, int16_t(hall.GetId())) << "room cell " << cell;
+            // The workers of the script did it, each idle again.
+            const std::string workers =
+                LuaTest::Eval(mesh[i].m_kLua.GetState(),
+                              "table.concat(StartingWorkerIds[" + std::to_string(dungeon) + "], ',')");
+            const Common::TArray<uint16_t>& idle = world.GetPlayerDungeon(dungeon)->GetAvailableWorkers();
+            for (const uint16_t worker : idle)
+            {
+                EXPECT_NE(("," + workers + ",").find("," + std::to_string(worker) + ","), std::string::npos);
+                EXPECT_EQ(world.GetCharacterById(worker)->GetAction(), nullptr);
+            }
+        }
+    }
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        const std::vector<std::string>& scripts = mesh[i].m_kHost.m_kScripts;
+        EXPECT_GE(std::count_if(scripts.begin(), scripts.end(),
+                                [](const std::string& call)
+                                { return call.rfind("Script:SkillBuild(", 0) == 0; }),
+                  2)
+            << "peer " << i;
+    }
+    EXPECT_EQ(Lines("Build room done"), 4u) << "a hall in each dungeon on each peer";
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
+    EXPECT_FALSE(m_log.Contains("not available yet"));
+    EXPECT_FALSE(m_log.Contains("resume error"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothPeers)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    SMatch match;
+    ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
+    CActorSession& clientWorld = *match.m_pClient;
+    const int8_t dungeon = match.m_iDungeon;
+    CGamePeer& client = mesh[1];
+
+    // A placement the joining peer's world admits for the room, with a closed gateway.
+    const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
+    ASSERT_GE(roomIndex, 0);
+    const SPlacement placement = FindPlacement(clientWorld, dungeon, roomIndex);
+    ASSERT_GE(placement.m_iCell, 0) << "no placement on the sample level";
+    const CNavMap& clientGrid = *clientWorld.GetDungeon(dungeon)->GetGrid();
+    const int32_t material = clientWorld.GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial();
+    EXPECT_EQ(material, kStartMaterial);
+    const int32_t ordersBefore = clientWorld.GetPlayerDungeon(dungeon)->GetBuildRequests().Count();
+
+    client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
+        {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return m_runs[0].m_iOrderedAtStep >= 0 && m_runs[1].m_iOrderedAtStep >= 0; }, 400));
+    // The same turn on both: the same step, the same orders with the same ids.
+    EXPECT_EQ(m_runs[0].m_iOrderedAtStep, m_runs[1].m_iOrderedAtStep);
+    std::vector<int32_t> hallCells;
+    {
+        const auto& hostOrders = match.m_pHost->GetPlayerDungeon(dungeon)->GetBuildRequests();
+        const auto& clientOrders = clientWorld.GetPlayerDungeon(dungeon)->GetBuildRequests();
+        ASSERT_EQ(hostOrders.Count(), clientOrders.Count());
+        for (int32_t i = 0; i < clientOrders.Count(); ++i)
+        {
+            EXPECT_EQ(hostOrders[i]->GetRequestId(), clientOrders[i]->GetRequestId());
+            EXPECT_EQ(hostOrders[i]->GetClassId(), clientOrders[i]->GetClassId());
+        }
+        // Beside what is left of the hall's orders: a vestibule hall for each gateway whose
+        // middle door is closed, then the room.
+        ASSERT_GE(clientOrders.Count(), 2);
+        const auto* room = dynamic_cast<const CRoomBuildRequest*>(clientOrders[clientOrders.Count() - 1]);
+        ASSERT_NE(room, nullptr);
+        const int32_t roomRequest = room->GetRequestId();
+        EXPECT_NE(roomRequest, 0);
+        EXPECT_EQ(room->GetOriginCell(), clientGrid.GetCell(placement.m_iCell));
+        size_t longest = 0;
+        int32_t vestibules = 0;
+        for (int32_t i = 0; i + 1 < clientOrders.Count(); ++i)
+        {
+            const auto* hall = dynamic_cast<const CHallBuildRequest*>(clientOrders[i]);
+            if (!hall || hall->GetParentRequestId() != roomRequest)
+                continue;
+            ++vestibules;
+            EXPECT_TRUE(hall->IsVestibule());
             for (const CNavCell* cell : hall->GetMarkedCells())
                 hallCells.push_back(clientGrid.GetCellIndex(*cell));
             longest = std::max(longest, size_t(hall->GetMarkedCells().Count()));
         }
+        EXPECT_GE(vestibules, 1);
+        EXPECT_LE(clientOrders.Count() - 1 - vestibules, ordersBefore) << "no other order came";
         // The closed gateway's hall is three cells wide.
         EXPECT_GE(longest, size_t(3 * placement.m_iHallCells));
     }
@@ -391,22 +463,21 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
               material - GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price);
 
     // The workers dig the hall and build the room on both peers.
-    ASSERT_TRUE(mesh.RunUntil([&] { return AllBuilt(mesh, dungeon); }, 4000))
-        << "taken " << m_runs[0].m_scripts.m_iTaken << ", built " << m_runs[0].m_scripts.m_kBuilt.size();
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kHallName); }, 4000));
+    const uint16_t hostRoom = RoomsNamed(*match.m_pHost, dungeon, kRoomName)[0]->GetId();
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
         CActorSession& world = *mesh[i].m_kActor.GetSession();
         CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
         const CNavMap& grid = *own.GetGrid();
-        ASSERT_EQ(m_runs[i].m_scripts.m_kBuilt.size(), 1u);
-        const uint16_t roomId = m_runs[i].m_scripts.m_kBuilt[0];
+        const CActorRoom* room = RoomsNamed(world, dungeon, kRoomName)[0];
+        const uint16_t roomId = room->GetId();
+        EXPECT_EQ(roomId, hostRoom);
         EXPECT_NE(roomId, 0);
         EXPECT_NE(roomId, CRoomBuildRequest::kNoRoomId);
-        const CActorRoom* room = own.GetRoom(roomId);
-        ASSERT_NE(room, nullptr);
-        EXPECT_EQ(room->GetId(), roomId);
-        EXPECT_EQ(room->GetSheetName(), kRoomName);
+        EXPECT_EQ(own.GetRoom(roomId), room);
         ASSERT_LT(int32_t(roomId), grid.GetZoneCount());
         EXPECT_NE(grid.GetZone(roomId), nullptr);
         EXPECT_EQ(grid.GetCell(placement.m_iCell)->m_iZone, int16_t(roomId));
@@ -414,37 +485,26 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
             EXPECT_TRUE(grid.GetCell(cell)->IsNavigable()) << "hall cell " << cell;
         EXPECT_EQ(own.GetAvailableWorkers().Count(), kWorkersPerDungeon);
     }
-    EXPECT_EQ(m_runs[0].m_scripts.m_kBuilt, m_runs[1].m_scripts.m_kBuilt);
-    EXPECT_EQ(Lines("Build room done"), 2u);
-    EXPECT_EQ(Lines("PostBuildRoom ok"), 2u);
-
-    // Equal sums and equal grids at every step, and every cell alike at the end.
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
-    ASSERT_GT(steps, size_t(m_runs[0].m_iOrderedAtStep));
-    for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
-    const size_t gridSteps = std::min(m_runs[0].m_kGridSums.size(), m_runs[1].m_kGridSums.size());
-    ASSERT_GT(gridSteps, 0u);
-    EXPECT_NE(m_runs[0].m_kGridSums.front(), m_runs[0].m_kGridSums.back()) << "the digging changed the grids";
-    for (size_t step = 0; step < gridSteps; ++step)
-        ASSERT_EQ(m_runs[0].m_kGridSums[step], m_runs[1].m_kGridSums[step]) << "play step " << step + 1;
-    EXPECT_EQ(ReadGrids(hostWorld).m_cells, ReadGrids(clientWorld).m_cells);
-    EXPECT_EQ(hostGrid.GetCellCount(), clientGrid.GetCellCount());
-    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    // The kitchen and a hall in each dungeon, on each peer.
+    EXPECT_EQ(Lines("Build room done"), 6u);
+    EXPECT_EQ(Lines("PostBuildRoom ok"), 6u);
+    ASSERT_GT(std::min(mesh[0].m_kStepSums.size(), mesh[1].m_kStepSums.size()),
+              size_t(m_runs[0].m_iOrderedAtStep));
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
+    EXPECT_EQ(mesh[0].m_kActor.GetSession()->GetDungeon(dungeon)->GetGrid()->GetCellCount(),
+              clientGrid.GetCellCount());
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 
 TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlikeOnBothPeers)
 {
-    auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
-    ASSERT_NE(sheet, nullptr);
-    sheet->BuildTime = 2.0f;
-    // The clans' achievement list gains a first room and a dig of three cells (both peers read
-    // these sheets).
+    const auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
+    // The clans' achievement list gains rooms of two kinds (the sample hall and the ordered
+    // room) and a dig of three cells (both peers read these sheets).
     auto* list = GetSheet<CDataSheet_AchievementList>(&m_manager, "Default.achievements");
     ASSERT_NE(list, nullptr);
     const int32_t roomRow = list->RoomAchievements.Count();
-    for (const auto& [type, target] : {std::pair{13, 1}, std::pair{12, 3}})
+    for (const auto& [type, target] : {std::pair{13, 2}, std::pair{12, 3}})
     {
         auto* achievement = new CDataSheet_Achievement();
         achievement->Type = type;
@@ -463,11 +523,9 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         CGamePeer& peer = mesh[i];
         // Each player dungeon also starts with gold for a squad slot; a monster of dungeon 2
         // stands in the central zone.
-        auto started = peer.m_kHost.m_fnOnDungeonStarted;
         uint16_t& monster = monsters[i];
-        peer.m_kHost.m_fnOnDungeonStarted = [started, &monster](CActorSession& world, CActorDungeon& dungeon)
+        peer.m_kHost.m_fnOnDungeonStarted = [&monster](CActorSession& world, CActorDungeon& dungeon)
         {
-            started(world, dungeon);
             if (auto* player = dynamic_cast<CActorPlayerDungeon*>(&dungeon))
                 TestSupport::SetStock(player->GetEconomy(), ItemArtifact, kStartGold);
             if (dungeon.GetIndex() == 0)
@@ -492,15 +550,13 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
             victim->AdjustHealth(-victim->GetMaxHealth(), false);
         };
     }
-    ASSERT_TRUE(mesh.Connect());
+    SMatch match;
+    ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
-    CActorSession& hostWorld = *host.m_kActor.GetSession();
-    CActorSession& clientWorld = *client.m_kActor.GetSession();
-    const int8_t dungeon = int8_t(clientWorld.GetLocalDungeonIndex());
-    ASSERT_EQ(dungeon, 2);
+    CActorSession& hostWorld = *match.m_pHost;
+    CActorSession& clientWorld = *match.m_pClient;
+    const int8_t dungeon = match.m_iDungeon;
     const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
     const SPlacement placement = FindPlacement(clientWorld, dungeon, roomIndex);
     ASSERT_GE(placement.m_iCell, 0);
@@ -518,7 +574,12 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     auto slots = [&](CActorSession& world)
     { return world.GetPlayerDungeon(dungeon)->GetEconomy().GetSquadSlots(); };
     ASSERT_TRUE(mesh.RunUntil(
-        [&] { return AllBuilt(mesh, dungeon) && slots(hostWorld) == 2 && slots(clientWorld) == 2; }, 4000));
+        [&]
+        {
+            return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, dungeon, kHallName) &&
+                   AllBuilt(mesh, 1, kHallName) && slots(hostWorld) == 2 && slots(clientWorld) == 2;
+        },
+        4000));
     auto drop = [&](size_t peer)
     {
         return LuaTest::Eval(mesh[peer].m_kLua.GetState(), "DeathDrops[" + std::to_string(monsters[peer]) +
@@ -528,6 +589,7 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     ASSERT_TRUE(mesh.RunUntil([&] { return drop(0) != "nil" && drop(1) != "nil"; }, 400));
 
     const uint32_t kitchen = Common::Crc32String(kRoomName, 0xFFFFFFFFu);
+    const uint32_t hallKey = Common::Crc32String(kHallName, 0xFFFFFFFFu);
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
@@ -542,8 +604,9 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         const CAchievementProgress& built = *row[roomRow];
         const CAchievementProgress& dug = *row[roomRow + 1];
         EXPECT_TRUE(built.m_bDone);
-        ASSERT_EQ(built.m_aKeys.Count(), 1);
-        EXPECT_EQ(built.m_aKeys[0], kitchen);
+        ASSERT_EQ(built.m_aKeys.Count(), 2);
+        EXPECT_TRUE(built.m_aKeys.Find(kitchen) >= 0);
+        EXPECT_TRUE(built.m_aKeys.Find(hallKey) >= 0);
         EXPECT_TRUE(dug.m_bDone);
         EXPECT_GE(dug.m_iValue, 3);
         EXPECT_EQ(economy.GetTechPoints(), 2) << "a point for each completion";
@@ -585,8 +648,10 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     EXPECT_EQ(std::count(clientStats.begin(), clientStats.end(), builtStat), 1);
     EXPECT_TRUE(std::any_of(clientStats.begin(), clientStats.end(),
                             [](const std::string& stat) { return stat.rfind("12,", 0) == 0; }));
+    // The host hears only of its own dungeon's hall.
+    const std::string hallStat = "13,1," + std::to_string(int32_t(hallKey)) + ",0";
     for (const std::string& stat : host.m_kHost.m_kStats)
-        EXPECT_TRUE(stat.rfind("13,", 0) != 0 && stat.rfind("12,", 0) != 0) << stat;
+        EXPECT_TRUE(stat.rfind("13,", 0) != 0 || stat == hallStat) << stat;
 
     // DungeonStats, Crc and every other sum agree at every step.
     const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
