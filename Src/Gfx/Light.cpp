@@ -1,16 +1,18 @@
-// CLight: construction, moves, direction and the shadow values.
+// CLight: construction, moves, direction, the shadow values and the flicker.
 #include "Src/Gfx/Light.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Common/Assert.h"
+#include "Common/Random.h"
 
 namespace Gnar::Gfx
 {
 CLight::CLight(const Common::Vector3& colour, int32_t kind, const Common::FixedVector3& position,
                float intensity, float size, int32_t octree)
     : m_position(position), m_colour(colour.x, colour.y, colour.z, intensity), m_iKind(kind), m_fSize(size),
-      m_iOctree(octree)
+      m_fBaseIntensity(intensity), m_iOctree(octree)
 {
     if (kind != kPoint && kind != kShadowPoint && kind != kCube)
     {
@@ -62,5 +64,27 @@ void CLight::UpdateShadowMaterial()
     const float fade = m_bShadowed ? m_fFade : 1.0f;
     m_fFadeShadow = m_bHalfShadow ? -fade : fade;
     ++m_uShadowUpdates;
+}
+
+void CLight::UpdateFlicker(float elapsedMs, Common::CRandom& random)
+{
+    constexpr float kRisePerDraw = 1.0f / 400.0f;
+    const float rate = elapsedMs * 0.001f;
+    const float intensity = m_colour.w;
+    if (m_fPendingIntensity > 0.0f)
+    {
+        const float step = std::min(rate, m_fPendingIntensity);
+        m_fPendingIntensity -= step;
+        m_colour.w = intensity + step;
+        return;
+    }
+    if (intensity > m_fBaseIntensity)
+    {
+        const float step = std::min(rate, intensity - m_fBaseIntensity);
+        m_fPendingIntensity -= step;
+        m_colour.w = intensity - step;
+        return;
+    }
+    m_fPendingIntensity = float(random.Rand32Range(100, 0)) * kRisePerDraw;
 }
 } // namespace Gnar::Gfx

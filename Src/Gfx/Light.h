@@ -10,6 +10,11 @@
 #include "Common/Math/Vector4.h"
 #include "ZorRenderer/Link.h"
 
+namespace Common
+{
+class CRandom;
+}
+
 namespace Gnar::Gfx
 {
 class CLight
@@ -34,6 +39,10 @@ public:
     void SetDirection(const Common::Vector3& direction);
     // Kind 1 only: recomputes the shadow fade value the light's shader reads.
     void UpdateShadowMaterial();
+    // One flicker step of elapsedMs: the intensity rises by a drawn amount of up to 0.25 at 1
+    // per second, then falls back to the base intensity at the same rate, and a new rise is
+    // drawn from random (a cosmetic generator: it never decides the game). The size stays.
+    void UpdateFlicker(float elapsedMs, Common::CRandom& random);
 
     int32_t GetKind() const { return m_iKind; }
     bool IsDrawable() const { return m_bDrawable; }
@@ -44,6 +53,8 @@ public:
     const Common::Vector3& GetDirection() const { return m_direction; }
     const Common::Vector3& GetUp() const { return m_up; }
     float GetSize() const { return m_fSize; }
+    // The intensity at construction, which a flicker falls back to.
+    float GetBaseIntensity() const { return m_fBaseIntensity; }
     int32_t GetOctree() const { return m_iOctree; }
     const ZorRenderer::Link& GetLink() const { return m_link; }
     ZorRenderer::Link& GetLink() { return m_link; }
@@ -67,6 +78,9 @@ private:
     Common::Vector4 m_colour;
     int32_t m_iKind = kPoint;
     float m_fSize = 0.0f;
+    // What a flicker has still to rise (below 0 while it falls back).
+    float m_fPendingIntensity = 0.0f;
+    float m_fBaseIntensity = 0.0f;
     int32_t m_iOctree = 0;
     bool m_bDrawable = false;
     float m_fFadeShadow = 1.0f;

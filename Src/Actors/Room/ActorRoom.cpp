@@ -757,7 +757,19 @@ void CActorRoom::UpdateLights(float frameMs)
             SetLightIntensity(light, c);
         }
     }
+    if (m_bActive)
+        FlickerLights(frameMs);
     m_fLightFadeTime -= seconds;
+}
+
+void CActorRoom::FlickerLights(float frameMs)
+{
+    for (int i = 0; i < m_lights.Count(); ++i)
+    {
+        Gfx::CLight* light = m_lights.GetAt(i)->GetLight();
+        if (light && light->m_bFlicker)
+            light->UpdateFlicker(frameMs, m_session.GetHost().GetCosmeticRandom());
+    }
 }
 
 // Highlight, crafting, cells and names.

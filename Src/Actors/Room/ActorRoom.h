@@ -248,6 +248,8 @@ private:
     void ShowFxNodeEffects(bool visible);
     void ShowPropEffect(const CPropAnim& anim, bool visible);
     void UpdateLights(float frameMs);
+    // The lights whose flicker is on flicker (an active room's).
+    void FlickerLights(float frameMs);
     void SetLightIntensity(CLevelNodeLightPoint& light, float intensity);
     void DeleteLevelNode();
     void SerializeSlots(ZorRenderer::Serializer& s, uint16_t& count, uint16_t& capacity,

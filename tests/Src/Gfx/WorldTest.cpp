@@ -1,9 +1,12 @@
 // The graphics world: the displayed octree sets (only the top one counts), the changes it
 // announces, the shadow-light list and the fx manager of a scene; and lights: their up vector,
-// shadow values and the checks of their kind.
+// shadow values, the checks of their kind and their flicker.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Common/Math/FixedVector3.h"
+#include "Common/Random.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Light.h"
 #include "Src/Gfx/World.h"
@@ -138,4 +141,41 @@ TEST(LightTest, KindsAreChecked)
     EXPECT_TRUE(asserts.Contains("Unknown Light type"));
     EXPECT_FALSE(unknown.IsDrawable());
     EXPECT_TRUE(point.IsDrawable());
+}
+
+TEST(LightTest, AFlickerRisesByTheDrawAtOnePerSecondAndFallsBackToTheBase)
+{
+    Common::CRandom random;
+    random.Seed(9);
+    Common::CRandom same;
+    same.Seed(9);
+    CLight light({1, 0.6f, 0.3f}, CLight::kShadowPoint, {}, 1.5f, 450.0f, 0);
+    ASSERT_FLOAT_EQ(light.GetBaseIntensity(), 1.5f);
+    // The first step only draws the rise: r / 400 with r in 0..100.
+    light.UpdateFlicker(50.0f, random);
+    EXPECT_FLOAT_EQ(light.GetColour().w, 1.5f);
+    const float rise = float(same.Rand32Range(100, 0)) / 400.0f;
+    ASSERT_GT(rise, 0.0f) << "a seed that draws a rise";
+    // A second of flicker rises by the whole draw, the next falls back to the base.
+    light.UpdateFlicker(1000.0f, random);
+    EXPECT_FLOAT_EQ(light.GetColour().w, 1.5f + rise);
+    light.UpdateFlicker(1000.0f, random);
+    EXPECT_FLOAT_EQ(light.GetColour().w, 1.5f);
+    EXPECT_EQ(light.GetColour().x, 1.0f) << "only the intensity moves";
+
+    // Over many frames: never below the base nor above a quarter over it, at most 1 per second.
+    float last = light.GetColour().w;
+    bool rose = false;
+    for (int i = 0; i < 400; ++i)
+    {
+        light.UpdateFlicker(50.0f, random);
+        const float now = light.GetColour().w;
+        EXPECT_GE(now, 1.5f);
+        EXPECT_LE(now, 1.75f + 1e-5f);
+        EXPECT_LE(std::fabs(now - last), 0.05f + 1e-5f);
+        rose = rose || now > 1.5f;
+        last = now;
+    }
+    EXPECT_TRUE(rose);
+    EXPECT_FLOAT_EQ(light.GetSize(), 450.0f) << "the size does not flicker";
 }

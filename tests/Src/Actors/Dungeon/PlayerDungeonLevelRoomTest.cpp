@@ -337,16 +337,16 @@ TEST_F(LevelRoomsTest, ADungeonBuildsItsLevelsRoomsAtSetUpBeforeItsHallProps)
     EXPECT_EQ(room->GetSheetName(), "kitchen.room");
     EXPECT_EQ(room->GetRoomType(), static_cast<const CLevelNodeRoom*>(node)->GetRoomType());
     // Placed in the dungeon: the kitchen's points are tied to the cells under them, the last
-    // first: its two users at (250, 350) and (350, 350) from the node's corner, its worker's
-    // place at (150, 150), its entry at (250, 150) and its two breakable spots at (200, 200)
-    // and (300, 200).
+    // first: its two users at (50, 150) and (150, 150) from the node's corner (the corner of its
+    // middle cell), its worker's place at (-50, -50), its entry at (50, -50) and its two
+    // breakable spots at (50, 50) and (150, 50).
     const Common::TArray<InterestPointLink>& links =
         static_cast<const CLevelNodeRoom*>(node)->GetInterestLinks();
-    const int32_t width = west.GetGrid()->GetWidth();
+    auto cell = [&](int32_t dx, int32_t dy) { return west.GetGrid()->GetCellIndex(CellOf(west, dx, dy)); };
     const std::vector<std::pair<int32_t, int32_t>> expected = {
-        {InterestUser, 19 * width + 9},         {InterestUser, 19 * width + 8},
-        {InterestWork, 17 * width + 7},         {InterestActivation, 17 * width + 8},
-        {InterestDeactivation, 18 * width + 9}, {InterestDeactivation, 18 * width + 8}};
+        {InterestUser, cell(1, 1)},         {InterestUser, cell(0, 1)},
+        {InterestWork, cell(-1, -1)},       {InterestActivation, cell(0, -1)},
+        {InterestDeactivation, cell(1, 0)}, {InterestDeactivation, cell(0, 0)}};
     std::vector<std::pair<int32_t, int32_t>> linked;
     for (const InterestPointLink& link : links)
         linked.emplace_back(link.m_iInterest, link.m_iCell);

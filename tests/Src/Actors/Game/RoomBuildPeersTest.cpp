@@ -5,8 +5,9 @@
 // the order commits on both in the same turn and is dug and built alike, and both peers keep
 // equal sums, grids and rooms at every step. With a squad slot ordered beside the room, both
 // peers pay alike, reach the same room and dig achievements and roll the same drop when a monster
-// damaged to death runs its death script; only the
-// ordering peer hears of it.
+// damaged to death runs its death script; only the ordering peer hears of it. The built kitchen
+// runs its script, gives its reputation and calls a worker on its player's order, alike on both
+// peers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +27,11 @@
 #include "Src/Database/Sheets/DataSheet_AchievementList.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Lua/LuaTestSupport.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavZone.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
@@ -225,6 +228,20 @@ protected:
         return {};
     }
 
+    // The joining peer orders the kitchen at the first placement its world admits with a closed
+    // gateway; the placement (cell -1 and no order when there is none).
+    static SPlacement OrderKitchen(CGamePeer& client, const SMatch& match)
+    {
+        const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
+        EXPECT_GE(roomIndex, 0);
+        const SPlacement placement = FindPlacement(*match.m_pClient, match.m_iDungeon, roomIndex);
+        EXPECT_GE(placement.m_iCell, 0) << "no placement on the sample level";
+        if (placement.m_iCell >= 0)
+            client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
+                {uint8_t(match.m_iDungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
+        return placement;
+    }
+
     // The cells of the longest vestibule hall the order would make at origin, found on a copy
     // of the grid's flags with the order's cells marked as the commit marks them.
     static int32_t VestibuleCells(const CNavMap& grid, const CRoomBuildRequest& order, const CNavCell& origin)
@@ -407,18 +424,13 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
     const int8_t dungeon = match.m_iDungeon;
     CGamePeer& client = mesh[1];
 
-    // A placement the joining peer's world admits for the room, with a closed gateway.
-    const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
-    ASSERT_GE(roomIndex, 0);
-    const SPlacement placement = FindPlacement(clientWorld, dungeon, roomIndex);
-    ASSERT_GE(placement.m_iCell, 0) << "no placement on the sample level";
     const CNavMap& clientGrid = *clientWorld.GetDungeon(dungeon)->GetGrid();
     const int32_t material = clientWorld.GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial();
     EXPECT_EQ(material, kStartMaterial);
     const int32_t ordersBefore = clientWorld.GetPlayerDungeon(dungeon)->GetBuildRequests().Count();
-
-    client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
-        {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
+    // The order goes out with the next frame.
+    const SPlacement placement = OrderKitchen(client, match);
+    ASSERT_GE(placement.m_iCell, 0);
     ASSERT_TRUE(mesh.RunUntil(
         [&] { return m_runs[0].m_iOrderedAtStep >= 0 && m_runs[1].m_iOrderedAtStep >= 0; }, 400));
     // The same turn on both: the same step, the same orders with the same ids.
@@ -557,9 +569,6 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     CActorSession& hostWorld = *match.m_pHost;
     CActorSession& clientWorld = *match.m_pClient;
     const int8_t dungeon = match.m_iDungeon;
-    const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
-    const SPlacement placement = FindPlacement(clientWorld, dungeon, roomIndex);
-    ASSERT_GE(placement.m_iCell, 0);
     for (CGamePeer* peer : {&host, &client})
     {
         peer->m_kHost.m_kNotices.clear();
@@ -568,8 +577,7 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         peer->m_kHost.m_hud = CScenarioHud();
     }
 
-    client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
-        {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
+    ASSERT_GE(OrderKitchen(client, match).m_iCell, 0);
     client.m_kDriver.AddPendingCommand(new CNetCommandUnlockSquad({uint8_t(dungeon), 1}));
     auto slots = [&](CActorSession& world)
     { return world.GetPlayerDungeon(dungeon)->GetEconomy().GetSquadSlots(); };
@@ -664,6 +672,72 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
     }
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+TEST_F(RoomBuildPeersTest, TheBuiltKitchenRunsItsScriptTakesAWorkerCallAndGivesItsReputationOnBothPeers)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    SMatch match;
+    ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
+    const int8_t dungeon = match.m_iDungeon;
+    CGamePeer& client = mesh[1];
+    std::vector<int32_t> reputations;
+    for (size_t i = 0; i < mesh.Size(); ++i)
+        reputations.push_back(
+            mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetEconomy().GetReputationSum());
+    ASSERT_GE(OrderKitchen(client, match).m_iCell, 0);
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kHallName); }, 4000));
+    const uint16_t roomId = RoomsNamed(*match.m_pHost, dungeon, kRoomName)[0]->GetId();
+    const std::string roomScript = "Script:KitchenRoom(2," + std::to_string(roomId) + ")";
+    EXPECT_TRUE(m_log.Contains("Room coroutine correctly executed"));
+    const int32_t reputation = GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Reputation;
+    ASSERT_GT(reputation, 0);
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        const CActorPlayerDungeon& own = *mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon);
+        const CActorRoom* room = own.GetRoom(roomId);
+        ASSERT_NE(room, nullptr);
+        // Built, started on its own script and active: the script heard of it.
+        const std::vector<std::string>& scripts = mesh[i].m_kHost.m_kScripts;
+        EXPECT_EQ(std::count(scripts.begin(), scripts.end(), roomScript), 1);
+        EXPECT_STREQ(room->GetCoroutine()->GetName(), "KitchenRoom");
+        EXPECT_NE(room->GetCoroutine()->GetThread(), nullptr) << "waiting for its next message";
+        EXPECT_TRUE(room->IsActive());
+        const std::string state = "RoomStates[2 * 65536 + " + std::to_string(roomId) + "]";
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), state + ".active"), "true");
+        // Its zone is entered at its first Activation point, a cell of the room.
+        const int32_t entry = room->GetInterestCell(InterestActivation, 0);
+        ASSERT_NE(entry, 0);
+        EXPECT_EQ(own.GetGrid()->GetZone(roomId)->m_iActivationCell, entry);
+        EXPECT_EQ(own.GetGrid()->GetCells()[entry].m_iZone, int16_t(roomId));
+        EXPECT_EQ(own.GetEconomy().GetReputationSum(), reputations[i] + reputation) << "given once";
+    }
+
+    // The joining peer calls a worker to its kitchen (command 14): on both peers the same idle
+    // worker goes to register there.
+    auto workerCall = [&](size_t peer)
+    {
+        const std::string prefix = "Script:RoomWorkRegister(";
+        const std::string suffix = "," + std::to_string(roomId) + ")";
+        for (const std::string& line : mesh[peer].m_kHost.m_kScripts)
+            if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + suffix.size() &&
+                line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return line;
+        return std::string();
+    };
+    client.m_kDriver.AddPendingCommand(new CNetCommandWorkRoom({uint8_t(dungeon), int16_t(roomId), 1}));
+    ASSERT_TRUE(mesh.RunUntil([&] { return !workerCall(0).empty() && !workerCall(1).empty(); }, 400));
+    EXPECT_EQ(workerCall(0), workerCall(1));
+    for (size_t i = 0; i < mesh.Size(); ++i)
+        EXPECT_TRUE(
+            mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetRoom(roomId)->IsWorkerWanted())
+            << "peer " << i;
+    mesh.RunUntil([] { return false; }, 30);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 } // namespace

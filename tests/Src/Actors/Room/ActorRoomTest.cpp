@@ -5,13 +5,16 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Gfx/Light.h"
+#include "Src/Gfx/Object.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeLightPoint.h"
+#include "Src/Level/LevelNodeTile.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
 #include "Support/TestRoom.h"
@@ -207,6 +210,18 @@ TEST_F(ActorRoomTest, EverySampleRoomBringsItsPointsPropsAndLightsOntoItsCells)
         EXPECT_GT(room->GetBaseIntensities()[0], 0.0f) << "lit";
         ASSERT_NE(room->GetLights().GetAt(0)->GetLight(), nullptr);
         EXPECT_TRUE(room->GetLights().GetAt(0)->GetLight()->m_bFlicker);
+        // The banner under "ColourGroup" wears the player dungeon's colour.
+        const CLevelNodeTile* banner = nullptr;
+        for (const CLevelNode* child : room->GetLevelNode()->GetChildren())
+            if (std::string(child->GetName()) == "banner")
+                banner = dynamic_cast<const CLevelNodeTile*>(child);
+        ASSERT_NE(banner, nullptr);
+        ASSERT_NE(banner->GetObject(), nullptr);
+        const Gfx::CObject::SMaterialParameter* paint =
+            banner->GetObject()->FindMaterialParameter("PAINTCOLOR10");
+        ASSERT_NE(paint, nullptr);
+        const Common::Vector3& colour = World().GetDungeon(1)->GetColour();
+        EXPECT_EQ(paint->m_value, Common::Vector4(colour.x, colour.y, colour.z, 0.0f));
     }
     EXPECT_TRUE(m_asserts.Messages().empty()) << m_asserts.Messages()[0];
 }
@@ -216,8 +231,9 @@ TEST_F(ActorRoomTest, TheTrainingRoomsEntryIsTheCellInFrontOfItsDoor)
     const auto room = Training();
     ASSERT_NE(room, nullptr);
     const CNavMap& grid = *World().GetDungeon(1)->GetGrid();
-    // The entry stands on the room's cell (3, 1), in front of the middle door cell.
-    EXPECT_EQ(room->GetInterestCell(InterestActivation, 0), grid.GetCellIndex(*grid.GetCellAt(4 + 3, 4 + 1)));
+    // Built with its origin on (4, 4), its middle cell (3, 2): the entry stands on its cell
+    // (3, 1), in front of the middle door cell.
+    EXPECT_EQ(room->GetInterestCell(InterestActivation, 0), grid.GetCellIndex(*grid.GetCellAt(4, 4 - 1)));
     EXPECT_EQ(room->GetRoomType(), RoomTraining);
 }
 } // namespace

@@ -17,12 +17,16 @@
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Spell.h"
+#include "Src/Gfx/Fx.h"
 #include "Src/Gfx/Light.h"
+#include "Src/Gfx/World.h"
 #include "Src/Level/LevelNodeLightPoint.h"
+#include "Src/Level/LevelNodeParticle.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaTestSupport.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavZone.h"
+#include "Support/TestLevelServices.h"
 #include "Support/TestRoom.h"
 
 using namespace Gnar;
@@ -299,6 +303,71 @@ TEST_F(RoomScriptTest, TheLightsFadeInTheFrameToTheirLevel)
         room->Update(100.0f);
     // Up to the base intensity, then down again to the level, which lies below it.
     EXPECT_FLOAT_EQ(light.GetIntensity(), 1.0f);
+}
+
+// The rooms' nodes with a graphics world of their own, so that their glows are launched.
+class RoomGlowTest : public RoomScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        auto world = std::make_unique<Gfx::CWorld>();
+        world->Init();
+        m_services.SetWorld(std::move(world));
+        m_level.SetServices(&m_services);
+        RoomScriptTest::SetUp();
+    }
+
+    TestSupport::CTestLevelServices m_services;
+};
+
+TEST_F(RoomGlowTest, AFadeToNothingHidesTheGlowWhileTheLightIsStillOnAndAnActiveRoomFlickers)
+{
+    CActorRoom* room = TestSupport::MakeBuiltRoom(World(), 1, "kitchen.room", 4, 4);
+    ASSERT_NE(room, nullptr);
+    Local().AddRoom(room, kRoomId);
+    ASSERT_EQ(room->GetFxNodes().Count(), 1);
+    const auto* glow = dynamic_cast<const CLevelNodeParticle*>(room->GetFxNodes().GetAt(0));
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(glow->GetFx(), nullptr);
+    ASSERT_EQ(room->GetLights().Count(), 1);
+    CLevelNodeLightPoint& light = *room->GetLights().GetAt(0);
+    Gfx::CLight& drawn = *light.GetLight();
+    ASSERT_TRUE(drawn.m_bFlicker);
+
+    // Inactive: the light stays as it is.
+    for (int i = 0; i < 20; ++i)
+        room->Update(50.0f);
+    EXPECT_FLOAT_EQ(drawn.GetColour().w, 1.5f);
+    // Active: it flickers over its base, never under it; the node keeps its intensity.
+    room->Activate();
+    EXPECT_TRUE(glow->GetFx()->m_bVisible);
+    bool rose = false;
+    for (int i = 0; i < 40; ++i)
+    {
+        room->Update(50.0f);
+        EXPECT_GE(drawn.GetColour().w, 1.5f);
+        rose = rose || drawn.GetColour().w > 1.5f;
+    }
+    EXPECT_TRUE(rose);
+    EXPECT_FLOAT_EQ(light.GetIntensity(), 1.5f);
+
+    // Down to half: the glow stays on every frame.
+    room->Deactivate();
+    room->FadeLights(-0.5f, 1.0f);
+    for (int i = 0; i < 20; ++i)
+    {
+        room->Update(100.0f);
+        EXPECT_TRUE(glow->GetFx()->m_bVisible) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(light.GetIntensity(), 0.5f);
+    // Down to nothing: hidden on the first frame, while the light still shines.
+    room->FadeLights(-1.0f, 1.0f);
+    room->Update(100.0f);
+    EXPECT_FLOAT_EQ(light.GetIntensity(), 0.35f);
+    EXPECT_FLOAT_EQ(drawn.GetColour().w, 0.35f) << "the colour's alpha follows";
+    EXPECT_FALSE(glow->GetFx()->m_bVisible);
+    EXPECT_TRUE(glow->GetFx()->GetLink().IsHidden());
 }
 
 TEST_F(RoomScriptTest, CraftingIsForKitchensAndBreweries)
