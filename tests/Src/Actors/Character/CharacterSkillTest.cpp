@@ -46,9 +46,7 @@ class CharacterSkillTest : public SessionTest::CSessionTest
 protected:
     void SetUp() override
     {
-        TestSupport::WriteFile(m_user / "Lua/Init.lua", "function PreInit()\nend");
-        ASSERT_TRUE(m_lua.StartLua(m_user.Path().c_str()));
-        m_host.SetScripts(&m_lua);
+        ASSERT_NO_FATAL_FAILURE(StartScripts(m_lua, m_user));
         const char* script = R"(
 Got = {}
 local function Record(text) table.insert(Got, text) end
