@@ -361,6 +361,9 @@ TEST_F(ResourceLoaderTest, StreamedUpdatesWithTheCacheShareOneOpenFile)
         m_thread->UpdateTexture(&m_texture, 1, 3, &region, nullptr, true);
         ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
         EXPECT_EQ(query->HasFailed(), !result);
+        // The blocks carry the query to the render thread: the update may read done before its
+        // worker has cached the stream.
+        ASSERT_TRUE(WaitUntil([&] { return Loading().GetRemainingWork() == 0; }));
         // Every read goes through the one cached stream, a failed one included.
         if (!cached)
             cached = Loading().FindOpenStream(key);
