@@ -33,6 +33,15 @@ bool CLogCapture::Contains(const std::string& fragment) const
     return false;
 }
 
+size_t CLogCapture::CountContaining(const std::string& fragment) const
+{
+    std::lock_guard lock(m_mutex);
+    size_t count = 0;
+    for (const std::string& line : m_lines)
+        count += line.find(fragment) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 size_t CLogCapture::Count() const
 {
     std::lock_guard lock(m_mutex);

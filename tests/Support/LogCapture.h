@@ -23,6 +23,8 @@ public:
     std::vector<std::string> Lines() const;
     // True when some line's text contains the fragment.
     bool Contains(const std::string& fragment) const;
+    // How many lines' texts contain the fragment.
+    size_t CountContaining(const std::string& fragment) const;
     size_t Count() const;
     void Clear();
 

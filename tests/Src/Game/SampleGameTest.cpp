@@ -118,13 +118,7 @@ protected:
         EXPECT_TRUE(HostPlays());
     }
     // The log lines that hold the text.
-    size_t Lines(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& line : m_log.Lines())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
+    size_t Lines(const std::string& text) const { return m_log.CountContaining(text); }
 
     GameTest::CHeadlessProgramFolder m_folder;
     TestSupport::CDataFolderGuard m_data{VORLUND_BINARY_DIR "/data"};

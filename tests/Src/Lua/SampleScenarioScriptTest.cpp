@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
@@ -65,14 +65,11 @@ protected:
     }
 };
 
-class SampleScenarioScriptTest : public ::testing::Test
+class SampleScenarioScriptTest : public GameTest::CSampleGameFixture
 {
 protected:
     SampleScenarioScriptTest()
     {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
         TestSupport::WriteFile(m_user / "Lua/Init.lua", "function PreInit()\nend");
         Calls().clear();
     }
@@ -93,11 +90,7 @@ protected:
         ASSERT_TRUE(host.LoadFile(Scenario()->ScriptFile.Get(), nullptr, true));
     }
 
-    SheetTest::CWorkFolder m_folder;
     TestSupport::CTempFolder m_user{"user"};
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
 };
 
 TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)

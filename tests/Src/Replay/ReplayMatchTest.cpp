@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Common/Utils/ByteWriter.h"
-#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Net/NetCommands.h"
@@ -42,16 +42,9 @@ public:
     std::vector<uint8_t> m_kSentTypes;
 };
 
-class ReplayMatchTest : public ::testing::Test
+class ReplayMatchTest : public GameTest::CSampleGameFixture
 {
 protected:
-    ReplayMatchTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
-    }
-
     // Two peers over UDP play the sample scenario for a few seconds and quit; the host records.
     void PlayMatch()
     {
@@ -146,12 +139,7 @@ protected:
             ::testing::ExitedWithCode(0), "played back");
     }
 
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
-    TestSupport::CTempFolder m_replays;
+    TestSupport::CTempFolder m_replays{"replays"};
     std::string m_path;
     std::vector<NetSyncCrcs> m_match;
 };

@@ -3,6 +3,7 @@
 // alike and keep equal sums at every step; a world that goes its own way is caught at the step
 // and in the slot where it does.
 #include "Src/Session/TwinWorlds.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/OverlapPairs.h"
 #include "Src/Actors/Dungeon/PushRecordArray.h"
-#include "Src/Actors/Game/GamePeers.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
@@ -25,18 +25,13 @@ using namespace Gnar;
 
 namespace
 {
-class TwinWorldsTest : public ::testing::Test
+class TwinWorldsTest : public GameTest::CSampleGameFixture
 {
 protected:
     static constexpr int kUnitsPerDungeon = 4;
     static constexpr int32_t kCrowdCell = 50;
 
-    TwinWorldsTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
-    }
+    TwinWorldsTest() {}
     const CDataSheet_Scenario& Scenario()
     {
         const auto* scenario = GetSheet<CDataSheet_Scenario>(&m_manager, "SmallDungeon.scenario");
@@ -69,11 +64,6 @@ protected:
             }
         return least;
     }
-
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
 };
 
 TEST_F(TwinWorldsTest, TwinsPushTheirCrowdsApartAlikeWithEqualSumsAtEveryStep)

@@ -17,7 +17,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
-#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Game/CampaignInfo.h"
@@ -90,14 +90,11 @@ struct SPeerRun
     std::vector<std::pair<size_t, int32_t>> m_kDeaths;
 };
 
-class CharacterPeersTest : public ::testing::Test
+class CharacterPeersTest : public GameTest::CSampleGameFixture
 {
 protected:
     CharacterPeersTest()
     {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
         std::filesystem::create_directories(m_saveFolder);
         m_kCampaign.m_iCreationTime = 11;
         m_saves.SetSaveFolder(m_saveFolder.string());
@@ -152,11 +149,6 @@ protected:
         }
     }
 
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
     TestSupport::CTempFolder m_user{"CharacterPeersUser"};
     const std::filesystem::path m_saveFolder = m_user.Path() / "Save";
     CCampaignInfo m_kCampaign;

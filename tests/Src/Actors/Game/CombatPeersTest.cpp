@@ -13,7 +13,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
-#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -61,22 +61,7 @@ int32_t CountEffects(const CActorSession& world, const char* name)
     return count;
 }
 
-class CombatPeersTest : public ::testing::Test
-{
-protected:
-    CombatPeersTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
-    }
-
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
-};
+using CombatPeersTest = GameTest::CSampleGameFixture;
 
 TEST_F(CombatPeersTest, TwoPeersFightAlikeWithEqualSumsAtEveryStep)
 {

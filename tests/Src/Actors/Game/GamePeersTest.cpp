@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Src/Actors/Dungeon/PushRecordArray.h"
-#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Gui/States/StateGuiMenuLoad.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
@@ -23,16 +23,9 @@ using namespace GameTest;
 
 namespace
 {
-class GamePeersTest : public ::testing::Test
+class GamePeersTest : public GameTest::CSampleGameFixture
 {
 protected:
-    GamePeersTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
-    }
-
     // A Lua expression evaluated on a peer's script host.
     static std::string ScriptValue(CGamePeer& peer, const std::string& expression)
     {
@@ -51,21 +44,6 @@ protected:
         for (size_t step = 0; step < steps; ++step)
             ASSERT_EQ(a.m_kStepSums[step], b.m_kStepSums[step]) << "step " << step + 1;
     }
-
-    // How many lines of the log hold the text.
-    size_t Lines(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& line : m_log.Lines())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
 };
 
 class GamePeersOnSessionTest : public GamePeersTest, public ::testing::WithParamInterface<ESession>

@@ -56,13 +56,7 @@ protected:
                 return character->GetId();
         return 0;
     }
-    size_t Lines(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& line : m_log.Lines())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
+    size_t Lines(const std::string& text) const { return m_log.CountContaining(text); }
     // The peers' sums agree at every step both ran.
     void ExpectEqualSums()
     {

@@ -18,7 +18,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
-#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
@@ -133,16 +133,10 @@ struct SPlacement
     int32_t m_iHallCells = 0;
 };
 
-class RoomBuildPeersTest : public ::testing::Test
+class RoomBuildPeersTest : public GameTest::CSampleGameFixture
 {
 protected:
-    RoomBuildPeersTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        DungeonTest::CopySampleLevels(m_folder);
-        m_manager.Init(&m_language);
-    }
+    RoomBuildPeersTest() : CSampleGameFixture(ELevels::Sample) {}
 
     // Every peer's world stands on its level; the scenario's script gives each player dungeon its
     // workers (no walkers come beside them), and the workers' skills are the sample scripts.
@@ -250,15 +244,6 @@ protected:
         return longest;
     }
 
-    // How many lines of the log hold the text.
-    size_t Lines(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& line : m_log.Lines())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
     // On every peer the dungeon has one room of the sheet, no order left, and its workers are
     // idle again.
     static bool AllBuilt(CGameMesh& mesh, int8_t dungeon, const char* name)
@@ -295,11 +280,6 @@ protected:
         EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     }
 
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
     std::vector<SPeerRun> m_runs;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -35,22 +35,7 @@ struct SPeerScript
     int m_iResumedAt = -1;
 };
 
-class LuaSystemPeersTest : public ::testing::Test
-{
-protected:
-    LuaSystemPeersTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        GameTest::CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
-    }
-
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
-};
+using LuaSystemPeersTest = GameTest::CSampleGameFixture;
 
 TEST_F(LuaSystemPeersTest, TheSecondPlayersOkReleasesBothPeersInOneTurn)
 {
