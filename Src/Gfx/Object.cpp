@@ -5,7 +5,7 @@
 
 namespace Gnar::Gfx
 {
-CObject::CObject(const CObjectDesc& desc) : m_desc(desc)
+CObject::CObject(const CObjectDesc& desc) : m_desc(desc), m_iOctree(desc.m_iOctree)
 {
     m_link.SetPosition(desc.m_position);
 }
@@ -13,6 +13,14 @@ CObject::CObject(const CObjectDesc& desc) : m_desc(desc)
 std::unique_ptr<CObject> CObject::Create(const CObjectDesc& desc)
 {
     return std::unique_ptr<CObject>(new CObject(desc));
+}
+
+void CObject::ChangeOctree(int32_t from, int32_t to)
+{
+    if (from == to)
+        return;
+    m_iOctree = to;
+    m_desc.m_iOctree = to;
 }
 
 bool CObject::LoadAnimation(const char* path, const char* name)

@@ -30,6 +30,10 @@ public:
     static std::unique_ptr<CObject> Create(const CObjectDesc& desc);
 
     const CObjectDesc& GetDesc() const { return m_desc; }
+    // The octree of the world the object is filed in.
+    int32_t GetOctreeIndex() const { return m_iOctree; }
+    // Moves the object from one octree into another; its link stays.
+    void ChangeOctree(int32_t from, int32_t to);
     ZorRenderer::Link& GetLink() { return m_link; }
     const ZorRenderer::Link& GetLink() const { return m_link; }
     // Registers a named animation of a file; false when the name is there already.
@@ -50,6 +54,7 @@ private:
 
     CObjectDesc m_desc;
     ZorRenderer::Link m_link;
+    int32_t m_iOctree = 0;
     std::vector<std::string> m_animationNames;
     std::vector<std::string> m_animationFiles;
     std::vector<SMaterialParameter> m_materialParameters;

@@ -149,6 +149,16 @@ public:
     // open cell.
     static bool HasLineOfAttack(int32_t a, const CNavMap& grid, int32_t b);
 
+    // The watched cell (0: none) and the parent dungeon of the units it is watched for (-1: any):
+    // a unit that steps onto it tells the scripts. Not saved: the scripts set it again.
+    void SetWatchedCell(int32_t cell, int8_t owner)
+    {
+        m_iWatchedCell = cell;
+        m_iWatchedOwner = owner;
+    }
+    int32_t GetWatchedCell() const { return m_iWatchedCell; }
+    int8_t GetWatchedOwner() const { return m_iWatchedOwner; }
+
 private:
     bool IsOpenAt(int32_t x, int32_t y) const { return m_pCells[x + y * m_iWidth].IsOpen(); }
     uint8_t FirstWallDistance(int32_t x, int32_t y) const;
@@ -169,5 +179,7 @@ private:
     Common::TArray<SDugMark> m_aDugMarks;
     int32_t m_iVisitStamp = 0;
     bool m_bOverlayShown = false;
+    int32_t m_iWatchedCell = 0;
+    int8_t m_iWatchedOwner = 0;
 };
 } // namespace Gnar

@@ -141,11 +141,8 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     m_pCell = grid ? grid->PositionToCell(position) : nullptr;
     if (!m_pCell)
         Common::ShowAssert("Character Cell is NULL");
-    else if (CNavZone* zone = ZoneAt(*grid, m_pCell->m_iZone))
-    {
-        zone->m_aCharacters.Add(m_uId);
-        m_iZone = m_pCell->m_iZone;
-    }
+    else if (ZoneAt(*grid, m_pCell->m_iZone))
+        JoinZone(m_pCell->m_iZone);
 
     m_pAI = new CLuaCoroutine();
     SetAI(sheet->AIFunction.Get(), false);
@@ -413,6 +410,7 @@ void CActorCharacter::Update(float stepMs)
         UpdateAvailability();
         AddSyncValues(m_session.GetSums());
     }
+    Steer(stepMs);
     m_push = {};
     m_uStatus &= ~static_cast<uint32_t>(ECharacterStatus::FreshlyTeleported);
 }
@@ -485,13 +483,6 @@ void CActorCharacter::UpdateAvailability()
         return;
     dungeon->AddAvailableWorker(this);
     m_bAvailable = true;
-}
-
-void CActorCharacter::UpdateMovement(float frameMs)
-{
-    m_session.Trace("Character::UpdateMovement", frameMs);
-    m_renderPosition = m_position;
-    GetRenderLink().SetPosition(m_renderPosition);
 }
 
 // Coroutines.
@@ -885,47 +876,20 @@ void CActorCharacter::SetArmorLevel(int32_t level, bool reapply)
         ++m_iArmorApplied;
 }
 
-// Position.
-
-CNavMap* CActorCharacter::GetGrid() const
-{
-    const CActorDungeon* dungeon = m_session.GetDungeon(m_iCurrentDungeon);
-    return dungeon ? dungeon->GetGrid() : nullptr;
-}
-
-int32_t CActorCharacter::GetCurrentCellIndex() const
-{
-    const CNavMap* grid = GetGrid();
-    return grid && m_pCell ? grid->GetCellIndex(*m_pCell) : -1;
-}
-
-void CActorCharacter::SetPosition(const Common::FixedVector3& position, bool teleport)
-{
-    m_position = position;
-    if (teleport)
-    {
-        m_renderPosition = position;
-        GetRenderLink().SetPosition(position);
-        m_uStatus |= ECharacterStatus::FreshlyTeleported;
-    }
-    const CNavMap* grid = GetGrid();
-    CNavCell* cell = grid ? grid->PositionToCell(position) : nullptr;
-    if (!cell)
-        return;
-    m_pCell = cell;
-    if (cell->m_iZone != m_iZone)
-    {
-        RemoveZoneId(*grid, m_iZone, m_uId);
-        if (CNavZone* zone = ZoneAt(*grid, cell->m_iZone))
-            zone->m_aCharacters.Add(m_uId);
-        m_iZone = cell->m_iZone;
-    }
-}
+// Zones.
 
 void CActorCharacter::RemoveFromZone()
 {
     if (const CNavMap* grid = GetGrid())
         RemoveZoneId(*grid, m_iZone, m_uId);
+}
+
+void CActorCharacter::JoinZone(int16_t zone)
+{
+    const CNavMap* grid = GetGrid();
+    if (CNavZone* found = grid ? ZoneAt(*grid, zone) : nullptr)
+        found->m_aCharacters.Add(m_uId);
+    m_iZone = zone;
 }
 
 // Release.

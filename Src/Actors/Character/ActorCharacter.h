@@ -188,10 +188,35 @@ public:
     int32_t GetArmorLevel() const { return m_iArmorLevel; }
     int32_t GetArmorApplied() const { return m_iArmorApplied; }
 
+    // Movement and facing (ActorCharacterMovement.cpp).
     // Moves the logical position; then, when a cell of the current dungeon's grid lies under
     // it, that cell becomes the current cell, and a new zone takes the id from the old zone's
-    // list. The teleport flag brings the displayed position along at once.
+    // list. The teleport flag brings the displayed position along at once; otherwise the
+    // displayed position covers the move over the next step's frames. Entering the grid's
+    // watched cell calls "DeliverNoticeCellEntered" (parent dungeon, id).
     void SetPosition(const Common::FixedVector3& position, bool teleport);
+    // The unit's own walk speed in world units per second: speed x (100 + speed modifier) / 100.
+    float GetSpeed() const;
+    // Asks for a turn of 0.25 s towards the horizontal direction (nothing for (0, 0) or the
+    // direction already wanted).
+    void SetDirection(float x, float y);
+    // Turns at once (nothing for (0, 0) or the direction already wanted).
+    void SetFacing(float x, float y);
+    // The render object's rotation from the facing: models look along their local -y.
+    void UpdateOrientation();
+    // Moves the unit into the dungeon of that index, or into limbo with -1 (out of every
+    // dungeon, hidden, its effects ended). An index outside the world, or a dungeon whose grid
+    // has no cells, shows its message and changes nothing.
+    void ChangeDungeon(int32_t index);
+    // Aggressiveness (ActorCharacterAggressiveness.cpp): adds delta within 0..max and compares
+    // the change with the thresholds (forced: the new value alone); in a squad, unless ignored,
+    // the squad spreads delta instead. Nothing without aggressiveness. The new value.
+    float AdjustAggressiveness(float delta, bool ignoreSquad, bool forceThresholds);
+    const Common::Vector3& GetWantedDirection() const { return m_wantedDirection; }
+    float GetTurnAngle() const { return m_fTurnAngle; }
+    float GetRemainingTurn() const { return m_fRemainingTurn; }
+    const Common::Vector3& GetRenderVelocity() const { return m_renderVelocity; }
+    void SetTargetCell(int32_t cell) { m_iTargetCell = cell; }
     // The difficulty level of the unit's place: the world's difficulty, and in the central zone
     // that plus the players but one (none in a campaign), within 1..8.
     int32_t GetDifficultyLevel() const;
@@ -333,6 +358,20 @@ private:
     void ClearHighlights();
     void CancelPathRequest();
     void RemoveFromZone();
+    // Appends the id to the zone's list (none for an index outside the grid's zones) and keeps
+    // the zone.
+    void JoinZone(int16_t zone);
+    // Step 5 of the update: the movement wish becomes the step velocity the mover applies.
+    void Steer(float stepMs);
+    float GetSteeringSpeed() const;
+    // The turn of the frame towards the wanted direction.
+    void UpdateTurn(float frameMs);
+    // Entering limbo: out of sight, effects ended, permanent skills again, out of the
+    // selection.
+    void EnterLimbo();
+    void LeaveSelection();
+    // Starts the effect of a skill sheet on the unit with (id, id, its first parameter).
+    void StartSheetEffect(const char* sheetName);
 
     CActorSession& m_session;
 

@@ -7,6 +7,7 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CharacterSkill.h"
+#include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Lua/LuaParams.h"
@@ -81,6 +82,52 @@ int32_t CActorSquad::GetAliveCount() const
     for (const uint16_t member : m_aMembers)
         count(member);
     return alive;
+}
+
+float CActorSquad::GetSpeed() const
+{
+    const CActorCharacter* leader = m_uLeader ? m_session.GetCharacterById(m_uLeader) : nullptr;
+    if (!leader)
+        Common::ShowAssert("Calling GetRadius with no leader....");
+    bool found = false;
+    float slowest = 0.0f;
+    const auto take = [&](const CActorCharacter* unit)
+    {
+        if (!unit)
+            return;
+        const CCombatStats* stats = unit->GetCombatStats();
+        const int32_t modifier = stats ? stats->GetSpeedModifier() : 0;
+        const float speed = static_cast<float>(modifier + 100) * unit->GetData().m_fSpeed / 100.0f;
+        if (!found || speed < slowest)
+            slowest = speed;
+        found = true;
+    };
+    take(leader);
+    for (const uint16_t member : m_aMembers)
+        take(m_session.GetCharacterById(member));
+    return slowest;
+}
+
+void CActorSquad::AdjustAggressiveness(float delta)
+{
+    Common::TArray<CActorCharacter*> living;
+    const auto take = [&](uint16_t id)
+    {
+        CActorCharacter* unit = id ? m_session.GetCharacterById(id) : nullptr;
+        if (unit && !unit->IsGone())
+            living.Add(unit);
+    };
+    for (const uint16_t member : m_aMembers)
+        take(member);
+    take(m_uLeader);
+    float total = 0.0f;
+    for (const CActorCharacter* unit : living)
+        total += unit->GetData().m_fMaxAggressiveness;
+    // No share of nothing.
+    if (total <= 0.0f)
+        return;
+    for (CActorCharacter* unit : living)
+        unit->AdjustAggressiveness(unit->GetData().m_fMaxAggressiveness / total * delta, true, false);
 }
 
 void CActorSquad::CancelCurrentAction()

@@ -82,6 +82,9 @@ public:
     void RemoveMember(uint16_t id);
     // The leader and the members whose units exist and are not gone.
     int32_t GetAliveCount() const;
+    // The walk speed of the slowest of the leader and the members, each its speed x (speed
+    // modifier + 100) / 100; "Calling GetRadius with no leader...." without a leader.
+    float GetSpeed() const;
     // Ends the squad's current action.
     void CancelCurrentAction();
     // The cell of a dungeon the squad forms up on.
@@ -117,6 +120,11 @@ public:
     void FireAttackerTriggers(const SAttackFlags& flags, CActorCharacter* attacked);
     // The pet skill, then the squad skill, for a member's trigger (no enemy).
     void ApplyTriggeredSkills(int32_t trigger);
+    // The permanent skills of the squad's two slots on one unit.
+    void ApplyPermanentSkills(uint16_t id);
+    // Spreads a change of aggressiveness: every living member, then the living leader, takes its
+    // share max / total max x delta, compared with the thresholds on its own.
+    void AdjustAggressiveness(float delta);
     // The squad's shared aggro, by the rule of a unit's own.
     void AddAggro(const CActorCharacter& attacker, int32_t amount);
     const Common::TArray<SAggro>& GetAggro() const { return m_aAggro; }

@@ -33,6 +33,14 @@ bool CActorSquad::ApplyTo(const CCharacterSkill& skill, uint16_t id)
     return unit && skill.ApplyEffect(m_session, m_uId, *unit);
 }
 
+void CActorSquad::ApplyPermanentSkills(uint16_t id)
+{
+    for (const ESkillSlot slot : {PetSkill, SquadSkill})
+        if (const CCharacterSkill* skill = m_apSkills[slot].get())
+            if (skill->GetTrigger() == ESkillTrigger::Permanent)
+                ApplyTo(*skill, id);
+}
+
 void CActorSquad::ReplaceSkill(const CDataSheet_Skill* sheet, ESkillSlot slot)
 {
     std::unique_ptr<CCharacterSkill> next = sheet ? std::make_unique<CCharacterSkill>(sheet) : nullptr;

@@ -93,3 +93,26 @@ end
 function EffectAgressHit(source, target, amount)
 	dkAdjustAgressiveness(target, amount)
 end
+
+-- Aggressiveness thresholds: at the bonus threshold the unit deals value 1 percent more physical
+-- damage, at the malus threshold value 1 percent less, for the ten seconds after it crossed it.
+local kAgressSeconds = 10
+
+local function AgressDamage(target, percent)
+	local slot = dkSetCombatDamageMod(EDamageType.Physical, target, percent, -1)
+	while true do
+		local action = WaitForUpdate(kAgressSeconds)
+		if action ~= ESkillUpdate.Update then
+			break
+		end
+	end
+	dkResetCombatDamageMod(EDamageType.Physical, target, slot)
+end
+
+function EffectAgressBonus(source, target, percent)
+	AgressDamage(target, percent)
+end
+
+function EffectAgressMalus(source, target, percent)
+	AgressDamage(target, -percent)
+end

@@ -18,7 +18,7 @@
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
-#include "Src/Session/SessionFixture.h"
+#include "Src/Session/ScriptedSessionFixture.h"
 #include "Support/TempFolder.h"
 #include "lauxlib.h"
 
@@ -41,15 +41,12 @@ int RemoveSkills(lua_State* L)
     return 0;
 }
 
-class CharacterSkillTest : public SessionTest::CSessionTest
+class CharacterSkillTest : public SessionTest::CScriptedSessionTest
 {
 protected:
     void SetUp() override
     {
-        TestSupport::WriteFile(m_user / "Lua/Init.lua", "function PreInit()\nend");
-        ASSERT_TRUE(m_lua.StartLua(m_user.Path().c_str()));
-        m_host.SetScripts(&m_lua);
-        const char* script = R"(
+        StartWorld(R"(
 Got = {}
 local function Record(text) table.insert(Got, text) end
 function SkillMoveAlways(id) while true do coroutine.yield() end end
@@ -75,27 +72,16 @@ end
 function EffectWithANameOfThirtyTwoCharsX(source) Record("long") end
 function EffectWithANameOfThirtyTwoChars(source) Record("cut") end
 function GotText() return table.concat(Got, ",") end
-)";
-        lua_register(m_lua.GetState(), "RemoveSkills", RemoveSkills);
-        ASSERT_EQ(luaL_dostring(m_lua.GetState(), script), 0);
-        InitWorld();
+)",
+                   {{"RemoveSkills", RemoveSkills}});
         s_pWorld = &World();
     }
     void TearDown() override
     {
         s_pWorld = nullptr;
-        m_pSession->Clear();
-        m_host.SetScripts(nullptr);
+        CScriptedSessionTest::TearDown();
     }
-    std::string Got()
-    {
-        lua_State* L = m_lua.GetState();
-        luaL_dostring(L, "return GotText()");
-        std::string text = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        luaL_dostring(L, "Got = {}");
-        return text;
-    }
+    std::string Got() { return TakeText("GotText", "Got = {}"); }
     CActorCharacter* Spawn(const char* sheet, int8_t parent = 1)
     {
         return World().SpawnCharacter(parent, 5, sheet, 1, 0, 1);
@@ -124,9 +110,6 @@ function GotText() return table.concat(Got, ",") end
         return count;
     }
 
-    TestSupport::CTempFolder m_user{"CharacterSkillTest"};
-    CLuaManager m_lua;
-    CLuaManager::CScopedCurrent m_current{&m_lua};
     std::vector<std::unique_ptr<CDataSheet_Skill>> m_kSkills;
 };
 
