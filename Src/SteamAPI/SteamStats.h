@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Platform/Online/OnlineCallbacks.h"
+#include "Src/Actors/Dungeon/DungeonAchievements.h"
 
 namespace Platform
 {
@@ -15,50 +16,6 @@ class COnlineClient;
 namespace Gnar
 {
 class CProfile;
-
-// The kinds of achievement events, shared with the scripts.
-enum EAchType : int32_t
-{
-    CraftItem = 1,
-    EquipArmor = 2,
-    UseTrap = 3,
-    CraftPotion = 4,
-    EquipBanner = 5,
-    CraftCharacter = 6,
-    LevelUpCharacter = 7,
-    LevelUpSquad = 8,
-    FreeCultCharacter = 9,
-    FreeTortureCharacter = 10,
-    FreeDiveCharacter = 11,
-    Dig = 12,
-    BuildRoom = 13,
-    UseCultTortDive = 14,
-    RaidSucces = 15,
-    UseMana = 16,
-    UseMark = 17,
-    GetMushroom = 18,
-    GetMaterial = 19,
-    GetMagicObject = 20,
-    GetBloodContract = 21,
-    GetJewels = 22,
-    LevelUpReputation = 23,
-    KillHero = 24,
-    CastLightning = 25,
-    TpEarnedRoom = 26,
-    PrisonerSold = 27,
-    DrunkHero = 28,
-    KillAvatar = 29,
-    CastSacrifice = 30,
-    UnlockRune = 31,
-    KillMiniBoss = 32,
-    TriggerGrTrap = 33,
-    TriggerWaTrap = 34,
-    TriggerDWTrap = 35,
-    CraftFiendUnit = 36,
-    CraftSoullessUnit = 37,
-    WinSkirmishNoDie = 38,
-    CraftEverything = 39,
-};
 
 // One statistic: only 32-bit integers (type 0) are handled.
 struct SteamStat

@@ -30,15 +30,6 @@ namespace
 constexpr int kNoticeSquadAssigned = 19;
 constexpr int kNoticeTechPoints = 31;
 constexpr int kNoticeNewSquadSlot = 33;
-// Achievement classes and event types the economy records.
-constexpr int32_t kClassCraft = 0;
-constexpr int32_t kClassGeneric = 3;
-constexpr int32_t kClassReputation = 4;
-constexpr int32_t kEventUseMana = 16;
-constexpr int32_t kEventGetMushroom = 18;
-constexpr int32_t kEventGetMaterial = 19;
-constexpr int32_t kEventGetMagicObject = 20;
-constexpr int32_t kEventLevelUpReputation = 23;
 // The recipe kind of traps, whose Material the TrapCostLess card lowers.
 constexpr int32_t kTrapRecipe = 5;
 // The buffer of the level label.
@@ -113,7 +104,7 @@ void CDungeonEconomy::AlterMana(int32_t amount)
 {
     m_iMana = std::clamp(Saturate(int64_t(m_iMana) + amount), 0, std::max(GetManaCap(), 0));
     if (amount < 0)
-        RecordEvent(kClassGeneric, kEventUseMana, Saturate(-int64_t(amount)), 0);
+        RecordEvent(AchievementGeneric, EAchType::UseMana, Saturate(-int64_t(amount)), 0);
 }
 
 void CDungeonEconomy::ModMaxMana(int32_t delta)
@@ -168,7 +159,7 @@ void CDungeonEconomy::UpdateDungeonLevel()
     // Only the reached entry's bonuses, also when levels are skipped.
     m_iBaseMaxWorkers += reached.MaxWorkersBonus;
     m_iBaseMaxTraps += reached.MaxTrapsBonus;
-    RecordEvent(kClassReputation, kEventLevelUpReputation, 1, found);
+    RecordEvent(AchievementReputation, EAchType::LevelUpReputation, 1, found);
     if (IsLocal() && !m_pSession->GetHost().IsGameLoading())
     {
         ISessionHost& host = m_pSession->GetHost();
@@ -330,14 +321,14 @@ int32_t CDungeonEconomy::StoreItem(int32_t amount, int32_t itemType, bool record
     if (total)
         *total += amount;
     if (slot == ItemMush && recordEvent)
-        RecordEvent(kClassCraft, kEventGetMushroom, amount, 0);
+        RecordEvent(AchievementCraft, EAchType::GetMushroom, amount, 0);
     if (slot == ItemMaterial && recordEvent)
-        RecordEvent(kClassCraft, kEventGetMaterial, amount, 0);
+        RecordEvent(AchievementCraft, EAchType::GetMaterial, amount, 0);
     if (slot == ItemArtifact)
     {
         AlterReputation(amount);
         if (recordEvent)
-            RecordEvent(kClassReputation, kEventGetMagicObject, amount, 0);
+            RecordEvent(AchievementReputation, EAchType::GetMagicObject, amount, 0);
     }
     RefreshStockRooms(true, true);
     return amount;

@@ -25,9 +25,6 @@ constexpr int32_t kRaidScenario = 3;
 constexpr int32_t kRaidMushroom = 4;
 constexpr int32_t kRaidTreasure = 5;
 constexpr int32_t kRaidMaterial = 6;
-// The raid's success: class Room, event RaidSucces.
-constexpr int32_t kClassRoom = 2;
-constexpr int32_t kEventRaidSucces = 15;
 
 CLuaParamsInts Nothing()
 {
@@ -142,7 +139,7 @@ CLuaParamsInts RaidDrop(const SDropTable& table, CActorSession& session, int8_t 
             pack = RollRandomDrop(list, table, session.GetRandom());
         }
     }
-    RecordGameEvent(session, kClassRoom, kEventRaidSucces, parentDungeon, 1, 0, 0);
+    RecordGameEvent(session, AchievementRoom, EAchType::RaidSucces, parentDungeon, 1, 0, 0);
     return pack;
 }
 

@@ -31,9 +31,6 @@ int32_t Clamp1(int32_t value)
     return std::clamp(value, -1, 1);
 }
 
-// The game event of a dig step: a third of the cells dug.
-constexpr int32_t kEventCategory = 2;
-constexpr int32_t kDigEvent = 12;
 // Cells whose low flag byte is above this carry a build order (room, door or hall).
 constexpr uint16_t kOrderedFlagByte = 31;
 
@@ -325,7 +322,7 @@ void CBuildRequest::Dig(uint16_t)
     UpdateGround(record, dug, opened);
     grid->UpdateWallDistance(x0, x1, y0, y1);
     grid->PaintOverlay();
-    RecordGameEvent(*m_pSession, kEventCategory, kDigEvent, m_iDungeon, dug.Count() / 3, 0, 0);
+    RecordGameEvent(*m_pSession, AchievementRoom, EAchType::Dig, m_iDungeon, dug.Count() / 3, 0, 0);
     UpdateBuildTime();
     CellList openedCells;
     for (const int32_t index : opened)

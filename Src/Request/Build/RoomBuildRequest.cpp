@@ -40,11 +40,6 @@ constexpr float kQuarterTurn = -std::numbers::pi_v<float> / 2.0f;
 // The room's corner from the centre of its origin cell, before turning.
 constexpr Common::Vector3 kCornerOffset{-50.0f, -50.0f, 0.0f};
 
-// Game events of a built room: its floor cells (a third of them) and the room itself.
-constexpr int32_t kEventCategory = 2;
-constexpr int32_t kBuildRoomEvent = 12;
-constexpr int32_t kRoomBuiltEvent = 13;
-
 const char* TextOf(const CSheetText& text)
 {
     return text.Get() ? text.Get() : "";
@@ -602,7 +597,7 @@ uint16_t CRoomBuildRequest::BuildRoom(bool recordEvent, CLevelNodeGroup* node)
         m_uRoomId = uint16_t(IsLoadingSave() ? m_pOriginCell->m_iZone : grid->AddZone());
     const IndexList cells = CollectFloorCells(*grid);
     if (recordEvent)
-        RecordGameEvent(*GetSession(), kEventCategory, kBuildRoomEvent, GetDungeon(),
+        RecordGameEvent(*GetSession(), AchievementRoom, EAchType::Dig, GetDungeon(),
                         int32_t(uint32_t(cells.Count()) / 3), 0, 0);
     grid->PaintOverlay();
     if (Gfx::CGround* ground = owner->GetGround())
@@ -667,7 +662,7 @@ void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
     {
         const char* name = NameOf(m_pPrefab);
         const uint32_t key = name ? Common::Crc32String(name, 0xFFFFFFFFu) : 0;
-        RecordGameEvent(*GetSession(), kEventCategory, kRoomBuiltEvent, GetDungeon(), 1, key, 0);
+        RecordGameEvent(*GetSession(), AchievementRoom, EAchType::BuildRoom, GetDungeon(), 1, key, 0);
     }
     LogMessage(LOG_POS, "PostBuildRoom ok");
 }

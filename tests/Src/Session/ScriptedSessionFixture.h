@@ -21,9 +21,7 @@ protected:
     // world up.
     void StartWorld(const char* script, std::initializer_list<luaL_Reg> functions = {})
     {
-        TestSupport::WriteFile(m_user / "Lua/Init.lua", "function PreInit()\nend");
-        ASSERT_TRUE(m_lua.StartLua(m_user.Path().c_str()));
-        m_host.SetScripts(&m_lua);
+        ASSERT_NO_FATAL_FAILURE(StartScripts(m_lua, m_user));
         for (const luaL_Reg& function : functions)
             lua_register(m_lua.GetState(), function.name, function.func);
         ASSERT_EQ(luaL_dostring(m_lua.GetState(), script), 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "Src/Actors/Session/ActorSession.h"
@@ -11,9 +12,11 @@
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Lua/LuaManager.h"
 #include "Src/Session/SessionTestHost.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
+#include "Support/TempFolder.h"
 #include "tools/sheets/SheetDatabases.h"
 
 namespace SessionTest
@@ -47,6 +50,14 @@ protected:
         m_host.m_hud = Gnar::CScenarioHud();
     }
     Gnar::CActorSession& World() { return *m_pSession; }
+    // Starts a script host of the test's own on an empty start script in the user folder and
+    // gives it to the world's host.
+    void StartScripts(Gnar::CLuaManager& scripts, const TestSupport::CTempFolder& user)
+    {
+        TestSupport::WriteFile(user / "Lua/Init.lua", "function PreInit()\nend");
+        ASSERT_TRUE(scripts.StartLua(user.Path().c_str()));
+        m_host.SetScripts(&scripts);
+    }
 
     SheetTest::CWorkFolder m_folder;
     Gnar::LanguageContext m_language;

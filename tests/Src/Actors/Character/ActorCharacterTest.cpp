@@ -431,9 +431,7 @@ class ActorCharacterScriptTest : public ActorCharacterTest
 protected:
     void SetUp() override
     {
-        TestSupport::WriteFile(m_user / "Lua/Init.lua", "function PreInit()\nend");
-        ASSERT_TRUE(m_lua.StartLua(m_user.Path().c_str()));
-        m_host.SetScripts(&m_lua);
+        ASSERT_NO_FATAL_FAILURE(StartScripts(m_lua, m_user));
         const char* script = R"(
 Trace = {}
 local function Record(text) table.insert(Trace, text) end
