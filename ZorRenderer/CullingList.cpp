@@ -16,9 +16,10 @@ CullingList::CullingList()
     visibleCells.reserve(kReservedCells);
 }
 
-void CullingList::CullLink(Link& link, const Common::Vector3& relative, const Options& options,
-                           size_t& itemTotal)
+void CullingList::CullLink(Link& link, const Common::Vector3& relative, const Camera& camera,
+                           const Options& options, size_t& itemTotal)
 {
+    link.SetLinkUpdateObject(options.linkUpdateObject, 0);
     if (link.IsHidden() || link.IsLoading())
         return;
     if (options.filter && !options.filter(link, 0, relative.LengthSquared(), options.stepId))
@@ -30,6 +31,9 @@ void CullingList::CullLink(Link& link, const Common::Vector3& relative, const Op
         else
             ENGINE_ASSERT(false, "No AnimManager to update animation : set _bUpdateAnim to false.");
     }
+    link.UpdateForCamera(camera);
+    if (!options.snapshots)
+        return;
     snapshots.emplace_back(link);
     if (options.culler)
     {
@@ -53,9 +57,11 @@ void CullingList::AddNodeItems(const LinkState& snapshot, const Frustum& frustum
         if (masked || !drawGeometry || !drawGeometry->m_property.GetShader())
             continue;
         const Common::Vector3 centre = linkCentre.Plus(node.offset.Scale(snapshot.scale));
+        const float scale =
+            node.IsScaled() ? snapshot.scale * Link::LargestAxisScale(snapshot.axisScale) : snapshot.scale;
         const float radius =
             (drawGeometry->GetGeometry() ? drawGeometry->GetRadius() : drawGeometry->m_radiusOverride) *
-            snapshot.scale;
+            scale;
         if (cullNodes == 0 || frustum.IntersectsSphere(centre, radius))
             items.push_back({&snapshot, snapshot.extra, &node});
     }
@@ -83,7 +89,7 @@ void CullingList::Cull(const std::vector<LOctreeRoot*>& octrees, const Camera* c
     size_t itemTotal = 0;
     for (const LOctreeRoot::Cell* cell : visibleCells)
         for (Link* link : cell->links)
-            CullLink(*link, frustum.Relative(link->GetPosition()), options, itemTotal);
+            CullLink(*link, frustum.Relative(link->GetPosition()), *camera, options, itemTotal);
     items.reserve(itemTotal);
     for (const LinkState& snapshot : snapshots)
         AddNodeItems(snapshot, frustum);

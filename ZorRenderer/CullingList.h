@@ -15,6 +15,7 @@ namespace ZorRenderer
 {
 class CAnimManager;
 class Camera;
+class LinkUpdateObject;
 
 struct CullingItem
 {
@@ -42,6 +43,10 @@ public:
         LinkFilter filter;
         uint32_t stepId = 0;
         CAnimManager* animManager = nullptr;
+        // Handed to every link of the visible cells for its type-0 user data.
+        LinkUpdateObject* linkUpdateObject = nullptr;
+        // False: accepted links are only posed and turned, nothing is snapshotted or drawn.
+        bool snapshots = true;
     };
 
     CullingList();
@@ -49,10 +54,12 @@ public:
     CullingList& operator=(const CullingList&) = delete;
 
     // Culls the octrees (locked by the caller) against the camera: each applies its queued
-    // commands, its cells in the frustum are collected, and every shown, loaded link of them
-    // that the filter accepts is posed, snapshotted and masked; then each unmasked node with
-    // a shader whose sphere reaches into the frustum (every such node when cull-nodes is 0)
-    // becomes a draw item. "no camera for culling" without a camera.
+    // commands, its cells in the frustum are collected, every link of them gets the link-update
+    // object, and every shown, loaded one that the filter accepts is posed, turned for the
+    // camera, snapshotted and masked; then each unmasked node with a shader whose sphere
+    // reaches into the frustum (every such node when cull-nodes is 0) becomes a draw item. A
+    // node flagged scaled is bounded by the link's scale times its largest axis scale, others
+    // by the link's scale. "no camera for culling" without a camera.
     void Cull(const std::vector<LOctreeRoot*>& octrees, const Camera* camera, const Options& options);
 
     std::vector<LinkState> snapshots;
@@ -64,7 +71,8 @@ private:
     friend class CullingHelper;
     static constexpr uint32_t kNotQueued = 0xFFFFFFFFu;
 
-    void CullLink(Link& link, const Common::Vector3& relative, const Options& options, size_t& itemTotal);
+    void CullLink(Link& link, const Common::Vector3& relative, const Camera& camera, const Options& options,
+                  size_t& itemTotal);
     void AddNodeItems(const LinkState& snapshot, const class Frustum& frustum);
 
     // The helper's marks, under its lock.

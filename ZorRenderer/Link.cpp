@@ -7,7 +7,9 @@
 #include "Common/Assert.h"
 #include "Common/ScopeLock.h"
 #include "Common/Serialization/SerializationManager.h"
+#include "ZorRenderer/Camera.h"
 #include "ZorRenderer/DrawGeometry.h"
+#include "ZorRenderer/LinkUpdateObject.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/UserData.h"
 
@@ -15,7 +17,7 @@ namespace ZorRenderer
 {
 Link::Link(const Link& other)
     : m_position(other.m_position), m_rotation(other.m_rotation), m_fScale(other.m_fScale),
-      m_bHidden(other.m_bHidden)
+      m_axisScale(other.m_axisScale), m_bHidden(other.m_bHidden)
 {
 }
 
@@ -24,6 +26,7 @@ Link& Link::operator=(const Link& other)
     m_position = other.m_position;
     m_rotation = other.m_rotation;
     m_fScale = other.m_fScale;
+    m_axisScale = other.m_axisScale;
     m_bHidden = other.m_bHidden;
     return *this;
 }
@@ -68,8 +71,51 @@ void Link::RefreshBounds()
         const float own = node.drawGeometry ? node.drawGeometry->GetRadius() : 0.0f;
         radius = std::max(radius, node.offset.Length() + own);
     }
-    m_fRadius = radius * m_fScale;
+    m_fRadius = radius * m_fScale * GetLargestAxisScale();
     m_flags &= ~uint32_t(LINK_RADIUS_DIRTY);
+}
+
+float Link::LargestAxisScale(const Common::Vector3& scale)
+{
+    return std::max({scale.x, scale.y, scale.z});
+}
+
+void Link::SetLinkUpdateObject(LinkUpdateObject* object, uint8_t type)
+{
+    if (!object || !m_pUserData || !(m_flags & LINK_USERDATA_PENDING))
+        return;
+    for (const UserData* record = m_pUserData; record;
+         record = record->next == record ? nullptr : record->next)
+    {
+        if (record->type != type)
+            continue;
+        object->SetRecord(record);
+        object->Visit(*this);
+    }
+    object->SetRecord(nullptr);
+    m_flags = (type & 1) ? (m_flags | LINK_USERDATA_PENDING) : (m_flags & ~uint32_t(LINK_USERDATA_PENDING));
+}
+
+void Link::UpdateForCamera(const Camera& camera)
+{
+    if (!(m_flags & LINK_FACE_CAMERA))
+        return;
+    const Common::Quaternion& view = camera.GetRotation();
+    // The camera looks along its +z: its back axis points from the scene towards it.
+    Common::Vector3 back = view.RotateVector({0.0f, 0.0f, -1.0f});
+    Common::Vector3 up = (m_flags & LINK_FACE_CAMERA_UP) ? view.RotateVector({0.0f, 1.0f, 0.0f})
+                                                         : Common::Vector3{0.0f, 0.0f, 1.0f};
+    if (!(m_flags & LINK_FACE_CAMERA_X))
+        back.x = up.x = 0.0f;
+    if (!(m_flags & LINK_FACE_CAMERA_Y))
+        back.y = up.y = 0.0f;
+    back.Normalize();
+    Common::Vector3 side = back.Cross(up);
+    side.Normalize();
+    Common::Vector3 forward = up.Cross(side);
+    forward.Normalize();
+    // Columns -S, -F' and U.
+    m_rotation = Common::Quaternion::FromAxes(up, forward.Scale(-1.0f), side.Scale(-1.0f));
 }
 
 void Link::QueueBoundsRefresh()

@@ -17,7 +17,9 @@
 namespace ZorRenderer
 {
 class Bucket;
+class Camera;
 class LOctreeRoot;
+class LinkUpdateObject;
 struct UserData;
 
 // The motion actor of a link: its owner's key and its index, -1 for none.
@@ -38,6 +40,12 @@ public:
         LINK_RADIUS_DIRTY = 1u << 10,
         LINK_HIDDEN = 1u << 11,
         LINK_NOT_READY = 1u << 12,
+        // Culling turns the link towards the camera: keeping the x, the y components, with the
+        // camera's up instead of the world's.
+        LINK_FACE_CAMERA_X = 1u << 14,
+        LINK_FACE_CAMERA_Y = 1u << 15,
+        LINK_FACE_CAMERA_UP = 1u << 16,
+        LINK_FACE_CAMERA = LINK_FACE_CAMERA_X | LINK_FACE_CAMERA_Y | LINK_FACE_CAMERA_UP,
         LINK_USERDATA_PENDING = 1u << 17,
         LINK_MODIFIER_COUNT = 0xFFu,
     };
@@ -54,6 +62,12 @@ public:
 
     float GetScale() const { return m_fScale; }
     void SetScale(float scale) { m_fScale = scale; }
+    // The per-axis scale, (1, 1, 1) by default; nodes flagged scaled are bounded by its
+    // largest component.
+    const Common::Vector3& GetAxisScale() const { return m_axisScale; }
+    void SetAxisScale(const Common::Vector3& scale) { m_axisScale = scale; }
+    float GetLargestAxisScale() const { return LargestAxisScale(m_axisScale); }
+    static float LargestAxisScale(const Common::Vector3& scale);
     void SetPosition(const Common::FixedVector3& position) { m_position = position; }
     void SetRotation(const Common::Quaternion& rotation) { m_rotation = rotation; }
     // True hides the link.
@@ -73,7 +87,19 @@ public:
     {
         m_flags = persistent ? (m_flags | LINK_PERSISTENT) : (m_flags & ~uint32_t(LINK_PERSISTENT));
     }
+    // Sets the face-camera bits to those of the mask (LINK_FACE_CAMERA...).
+    void SetFaceCamera(uint32_t mask)
+    {
+        m_flags = (m_flags & ~uint32_t(LINK_FACE_CAMERA)) | (mask & LINK_FACE_CAMERA);
+    }
     void SetNotReady() { m_flags |= LINK_NOT_READY; }
+    // The link has its data: ready, the radius dirty bit as given, the user data pending.
+    void Enable(bool radiusDirty)
+    {
+        m_flags = (radiusDirty ? m_flags | LINK_RADIUS_DIRTY : m_flags & ~uint32_t(LINK_RADIUS_DIRTY)) |
+                  LINK_USERDATA_PENDING;
+        m_flags &= ~uint32_t(LINK_NOT_READY);
+    }
     void SetReady() { m_flags &= ~uint32_t(LINK_NOT_READY); }
     // Still loading: works on it wait.
     bool IsLoading() const { return (m_flags & LINK_NOT_READY) != 0; }
@@ -97,10 +123,19 @@ public:
 
     const InstanceHandle& GetInstanceHandle() const { return m_instance; }
     void SetInstanceHandle(const InstanceHandle& handle) { m_instance = handle; }
+    // Culling, per visible link: while the user data are pending, the object visits each record
+    // of the type (null: nothing), and the pending bit becomes the type's low bit.
+    void SetLinkUpdateObject(LinkUpdateObject* object, uint8_t type);
+    // Culling, per accepted link: a link with face-camera bits turns towards the camera. Its
+    // rotation's columns become -S, -F' and U, where F is the camera's back axis and U the world
+    // up (0, 0, 1), or the camera's up; without the x (y) bit both lose their x (y) component;
+    // S = |F| x U and F' = U x S, normalised.
+    void UpdateForCamera(const Camera& camera);
     // The node mask a culler chose (a set bit keeps the node out of the draw).
     uint32_t GetCullerValue() const { return m_cullerValue; }
     void SetCullerValue(uint32_t value) { m_cullerValue = value; }
-    // The bounding radius: the farthest node's offset length plus its radius, times the scale.
+    // The bounding radius: the farthest node's offset length plus its radius, times the scale
+    // and the largest axis scale.
     float GetRadius() const { return m_fRadius; }
     void RefreshBounds();
     // Has the octree recompute the radius and re-file the link when it applies its queue; a
@@ -124,6 +159,7 @@ private:
     Common::FixedVector3 m_position;
     Common::Quaternion m_rotation;
     float m_fScale = 1.0f;
+    Common::Vector3 m_axisScale{1.0f, 1.0f, 1.0f};
     bool m_bHidden = false;
     LOctreeRoot* m_pOctree = nullptr; // not owning; kept by the octree
     uint32_t m_flags = LINK_PERSISTENT | LINK_RADIUS_DIRTY;

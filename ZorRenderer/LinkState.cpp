@@ -9,6 +9,7 @@ LinkState& LinkState::operator=(const Link& source)
     position = source.GetPosition();
     rotation = source.GetRotation();
     scale = source.GetScale();
+    axisScale = source.GetAxisScale();
     nodes = source.GetNodes();
     recycleId = source.GetRecycleId();
     instance = source.GetInstanceHandle();

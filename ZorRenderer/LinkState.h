@@ -23,6 +23,7 @@ struct LinkState
     Common::FixedVector3 position;
     Common::Quaternion rotation = Common::Quaternion::Identity();
     float scale = 1.0f;
+    Common::Vector3 axisScale{1.0f, 1.0f, 1.0f};
     std::vector<LinkNode> nodes;
     uint32_t recycleId = Link::kFreeRecycleId;
     InstanceHandle instance;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Serialization/ClassFactory.h"
 #include "Common/Utils/Array.h"
 #include "ZorRenderer/PropertyModifier.h"
 
@@ -19,6 +20,9 @@ class Material : public PropertyModifier
 {
 public:
     VORLUND_OBJECT_CLASS_ID("ZorRenderer::Material")
+
+    // One material (count -1) or count of them, in 16-byte aligned storage.
+    static BaseObject* Create(int32_t count) { return CreateObjects<Material>(count); }
 
     // A texture count from this on is reported ("Large number of textures!") when read.
     static constexpr uint32_t kManyTextures = 2000;

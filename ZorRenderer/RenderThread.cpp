@@ -15,6 +15,7 @@
 #include "ZorRenderer/CullingHelper.h"
 #include "ZorRenderer/DeviceWorker.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/LinkUpdateObject.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/ProcessThread.h"
 #include "ZorRenderer/Property.h"
@@ -361,6 +362,7 @@ uint32_t RenderThread::ThreadMain()
 
 void RenderThread::Stop()
 {
+    m_pLinkUpdateObject.reset();
     delete m_pInitialWorker;
     m_pInitialWorker = nullptr;
     m_pRenderer->ResetStates(true, true);

@@ -32,6 +32,7 @@ class DrawGeometry;
 class RenderStep;
 class Geometry;
 class LOctreeRoot;
+class LinkUpdateObject;
 struct AttachLinkToLinkDesc;
 struct InstanceHandle;
 class InputLayout;
@@ -288,6 +289,10 @@ public:
     // Null does nothing; with wait the deletion goes behind the loading and process threads.
     void DeleteOctree(LOctreeRoot* octree, Bucket* bucket, const std::vector<Link*>* links, bool wait);
     void DestroyOrphanPropertyModifiers(Common::CMutex* octreeLock, const Link* link, Bucket* bucket);
+    // The handler culling gives every link of the visible cells for its user data; set before
+    // culling starts, deleted when the render thread stops.
+    void SetLinkUpdateObject(std::unique_ptr<LinkUpdateObject> object);
+    LinkUpdateObject* GetLinkUpdateObject() const { return m_pLinkUpdateObject.get(); }
     void SetAnimManager(CAnimManager* manager) { m_pAnimManager = manager; }
     CAnimManager* GetAnimManager() const { return m_pAnimManager; }
 
@@ -384,6 +389,7 @@ private:
 
     uint8_t m_renderingEnabled = 1;
     CAnimManager* m_pAnimManager = nullptr;
+    std::unique_ptr<LinkUpdateObject> m_pLinkUpdateObject;
     std::unique_ptr<CullingHelper> m_pCullingHelper;
     std::unique_ptr<Property> m_pSharedProperty;
     std::vector<CullingList*> m_mainCullers;

@@ -7,6 +7,7 @@
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "ZorRenderer/CullingHelper.h"
+#include "ZorRenderer/LinkUpdateObject.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/TreeWorker.h"
@@ -90,6 +91,7 @@ CullingList* RenderThread::AcquireCullingList(LOctreeRoot* const* octrees, Camer
     options.filter = filter;
     options.stepId = step.GetId();
     options.animManager = m_pAnimManager;
+    options.linkUpdateObject = m_pLinkUpdateObject.get();
     list->Cull(roots, copy.Get(), options);
     if (step.UsesCuller() && step.ProducesCuller())
         m_mainCullers.push_back(list);
@@ -180,6 +182,11 @@ void RenderThread::ClearMainDefaultCullers()
     std::vector<CullingList*> lists;
     lists.swap(m_mainCullers);
     AddWork(new ClearMainDefaultCullersWorker(std::move(lists), m_pCullingHelper.get()));
+}
+
+void RenderThread::SetLinkUpdateObject(std::unique_ptr<LinkUpdateObject> object)
+{
+    m_pLinkUpdateObject = std::move(object);
 }
 
 CullingHelper& RenderThread::GetCullingHelper()

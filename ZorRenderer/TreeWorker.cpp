@@ -4,6 +4,7 @@
 #include "Common/ScopeLock.h"
 #include "ZorRenderer/CullingHelper.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/DrawItem.h"
 #include "ZorRenderer/Shader.h"
 
 namespace ZorRenderer
@@ -90,13 +91,18 @@ bool UpdatePropertyWorker::DoWork(Renderer& renderer)
     for (size_t i = 0; i < m_pStates->size(); ++i)
     {
         const LinkState& state = (*m_pStates)[i];
+        const uint32_t value = i < m_values.size() ? m_values[i] : 0;
         for (const LinkNode& node : state.nodes)
         {
             DrawGeometry* drawGeometry = node.drawGeometry;
             Shader* shader = drawGeometry ? drawGeometry->m_property.GetShader() : nullptr;
             if (!shader)
                 continue;
-            renderer.UpdateProperty(&drawGeometry->m_property, m_frameDelta, m_frameTime, m_camera.Get());
+            DrawItem item;
+            item.Init(*m_camera.Get(), state, node, value, *shader);
+            const RenderDrawItem drawn{item.key, drawGeometry, value};
+            renderer.UpdateProperty(&drawGeometry->m_property, m_frameDelta, m_frameTime, m_camera.Get(),
+                                    &drawn, value);
         }
     }
     return true;

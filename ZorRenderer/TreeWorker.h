@@ -86,8 +86,9 @@ private:
 };
 
 // Under the caller's lock and while its state word is 1: every node with a shader of every link
-// state gets its property updated for the camera and the two times (the values are kept for
-// the draw items the device's property update does not take yet).
+// state gets its property updated for the camera and the two times, as the draw item of the
+// node with the state's value: the class id of the only modifiers applied (0: all). A state
+// without a value of its own gets 0.
 class UpdatePropertyWorker : public RenderWorkerBase
 {
 public:

@@ -231,7 +231,8 @@ public:
 
     // Property application and draws (DX9RendererProperty.cpp, DX9RendererDraw.cpp).
     // The change mask: bit 0 the constant buffer rewritten, bit 1 the dynamic one; 3 also for
-    // a property without modifiers.
+    // a property without modifiers. A non-zero apply argument is the class id of the only
+    // modifiers applied.
     uint32_t ApplyProperty(Property* property, DrawGeometry* owner, const RenderDrawItem* items,
                            uint32_t count, Shader* shader, bool forceConstant, bool forceDynamic,
                            uint32_t applyArgument);
@@ -244,9 +245,11 @@ public:
     bool ApplyParameterBlocks(Property* property, Shader* shader, bool apply, ParameterBlock* pair = nullptr);
     // Deletes every recorded block of a device map (nested maps included) and returns the pairs.
     static void ReleaseParameterBlocks(InputLayoutMap* map);
-    // Frame delta, time and camera stored, the property applied, the blocks its mask names
-    // deleted (all of them for a unique property).
-    void UpdateProperty(Property* property, float frameDelta, float frameTime, PropertyModifier* camera);
+    // Frame delta, time and camera stored, the property applied (for the draw item when given,
+    // and only its modifiers of the class id when not 0), the blocks its mask names deleted
+    // (all of them for a unique property).
+    void UpdateProperty(Property* property, float frameDelta, float frameTime, PropertyModifier* camera,
+                        const RenderDrawItem* item = nullptr, uint32_t classId = 0);
     bool SetGeometryStreams(Geometry* geometry, Shader* shader, bool setDeclaration, uint32_t instances);
     void ResetStreamFrequencies(Geometry* geometry);
     // Topology 0 point list, 1 line list, 2 triangle list, 3 triangle strip, 4 line strip;

@@ -50,7 +50,7 @@ const char* const kBufferAllocMessages[3] = {"Property : Can't alloc device side
 
 uint32_t Renderer::ApplyProperty(Property* property, DrawGeometry* owner, const RenderDrawItem* items,
                                  uint32_t count, Shader* shader, bool forceConstant, bool forceDynamic,
-                                 uint32_t /*applyArgument*/)
+                                 uint32_t applyArgument)
 {
     if (!property || property->GetModifierCount() == 0)
         return 3;
@@ -122,7 +122,7 @@ uint32_t Renderer::ApplyProperty(Property* property, DrawGeometry* owner, const 
     context.frameDelta = m_frameDelta;
     context.frameTime = m_frameTime;
     // Applied before the versions are stored: an only-changed apply compares with them.
-    if (!property->Apply(context, false, !full, 0))
+    if (!property->Apply(context, false, !full, applyArgument))
         LogMessage(LOG_POS, "Prop Apply failed ");
     store();
     uint32_t result = full ? 3 : 0;
@@ -367,14 +367,16 @@ void Renderer::ReleaseParameterBlocks(InputLayoutMap* map)
     }
 }
 
-void Renderer::UpdateProperty(Property* property, float frameDelta, float frameTime, PropertyModifier* camera)
+void Renderer::UpdateProperty(Property* property, float frameDelta, float frameTime, PropertyModifier* camera,
+                              const RenderDrawItem* item, uint32_t classId)
 {
     if (!property)
         return;
     m_frameDelta = frameDelta;
     m_frameTime = frameTime;
     m_pCamera = camera;
-    uint32_t mask = ApplyProperty(property, nullptr, nullptr, 0, property->GetShader(), false, false, 0);
+    uint32_t mask = ApplyProperty(property, item ? item->owner : nullptr, item, item ? 1 : 0,
+                                  property->GetShader(), false, false, classId);
     if (property->IsUnique())
         mask = 3;
     if (mask == 0 || !property->GetDeviceMap())

@@ -8,7 +8,10 @@
 #include "Common/Crc32.h"
 #include "DrawTestSupport.h"
 #include "Support/LogCapture.h"
+#include "ZorRenderer/Camera.h"
 #include "ZorRenderer/DX9/ParameterBlock.h"
+#include "ZorRenderer/LinkState.h"
+#include "ZorRenderer/TreeWorker.h"
 
 namespace RenderTest
 {
@@ -256,6 +259,54 @@ TEST_F(DrawRunTest, BlockPairsGoBackToTheirPool)
     EXPECT_EQ(Effect(second).GetBlockCount(), 0u);
     Renderer::ReleaseParameterBlocks(property.GetDeviceMap());
     EXPECT_EQ(ParameterBlock::GetInUseCount(), before);
+}
+TEST_F(DrawRunTest, APropertyUpdateWithAClassIdAppliesOnlyThatClassForItsDrawItem)
+{
+    Shader* shader = MakeShader("Mesh", TintEffect({"Default"}));
+    ValueModifier* tint = Tint(1);
+    ValueModifier* other = Tint(2);
+    other->m_classId = 0x5678u;
+    DrawGeometry* draw = MakeDraw(MakeGeometry(), shader, {tint, other});
+    const RenderDrawItem item{uint64_t(3) << 44, draw, 0x5678u};
+    m_renderer.UpdateProperty(&draw->m_property, 0.016f, 1.0f, nullptr, &item, 0x5678u);
+    EXPECT_EQ(tint->m_applies, 0);
+    ASSERT_GT(other->m_applies, 0);
+    EXPECT_EQ(other->m_lastItem.key, item.key);
+    EXPECT_EQ(other->m_lastItem.owner, draw);
+    // Class id 0: every modifier.
+    tint->Set(0, FloatBytes({3, 0, 0, 1}));
+    other->Set(0, FloatBytes({4, 0, 0, 1}));
+    const int before = other->m_applies;
+    m_renderer.UpdateProperty(&draw->m_property, 0.016f, 1.0f, nullptr);
+    EXPECT_GT(tint->m_applies, 0);
+    EXPECT_GT(other->m_applies, before);
+}
+TEST_F(DrawRunTest, PropertyUpdatesOfLinkStatesApplyTheClassOfEachStatesValue)
+{
+    Shader* shader = MakeShader("Mesh", TintEffect({"Default"}));
+    ValueModifier* tints[2] = {Tint(1), Tint(2)};
+    ValueModifier* others[2] = {Tint(3), Tint(4)};
+    std::vector<LinkState> states(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        others[i]->m_classId = 0x5678u;
+        LinkNode node;
+        node.drawGeometry = MakeDraw(MakeGeometry(), shader, {tints[i], others[i]});
+        states[size_t(i)].nodes.push_back(node);
+    }
+    Camera camera;
+    std::atomic<uint32_t> stateWord{1};
+    Common::CMutex lock;
+    // The second state has no value: all of its modifiers.
+    UpdatePropertyWorker worker(camera, {0x5678u}, &states, &stateWord, &lock, 0.5f, 2.0f);
+    EXPECT_TRUE(worker.DoWork(m_renderer));
+    EXPECT_EQ(tints[0]->m_applies, 0);
+    EXPECT_GT(others[0]->m_applies, 0);
+    EXPECT_EQ(others[0]->m_lastItem.owner, states[0].nodes[0].drawGeometry);
+    EXPECT_EQ(others[0]->m_lastItem.value, 0x5678u);
+    EXPECT_NE(others[0]->m_lastItem.key, 0u);
+    EXPECT_GT(tints[1]->m_applies, 0);
+    EXPECT_GT(others[1]->m_applies, 0);
 }
 } // namespace
 } // namespace RenderTest

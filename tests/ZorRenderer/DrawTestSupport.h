@@ -40,10 +40,11 @@ public:
         : m_values(std::move(values)), m_everyFrame(everyFrame)
     {
     }
-    uint32_t GetClassId() const override { return 0x1234u; }
-    bool Apply(Property*, PropertyBufferBlock* block, DrawGeometry*, const RenderDrawItem*) override
+    uint32_t GetClassId() const override { return m_classId; }
+    bool Apply(Property*, PropertyBufferBlock* block, DrawGeometry*, const RenderDrawItem* items) override
     {
         ++m_applies;
+        m_lastItem = items ? *items : RenderDrawItem{};
         for (const Value& value : m_values)
         {
             uint32_t offset = 0;
@@ -78,6 +79,9 @@ public:
     }
 
     int m_applies = 0;
+    // The first draw item of the last apply (an empty one when it had none).
+    RenderDrawItem m_lastItem;
+    uint32_t m_classId = 0x1234u;
     uint32_t m_maxQuantity = 1;
     bool m_instanced = false;
     Texture* m_pTexture = nullptr;

@@ -11,6 +11,8 @@
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/EngineTypeRegistrar.h"
+#include "ZorRenderer/CHavokChildListModifier.h"
+#include "ZorRenderer/CTrailModifier.h"
 #include "ZorRenderer/Hierarchy.h"
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LineDrawer.h"
@@ -97,6 +99,38 @@ TEST(PropertyModifierTest, TheRegistrarRegistersTheEngineTypesWithAlignedCreator
         EXPECT_EQ(three[i].GetClassId(), Camera::StaticClassId());
     }
     registry.Destroy(Camera::StaticClassId(), three, 3);
+}
+
+TEST(PropertyModifierTest, TheMaterialTrailAndChildListCreatorsMakeAlignedObjects)
+{
+    EXPECT_EQ(CTrailModifier::StaticClassId(), Common::MakeClassId("ZorRenderer::CTrailModifier"));
+    // The child list is known by its bare name.
+    EXPECT_EQ(CHavokChildListModifier::StaticClassId(), Common::MakeClassId("CHavokChildListModifier"));
+    const struct
+    {
+        ObjectCreator create;
+        ObjectDestroyer destroy;
+        uint32_t id;
+    } creators[] = {
+        {&Material::Create, &DestroyObjects<Material>, Material::StaticClassId()},
+        {&CTrailModifier::Create, &DestroyObjects<CTrailModifier>, CTrailModifier::StaticClassId()},
+        {&CHavokChildListModifier::Create, &DestroyObjects<CHavokChildListModifier>,
+         CHavokChildListModifier::StaticClassId()},
+    };
+    for (const auto& c : creators)
+    {
+        SCOPED_TRACE(c.id);
+        BaseObject* one = c.create(-1);
+        ASSERT_NE(one, nullptr);
+        EXPECT_EQ(one->GetClassId(), c.id);
+        EXPECT_TRUE(IsAligned(one));
+        c.destroy(one, -1);
+        BaseObject* three = c.create(3);
+        ASSERT_NE(three, nullptr);
+        EXPECT_TRUE(IsAligned(three));
+        EXPECT_EQ(three->GetClassId(), c.id);
+        c.destroy(three, 3);
+    }
 }
 
 TEST(PropertyModifierTest, AnIdRegisteredTwiceKeepsTheLastCreator)
@@ -273,6 +307,7 @@ public:
     bool VisitUserInstanced(UserInstanced&) override { return Note("instanced"); }
     bool VisitLineDrawer(LineDrawer&) override { return Note("lines"); }
     bool VisitModifier(PropertyModifier&) override { return Note("other"); }
+    bool VisitTrailModifier(CTrailModifier&) override { return Note("trail"); }
     std::vector<std::string> m_visits;
 
 private:
@@ -292,15 +327,17 @@ TEST(PropertyModifierTest, EachClassAcceptsThroughItsOwnVisit)
     UserInstanced instanced;
     LineDrawer lines;
     PatternModifier other;
+    CTrailModifier trail;
+    CHavokChildListModifier children;
     RecordingVisitor visitor;
-    const std::vector<PropertyModifier*> modifiers = {&camera,    &hierarchy, &particles, &layout,
-                                                      &instanced, &lines,     &other};
+    const std::vector<PropertyModifier*> modifiers = {&camera,    &hierarchy, &particles, &layout, &instanced,
+                                                      &lines,     &other,     &trail,     &children};
     std::vector<bool> answers;
     for (PropertyModifier* modifier : modifiers)
         answers.push_back(modifier->Accept(visitor));
-    EXPECT_EQ(visitor.m_visits, (std::vector<std::string>{"camera", "hierarchy", "particles", "layout",
-                                                          "instanced", "lines", "other"}));
-    EXPECT_EQ(answers, (std::vector<bool>{true, false, true, false, true, false, true}));
+    EXPECT_EQ(visitor.m_visits, (std::vector<std::string>{"camera", "hierarchy", "particles", "layout", "instanced",
+                                                          "lines", "other", "trail", "other"}));
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, true, false, true, false, true, false, true}));
     // The defaults answer true and wait for nothing.
     PropertyVisitor plain;
     EXPECT_TRUE(camera.Accept(plain));

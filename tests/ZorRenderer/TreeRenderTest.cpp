@@ -4,6 +4,7 @@
 // only for lists of frames already ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -12,16 +13,19 @@
 #include "RenderTestSupport.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
+#include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/CullingHelper.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/LinkState.h"
+#include "ZorRenderer/LinkUpdateObject.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/RenderKey.h"
 #include "ZorRenderer/RenderStep.h"
 #include "ZorRenderer/Shader.h"
+#include "ZorRenderer/UserData.h"
 
 namespace RenderTest
 {
@@ -256,6 +260,173 @@ TEST_F(TreeRenderTest, EveryListHeldByTheOpenFrameFailsAtOnceOnesOfAnEndedFrameA
     m_thread->AddEndSceneWork();
     Flush();
     EXPECT_EQ(m_thread->GetCullingHelper().GetFreeCount(), CullingHelper::kListCount);
+}
+// Records the records it visits, and the thread it is deleted on.
+class RecordingUpdateObject : public LinkUpdateObject
+{
+public:
+    explicit RecordingUpdateObject(std::atomic<bool>* deletedOnCaller = nullptr)
+        : m_pDeletedOnCaller(deletedOnCaller), m_caller(std::this_thread::get_id())
+    {
+    }
+    ~RecordingUpdateObject() override
+    {
+        if (m_pDeletedOnCaller)
+            *m_pDeletedOnCaller = std::this_thread::get_id() == m_caller;
+    }
+    void Visit(Link& link) override { visits.push_back({&link, GetRecord()}); }
+
+    std::vector<std::pair<const Link*, const UserData*>> visits;
+
+private:
+    std::atomic<bool>* m_pDeletedOnCaller;
+    std::thread::id m_caller;
+};
+
+TEST_F(TreeRenderTest, EveryLinkOfTheVisibleCellsGetsTheUpdateObjectForItsPendingUserData)
+{
+    auto* object = new RecordingUpdateObject();
+    m_thread->SetLinkUpdateObject(std::unique_ptr<LinkUpdateObject>(object));
+    Link& shown = MakeLink({0.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}});
+    Link& hidden = MakeLink({10.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}});
+    hidden.Hide();
+    Link& settled = MakeLink({-10.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}});
+    const auto addRecords = [](Link& link)
+    {
+        auto* first = new UserData();
+        auto* second = new UserData();
+        second->type = 1;
+        auto* third = new UserData();
+        link.AddUserData(first);
+        link.AddUserData(second);
+        link.AddUserData(third);
+        return std::vector<const UserData*>{first, third};
+    };
+    const std::vector<const UserData*> shownZeros = addRecords(shown);
+    const std::vector<const UserData*> hiddenZeros = addRecords(hidden);
+    addRecords(settled);
+    shown.Enable(false);
+    hidden.Enable(false);
+    Cull(1);
+    // Type-0 records in chain order, hidden links too; a link whose data are not pending is
+    // left alone.
+    std::vector<std::pair<const Link*, const UserData*>> expected;
+    for (const UserData* record : shownZeros)
+        expected.push_back({&shown, record});
+    std::vector<std::pair<const Link*, const UserData*>> hiddenVisits;
+    for (const UserData* record : hiddenZeros)
+        hiddenVisits.push_back({&hidden, record});
+    std::vector<std::pair<const Link*, const UserData*>> visits = object->visits;
+    std::sort(visits.begin(), visits.end());
+    expected.insert(expected.end(), hiddenVisits.begin(), hiddenVisits.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(visits, expected);
+    EXPECT_EQ(shown.GetFlags() & Link::LINK_USERDATA_PENDING, 0u);
+    EXPECT_EQ(object->GetRecord(), nullptr);
+    // Visited once: the next cull finds nothing pending.
+    object->visits.clear();
+    Cull(1);
+    EXPECT_TRUE(object->visits.empty());
+}
+
+TEST_F(TreeRenderTest, TheRenderThreadDeletesItsLinkUpdateObjectWhenItStops)
+{
+    std::atomic<bool> deletedOnCaller{true};
+    m_thread->SetLinkUpdateObject(std::make_unique<RecordingUpdateObject>(&deletedOnCaller));
+    m_thread.reset();
+    EXPECT_FALSE(deletedOnCaller.load());
+}
+
+TEST_F(TreeRenderTest, LinksFacingTheCameraTurnBeforeTheyAreSnapshotted)
+{
+    // The camera looks along +x.
+    m_camera.SetRotation(Common::Quaternion::FromVectors({0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}));
+    const struct
+    {
+        const char* name;
+        uint32_t bits;
+        Common::Vector3 xGoesTo;
+    } cases[] = {
+        {"x and y kept: the link's x turns to -y",
+         Link::LINK_FACE_CAMERA_X | Link::LINK_FACE_CAMERA_Y,
+         {0.0f, -1.0f, 0.0f}},
+        {"no bits: not turned", 0, {1.0f, 0.0f, 0.0f}},
+        {"the camera's up (+y): the link's x turns to +z",
+         Link::LINK_FACE_CAMERA_X | Link::LINK_FACE_CAMERA_Y | Link::LINK_FACE_CAMERA_UP,
+         {0.0f, 0.0f, 1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_octree.Clear();
+        m_links.clear();
+        Link& link = MakeLink({100.0f, 0.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}});
+        link.SetFaceCamera(c.bits);
+        LOctreeRoot* roots[] = {&m_octree, nullptr};
+        CullingList* list =
+            m_thread->AcquireCullingList(roots, &m_camera, nullptr, RenderStep(), false, 1, nullptr, nullptr);
+        ASSERT_NE(list, nullptr);
+        m_octree.Unlock();
+        ASSERT_EQ(list->snapshots.size(), 1u);
+        for (const Common::Quaternion& rotation : {link.GetRotation(), list->snapshots[0].rotation})
+        {
+            const Common::Vector3 turned = rotation.RotateVector({1.0f, 0.0f, 0.0f});
+            EXPECT_NEAR(turned.x, c.xGoesTo.x, 1e-5f);
+            EXPECT_NEAR(turned.y, c.xGoesTo.y, 1e-5f);
+            EXPECT_NEAR(turned.z, c.xGoesTo.z, 1e-5f);
+        }
+        m_thread->GetCullingHelper().GiveBack(list);
+    }
+}
+
+TEST_F(TreeRenderTest, NodesFlaggedScaledAreBoundedByTheLargestAxisScale)
+{
+    // Two nodes 4.5 units past the right edge of the view at 100 ahead (3.2 from its plane):
+    // radius 1 reaches in only times the axis scale 4.
+    Link& link = MakeLink({0.0f, 0.0f, 100.0f}, {{104.5f, 0.0f, 0.0f}, {104.5f, 0.0f, 0.0f}});
+    link.GetNodes()[1].flags &= ~LinkNode::kScaled;
+    EXPECT_TRUE(Cull(1).empty());
+    link.SetAxisScale({1.0f, 4.0f, 1.0f});
+    const std::vector<const LinkNode*> drawn = Cull(1);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(drawn[0]->IsScaled());
+    // The link's own radius grows the same way.
+    link.RefreshBounds();
+    EXPECT_FLOAT_EQ(link.GetRadius(), (104.5f + 1.0f) * 4.0f);
+}
+
+TEST_F(TreeRenderTest, CullingWithoutSnapshotsPosesAndTurnsTheLinksAndDrawsNothing)
+{
+    m_camera.SetRotation(Common::Quaternion::FromVectors({0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}));
+    Link& link = MakeLink({100.0f, 0.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}});
+    link.SetFaceCamera(Link::LINK_FACE_CAMERA_X | Link::LINK_FACE_CAMERA_Y);
+    link.SetInstanceHandle({7, 0});
+    struct CountingAnimManager : CAnimManager
+    {
+        void UpdateLinkPose(Link&, const InstanceHandle&) override { ++poses; }
+        void RemoveMotionActor(const InstanceHandle&) override {}
+        int poses = 0;
+    } manager;
+    CullingList list;
+    CullingList::Options options;
+    options.updateAnimations = true;
+    options.animManager = &manager;
+    options.snapshots = false;
+    int filtered = 0;
+    options.filter = [&](const Link&, uint32_t, float, uint32_t)
+    {
+        ++filtered;
+        return true;
+    };
+    m_octree.Lock();
+    list.Cull({&m_octree}, &m_camera, options);
+    m_octree.Unlock();
+    EXPECT_EQ(filtered, 1);
+    EXPECT_EQ(manager.poses, 1);
+    EXPECT_NEAR(link.GetRotation().RotateVector({1.0f, 0.0f, 0.0f}).y, -1.0f, 1e-5f);
+    EXPECT_TRUE(list.snapshots.empty());
+    EXPECT_TRUE(list.items.empty());
+    EXPECT_FALSE(list.visibleCells.empty());
 }
 } // namespace
 } // namespace RenderTest

@@ -10,6 +10,7 @@
 #include "DrawTestSupport.h"
 #include "RenderTestSupport.h"
 #include "Support/AssertCapture.h"
+#include "ZorRenderer/CTrailModifier.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/Material.h"
@@ -117,6 +118,28 @@ TEST_F(VisitorWorkerTest, DeletingABucketCancelsItsVisitorWorksOfTheNextFrame)
     Flush();
     EXPECT_EQ(visits.load(), 1);
     material->Release();
+}
+
+TEST_F(VisitorWorkerTest, ATrailVisitorWorkVisitsItsTrailUnderTheOwnerKeyGiven)
+{
+    struct TrailVisitor : PropertyVisitor
+    {
+        explicit TrailVisitor(std::atomic<int>* visits) : m_pVisits(visits) {}
+        bool VisitTrailModifier(CTrailModifier&) override
+        {
+            m_pVisits->fetch_add(1);
+            return true;
+        }
+        std::atomic<int>* m_pVisits;
+    };
+    auto* trail = static_cast<CTrailModifier*>(CTrailModifier::Create(-1));
+    trail->AddRef();
+    std::atomic<int> visits{0};
+    auto* work = new VisitorWorker<TrailVisitor, CTrailModifier>(trail, TrailVisitor(&visits), 42);
+    EXPECT_EQ(work->GetOwnerKey(), 42u);
+    Frame([&] { m_thread->AddWork(work); });
+    EXPECT_EQ(visits.load(), 1);
+    trail->Release();
 }
 
 TEST_F(VisitorWorkerTest, LinkVisitorsVisitEveryNodeOnceLoadedAndLeaveRecycledLinks)
