@@ -219,8 +219,9 @@ bool CHallBuildRequest::CommitTo(int8_t dungeon, CNavCell* end)
         return true;
     end = Snapped(*grid, end);
     // Orders come from outside: a direction that is no unit step or an end behind the start
-    // orders nothing.
-    if (!end || !CHallGeometry::IsAhead(*start, Direction(), *end))
+    // orders nothing. An end on the start is a hall of one row: a vestibule whose gateway opens
+    // on open ground right away still has its door row dug, and takes its id.
+    if (!end || !CHallGeometry::IsAheadOrAt(*start, Direction(), *end))
         return true;
     SetEndCell(dungeon, end);
     m_iLength = 0;

@@ -332,10 +332,15 @@ bool CHallGeometry::CheckEnd(const CNavMap& grid, const CNavCell& start, SDir di
     return CheckEndRow(grid, end, d) && CheckAhead(grid, end, d, runs);
 }
 
+bool CHallGeometry::IsAheadOrAt(const CNavCell& start, SDir direction, const CNavCell& end)
+{
+    return direction.IsUnit() && (&start == &end || IsAhead(start, direction, end));
+}
+
 bool CHallGeometry::WalkRows(const CNavMap& grid, const CNavCell& start, SDir direction, const CNavCell& end,
                              const RowVisitor& visit)
 {
-    if (!IsAhead(start, direction, end))
+    if (!IsAheadOrAt(start, direction, end))
         return false;
     SDir d = direction;
     int32_t x = start.m_iX;

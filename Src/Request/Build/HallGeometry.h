@@ -43,6 +43,8 @@ public:
                                 const CNavCell& end);
     // Whether end lies ahead of start along the direction's axis.
     static bool IsAhead(const CNavCell& start, SDir direction, const CNavCell& end);
+    // A unit direction and end ahead of start or the start itself (a hall of one row).
+    static bool IsAheadOrAt(const CNavCell& start, SDir direction, const CNavCell& end);
     // The rules for a hall from start along direction to end (after the snap): end ahead and
     // not the start, a turn only after a straight run of 5, clear sides along the path, the
     // corner and the ground ahead of the end.
@@ -51,8 +53,8 @@ public:
     // Visits the rows across the path from start to end: every cell from the start to the end
     // along the direction, turning towards the end where the path meets the end's column
     // (or row), with the row one cell back along the new direction so the corner is covered.
-    // False when the direction is no unit step or the end is not ahead; a walk the visitor
-    // stops is true.
+    // False when the direction is no unit step or the end is neither ahead nor the start; a
+    // walk the visitor stops is true.
     static bool WalkRows(const CNavMap& grid, const CNavCell& start, SDir direction, const CNavCell& end,
                          const RowVisitor& visit);
     // The path's direction at the end cell after the turn (the direction itself when straight).

@@ -33,10 +33,10 @@ end
 -- hall goes: a placement whose gateway opens on rock, so that the hall's order comes with a
 -- vestibule for the workers to dig. Dungeons 3 and 4 stand on the ground of 1 and 2.
 DungeonSites = {
-	[1] = { workers = 330, hall = 269, hallAngle = 270 },
-	[2] = { workers = 264, hall = 210, hallAngle = 90 },
-	[3] = { workers = 330, hall = 269, hallAngle = 270 },
-	[4] = { workers = 264, hall = 210, hallAngle = 90 },
+	[1] = { workers = 330, hall = 177, hallAngle = 180 },
+	[2] = { workers = 264, hall = 80, hallAngle = 180 },
+	[3] = { workers = 330, hall = 177, hallAngle = 180 },
+	[4] = { workers = 264, hall = 80, hallAngle = 180 },
 }
 StartingWorkers = 2
 WorkerSheet = "Imp"

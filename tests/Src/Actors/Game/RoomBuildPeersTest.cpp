@@ -205,7 +205,8 @@ protected:
     }
 
     // The first cell (in index order) and angle at which the order's own placement check holds
-    // and a gateway left closed gets a vestibule hall of at least two cells; none: cell -1.
+    // and a gateway left closed gets a vestibule hall of at least two cells through rock; none:
+    // cell -1.
     static SPlacement FindPlacement(CActorSession& world, int8_t dungeon, int32_t roomIndex)
     {
         CNavMap& grid = *world.GetDungeon(dungeon)->GetGrid();
@@ -236,6 +237,22 @@ protected:
         return placement;
     }
 
+    // Whether the band three cells wide from start to end (direction dx, dy) holds a wall cell.
+    static bool CrossesWall(const CNavMap& grid, const CNavCell& start, const CNavCell& end, int32_t dx,
+                            int32_t dy)
+    {
+        const int32_t rows = std::abs(end.m_iX - start.m_iX) + std::abs(end.m_iY - start.m_iY) + 1;
+        for (int32_t k = 0; k < rows; ++k)
+            for (int32_t j = -1; j <= 1; ++j)
+            {
+                const CNavCell* cell =
+                    grid.GetCellAt(start.m_iX + k * dx + j * dy, start.m_iY + k * dy + j * dx);
+                if (cell && cell->HasFlags(Wall | TrapWall))
+                    return true;
+            }
+        return false;
+    }
+
     // The cells of the longest vestibule hall the order would make at origin, found on a copy
     // of the grid's flags with the order's cells marked as the commit marks them.
     static int32_t VestibuleCells(const CNavMap& grid, const CRoomBuildRequest& order, const CNavCell& origin)
@@ -255,6 +272,9 @@ protected:
             if (!CRoomFootprint::FindVestibule(copy, *order.GetPrefab(), g, origin.m_iX, origin.m_iY,
                                                order.GetAngle(), start, end, dx, dy))
                 continue;
+            // The workers dig rock only: a band through the level's walls would stay closed there.
+            if (CrossesWall(copy, *start, *end, dx, dy))
+                return 0;
             longest =
                 std::max(longest, std::abs(end->m_iX - start->m_iX) + std::abs(end->m_iY - start->m_iY) + 1);
         }
@@ -308,14 +328,17 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeer
     ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
 
     // Each player dungeon's start script ordered its hall at its site, alike on both peers: the
-    // room's order last, after a vestibule hall for a gateway that opens on rock.
+    // room's order last, after a vestibule hall for its gateway, which opens on rock: the
+    // vestibule has the cells of its band and an id of its own.
     std::vector<std::vector<int32_t>> roomCells(3);
+    std::vector<std::vector<int32_t>> vestibuleCells(3);
+    std::vector<int32_t> vestibuleIds(3, 0);
     for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
     {
         SCOPED_TRACE("dungeon " + std::to_string(dungeon));
         const auto& hostOrders = match.m_pHost->GetPlayerDungeon(dungeon)->GetBuildRequests();
         const auto& clientOrders = match.m_pClient->GetPlayerDungeon(dungeon)->GetBuildRequests();
-        ASSERT_GE(clientOrders.Count(), 1);
+        ASSERT_EQ(clientOrders.Count(), 2);
         ASSERT_EQ(hostOrders.Count(), clientOrders.Count());
         for (int32_t i = 0; i < clientOrders.Count(); ++i)
         {
@@ -328,12 +351,23 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeer
         const std::string site =
             LuaTest::Eval(mesh[1].m_kLua.GetState(), "DungeonSites[" + std::to_string(dungeon) + "].hall");
         EXPECT_EQ(room->GetOriginCell(), grid.GetCell(std::stoi(site)));
-        for (int32_t i = 0; i + 1 < clientOrders.Count(); ++i)
+        EXPECT_NE(room->GetRequestId(), 0);
+        const auto* vestibule = dynamic_cast<const CHallBuildRequest*>(clientOrders[0]);
+        ASSERT_NE(vestibule, nullptr);
+        EXPECT_TRUE(vestibule->IsVestibule());
+        EXPECT_EQ(vestibule->GetParentRequestId(), room->GetRequestId());
+        EXPECT_NE(vestibule->GetRequestId(), 0);
+        EXPECT_NE(vestibule->GetRequestId(), room->GetRequestId());
+        vestibuleIds[size_t(dungeon)] = vestibule->GetRequestId();
+        // Three cells wide, at least two rows long, through rock.
+        ASSERT_GE(vestibule->GetMarkedCells().Count(), 6);
+        EXPECT_EQ(vestibule->GetMarkedCells().Count() % 3, 0);
+        for (const CNavCell* cell : vestibule->GetMarkedCells())
         {
-            const auto* hall = dynamic_cast<const CHallBuildRequest*>(clientOrders[i]);
-            ASSERT_NE(hall, nullptr);
-            EXPECT_TRUE(hall->IsVestibule());
-            EXPECT_EQ(hall->GetParentRequestId(), room->GetRequestId());
+            EXPECT_FALSE(cell->IsNavigable());
+            EXPECT_TRUE(cell->HasFlags(BuildHallValidated));
+            EXPECT_TRUE(cell->HasFlags(Vestibule));
+            vestibuleCells[size_t(dungeon)].push_back(grid.GetCellIndex(*cell));
         }
         // The room stands in rock: its workers dig it out.
         for (const CNavCell* cell : room->GetRoomCells())
@@ -366,10 +400,27 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeer
             EXPECT_EQ(grid.GetCell(std::stoi(site))->m_iZone, int16_t(hall.GetId()));
             for (const int32_t cell : roomCells[size_t(dungeon)])
                 EXPECT_EQ(grid.GetCell(cell)->m_iZone, int16_t(hall.GetId())) << "room cell " << cell;
+            for (const int32_t cell : vestibuleCells[size_t(dungeon)])
+                EXPECT_TRUE(grid.GetCell(cell)->IsNavigable()) << "vestibule cell " << cell;
             // The workers of the script did it, each idle again.
             const std::string workers =
                 LuaTest::Eval(mesh[i].m_kLua.GetState(),
                               "table.concat(StartingWorkerIds[" + std::to_string(dungeon) + "], ',')");
+            // One of them was given the vestibule through the build skill.
+            const std::vector<std::string>& scripts = mesh[i].m_kHost.m_kScripts;
+            EXPECT_TRUE(std::any_of(
+                scripts.begin(), scripts.end(),
+                [&](const std::string& call)
+                {
+                    const std::string ending = "," + std::to_string(vestibuleIds[size_t(dungeon)]) + ")";
+                    const std::string prefix = "Script:SkillBuild(";
+                    if (call.rfind(prefix, 0) != 0 || call.size() < prefix.size() + ending.size() ||
+                        call.compare(call.size() - ending.size(), ending.size(), ending) != 0)
+                        return false;
+                    const std::string worker =
+                        call.substr(prefix.size(), call.size() - prefix.size() - ending.size());
+                    return ("," + workers + ",").find("," + worker + ",") != std::string::npos;
+                }));
             const Common::TArray<uint16_t>& idle = world.GetPlayerDungeon(dungeon)->GetAvailableWorkers();
             for (const uint16_t worker : idle)
             {

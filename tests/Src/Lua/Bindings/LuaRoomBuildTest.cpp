@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -14,6 +15,7 @@
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Request/Build/BuildOrderCalls.h"
+#include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/RoomBuildFixture.h"
@@ -301,6 +303,75 @@ TEST_F(LuaSkillScriptTest, AWorkerDigsAndBuildsTheRoomThenIsIdleAgain)
     EXPECT_EQ(Dungeon().GetAvailableWorkers()[0], worker);
     EXPECT_FALSE(m_log.Contains("not available yet"));
     EXPECT_FALSE(m_log.Contains("resume error"));
+    EXPECT_TRUE(m_asserts.Messages().empty());
+}
+
+TEST_F(LuaSkillScriptTest, AGatewayOnTheOpenEdgeGetsAOneRowVestibuleThatIsDugBeforeTheRoom)
+{
+    LoadSkill("SkillBuild");
+    GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->BuildTime = 1.0f;
+    // The turn that puts the room's gateway on the open block's edge: only its door cells
+    // touch open ground, the room's own cells stand in rock.
+    int32_t angle = -1;
+    for (const int32_t a : {0, 90, 180, 270})
+        if (angle < 0 && CRoomBuildRequest(&World(), kDungeon, a, 0).CheckPlacement(kDungeon, At(7, 6)))
+            angle = a;
+    ASSERT_GE(angle, 0);
+    EXPECT_EQ(Lua("dkAddRoomBuildRequest('kitchen', 1, " + std::to_string(Index(7, 6)) + ", " +
+                  std::to_string(angle) + ", false)"),
+              "0");
+    ASSERT_EQ(m_orders.m_aRequests.Count(), 2);
+    auto* vestibule = dynamic_cast<CHallBuildRequest*>(m_orders.m_aRequests[0]);
+    auto* room = dynamic_cast<CRoomBuildRequest*>(m_orders.m_aRequests[1]);
+    ASSERT_NE(vestibule, nullptr);
+    ASSERT_NE(room, nullptr);
+    for (const CNavCell* cell : room->GetRoomCells())
+        for (const CNavCell* open : {At(cell->m_iX - 1, cell->m_iY), At(cell->m_iX + 1, cell->m_iY),
+                                     At(cell->m_iX, cell->m_iY - 1), At(cell->m_iX, cell->m_iY + 1)})
+            EXPECT_TRUE(!open || !open->IsNavigable()) << "room cell " << cell->m_iX << "," << cell->m_iY;
+
+    // The vestibule is the gateway's door row, with an id of its own.
+    EXPECT_TRUE(vestibule->IsVestibule());
+    EXPECT_EQ(vestibule->GetStartCell(), vestibule->GetEndCell());
+    EXPECT_NE(vestibule->GetRequestId(), 0);
+    EXPECT_NE(vestibule->GetRequestId(), room->GetRequestId());
+    EXPECT_EQ(vestibule->GetParentRequestId(), room->GetRequestId());
+    ASSERT_EQ(vestibule->GetMarkedCells().Count(), 3);
+    std::vector<const CNavCell*> doorRow;
+    for (const CNavCell* cell : vestibule->GetMarkedCells())
+    {
+        EXPECT_FALSE(cell->IsNavigable());
+        EXPECT_TRUE(cell->HasFlags(BuildHallValidated));
+        EXPECT_TRUE(cell->HasFlags(Vestibule));
+        doorRow.push_back(cell);
+    }
+
+    // Closed off, the room is no worker's job; the worker digs the vestibule first, then the
+    // room is offered, dug and built.
+    const uint16_t worker = Worker(2, 6);
+    EXPECT_FALSE(room->IsAvailable(worker));
+    room->SetTempUnavailable(false);
+    EXPECT_TRUE(vestibule->IsAvailable(worker));
+    CLuaCoroutine dig;
+    TLuaParams<int32_t, int32_t> params(worker, vestibule->GetRequestId());
+    ASSERT_TRUE(m_lua.StartCoroutine("SkillBuild", &params, &dig));
+    const float frame = 50.0f;
+    for (int step = 0; step < 200 && !vestibule->IsDone(); ++step)
+    {
+        World().Step(frame);
+        dig.Update(&frame);
+    }
+    ASSERT_TRUE(vestibule->IsDone());
+    // The dungeon drops a finished order in its step, the stand-in list here: the skill ends.
+    m_orders.m_aRequests.RemoveAt(0);
+    World().Step(frame);
+    EXPECT_FALSE(dig.Update(&frame));
+    for (const CNavCell* cell : doorRow)
+        EXPECT_TRUE(cell->IsNavigable()) << "door cell " << cell->m_iX << "," << cell->m_iY;
+    EXPECT_TRUE(room->IsAvailable(worker));
+    EXPECT_GT(Run("SkillBuild", worker, room->GetRequestId(), 400), 0);
+    EXPECT_TRUE(room->IsDone());
+    EXPECT_TRUE(m_log.Contains("Build room done"));
     EXPECT_TRUE(m_asserts.Messages().empty());
 }
 
