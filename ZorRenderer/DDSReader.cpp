@@ -1,34 +1,20 @@
 // The texture reader's entry points: request checks, the format peek and the DDS header.
 #include "ZorRenderer/DDSReader.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Common/Stream/IOSTreamBase.h"
-#include "Common/Utils/ByteOrder.h"
 #include "ZorRenderer/Texture.h"
+#include "ZorRenderer/TextureReader.h"
 
 namespace ZorRenderer
 {
 namespace
 {
-constexpr uint32_t kHeaderSize = 128;
-constexpr uint32_t kPixelFormatRgb = 0x40;
-
-std::atomic<DDSLoader> s_ddsLoader{nullptr};
-
-uint32_t Field(const unsigned char* header, uint32_t offset)
-{
-    return Common::LoadOrdered<uint32_t>(header + offset, false);
-}
+constexpr uint32_t kHeaderSize = DDSHeader::kSize;
 } // namespace
-
-DDSLoader SetDDSLoader(DDSLoader loader)
-{
-    return s_ddsLoader.exchange(loader);
-}
 
 bool LoadTextureFromStream(const TextureLoadRequest& request)
 {
@@ -50,13 +36,7 @@ bool LoadTextureFromStream(const TextureLoadRequest& request)
         LogMessage(LOG_POS, "platform does not support gtf files");
         return false;
     }
-    const DDSLoader loader = s_ddsLoader.load();
-    if (!loader)
-    {
-        LogMessage(LOG_POS, "No DDS level reader installed");
-        return false;
-    }
-    return loader(request);
+    return LoadDDS(request);
 }
 
 bool ReadDDSHeader(IOSTreamBase* stream, DDSHeaderInfo& info)
@@ -65,16 +45,17 @@ bool ReadDDSHeader(IOSTreamBase* stream, DDSHeaderInfo& info)
     if (!stream)
         return false;
     unsigned char header[kHeaderSize];
-    if (!stream->ReadExact(header, kHeaderSize) || std::memcmp(header, "DDS ", 4) != 0)
+    DDSHeader fields;
+    if (!stream->ReadExact(header, kHeaderSize) || !ParseDDSHeader(header, fields))
     {
         stream->ReleaseCache();
         return false;
     }
-    info.height = Field(header, 12);
-    info.width = Field(header, 16);
-    info.depth = Field(header, 24);
-    info.mipCount = Field(header, 28);
-    info.format = (Field(header, 80) & kPixelFormatRgb) ? 32 : Field(header, 84);
+    info.height = fields.height;
+    info.width = fields.width;
+    info.depth = fields.depth;
+    info.mipCount = fields.mipCount;
+    info.format = fields.IsRgb() ? 32 : fields.fourCC;
     if (info.mipCount == 0)
         Common::EngineAssert(LOG_POS, "Bad DDS file");
     return true;

@@ -1,7 +1,6 @@
 // The texture reader's entry points: LoadTextureFromStream, which checks a texture request
-// and hands DDS files to the DDS level reader, and ReadDDSHeader, which reads the sizes and
-// format of a DDS file. The level reader is installed by whoever provides it (tests install
-// their own); without one a DDS file is not loaded.
+// and hands DDS files to the DDS level reader (TextureReader.h), and ReadDDSHeader, which
+// reads the sizes and format of a DDS file.
 #pragma once
 
 #include <cstdint>
@@ -51,14 +50,9 @@ struct TextureLoadRequest
     spQuery query;
 };
 
-// The DDS level reader: request and stream are checked and the stream is at its start.
-using DDSLoader = bool (*)(const TextureLoadRequest& request);
-// Installs the level reader (null removes it); returns the one installed before.
-DDSLoader SetDDSLoader(DDSLoader loader);
-
 // Checks the request ("Buffer reference must be reserved" without a texture reference, "No
-// Stream" without a stream), peeks at the first four bytes and rewinds. "DDS " goes to the
-// level reader; anything else logs "platform does not support gtf files". False when nothing
+// Stream" without a stream), peeks at the first four bytes and rewinds. "DDS " goes to
+// LoadDDS; anything else logs "platform does not support gtf files". False when nothing
 // was loaded.
 bool LoadTextureFromStream(const TextureLoadRequest& request);
 

@@ -19,59 +19,18 @@
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/RenderThread.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/NullRenderHarness.h"
 #include "fuzz/SerializedBytes.h"
 
 namespace
 {
 using namespace ZorRenderer;
 
-// Ends a frame and tells when the render thread reached it.
-class FrameMark : public WorkerBase<Renderer>
-{
-public:
-    explicit FrameMark(std::atomic<bool>& reached) : m_reached(reached) {}
-    bool IsCounted() const override { return true; }
-    int GetQueue() const override { return QUEUE_RELEASE; }
-    bool DoWork(Renderer&) override
-    {
-        m_reached = true;
-        return true;
-    }
-
-private:
-    std::atomic<bool>& m_reached;
-};
-
-// A render thread on the null device, kept for the whole run.
-struct Harness
-{
-    Harness()
-    {
-        renderer.SetGpuSystem(std::make_unique<Platform::Gpu::NullGpuSystem>(
-            std::make_shared<Platform::Gpu::NullGpuSettings>()));
-        RendererInitDesc desc;
-        desc.nullDevice = 1;
-        thread.SetRenderer(&renderer);
-        thread.SetInitDesc(desc);
-        if (!thread.Start())
-            std::abort();
-    }
-    // Runs everything queued so far, releases included.
-    void Flush()
-    {
-        std::atomic<bool> reached{false};
-        thread.AddWork(new FrameMark(reached));
-        while (!reached.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    Renderer renderer;
-    RenderThread thread;
-};
+using Harness = Fuzz::NullRenderHarness;
 
 Harness& GetHarness()
 {
-    static Harness* s_harness = new Harness();
-    return *s_harness;
+    return Harness::Get();
 }
 
 // A vertex buffer, an index buffer of the second kind and a constant block, in both orders.

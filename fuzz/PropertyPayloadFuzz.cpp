@@ -29,70 +29,25 @@
 #include "ZorRenderer/TextureHolder.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/NullRenderHarness.h"
 #include "fuzz/SerializedBytes.h"
 
 namespace
 {
 using namespace ZorRenderer;
 
-// Runs its body on the render thread; the frame-ending one tells when it ran.
-class RenderCall : public WorkerBase<Renderer>
-{
-public:
-    RenderCall(std::function<void(Renderer&)> body, std::atomic<bool>* reached)
-        : m_body(std::move(body)), m_pReached(reached)
-    {
-    }
-    bool IsCounted() const override { return m_pReached != nullptr; }
-    int GetQueue() const override { return QUEUE_RELEASE; }
-    bool DoWork(Renderer& renderer) override
-    {
-        if (m_body)
-            m_body(renderer);
-        if (m_pReached)
-            m_pReached->store(true);
-        return true;
-    }
+using Harness = Fuzz::NullRenderHarness;
 
-private:
-    std::function<void(Renderer&)> m_body;
-    std::atomic<bool>* m_pReached;
-};
-
-// A render thread on the null device with a material library, kept for the whole run.
-struct Harness
-{
-    Harness()
-    {
-        renderer.SetGpuSystem(std::make_unique<Platform::Gpu::NullGpuSystem>(
-            std::make_shared<Platform::Gpu::NullGpuSettings>()));
-        RendererInitDesc desc;
-        desc.nullDevice = 1;
-        thread.SetRenderer(&renderer);
-        thread.SetInitDesc(desc);
-        if (!thread.Start())
-            std::abort();
-        thread.CreateMaterialLibrary();
-    }
-    // Runs body on the render thread once the loading and process threads ran what they hold.
-    void RunThere(std::function<void(Renderer&)> body)
-    {
-        while (thread.GetLoadingThread().GetRemainingWork() != 0 ||
-               thread.GetProcessThread().GetRemainingWork() != 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        std::atomic<bool> reached{false};
-        thread.AddWork(new RenderCall(std::move(body), &reached));
-        while (!reached.load())
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    Renderer renderer;
-    RenderThread thread;
-};
-
+// The harness with a material library.
 Harness& GetHarness()
 {
-    static Harness* s_harness = new Harness();
-    return *s_harness;
+    static Harness& s_harness = []() -> Harness&
+    {
+        Harness& harness = Harness::Get();
+        harness.thread.CreateMaterialLibrary();
+        return harness;
+    }();
+    return s_harness;
 }
 
 // Properties of a material, a streamed texture holder and a time modifier (laid out, and

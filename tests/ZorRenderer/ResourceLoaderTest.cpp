@@ -28,44 +28,46 @@
 #include "ZorRenderer/Texture.h"
 #include "ZorRenderer/UserData.h"
 #include "ZorRenderer/ZefHeader.h"
+#include "tools/dds/DDSWriter.h"
 
 using namespace ZorRenderer;
 using namespace RenderTest;
 
 namespace
 {
-// What the installed DDS level reader saw, and what it answers.
-struct DDSCalls
+// An A8R8G8B8 DDS file of mips levels.
+std::string MipDDS(uint32_t width, uint32_t height, uint32_t mips)
 {
-    std::mutex mutex;
-    std::vector<std::string> contents;
-    std::vector<IOSTreamBase*> streams;
-    std::vector<bool> creates;
-    std::vector<bool> peeks;
-    std::vector<Bucket*> buckets;
-    std::atomic<bool> result{true};
+    DDSTool::Image image;
+    image.width = width;
+    image.height = height;
+    for (uint32_t i = 0; i < width * height; ++i)
+        image.texels.push_back(0xFF000000u | i * 2654435761u >> 8);
+    DDSTool::FileDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.mipCount = mips;
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(DDSTool::WriteFile(desc, {DDSTool::EncodeLevels(image, DDSTool::Format::A8R8G8B8, mips)},
+                                   file, error))
+        << error;
+    return std::string(file.begin(), file.end());
+}
 
-    size_t Count()
-    {
-        std::lock_guard lock(mutex);
-        return contents.size();
-    }
-};
-DDSCalls* s_calls = nullptr;
-
-bool FakeDDSLoader(const TextureLoadRequest& request)
+// A DDS file of one A8R8G8B8 level, width × 4 texels: its width tells which file was read.
+std::string SmallDDS(uint32_t width)
 {
-    std::string bytes;
-    char c = 0;
-    while (request.stream->ReadExact(&c, 1))
-        bytes.push_back(c);
-    std::lock_guard lock(s_calls->mutex);
-    s_calls->contents.push_back(bytes);
-    s_calls->streams.push_back(request.stream);
-    s_calls->creates.push_back(request.create);
-    s_calls->peeks.push_back(request.peekRead);
-    s_calls->buckets.push_back(request.bucket);
-    return s_calls->result.load();
+    DDSTool::FileDesc desc;
+    desc.width = width;
+    desc.height = 4;
+    desc.mipCount = 1;
+    std::vector<uint8_t> file;
+    std::string error;
+    const std::vector<std::vector<std::vector<uint8_t>>> faces{
+        {std::vector<uint8_t>(width * 4 * 4, uint8_t(width))}};
+    EXPECT_TRUE(DDSTool::WriteFile(desc, faces, file, error)) << error;
+    return std::string(file.begin(), file.end());
 }
 
 // A clipmap whose computation only records that it ran.
@@ -109,7 +111,7 @@ std::string DecimalCrc(const char* text)
 }
 
 // A started render thread working in a temporary folder (the loaders' "data" folder lies in
-// it), with the fake DDS level reader installed.
+// it).
 class ResourceLoaderTest : public RenderThreadFixture
 {
 protected:
@@ -118,20 +120,36 @@ protected:
         RenderThreadFixture::SetUp();
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
-        s_calls = &m_calls;
-        m_previousLoader = SetDDSLoader(&FakeDDSLoader);
         m_reference.AddRef();
         m_texture.m_pRef = &m_reference;
     }
     void TearDown() override
     {
+        ReleaseDeviceSide();
         RenderThreadFixture::TearDown();
-        SetDDSLoader(m_previousLoader);
-        s_calls = nullptr;
         std::filesystem::current_path(m_previousFolder);
     }
 
     LoadingThread& Loading() { return m_thread->GetLoadingThread(); }
+    // Gives the test texture the shape, layout and contents of the file.
+    void CreateFrom(std::string file)
+    {
+        IOSTreamExistingMemory stream(file.data(), uint32_t(file.size()), false, true);
+        TextureLoadRequest request;
+        request.bucket = DefaultBucket();
+        request.texture = &m_texture;
+        request.stream = &stream;
+        request.create = true;
+        ASSERT_TRUE(LoadTextureFromStream(request));
+        Flush();
+    }
+    // The test texture back to no device side, layout or size.
+    void ReleaseDeviceSide()
+    {
+        ASSERT_TRUE(RunOnRenderThread(*m_thread, [&] { m_renderer.ReleaseDeviceBuffer(&m_reference); }));
+        m_reference.m_pLayout = nullptr;
+        m_reference.m_width = 0;
+    }
     Bucket* DefaultBucket() { return m_thread->GetDefaultBucket(); }
 
     // Queues a texture loader for path with a query of its own and waits for it to read done.
@@ -156,8 +174,6 @@ protected:
 
     TestSupport::CTempFolder m_folder;
     std::filesystem::path m_previousFolder;
-    DDSLoader m_previousLoader = nullptr;
-    DDSCalls m_calls;
     BufferReference m_reference;
     Texture m_texture;
 };
@@ -165,63 +181,61 @@ protected:
 
 TEST_F(ResourceLoaderTest, PathsReadTheirFileDirectlyOrThroughTheDataProvider)
 {
-    TestSupport::WriteFile(m_folder / "data/x.dds", "DDS plain");
-    TestSupport::WriteFile(m_folder / ("data/x_" + DecimalCrc("2") + ".dds"), "DDS kind two");
-    TestSupport::WriteFile(m_folder / "data/3d/wall.dds", "DDS wall");
+    TestSupport::WriteFile(m_folder / "data/x.dds", SmallDDS(8));
+    TestSupport::WriteFile(m_folder / ("data/x_" + DecimalCrc("2") + ".dds"), SmallDDS(16));
+    TestSupport::WriteFile(m_folder / "data/3d/wall.dds", SmallDDS(32));
     struct Case
     {
         const char* path;
-        const char* contents;
+        uint32_t width;
     };
     const Case cases[] = {
-        {"data/x.dds", "DDS plain"},
-        {"x.dds 2", "DDS kind two"},
-        {"x.dds", "DDS plain"},
-        {"3d\\wall.tga", "DDS wall"},
+        {"data/x.dds", 8},
+        {"x.dds 2", 16},
+        {"x.dds", 8},
+        {"3d\\wall.tga", 32},
     };
     for (const Case& c : cases)
     {
-        const size_t before = m_calls.Count();
+        // The texture takes the size of the file read, and its level reaches the device.
+        m_reference.m_pLayout = nullptr;
         spQuery query = LoadTexture(c.path);
         EXPECT_FALSE(query->HasFailed()) << c.path;
-        ASSERT_EQ(m_calls.Count(), before + 1) << c.path;
-        std::lock_guard lock(m_calls.mutex);
-        EXPECT_EQ(m_calls.contents.back(), c.contents) << c.path;
-        EXPECT_TRUE(m_calls.creates.back()) << c.path;
-        EXPECT_FALSE(m_calls.peeks.back()) << c.path;
-        EXPECT_EQ(m_calls.buckets.back(), DefaultBucket()) << c.path;
+        Flush();
+        EXPECT_EQ(m_reference.m_width, c.width) << c.path;
+        EXPECT_TRUE(m_reference.HasDeviceSide()) << c.path;
+        EXPECT_TRUE(m_texture.IsReady()) << c.path;
+        ReleaseDeviceSide();
     }
 }
 
 TEST_F(ResourceLoaderTest, AFailedLoadReadsDoneWithAFailedMark)
 {
     TestSupport::WriteFile(m_folder / "data/gtf.dds", "GTF!not a dds file");
-    TestSupport::WriteFile(m_folder / "data/refused.dds", "DDS refused by the reader");
+    std::string noMips = SmallDDS(8);
+    noMips[28] = 0;
+    TestSupport::WriteFile(m_folder / "data/refused.dds", noMips);
     Common::CLogCapture log;
     Common::CAssertCapture asserts;
     struct Case
     {
         const char* path;
-        bool reachesReader;
-        bool readerResult;
         const char* logged;
     };
     const Case cases[] = {
-        {"data/missing.dds", false, true, "Cannot read \"data/missing.dds\""},
-        {"missing.dds 3", false, true, "Cannot read \"data/missing_"},
-        {"data/gtf.dds", false, true, "platform does not support gtf files"},
-        {"data/refused.dds", true, false, "Failed to load"},
+        {"data/missing.dds", "Cannot read \"data/missing.dds\""},
+        {"missing.dds 3", "Cannot read \"data/missing_"},
+        {"data/gtf.dds", "platform does not support gtf files"},
+        {"data/refused.dds", "Failed to load"},
     };
     for (const Case& c : cases)
     {
         log.Clear();
-        m_calls.result = c.readerResult;
-        const size_t before = m_calls.Count();
         const int processed = m_thread->GetProcessThread().GetFinishedWork();
         spQuery query = LoadTexture(c.path);
         EXPECT_EQ(query->GetStatus(), QueryBase::STATUS_DONE) << c.path;
         EXPECT_TRUE(query->HasFailed()) << c.path;
-        EXPECT_EQ(m_calls.Count(), before + (c.reachesReader ? 1 : 0)) << c.path;
+        EXPECT_EQ(m_reference.m_width, 0u) << c.path;
         EXPECT_TRUE(log.Contains(c.logged)) << c.path;
         Settle();
         // A missing file queues no processor at all.
@@ -254,12 +268,12 @@ TEST_F(ResourceLoaderTest, EmptyAndOverLongPathsLoadNothing)
     EXPECT_TRUE(query->HasFailed());
     EXPECT_FALSE(log.Contains("characters refused"));
     EXPECT_TRUE(log.Contains("Cannot read \"data/aaaa"));
-    EXPECT_EQ(m_calls.Count(), 0u);
+    EXPECT_EQ(m_reference.m_width, 0u);
 }
 
 TEST_F(ResourceLoaderTest, PendingLoadsCountLoadersAliveAndReturnToZero)
 {
-    TestSupport::WriteFile(m_folder / "data/found.dds", "DDS found");
+    TestSupport::WriteFile(m_folder / "data/found.dds", SmallDDS(16));
     Common::CAssertCapture asserts;
     std::atomic<bool> open{false};
     std::atomic<bool> entered{false};
@@ -279,7 +293,7 @@ TEST_F(ResourceLoaderTest, PendingLoadsCountLoadersAliveAndReturnToZero)
     open = true;
     Settle();
     EXPECT_EQ(DefaultBucket()->GetRefCount(), 1);
-    EXPECT_EQ(m_calls.Count(), 1u);
+    EXPECT_EQ(m_reference.m_width, 16u);
 }
 
 TEST_F(ResourceLoaderTest, ABucketLoadsALinkFileAndTheLinkBecomesReady)
@@ -332,29 +346,30 @@ TEST_F(ResourceLoaderTest, ABucketLoadsALinkFileAndTheLinkBecomesReady)
 TEST_F(ResourceLoaderTest, StreamedUpdatesWithTheCacheShareOneOpenFile)
 {
     m_texture.m_desc.SetPath((m_folder / "data/streamed.dds").c_str());
-    TestSupport::WriteFile(m_texture.m_desc.GetPath(), "DDS streamed levels");
+    const std::string file = MipDDS(128, 64, 4);
+    TestSupport::WriteFile(m_texture.m_desc.GetPath(), file);
+    CreateFrom(file);
     const uint32_t key = Common::MakeClassId(m_texture.m_desc.GetPath());
     const TextureRegion region{0, 0, 0, 64, 32, 1, 0};
+    IOSTreamBase* cached = nullptr;
     for (const bool result : {true, true, false})
     {
-        m_calls.result = result;
+        // A reference without a layout takes no blocks: that read fails.
+        if (!result)
+            m_reference.m_pLayout = nullptr;
         spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
         m_thread->UpdateTexture(&m_texture, 1, 3, &region, nullptr, true);
         ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
         EXPECT_EQ(query->HasFailed(), !result);
+        // The blocks carry the query to the render thread: the update may read done before its
+        // worker has cached the stream.
+        ASSERT_TRUE(WaitUntil([&] { return Loading().GetRemainingWork() == 0; }));
+        // Every read goes through the one cached stream, a failed one included.
+        if (!cached)
+            cached = Loading().FindOpenStream(key);
+        EXPECT_NE(cached, nullptr);
+        EXPECT_EQ(Loading().FindOpenStream(key), cached);
     }
-    ASSERT_EQ(m_calls.Count(), 3u);
-    {
-        std::lock_guard lock(m_calls.mutex);
-        // Every read starts at the file's start, through the one cached stream.
-        EXPECT_EQ(m_calls.contents, std::vector<std::string>(3, "DDS streamed levels"));
-        EXPECT_EQ(m_calls.streams[0], m_calls.streams[1]);
-        EXPECT_EQ(m_calls.streams[1], m_calls.streams[2]);
-        EXPECT_EQ(m_calls.peeks, std::vector<bool>(3, true));
-        EXPECT_EQ(m_calls.creates, std::vector<bool>(3, false));
-    }
-    // A failed read keeps the stream cached.
-    EXPECT_EQ(Loading().FindOpenStream(key), m_calls.streams[0]);
     // The count each update held goes back on the render thread.
     Flush();
     Flush();
@@ -364,8 +379,14 @@ TEST_F(ResourceLoaderTest, StreamedUpdatesWithTheCacheShareOneOpenFile)
 TEST_F(ResourceLoaderTest, StreamedUpdatesWithoutTheCacheCloseTheirFile)
 {
     m_texture.m_desc.SetPath((m_folder / "data/once.dds").c_str());
-    TestSupport::WriteFile(m_texture.m_desc.GetPath(), "DDS once");
+    const std::string file = MipDDS(16, 16, 1);
+    TestSupport::WriteFile(m_texture.m_desc.GetPath(), file);
+    CreateFrom(file);
+    m_settings->ClearTrace();
+    spQuery once = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
     m_thread->UpdateTexture(&m_texture, 0, 0, nullptr, nullptr, false);
+    ASSERT_TRUE(WaitUntil([&] { return once->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_FALSE(once->HasFailed());
     Texture missing;
     missing.m_pRef = &m_reference;
     missing.m_desc.SetPath((m_folder / "data/absent.dds").c_str());
@@ -373,7 +394,6 @@ TEST_F(ResourceLoaderTest, StreamedUpdatesWithoutTheCacheCloseTheirFile)
     m_thread->UpdateTexture(&missing, 0, 0, nullptr, nullptr, true);
     ASSERT_TRUE(WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
     EXPECT_TRUE(query->HasFailed());
-    EXPECT_EQ(m_calls.Count(), 1u);
     EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(m_texture.m_desc.GetPath())), nullptr);
     EXPECT_EQ(Loading().FindOpenStream(Common::MakeClassId(missing.m_desc.GetPath())), nullptr);
     // A file that could not be opened still gives its count back (released in the release

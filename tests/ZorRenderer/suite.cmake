@@ -6,3 +6,4 @@ find_package(X11 REQUIRED)
 target_link_libraries(${exe} PRIVATE X11::X11)
 # The tree end-to-end test draws with the sample effects the effect tool builds.
 add_dependencies(${exe} sample_effects)
+target_link_libraries(${exe} PRIVATE DDSTool)
