@@ -229,6 +229,12 @@ void CPropAnim::Serialize(Gfx::CObject* owner, ZorRenderer::Serializer s)
     SerializeAnimPlayerState(state, s);
     if (!s.IsReading() || s.HasFailed())
         return;
+    // Nothing played when it was saved: nothing to play again.
+    if (state.m_uAnimationId == 0)
+    {
+        m_current = SAnimRecord();
+        return;
+    }
     Play(state.m_uAnimationId, static_cast<int16_t>(state.m_iFlags & ~SAnimPlayerState::kDeferredStart),
          state.m_fSpeed, state.m_fPosition, false);
 }

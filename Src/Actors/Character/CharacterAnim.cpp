@@ -435,6 +435,12 @@ void CCharacterAnim::Serialize(CActorCharacter* owner, ZorRenderer::Serializer s
         return;
     m_uSlackVariants = slacks;
     m_uDefaultSlack = defaultSlack;
+    // Nothing played when it was saved: nothing to play again.
+    if (state.m_uAnimationId == 0)
+    {
+        m_kCurrent = SAnimRecord();
+        return;
+    }
     Play(state.m_uAnimationId, static_cast<int16_t>(state.m_iFlags & ~SAnimPlayerState::kDeferredStart),
          state.m_fSpeed, state.m_fPosition);
     SetLoopSection(state.m_fLoopStart, state.m_fLoopEnd);
