@@ -42,6 +42,7 @@
 #include "Src/SteamAPI/SteamAPI.h"
 #include "ZorGui/System.h"
 #include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/SkeletonAnimSet.h"
 
 namespace Gnar
 {
@@ -350,6 +351,7 @@ bool CGame::Frame()
     if (m_pSound)
         m_pSound->Update(m_fRawFrameMs);
     Gfx::UpdateLoadingObjects();
+    ZorRenderer::SkeletonAnimSet::StepAll(scaledMs, m_fRawFrameMs);
     if (m_pRenderer)
         m_pRenderer->Render(scaledMs, m_fRawFrameMs);
     if (m_iExitCode == 0)

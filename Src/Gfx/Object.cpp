@@ -1,18 +1,73 @@
-// CObject: making render objects and registering their animations; the loading list.
+// CObject: making render objects, their motion actors and animations; the loading list.
 #include "Src/Gfx/Object.h"
 
 #include <algorithm>
 
+#include "ZorRenderer/MotionActor.h"
+#include "ZorRenderer/SkeletonAnimSet.h"
+
 namespace Gnar::Gfx
 {
+namespace
+{
+// The objects still loading, newest first.
+std::vector<CObject*>& LoadingObjects()
+{
+    static std::vector<CObject*> s_loading;
+    return s_loading;
+}
+
+void LeaveLoadingList(const CObject* object)
+{
+    std::vector<CObject*>& loading = LoadingObjects();
+    const auto found = std::find(loading.begin(), loading.end(), object);
+    if (found != loading.end())
+        loading.erase(found);
+}
+} // namespace
+
 CObject::CObject(const CObjectDesc& desc) : m_desc(desc), m_iOctree(desc.m_iOctree)
 {
     m_link.SetPosition(desc.m_position);
+    if (desc.m_bAnimated && desc.m_szAnimationFile[0] != '\0')
+        m_pMotionActor = std::make_unique<ZorRenderer::CMotionActor>(&m_link);
+    else
+        m_bLoaded = true;
+}
+
+CObject::~CObject()
+{
+    LeaveLoadingList(this);
 }
 
 std::unique_ptr<CObject> CObject::Create(const CObjectDesc& desc)
 {
-    return std::unique_ptr<CObject>(new CObject(desc));
+    std::unique_ptr<CObject> object(new CObject(desc));
+    if (!object->m_bLoaded)
+        LoadingObjects().insert(LoadingObjects().begin(), object.get());
+    return object;
+}
+
+ZorRenderer::SkeletonAnimSet* CObject::GetSkeletonAnimSet() const
+{
+    return m_pMotionActor ? &ZorRenderer::SkeletonAnimSet::Retrieve(m_desc.m_szAnimationFile) : nullptr;
+}
+
+float CObject::GetClipDuration(uint32_t id) const
+{
+    const ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet();
+    const Skeleton::Animation* clip = set ? set->FindAnimation(id) : nullptr;
+    return clip ? clip->GetDuration() : 0.0f;
+}
+
+void CObject::Update()
+{
+    if (m_bLoaded)
+        return;
+    if (m_pMotionActor && !m_pMotionActor->Init(*GetSkeletonAnimSet()))
+        return;
+    m_bLoaded = true;
+    LeaveLoadingList(this);
 }
 
 void CObject::ChangeOctree(int32_t from, int32_t to)
@@ -30,6 +85,8 @@ bool CObject::LoadAnimation(const char* path, const char* name)
         return false;
     m_animationNames.push_back(key);
     m_animationFiles.push_back(path ? path : "");
+    if (ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet())
+        set->LoadAnimation(path, name);
     return true;
 }
 
@@ -73,6 +130,12 @@ const CObject::SMaterialParameter* CObject::FindMaterialParameter(const char* na
     return nullptr;
 }
 
-// Objects are ready when made in this build, so nothing is ever loading.
-void UpdateLoadingObjects() {}
+void UpdateLoadingObjects()
+{
+    // From a copy: a loaded object leaves the list during its update.
+    const std::vector<CObject*> loading = LoadingObjects();
+    for (CObject* object : loading)
+        if (std::find(LoadingObjects().begin(), LoadingObjects().end(), object) != LoadingObjects().end())
+            object->Update();
+}
 } // namespace Gnar::Gfx

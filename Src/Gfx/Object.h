@@ -1,7 +1,9 @@
-// CObject: a render object made from its description, with its scene link, the names of the
-// animations its animation component holds and the named shader parameters set on its
-// materials; and the list of render objects still loading.
-// Models are not loaded in this build, so objects have no bounds and rays miss them.
+// CObject: a render object made from its description, with its scene link, its motion actor
+// when it is animated (on the SkeletonAnimSet of its animation file), the names of the
+// animations it registered, the named shader parameters set on its materials and its trail
+// switch; and the list of render objects still loading. An object loads until its motion actor
+// is bound (every animation of its set has its clip); one without a motion actor is loaded at
+// once. Models are not loaded in this build, so objects have no bounds and rays miss them.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,12 @@
 #include "Common/Math/Vector4.h"
 #include "Src/Gfx/ObjectDesc.h"
 #include "ZorRenderer/Link.h"
+
+namespace ZorRenderer
+{
+class CMotionActor;
+class SkeletonAnimSet;
+} // namespace ZorRenderer
 
 namespace Gnar::Gfx
 {
@@ -26,19 +34,39 @@ public:
         int m_iCount = 0;
     };
 
-    // A new render object of the description, its link at the description's position.
+    // A new render object of the description, its link at the description's position; it
+    // joins the loading list.
     static std::unique_ptr<CObject> Create(const CObjectDesc& desc);
+    ~CObject();
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
 
     const CObjectDesc& GetDesc() const { return m_desc; }
-    // The octree of the world the object is filed in.
-    int32_t GetOctreeIndex() const { return m_iOctree; }
-    // Moves the object from one octree into another; its link stays.
-    void ChangeOctree(int32_t from, int32_t to);
     ZorRenderer::Link& GetLink() { return m_link; }
     const ZorRenderer::Link& GetLink() const { return m_link; }
-    // Registers a named animation of a file; false when the name is there already.
+    // The octree of the world the object is filed in.
+    int32_t GetOctreeIndex() const { return m_iOctree; }
+    // Moves the object from one octree into another; its link and motion actor stay.
+    void ChangeOctree(int32_t from, int32_t to);
+
+    // One step of loading: binds the motion actor once its set is loaded, and then leaves the
+    // loading list.
+    void Update();
+    bool IsLoaded() const { return m_bLoaded; }
+    // Null for an object that is not animated.
+    ZorRenderer::CMotionActor* GetMotionActor() const { return m_pMotionActor.get(); }
+    ZorRenderer::SkeletonAnimSet* GetSkeletonAnimSet() const;
+    // The duration in seconds of an animation of the object's set, from its registered clip:
+    // the same on every peer however far this object has loaded; 0 without the clip.
+    float GetClipDuration(uint32_t id) const;
+
+    // Registers a named animation of a file (on the motion actor's set too); false when the
+    // name is there already.
     bool LoadAnimation(const char* path, const char* name);
     const std::vector<std::string>& GetAnimationNames() const { return m_animationNames; }
+    // Switches both weapon trails.
+    void SetTrailActive(bool on) { m_bTrailActive = on; }
+    bool IsTrailActive() const { return m_bTrailActive; }
     // Set a named shader parameter on every material of the object (nothing for a null object).
     static void SetMaterialVec3(CObject* object, const Common::Vector3& value, const char* name);
     static void SetMaterialFloat(CObject* object, float value, const char* name);
@@ -55,6 +83,9 @@ private:
     CObjectDesc m_desc;
     ZorRenderer::Link m_link;
     int32_t m_iOctree = 0;
+    std::unique_ptr<ZorRenderer::CMotionActor> m_pMotionActor;
+    bool m_bLoaded = false;
+    bool m_bTrailActive = false;
     std::vector<std::string> m_animationNames;
     std::vector<std::string> m_animationFiles;
     std::vector<SMaterialParameter> m_materialParameters;

@@ -46,7 +46,7 @@ std::shared_ptr<CPropAnim> PropAnimOf(const CLevelNodeGroup& element, CLevelNode
     anim->SetObject(tile.GetObject(), key);
     anim->SetIdleAnimationCount(tile.GetIdleAnimationCount());
     anim->SetFlags(0);
-    anim->SetAmbientSound(AmbientSoundOf(tile.GetName()));
+    anim->SetIdleSound(AmbientSoundOf(tile.GetName()));
     // The effect id stays 0: particle nodes give none yet.
     return anim;
 }

@@ -23,6 +23,7 @@
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Animations.h"
 #include "Src/Database/Sheets/DataSheet_Behaviours.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
@@ -195,12 +196,8 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position)
     }
     if (GetKind() == ECharacterType::Worker && m_iParentDungeon == m_session.GetLocalDungeonIndex() && tell)
         m_session.GetHost().DeliverNotice(NoticeWorkerCreated, notice);
-    // The rules never read the model: its entry is the armour level's (the last past the list),
-    // as the local player's profile shows it.
-    const int32_t entry = std::clamp(m_iArmorLevel, 0, models - 1);
-    const CProfile* profile = m_session.GetHost().GetProfile();
-    const CDataSheet_Model* model =
-        profile ? profile->GetCharacterEntry(m_pSheet, entry) : m_pSheet->Armours.GetAt(entry);
+    // The rules never read the model.
+    const CDataSheet_Model* model = GetModelSheet();
     Gfx::CObjectDesc desc;
     std::snprintf(desc.m_szName, sizeof(desc.m_szName), "%d", m_uId);
     if (model)
@@ -209,6 +206,7 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position)
                       model->ModelFile.Get() ? model->ModelFile.Get() : "");
         std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s",
                       model->AnimationSet.Get() ? model->AnimationSet.Get() : "");
+        desc.m_bAnimated = desc.m_szAnimationFile[0] != '\0';
     }
     desc.m_position = position;
     desc.m_bTeamColour = true;
@@ -218,6 +216,10 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position)
     m_pRenderObject->GetLink().SetScale(m_pSheet->Scale);
     m_pRenderObject->GetLink().SetPosition(position);
     m_pRenderObject->GetLink().Show();
+    for (int i = 0; model && i < model->Animations.Count(); ++i)
+        if (const CDataSheet_Animations* animation = model->Animations.GetAt(i))
+            m_pRenderObject->LoadAnimation(animation->File.Get(), animation->Name.Get());
+    CountAnimations(model);
     m_push = {};
 }
 

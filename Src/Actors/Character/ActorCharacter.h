@@ -38,6 +38,10 @@ class CActorSquad;
 class CDataSheet_Character;
 class CDataSheet_Difficulty;
 class CDataSheet_FX;
+class CDataSheet_Model;
+class CDataSheet_Sound;
+class CDataSheet_WeaponSounds;
+template <typename T> class TSheetRecords;
 class CDungeonProps;
 class CLuaCoroutine;
 class CLuaParams;
@@ -311,6 +315,13 @@ public:
     const ZorRenderer::Link& GetRenderLink() const;
     Gfx::CObject* GetRenderObject() const { return m_pRenderObject.get(); }
     const CCharacterAnim& GetAnim() const { return m_kAnim; }
+    CCharacterAnim& GetAnim() { return m_kAnim; }
+    CActorSession& GetSession() const { return m_session; }
+    // The model sheet shown: the armour level's entry as the local player's profile shows it.
+    const CDataSheet_Model* GetModelSheet() const;
+    // Counts the model's variants of "slack_0", "attack_ranged_0" and "attack_cqc_0" for the
+    // animation player (more than 10 slacks or 5 attacks of a kind are reported).
+    void CountAnimations(const CDataSheet_Model* model);
     // Builds the render object at the position: named by the id, of the armour level's model,
     // in the current dungeon's octree, at the sheet's scale.
     void CreateModel(const Common::FixedVector3& position);
@@ -326,6 +337,9 @@ public:
     // set's critical sound when it names one, otherwise a hit sound picked by the cosmetic
     // generator.
     void PlayHitSound(bool critical, bool ranged) const;
+    // A swing sound of the first hand's ranged or close-combat set, picked by the cosmetic
+    // generator; nothing without a weapon, a set or a named entry.
+    void PlaySwingSound(bool ranged) const;
 
 private:
     // Ends a coroutine and its chain: children first (deleted), then the thread, then its
@@ -372,6 +386,10 @@ private:
     void LeaveSelection();
     // Starts the effect of a skill sheet on the unit with (id, id, its first parameter).
     void StartSheetEffect(const char* sheetName);
+    // Sounds (ActorCharacterVisuals.cpp).
+    const CDataSheet_WeaponSounds* GetWeaponSounds(bool ranged) const;
+    const char* PickSoundName(const TSheetRecords<CDataSheet_Sound>& list) const;
+    void PlaySoundHere(const char* name) const;
 
     CActorSession& m_session;
 

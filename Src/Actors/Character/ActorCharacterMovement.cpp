@@ -205,6 +205,7 @@ void CActorCharacter::UpdateOrientation()
 void CActorCharacter::UpdateMovement(float frameMs)
 {
     m_session.Trace("Character::UpdateMovement", frameMs);
+    m_kAnim.Update(frameMs);
     if (!m_bInLimbo)
     {
         const float f = frameMs * 0.001f / kStepSeconds;
@@ -221,6 +222,8 @@ void CActorCharacter::UpdateMovement(float frameMs)
         GetRenderLink().SetPosition(m_renderPosition);
     }
     UpdateTurn(frameMs);
+    if (m_pRenderObject)
+        m_pRenderObject->Update();
 }
 
 void CActorCharacter::UpdateTurn(float frameMs)

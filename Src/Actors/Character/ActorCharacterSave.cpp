@@ -153,6 +153,8 @@ void CActorCharacter::Serialize(ZorRenderer::Serializer s)
         s.SerializeOwnedPointer(&effect.m_pCoroutine);
     }
     SerializeCombat(s);
+    // Read before the model is made: a saved animation waits for the object to load.
+    m_kAnim.Serialize(this, s);
     if (!s.IsReading() || s.HasFailed())
         return;
 

@@ -2,9 +2,19 @@
 #include "Src/Actors/Character/ActorWeapon.h"
 
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Gfx/Object.h"
 
 namespace Gnar
 {
+CActorWeapon::CActorWeapon() = default;
+CActorWeapon::~CActorWeapon() = default;
+
+void CActorWeapon::SetObject(std::unique_ptr<Gfx::CObject> object)
+{
+    m_pObject = std::move(object);
+    m_bTrailOn = false;
+}
+
 void CActorWeapon::Equip(CActorCharacter* owner, const CDataSheet_Weapon* sheet, const char*, bool flag)
 {
     m_pOwner = owner;
@@ -29,5 +39,7 @@ void CActorWeapon::SetWeapon(bool, const CDataSheet_Weapon* sheet, const char* b
 void CActorWeapon::ReleaseObject()
 {
     m_pSheet = nullptr;
+    m_pObject.reset();
+    m_bTrailOn = false;
 }
 } // namespace Gnar

@@ -381,7 +381,7 @@ TEST_F(RoomPrefabTest, PlacedElementsTieTheirInterestPointsToTheGrid)
     EXPECT_EQ(b.m_iCell, 11 + 10 * 32);
     ASSERT_NE(a.m_pPropAnim, nullptr);
     EXPECT_EQ(a.m_pPropAnim, b.m_pPropAnim) << "one player for the points of one tile";
-    EXPECT_EQ(a.m_pPropAnim->GetAmbientSound(), "snd_ambiant_metalgrid");
+    EXPECT_EQ(a.m_pPropAnim->GetIdleSound(), "snd_ambiant_metalgrid");
     EXPECT_NE(a.m_pPropAnim->GetObject(), nullptr);
     EXPECT_EQ(c.m_iInterest, 9);
     EXPECT_EQ(c.m_pPropAnim, nullptr) << "under an empty node";
@@ -390,7 +390,7 @@ TEST_F(RoomPrefabTest, PlacedElementsTieTheirInterestPointsToTheGrid)
     EXPECT_EQ(d.m_iCell, 5 + 30 * 32);
     ASSERT_NE(d.m_pPropAnim, nullptr);
     EXPECT_NE(d.m_pPropAnim, a.m_pPropAnim);
-    EXPECT_EQ(d.m_pPropAnim->GetAmbientSound(), "snd_ambiant_skeleton_scream");
+    EXPECT_EQ(d.m_pPropAnim->GetIdleSound(), "snd_ambiant_skeleton_scream");
 
     // Placing it again keeps it once among the dungeon's children.
     std::unique_ptr<CLevelNodeElement> again(element);

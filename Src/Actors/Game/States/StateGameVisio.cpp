@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "Common/Crc32.h"
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
 #include "Common/Utils/StringBuffer.h"
@@ -78,7 +80,7 @@ bool CStateGameVisio::Init()
 {
     m_pModel.reset();
     m_pLordModel.reset();
-    m_pMotion.reset();
+    m_aAnimationIds.clear();
     m_pWeapon.reset();
     m_pAnimation = nullptr;
     m_bLightsOn = false;
@@ -119,26 +121,35 @@ void CStateGameVisio::Leave(CState* /*pNext*/)
 int CStateGameVisio::Update(const float* pFrameMs)
 {
     const float frameSeconds = (pFrameMs ? *pFrameMs : 0.0f) * 0.001f;
+    if (Gfx::CObject* shown = GetShownObject())
+        shown->Update();
     if (!(m_uAnimationFlags & kWatchEvents) || !m_pAnimation)
-    {
-        if (m_pMotion)
-            m_pMotion->Update(frameSeconds);
         return 0;
-    }
-    // The events due are those after the current time, up to and with the end of this frame.
-    const float now = m_pAnimation->GetTime();
-    for (const Gfx::SAnimationEvent& event : m_events)
+    // The events due are those after the current time, up to and with the end of this frame
+    // (the frame's animation step comes after).
+    const float now = m_pAnimation->GetLocalTime();
+    for (const ZorRenderer::AnimationAnnotation& event : m_events)
     {
         if (!(event.m_fTime > now && event.m_fTime <= now + frameSeconds))
             continue;
-        if (event.m_name == "hit")
+        const std::string name = event.m_szText ? event.m_szText : "";
+        if (name == "hit")
             PlayHit((m_uAnimationFlags & kSecondSet) != 0, (m_uAnimationFlags & kNamedSound) != 0);
-        else if (event.m_name == "sound")
+        else if (name == "sound")
             PlaySound((m_uAnimationFlags & kSecondSet) != 0);
     }
-    if (m_pMotion)
-        m_pMotion->Update(frameSeconds);
     return 0;
+}
+
+Gfx::CObject* CStateGameVisio::GetShownObject() const
+{
+    return m_pModel ? m_pModel.get() : m_pLordModel.get();
+}
+
+ZorRenderer::CMotionActor* CStateGameVisio::GetMotionActor() const
+{
+    const Gfx::CObject* shown = GetShownObject();
+    return shown ? shown->GetMotionActor() : nullptr;
 }
 
 std::unique_ptr<Gfx::CObject> CStateGameVisio::MakeModel(const CDataSheet_Model* model, const char* prefix)
@@ -154,15 +165,18 @@ std::unique_ptr<Gfx::CObject> CStateGameVisio::MakeModel(const CDataSheet_Model*
     desc.m_bAnimated = true;
     desc.m_iOctree = kViewerOctree;
     std::unique_ptr<Gfx::CObject> object = Gfx::CObject::Create(desc);
-    m_pMotion = std::make_unique<Gfx::CMotionActor>();
+    m_aAnimationIds.clear();
     for (int i = 0; model && i < model->Animations.Count(); ++i)
     {
         const CDataSheet_Animations* animation = model->Animations.GetAt(i);
-        if (!animation)
-            continue;
-        m_pMotion->LoadAnimation(animation->File.Get(), animation->Name.Get());
-        object->LoadAnimation(animation->File.Get(), animation->Name.Get());
+        const char* name = animation ? animation->Name.Get() : nullptr;
+        m_aAnimationIds.push_back(Common::Crc32Strings(name, nullptr, 0xFFFFFFFFu));
+        if (animation)
+            object->LoadAnimation(animation->File.Get(), name);
     }
+    // A menu model moves while the game clock stands.
+    if (ZorRenderer::CMotionActor* actor = object->GetMotionActor())
+        actor->SetRealTimeFallback(true);
     return object;
 }
 
@@ -232,14 +246,14 @@ void CStateGameVisio::ShowWeapon(const CDataSheet_Weapon* sheet)
 
 void CStateGameVisio::ClearModel()
 {
-    if (m_pMotion)
-        m_pMotion->Stop();
+    if (ZorRenderer::CMotionActor* actor = GetMotionActor())
+        actor->StopAnimation(m_pAnimation);
     m_pAnimation = nullptr;
     m_events.clear();
     RemoveWeapon();
     m_pModel.reset();
     m_pLordModel.reset();
-    m_pMotion.reset();
+    m_aAnimationIds.clear();
 }
 
 void CStateGameVisio::LightsOn()
@@ -260,20 +274,25 @@ void CStateGameVisio::LightsOff()
 
 void CStateGameVisio::PlayAnimation(int animation, uint8_t flags)
 {
-    if (m_pMotion)
-        m_pMotion->Stop();
+    ZorRenderer::CMotionActor* actor = GetMotionActor();
+    if (actor)
+        actor->StopAnimation(m_pAnimation);
     m_pAnimation = nullptr;
     m_events.clear();
-    if ((flags & kWatchEvents) && m_pMotion)
-    {
-        m_events = m_pMotion->GetEvents(animation);
-        std::stable_sort(m_events.begin(), m_events.end(),
-                         [](const Gfx::SAnimationEvent& a, const Gfx::SAnimationEvent& b)
-                         { return a.m_fTime < b.m_fTime; });
-    }
     m_uAnimationFlags = flags;
-    if (m_pMotion)
-        m_pAnimation = m_pMotion->Play(animation, (flags & kLoop) != 0, kBlendSeconds);
+    Gfx::CObject* shown = GetShownObject();
+    if (!actor || animation < 0 || animation >= static_cast<int>(m_aAnimationIds.size()))
+        return;
+    shown->Update();
+    const uint32_t id = m_aAnimationIds[static_cast<size_t>(animation)];
+    if (flags & kWatchEvents)
+    {
+        actor->GetAnnotations(id, m_events);
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const ZorRenderer::AnimationAnnotation& a,
+                            const ZorRenderer::AnimationAnnotation& b) { return a.m_fTime < b.m_fTime; });
+    }
+    m_pAnimation = actor->PlayAnimation(id, (flags & kLoop) != 0, kBlendSeconds, 1.0f, false, true);
 }
 
 void CStateGameVisio::FaceCamera(float angle)

@@ -1,6 +1,7 @@
 // CStateGameVisio: the unit viewer of the menus. It shows one character model with its weapon
 // and the weapon's effect under a key and a fill light, plays the model's animations and, when
-// asked to, the weapon's hit and swing sounds at the animation's "hit" and "sound" events.
+// asked to, the weapon's hit and swing sounds at the animation's "hit" and "sound" events. The
+// model's motion actor runs on the raw frame time when the game clock stands.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "Common/Math/Vector3.h"
 #include "Src/Game/State.h"
-#include "Src/Gfx/MotionActor.h"
+#include "ZorRenderer/MotionActor.h"
 
 namespace Gnar
 {
@@ -62,15 +63,16 @@ public:
     Gfx::CObject* GetModel() const { return m_pModel.get(); }
     Gfx::CObject* GetLordModel() const { return m_pLordModel.get(); }
     Gfx::CObject* GetWeapon() const { return m_pWeapon.get(); }
-    Gfx::CMotionActor* GetMotionActor() const { return m_pMotion.get(); }
-    Gfx::CAnimationControl* GetAnimation() const { return m_pAnimation; }
+    // The motion actor of the shown model (or lord), or null.
+    ZorRenderer::CMotionActor* GetMotionActor() const;
+    Skeleton::AnimationControl* GetAnimation() const { return m_pAnimation; }
     Gfx::CLight* GetKeyLight() const { return m_pKeyLight.get(); }
     Gfx::CLight* GetFillLight() const { return m_pFillLight.get(); }
     bool AreLightsOn() const { return m_bLightsOn; }
     int32_t GetWeaponFx() const { return m_iWeaponFx; }
     float GetScale() const { return m_fScale; }
     uint8_t GetAnimationFlags() const { return m_uAnimationFlags; }
-    const std::vector<Gfx::SAnimationEvent>& GetAnimationEvents() const { return m_events; }
+    const std::vector<ZorRenderer::AnimationAnnotation>& GetAnimationEvents() const { return m_events; }
     // The camera values a shown model resets.
     int32_t GetCameraMode() const { return m_iCameraMode; }
     float GetCameraDistance() const { return m_fCameraDistance; }
@@ -81,10 +83,12 @@ public:
 private:
     CActorGame* Game() const;
     void RemoveWeapon();
+    // The shown model or lord, or null.
+    Gfx::CObject* GetShownObject() const;
     // Takes both lights out of the graphics world and deletes them.
     void ReleaseLights();
-    // A render object of the model sheet named prefix and a running number, with a motion actor
-    // holding the sheet's animations.
+    // A render object of the model sheet named prefix and a running number, its motion actor
+    // on the sheet's animations (their ids kept in the sheet's order).
     std::unique_ptr<Gfx::CObject> MakeModel(const CDataSheet_Model* model, const char* prefix);
     // Plays a sound of a weapon sound set at the model: the named sound when asked for and
     // named, else a random one of the list.
@@ -92,7 +96,7 @@ private:
 
     std::unique_ptr<Gfx::CObject> m_pLordModel;
     std::unique_ptr<Gfx::CObject> m_pModel;
-    std::unique_ptr<Gfx::CMotionActor> m_pMotion;
+    std::vector<uint32_t> m_aAnimationIds;
     std::unique_ptr<Gfx::CObject> m_pWeapon;
     float m_fScale = 1.0f;
     std::unique_ptr<Gfx::CLight> m_pKeyLight;
@@ -100,10 +104,10 @@ private:
     int32_t m_iCameraMode = 0;
     float m_fCameraDistance = -1.0f;
     const void* m_pCameraTarget = nullptr;
-    Gfx::CAnimationControl* m_pAnimation = nullptr;
+    Skeleton::AnimationControl* m_pAnimation = nullptr;
     bool m_bLightsOn = false;
     int32_t m_iWeaponFx = 0;
-    std::vector<Gfx::SAnimationEvent> m_events;
+    std::vector<ZorRenderer::AnimationAnnotation> m_events;
     uint8_t m_uAnimationFlags = 0;
     const CDataSheet_Weapon* m_pWeaponSheet = nullptr;
     Common::Vector3 m_cameraForward{0.0f, 1.0f, 0.0f};

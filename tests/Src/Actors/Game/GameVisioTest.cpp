@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Common/Crc32.h"
 #include "Common/Math/Quaternion.h"
@@ -23,6 +25,8 @@
 #include "Src/Gfx/World.h"
 #include "Support/AssertCapture.h"
 #include "Support/MockSoundManager.h"
+#include "ZorRenderer/MotionActor.h"
+#include "ZorRenderer/SkeletonAnimSet.h"
 #include "tools/sheets/SheetDatabases.h"
 
 using namespace Gnar;
@@ -34,6 +38,11 @@ namespace
 uint32_t SoundId(const char* name)
 {
     return Common::Crc32String(name, 0xFFFFFFFFu);
+}
+
+uint32_t AnimationId(const char* name)
+{
+    return Common::Crc32Strings(name, nullptr, 0xFFFFFFFFu);
 }
 
 // The sample sheets, a graphics world and the game's sound over a mock manager in the
@@ -60,6 +69,7 @@ protected:
     ~GameVisioTest() override
     {
         m_actor.Shutdown();
+        ZorRenderer::SkeletonAnimSet::ReleaseAll();
         CGame::GetInstance().SetSound(nullptr);
         CGame::GetInstance().SetWorld(nullptr);
     }
@@ -68,7 +78,22 @@ protected:
     {
         return GetSheet<CDataSheet_Character>(&m_manager, name);
     }
-    void Frame(float ms) { m_actor.Update(&ms); }
+    // The viewer's frame, then the animation step of the frame.
+    void Frame(float ms)
+    {
+        m_actor.Update(&ms);
+        ZorRenderer::SkeletonAnimSet::StepAll(ms, ms);
+    }
+    // The clips of the shown warrior's animations: "idle" of 2 s and "walk" of 1 s with the
+    // marks given, every other one of 1 s without marks.
+    void WarriorClips(std::vector<Skeleton::Annotation> idle, std::vector<Skeleton::Annotation> walk)
+    {
+        ZorRenderer::SkeletonAnimSet& set = ZorRenderer::SkeletonAnimSet::Retrieve("anims/warrior");
+        for (const std::string& name : m_viewer->GetModel()->GetAnimationNames())
+            set.SetAnimation(AnimationId(name.c_str()), Skeleton::Animation(1.0f, {}));
+        set.SetAnimation(AnimationId("idle"), Skeleton::Animation(2.0f, std::move(idle)));
+        set.SetAnimation(AnimationId("walk"), Skeleton::Animation(1.0f, std::move(walk)));
+    }
 
     SheetTest::CWorkFolder m_folder;
     LanguageContext m_language;
@@ -122,7 +147,10 @@ TEST_F(GameVisioTest, ShowCharacterBuildsTheVariantWithItsWeaponAndEffect)
     ASSERT_NE(m_viewer->GetModel(), nullptr);
     EXPECT_STREQ(m_viewer->GetModel()->GetDesc().m_szName, "VisiMan0");
     EXPECT_STREQ(m_viewer->GetModel()->GetDesc().m_szModelFile, "models/units/warrior.mdl");
-    EXPECT_EQ(m_viewer->GetMotionActor()->FindClip("walk"), 1);
+    EXPECT_EQ(m_viewer->GetModel()->GetAnimationNames(),
+              (std::vector<std::string>{"idle", "walk", "movecycle", "slack_01", "slack_02", "slack_03",
+                                        "attack_cqc_01", "attack_ranged_01"}));
+    EXPECT_TRUE(m_viewer->GetModel()->GetSkeletonAnimSet()->HasAnimation(AnimationId("walk")));
     EXPECT_EQ(m_viewer->GetCameraMode(), 0);
     EXPECT_EQ(m_viewer->GetCameraDistance(), -1.0f);
     ASSERT_NE(m_viewer->GetWeapon(), nullptr);
@@ -201,16 +229,15 @@ TEST_F(GameVisioTest, AnEventPlaysInTheFrameAfterTheCurrentTimeUpToItsEnd)
     {
         SCOPED_TRACE(c.label);
         m_viewer->ShowCharacter(Character("Warrior.character"), 0);
-        Gfx::CMotionActor* motion = m_viewer->GetMotionActor();
-        motion->AddEvent(0, c.eventTime, "hit");
+        WarriorClips({{0, c.eventTime, "hit"}}, {});
         m_viewer->PlayAnimation(0, CStateGameVisio::kWatchEvents | CStateGameVisio::kLoop);
         ASSERT_NE(m_viewer->GetAnimation(), nullptr);
-        m_viewer->GetAnimation()->SetTime(1.0f);
+        m_viewer->GetAnimation()->SetLocalTime(1.0f);
         EXPECT_CALL(*m_sound, Play3DSound(SoundId("sword_hit1"), 0, _, false, _, _, 250.0f, 2500.0f, 2))
             .Times(c.plays);
         Frame(50.0f);
         ::testing::Mock::VerifyAndClearExpectations(m_sound);
-        EXPECT_FLOAT_EQ(m_viewer->GetAnimation()->GetTime(), 1.05f);
+        EXPECT_FLOAT_EQ(m_viewer->GetAnimation()->GetLocalTime(), 1.05f);
     }
 }
 
@@ -235,7 +262,7 @@ TEST_F(GameVisioTest, EventsPlayTheSetAndSoundTheFlagsChoose)
     {
         SCOPED_TRACE(c.label);
         m_viewer->ShowCharacter(Character("Warrior.character"), 0);
-        m_viewer->GetMotionActor()->AddEvent(1, 0.01f, c.event);
+        WarriorClips({}, {{0, 0.01f, c.event}});
         const uint8_t flags = c.flags == (0xFF & ~CStateGameVisio::kWatchEvents)
                                   ? c.flags
                                   : static_cast<uint8_t>(c.flags | CStateGameVisio::kWatchEvents);
@@ -252,21 +279,23 @@ TEST_F(GameVisioTest, EventsPlayTheSetAndSoundTheFlagsChoose)
 TEST_F(GameVisioTest, EventsAreSortedByTimeAndClearedWithTheModel)
 {
     m_viewer->ShowCharacter(Character("Warrior.character"), 0);
-    Gfx::CMotionActor* motion = m_viewer->GetMotionActor();
-    motion->AddEvent(1, 0.7f, "sound");
-    motion->AddEvent(1, 0.2f, "hit");
-    motion->AddEvent(1, 0.4f, "sound");
+    WarriorClips({}, {{0, 0.7f, "sound"}, {0, 0.2f, "hit"}, {0, 0.4f, "sound"}});
     m_viewer->PlayAnimation(1, CStateGameVisio::kWatchEvents);
     ASSERT_EQ(m_viewer->GetAnimationEvents().size(), 3u);
     EXPECT_EQ(m_viewer->GetAnimationEvents()[0].m_fTime, 0.2f);
     EXPECT_EQ(m_viewer->GetAnimationEvents()[1].m_fTime, 0.4f);
     EXPECT_EQ(m_viewer->GetAnimationEvents()[2].m_fTime, 0.7f);
-    EXPECT_FALSE(m_viewer->GetAnimation()->IsLooping());
-    EXPECT_FLOAT_EQ(m_viewer->GetAnimation()->GetBlendTime(), 0.2f);
+    ASSERT_NE(m_viewer->GetAnimation(), nullptr);
+    EXPECT_EQ(m_viewer->GetAnimation()->GetCycleLimit(), 1u);
+    EXPECT_EQ(m_viewer->GetAnimation()->GetEaseStatus(), Skeleton::AnimationControl::EasingIn);
+    // It eases in over 0.2 s.
+    Frame(100.0f);
+    EXPECT_NEAR(m_viewer->GetAnimation()->GetWeight(), 0.5f, 1e-5f);
     // Without the watch flag no events are kept.
     m_viewer->PlayAnimation(1, CStateGameVisio::kLoop);
     EXPECT_TRUE(m_viewer->GetAnimationEvents().empty());
-    EXPECT_TRUE(m_viewer->GetAnimation()->IsLooping());
+    EXPECT_EQ(m_viewer->GetAnimation()->GetCycleLimit(), 0u);
+    EXPECT_EQ(m_viewer->GetMotionActor()->GetControlCount(), 1);
     m_viewer->ClearModel();
     EXPECT_EQ(m_viewer->GetAnimation(), nullptr);
     EXPECT_EQ(m_viewer->GetModel(), nullptr);
