@@ -280,8 +280,14 @@ void CActorSession::CreateLinkObject()
     const Common::Vector3 to = central->GetGroundCentre();
     const Common::FixedVector3 a = Common::FixedVector3::FromVector3(from);
     const Common::FixedVector3 b = Common::FixedVector3::FromVector3(to);
-    const int64_t midX = a.x + (b.x - a.x) / 2;
-    const int64_t midY = a.y + (b.y - a.y) / 2;
+    // Wrapping arithmetic: a ground read from a damaged save may sit at the range's edge.
+    const auto midpoint = [](int64_t p, int64_t q)
+    {
+        const int64_t half = static_cast<int64_t>(static_cast<uint64_t>(q) - static_cast<uint64_t>(p)) / 2;
+        return static_cast<int64_t>(static_cast<uint64_t>(p) + static_cast<uint64_t>(half));
+    };
+    const int64_t midX = midpoint(a.x, b.x);
+    const int64_t midY = midpoint(a.y, b.y);
     Common::Vector3 direction = to - from;
     direction.Normalize();
     m_iLinkOctree = world->CreateOctree(kLinkOctreeSize, kLinkOctreeDepth,
