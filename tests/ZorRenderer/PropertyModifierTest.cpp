@@ -8,11 +8,11 @@
 
 #include "Common/Serialization/ClassFactory.h"
 #include "Support/AssertCapture.h"
+#include "ZorRenderer/CHavokChildListModifier.h"
+#include "ZorRenderer/CTrailModifier.h"
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/EngineTypeRegistrar.h"
-#include "ZorRenderer/CHavokChildListModifier.h"
-#include "ZorRenderer/CTrailModifier.h"
 #include "ZorRenderer/Hierarchy.h"
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LineDrawer.h"
@@ -330,13 +330,13 @@ TEST(PropertyModifierTest, EachClassAcceptsThroughItsOwnVisit)
     CTrailModifier trail;
     CHavokChildListModifier children;
     RecordingVisitor visitor;
-    const std::vector<PropertyModifier*> modifiers = {&camera,    &hierarchy, &particles, &layout, &instanced,
-                                                      &lines,     &other,     &trail,     &children};
+    const std::vector<PropertyModifier*> modifiers = {&camera, &hierarchy, &particles, &layout,  &instanced,
+                                                      &lines,  &other,     &trail,     &children};
     std::vector<bool> answers;
     for (PropertyModifier* modifier : modifiers)
         answers.push_back(modifier->Accept(visitor));
-    EXPECT_EQ(visitor.m_visits, (std::vector<std::string>{"camera", "hierarchy", "particles", "layout", "instanced",
-                                                          "lines", "other", "trail", "other"}));
+    EXPECT_EQ(visitor.m_visits, (std::vector<std::string>{"camera", "hierarchy", "particles", "layout",
+                                                          "instanced", "lines", "other", "trail", "other"}));
     EXPECT_EQ(answers, (std::vector<bool>{true, false, true, false, true, false, true, false, true}));
     // The defaults answer true and wait for nothing.
     PropertyVisitor plain;
