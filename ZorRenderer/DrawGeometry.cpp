@@ -151,6 +151,12 @@ void DrawGeometry::Serialize(Serializer serializer)
     FinishRead(manager);
 }
 
+DrawGeometry* DrawGeometry::MakeForRead(SerializationManager& manager, uint32_t)
+{
+    Bucket* bucket = manager.GetBucket();
+    return bucket ? bucket->AllocDrawGeometry() : nullptr;
+}
+
 void DrawGeometry::FinishRead(SerializationManager& manager)
 {
     if (!FindStreamingRenderThread(manager))

@@ -74,6 +74,10 @@ public:
     // while streaming"): the batch key is assigned and the property comes from the reading
     // bucket (with new buffers when the read one is unique).
     void Serialize(Serializer serializer);
+    // A pooled draw geometry of the reading bucket; null without one. It stays in the pool
+    // whatever the run gives: the bucket frees it.
+    static DrawGeometry* MakeForRead(SerializationManager& manager, uint32_t classId);
+    static void ReleaseMadeForRead(SerializationManager&, DrawGeometry*) {}
 
     uint32_t m_index = 0;
     uint32_t m_count = 0;

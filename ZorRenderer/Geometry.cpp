@@ -47,15 +47,33 @@ Geometry* Geometry::MakeForRead(SerializationManager& manager, uint32_t)
     return bucket ? bucket->AllocGeometry(false) : nullptr;
 }
 
+void Geometry::ReleaseMadeForRead(SerializationManager& manager, Geometry* geometry)
+{
+    if (!manager.HasFailed())
+        return;
+    for (BufferReference* stream : geometry->m_pDatas)
+        if (stream)
+            BufferReference::ReleaseMadeForRead(manager, stream);
+    geometry->m_pDatas.clear();
+    geometry->m_pDeviceData.clear();
+    geometry->m_pInstances = nullptr;
+    geometry->m_indexed = 0;
+    geometry->m_skinned = 0;
+    geometry->m_specialStream = 0;
+    geometry->m_pSpecialStream = nullptr;
+}
+
 void Geometry::Serialize(Serializer serializer)
 {
     SerializationManager& manager = serializer.GetManager();
     const bool reading = serializer.IsReading();
     serializer.SerializeInteger(&m_topology);
-    Common::TArray<BufferReference*> streams;
+    Common::TArray<BufferReference*> written;
     if (!reading)
         for (BufferReference* stream : m_pDatas)
-            streams.Add(stream);
+            written.Add(stream);
+    m_readStreams.Clear();
+    Common::TArray<BufferReference*>& streams = reading ? m_readStreams : written;
     serializer.SerializeArray(streams);
     int64_t radius = Common::FixedVector3::FromWorld(m_boundingRadius);
     serializer.SerializeInt64(&radius);
@@ -108,6 +126,7 @@ void Geometry::ReleaseStreams(Renderer& renderer)
             renderer.ReleaseReference(stream);
     m_pDatas.clear();
     m_pDeviceData.clear();
+    m_readStreams.Clear();
 }
 
 uint32_t Geometry::GetVertexCount() const

@@ -8,6 +8,7 @@
 
 #include "Common/Math/BoundingBox.h"
 #include "Common/Serialization/Serializer.h"
+#include "Common/Utils/Array.h"
 
 namespace ZorRenderer
 {
@@ -76,6 +77,8 @@ public:
     void Serialize(Serializer serializer);
     // A pooled geometry of the reading bucket; null without one.
     static Geometry* MakeForRead(SerializationManager& manager, uint32_t classId);
+    // It stays in the bucket's pool; a failed read lets go of the streams it took.
+    static void ReleaseMadeForRead(SerializationManager& manager, Geometry* geometry);
 
     uint32_t m_batchKey = 0xFFFFFFFFu;
     int32_t m_initialised = 0;
@@ -90,6 +93,10 @@ public:
 
 private:
     void AnalyseStreams();
+
+    // The stream array a read fills: it lives as long as the geometry, so a run that fails
+    // after the geometry was read can still take its buffer back.
+    Common::TArray<BufferReference*> m_readStreams;
 
     uint8_t m_indexed = 0;
     uint8_t m_skinned = 0;

@@ -35,27 +35,11 @@ Bytes Counting(uint8_t first, size_t count)
     return bytes;
 }
 
-// The fields of a reference with a one-element layout, as they are stored.
+// The fields of a reference with a one-element layout, as they are stored as the root.
 Bytes FieldBytes(uint32_t flags, const char* name, int32_t format, uint32_t quantity, uint32_t size,
                  uint32_t access)
 {
-    Bytes bytes;
-    SerialTest::Put32(bytes, flags);
-    SerialTest::Put32(bytes, 1); // element count
-    SerialTest::Put32(bytes, 1); // array count
-    SerialTest::Put64(bytes, 1); // array id
-    char field[32] = {};
-    std::strncpy(field, name, 31);
-    bytes.insert(bytes.end(), field, field + 32);
-    SerialTest::Put32(bytes, 0);
-    SerialTest::Put32(bytes, uint32_t(format));
-    SerialTest::Put32(bytes, quantity);
-    SerialTest::Put32(bytes, size);
-    SerialTest::Put32(bytes, 0);  // width
-    SerialTest::Put32(bytes, 0);  // height
-    SerialTest::Put(bytes, 0, 2); // depth
-    SerialTest::Put32(bytes, access);
-    return bytes;
+    return StoredBufferFields(flags, 1, name, format, quantity, size, access);
 }
 
 class BufferReferenceSerializeTest : public RenderThreadFixture

@@ -183,7 +183,44 @@ TEST_F(GeometryTest, RadiiAreStoredInFixedPoint)
     EXPECT_EQ(Common::FixedVector3::ToWorld(1006633), 1.5000001f);
 }
 
-TEST_F(GeometryTest, ADrawGeometryIsWrittenFieldByFieldAndReadWithAPropertyOfTheReadingBucket)
+// The stream of a draw geometry of (7, 2) with minimum index 1 and a radius of 1.5 over a line
+// strip of three positions with a radius of 1.5, its property unique and empty.
+Bytes PinnedDrawGeometry(int32_t topology = TOPOLOGY_LINESTRIP, uint32_t streamCount = 1)
+{
+    Bytes bytes;
+    SerialTest::Put64(bytes, 1); // the geometry
+    // The property's fields.
+    SerialTest::Put32(bytes, 0xFFFFFFFFu); // step mask
+    bytes.push_back(1);                    // unique: no buffers stored
+    for (int i = 0; i < 3 + Property::kInPlace; ++i)
+        SerialTest::Put64(bytes, 0); // buffers, in-place modifiers
+    SerialTest::Put32(bytes, 0);     // heap count
+    SerialTest::Put64(bytes, 0);     // heap array
+    SerialTest::Put32(bytes, 0);     // in-place count
+    SerialTest::Put32(bytes, 0);     // no shader name
+    bytes.push_back(0);              // defines flag
+    // The objects of the fields so far: first the geometry, with its stream.
+    SerialTest::Put32(bytes, uint32_t(topology));
+    SerialTest::Put32(bytes, streamCount);
+    SerialTest::Put64(bytes, 2); // stream array
+    SerialTest::Put64(bytes, 3); // the stream
+    const Bytes stream = StoredBufferFields(BBF_RESOURCE_VERTEXBUFFER, 4, "POSITION", 10115, 1, 36, 0);
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    bytes.insert(bytes.end(), 36, 0);  // three positions
+    SerialTest::Put64(bytes, 1006633); // geometry radius
+    for (int i = 0; i < Property::kInPlace; ++i)
+        SerialTest::Put32(bytes, 0); // class id of each empty modifier entry
+    SerialTest::Put32(bytes, 0);     // pack key
+    // The draw geometry's own fields.
+    SerialTest::Put32(bytes, 1); // minimum index
+    SerialTest::Put32(bytes, 3); // vertices used
+    SerialTest::Put32(bytes, 7); // first index
+    SerialTest::Put32(bytes, 2); // count
+    SerialTest::Put64(bytes, 1006633);
+    return bytes;
+}
+
+TEST_F(GeometryTest, ADrawGeometryIsPinnedInBytesAndReadWithAPropertyOfTheReadingBucket)
 {
     Geometry* geometry = MakeGeometry(3, 0, TOPOLOGY_LINESTRIP);
     geometry->SetBoundingRadius(1.5f);
@@ -193,19 +230,15 @@ TEST_F(GeometryTest, ADrawGeometryIsWrittenFieldByFieldAndReadWithAPropertyOfThe
     draw->SetRadius(1.5f);
     draw->GetProperty().SetUnique();
     const Bytes bytes = Write(*draw);
-    // The geometry reference, then the property (unique: no buffers), then the range.
-    ASSERT_GE(bytes.size(), 8u);
-    int64_t first = 0;
-    std::memcpy(&first, bytes.data(), 8);
-    EXPECT_EQ(first, 1);
-    const size_t fields = bytes.size();
-    (void)fields;
+    EXPECT_EQ(bytes, PinnedDrawGeometry());
 
     DrawGeometry* read = m_reader->AllocDrawGeometry();
     const uint32_t properties = m_reader->GetPropertyCount();
+    const uint32_t geometries = m_reader->GetGeometryCount();
     ASSERT_TRUE(Read(*read, bytes));
     ASSERT_NE(read->GetGeometry(), nullptr);
     EXPECT_NE(read->GetGeometry(), geometry);
+    EXPECT_EQ(m_reader->GetGeometryCount(), geometries + 1);
     EXPECT_EQ(read->GetGeometry()->m_topology, TOPOLOGY_LINESTRIP);
     EXPECT_EQ(read->GetGeometry()->GetBoundingRadius(), 1.5000001f);
     ASSERT_EQ(read->GetGeometry()->GetStreamCount(), 1u);
@@ -216,8 +249,50 @@ TEST_F(GeometryTest, ADrawGeometryIsWrittenFieldByFieldAndReadWithAPropertyOfThe
     EXPECT_EQ(read->m_count, 2u);
     EXPECT_EQ(read->m_radiusOverride, 1.5000001f);
     EXPECT_EQ(read->GetBatchKey(), read->GetGeometry()->m_batchKey | 1);
-    EXPECT_TRUE(read->GetProperty().IsUnique());
-    // Its property came from the reading bucket.
+    EXPECT_EQ(read->GetGeometry()->m_pInstances, read);
+    // Its property came from the reading bucket, with buffers of its own.
     EXPECT_EQ(m_reader->GetPropertyCount(), properties + 1);
+    EXPECT_TRUE(read->GetProperty().IsUnique());
+    EXPECT_NE(read->GetProperty().GetDeviceMap(), nullptr);
+    EXPECT_EQ(Write(*read), bytes);
+}
+
+TEST_F(GeometryTest, ABadGeometryFailsTheReadAndLeavesNothingHeld)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+    };
+    const Bytes pinned = PinnedDrawGeometry();
+    const Case cases[] = {
+        {"topology 5", PinnedDrawGeometry(5)},
+        {"topology -1", PinnedDrawGeometry(-1)},
+        {"more streams than the stream holds", PinnedDrawGeometry(TOPOLOGY_LINESTRIP, 0x10000000)},
+        // Cut inside the pack key: the geometry and its stream were read whole, and the run
+        // that made them fails after.
+        {"cut after the geometry", Bytes(pinned.begin(), pinned.end() - 26)},
+        {"cut inside the stream", Bytes(pinned.begin(), pinned.begin() + 200)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DrawGeometry* read = m_reader->AllocDrawGeometry();
+        const uint32_t properties = m_reader->GetPropertyCount();
+        EXPECT_FALSE(Read(*read, c.bytes));
+        EXPECT_EQ(read->GetGeometry(), nullptr);
+        EXPECT_EQ(m_reader->GetPropertyCount(), properties);
+        EXPECT_EQ(read->GetProperty().GetModifierCount(), 0u);
+    }
+    // A geometry read alone refuses the same topology.
+    Geometry* geometry = m_reader->AllocGeometry(false);
+    Bytes alone;
+    SerialTest::Put32(alone, 7);
+    SerialTest::Put32(alone, 0);
+    SerialTest::Put64(alone, 0);
+    SerialTest::Put64(alone, 0);
+    EXPECT_FALSE(SerialTest::ReadBytes(*geometry, alone, 0, m_reader));
+    EXPECT_EQ(geometry->m_topology, TOPOLOGY_TRIANGLELIST);
+    EXPECT_EQ(geometry->GetStreamCount(), 0u);
 }
 } // namespace RenderTest

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Common/Serialization/SerialTestSupport.h"
 #include "Platform/Gpu/NullGpu.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/InputLayout.h"
@@ -25,6 +27,30 @@
 
 namespace RenderTest
 {
+// The stored fields of a buffer reference with a one-element layout, whose element array has
+// the given id in the stream; its contents follow them.
+inline SerialTest::Bytes StoredBufferFields(uint32_t flags, int64_t layoutArrayId, const char* name,
+                                            int32_t format, uint32_t quantity, uint32_t size, uint32_t access)
+{
+    SerialTest::Bytes bytes;
+    SerialTest::Put32(bytes, flags);
+    SerialTest::Put32(bytes, 1); // element count
+    SerialTest::Put32(bytes, 1); // array count
+    SerialTest::Put64(bytes, uint64_t(layoutArrayId));
+    char field[32] = {};
+    std::strncpy(field, name, 31);
+    bytes.insert(bytes.end(), field, field + 32);
+    SerialTest::Put32(bytes, 0);
+    SerialTest::Put32(bytes, uint32_t(format));
+    SerialTest::Put32(bytes, quantity);
+    SerialTest::Put32(bytes, size);
+    SerialTest::Put32(bytes, 0);  // width
+    SerialTest::Put32(bytes, 0);  // height
+    SerialTest::Put(bytes, 0, 2); // depth
+    SerialTest::Put32(bytes, access);
+    return bytes;
+}
+
 // Polls the condition every millisecond for at most ten seconds.
 inline bool WaitUntil(const std::function<bool()>& condition)
 {
