@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ZorGui/Rect.h"
+#include "ZorGui/Screen.h"
+#include "ZorGui/StringTable.h"
 
 namespace ZorRenderer
 {
@@ -25,9 +27,7 @@ class Imageset;
 class ImagesetManager;
 class ObjManager;
 class PointerManager;
-class Screen;
 class SoundPlayer;
-class StringTable;
 class TextureManager;
 
 class System
