@@ -124,16 +124,13 @@ bool CActorSquad::TryNeighbourZones(int16_t zone, int16_t& out)
             : static_cast<int32_t>(m_session.GetRandom().Rand32() % uint32_t(candidates.Count()));
     const int16_t pick = candidates[index];
     out = pick;
-    if (pick == m_iLastNeighbourZone)
+    // The count is of the picks in a row, this one included.
+    m_iRepeatCount = pick == m_iLastNeighbourZone ? m_iRepeatCount + 1 : 1;
+    if (m_iRepeatCount >= kPicksToExplore)
     {
-        if (++m_iRepeatCount >= kPicksToExplore)
-        {
-            m_aExploredZones.Add(pick);
-            m_iRepeatCount = 0;
-        }
-    }
-    else
+        m_aExploredZones.Add(pick);
         m_iRepeatCount = 0;
+    }
     m_iLastNeighbourZone = pick;
     LogMessage(LOG_POS, "Neighbour Zone = %d", pick);
     return true;
