@@ -14,10 +14,15 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaTestSupport.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavZone.h"
 #include "Src/Net/NetCommands.h"
+#include "Support/TestRoom.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -40,6 +45,7 @@ struct SPeerRun
     std::map<int8_t, std::vector<uint16_t>> m_kUnits;
     std::vector<uint16_t> m_kHeroes;
     int16_t m_iHeroSquad = -1;
+    int16_t m_iRoomZone = -1;
     std::vector<std::string> m_kChoices;
 };
 
@@ -94,18 +100,48 @@ protected:
             run.m_iHeroSquad = heroes->GetSquadId();
             for (const uint16_t id : run.m_kHeroes)
                 ASSERT_NE(heroes->AddMember(*world.GetCharacterById(id)), CActorSquad::kJoinRefused);
+            AddZones(world, *heroes, run);
         }
         if ((step - m_iHeroesAt) % kExploreEvery != 0)
             return;
         CActorSquad* heroes = world.GetSquad(run.m_iHeroSquad);
         ASSERT_NE(heroes, nullptr);
         const int16_t zone = heroes->GetExploreZone(heroes->GetCurrentCellId());
+        // Once used, the room has nothing more to give.
+        if (zone == run.m_iRoomZone)
+            world.GetDungeon(1)->GetRoom(static_cast<uint16_t>(zone))->SetReputation(1, 0);
         const CLuaCoroutine* action = heroes->GetAction();
         run.m_kChoices.push_back(std::to_string(step) + ":" + std::to_string(zone) + ":" +
                                  std::to_string(heroes->GetExploredZones().Count()) + ":" +
                                  (action ? action->GetName() : "-"));
         // Their experience rises alike: levels 1 and 2 come on the way.
         heroes->GainXP(50, 0);
+    }
+
+    // Dungeon 1 grows zones around the heroes' own, as built rooms and dug halls would give it:
+    // three neighbours, and behind the third a room with a place for a hero.
+    static void AddZones(CActorSession& world, const CActorSquad& heroes, SPeerRun& run)
+    {
+        CNavMap* grid = world.GetDungeon(1)->GetGrid();
+        ASSERT_NE(grid, nullptr);
+        const int32_t cell = heroes.GetCurrentCellId();
+        const int16_t own = grid->GetCells()[cell].m_iZone;
+        int16_t last = -1;
+        for (int i = 0; i < 3; ++i)
+        {
+            last = grid->AddZone();
+            grid->GetZone(own)->AddNeighbour(last);
+        }
+        run.m_iRoomZone = grid->AddZone();
+        grid->GetZone(last)->AddNeighbour(run.m_iRoomZone);
+        CActorRoom* room = TestSupport::MakeTestRoomAt(world, 1, "kitchen.room", 4,
+                                                       grid->GetCellPosition(grid->GetCells()[cell]),
+                                                       {{InterestHeroUser, cell}});
+        ASSERT_NE(room, nullptr);
+        room->SetActive(true);
+        room->SetReputation(1, 10);
+        room->SetInteractionEnabled(false);
+        world.GetDungeon(1)->AddRoom(room, static_cast<uint16_t>(run.m_iRoomZone));
     }
 
     // Whether the unit stands in a squad on every peer.
@@ -141,8 +177,8 @@ TEST_F(SquadPeersTest, SquadsFormLevelAndExploreAlikeOnBothPeersWithEqualSums)
     // Each player makes a squad of its first monster, in the preferred squad slot 0.
     host.m_kDriver.AddPendingCommand(new CNetCommandAddSquad({own[0], -1, 0}));
     client.m_kDriver.AddPendingCommand(new CNetCommandAddSquad({theirs[0], -1, 0}));
-    ASSERT_TRUE(mesh.RunUntil([&] { return InSquadEverywhere(mesh, own[0]) && InSquadEverywhere(mesh, theirs[0]); },
-                              600));
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return InSquadEverywhere(mesh, own[0]) && InSquadEverywhere(mesh, theirs[0]); }, 600));
     CActorSession& hostWorld = *host.m_kActor.GetSession();
     const int16_t ownSquad = hostWorld.GetCharacterById(own[0])->GetSquadId();
     const int16_t theirSquad = hostWorld.GetCharacterById(theirs[0])->GetSquadId();
@@ -182,14 +218,17 @@ TEST_F(SquadPeersTest, SquadsFormLevelAndExploreAlikeOnBothPeersWithEqualSums)
             EXPECT_NE(std::find(units.begin(), units.end(), squad->GetLeader()), units.end());
             EXPECT_EQ(world.GetPlayerDungeon(dungeon)->GetEconomy().GetSquadId(0), squadId);
         }
-        EXPECT_EQ(world.GetCharacterById(own[1])->GetSquadId(), ownSquad) << "the other peer's order was refused";
+        EXPECT_EQ(world.GetCharacterById(own[1])->GetSquadId(), ownSquad)
+            << "the other peer's order was refused";
         const CActorSquad* heroes = world.GetSquad(m_runs[i].m_iHeroSquad);
         ASSERT_NE(heroes, nullptr);
         EXPECT_EQ(heroes->GetLevel(), 2);
-        EXPECT_GT(heroes->GetExploredZones().Count(), 0);
+        // The room was used, and the picks among the neighbours explored more zones.
+        EXPECT_GT(heroes->GetExploredZones().Count(), 1);
         // The sample squad AI ran for each squad.
         for (const int16_t squadId : {ownSquad, theirSquad, m_runs[i].m_iHeroSquad})
-            EXPECT_NE(LuaTest::Eval(mesh[i].m_kLua.GetState(), "tostring(SquadAISteps[" + std::to_string(squadId) + "])"),
+            EXPECT_NE(LuaTest::Eval(mesh[i].m_kLua.GetState(),
+                                    "tostring(SquadAISteps[" + std::to_string(squadId) + "])"),
                       "nil")
                 << squadId;
     }
@@ -199,6 +238,8 @@ TEST_F(SquadPeersTest, SquadsFormLevelAndExploreAlikeOnBothPeersWithEqualSums)
     m_runs[0].m_kChoices.resize(choices);
     m_runs[1].m_kChoices.resize(choices);
     EXPECT_EQ(m_runs[0].m_kChoices, m_runs[1].m_kChoices);
+    ASSERT_FALSE(m_runs[0].m_kChoices.empty());
+    EXPECT_NE(m_runs[0].m_kChoices[0].find("SquadRoomUse"), std::string::npos) << m_runs[0].m_kChoices[0];
     const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
     for (size_t step = 0; step < steps; ++step)
         ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;

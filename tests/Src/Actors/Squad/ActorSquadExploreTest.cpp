@@ -54,6 +54,7 @@ protected:
             {{InterestHeroUser, m_iCell}, {InterestDeactivation, m_iCell}, {InterestDeactivation, m_iCell}});
         room->SetActive(true);
         room->SetReputation(1, 10);
+        room->SetInteractionEnabled(false); // heroes use it without a worker
         World().GetDungeon(1)->AddRoom(room, static_cast<uint16_t>(zone));
         return room;
     }
@@ -65,7 +66,10 @@ protected:
 TEST_F(ActorSquadExploreTest, ARoomWithAHeroPlaceIsUsedOnceAndThenDestroyed)
 {
     const int16_t zone = AddZone();
-    AddRoom(zone, 4);
+    const CActorRoom* room = AddRoom(zone, 4);
+    ASSERT_EQ(room->GetHeroUserCapacity(), 1);
+    ASSERT_EQ(room->GetHeroUserCount(), 0);
+    ASSERT_FALSE(room->IsInteractionEnabled() && room->IsWorkerRequired() && room->GetWorker() == 0);
     const std::string squad = std::to_string(m_pSquad->GetSquadId());
     int16_t out = -1;
 

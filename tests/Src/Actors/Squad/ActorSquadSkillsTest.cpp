@@ -8,6 +8,7 @@
 
 #include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Squad/SquadFixture.h"
+#include "Src/Database/Sheets/DataSheet_CharacterCombo.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 
 using namespace Gnar;
@@ -17,7 +18,10 @@ namespace
 class ActorSquadSkillsTest : public SquadTest::CSquadTest
 {
 protected:
-    void SetUp() override { StartSquads("function EffectOnce(source, target) Record('once ' .. target) end"); }
+    void SetUp() override
+    {
+        StartSquads("function EffectOnce(source, target) Record('once ' .. target) end");
+    }
     static int32_t SkillsNamed(const CActorCharacter& unit, const char* sheet)
     {
         int32_t count = 0;

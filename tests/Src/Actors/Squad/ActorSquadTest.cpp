@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Src/Actors/Squad/SquadFixture.h"
+#include "Src/Lua/LuaCoroutine.h"
 
 using namespace Gnar;
 
@@ -48,7 +49,9 @@ TEST_F(ActorSquadTest, JoiningChoosesTheLeaderAndTheRoles)
          {{"Warrior.character", 0, 3, "DPS"}, {"Imp.character", 10, 3, "Tank"}},
          1},
         {"a second healer member fights",
-         {{"Imp.character", 0, 3, "Tank"}, {"Archer.character", 0, 0, "Healer"}, {"Archer.character", 0, 1, "DPS"}},
+         {{"Imp.character", 0, 3, "Tank"},
+          {"Archer.character", 0, 0, "Healer"},
+          {"Archer.character", 0, 1, "DPS"}},
          0},
     };
     SetJob("Archer.character", EJobType::Healer);
@@ -88,17 +91,25 @@ TEST_F(ActorSquadTest, TheFirstJoinLaysTheFormationAroundItsCell)
     EXPECT_EQ(squad->GetFormationDungeon(), 1);
     EXPECT_EQ(squad->GetFormationCell(), m_iCell);
     const CNavCell& centre = m_pGrid->GetCells()[m_iCell];
-    // The leader's slot is one of the four diagonals, the first the grid offers.
+    Common::TArray<CNavCell*> diagonals;
+    m_pGrid->GetAvailableCellsDiag(centre.m_iX, centre.m_iY, diagonals);
+    ASSERT_EQ(diagonals.Count(), 4);
+    for (const CNavCell* diagonal : diagonals)
+        EXPECT_TRUE(std::abs(diagonal->m_iX - centre.m_iX) <= 2 &&
+                    std::abs(diagonal->m_iY - centre.m_iY) <= 2);
+    // Alone, the leader keeps the cell itself.
     EXPECT_EQ(squad->GetFormationSlotCount(), 4);
-    EXPECT_EQ(squad->GetFormationCell(*leader), CellAt(centre.m_iX + 1, centre.m_iY - 1));
+    EXPECT_EQ(squad->GetFormationCell(*leader), m_iCell);
     // The character stands on the centre, not on its slot.
     EXPECT_TRUE(leader->HasStatus(ECharacterStatus::NotInFormation));
     EXPECT_FALSE(squad->IsInFormation());
 
-    // Members take the slots after the leader's.
+    // With members, the leader takes the first of the diagonal cells the grid offers around
+    // the cell, and the members the slots after it.
     CActorCharacter* member = Spawn("Imp.character");
     ASSERT_EQ(squad->AddMember(*member), 0);
-    EXPECT_EQ(squad->GetFormationCell(*member), CellAt(centre.m_iX - 1, centre.m_iY - 1));
+    EXPECT_EQ(squad->GetFormationCell(*leader), m_pGrid->GetCellIndex(*diagonals[0]));
+    EXPECT_EQ(squad->GetFormationCell(*member), m_pGrid->GetCellIndex(*diagonals[1]));
     leader->SetStateFlags(leader->GetStatus() & ~static_cast<uint32_t>(ECharacterStatus::NotInFormation));
     member->SetStateFlags(member->GetStatus() & ~static_cast<uint32_t>(ECharacterStatus::NotInFormation));
     EXPECT_TRUE(squad->IsInFormation());
@@ -152,7 +163,8 @@ TEST_F(ActorSquadTest, JoiningAndLeavingAreNoticedWithTheSquadAndTheCharacter)
     ASSERT_EQ(second->AddMember(*unit), CActorSquad::kJoinedAsLeader);
 
     using SNotices = std::vector<std::pair<int32_t, int16_t>>;
-    EXPECT_EQ(Notices(CActorSquad::kNoticeJoined), (SNotices{{first->GetSquadId(), id}, {second->GetSquadId(), id}}));
+    EXPECT_EQ(Notices(CActorSquad::kNoticeJoined),
+              (SNotices{{first->GetSquadId(), id}, {second->GetSquadId(), id}}));
     EXPECT_EQ(Notices(CActorSquad::kNoticeLeft), (SNotices{{first->GetSquadId(), id}}));
     EXPECT_TRUE(first->IsEmpty());
     EXPECT_EQ(unit->GetSquadId(), second->GetSquadId());
@@ -220,6 +232,7 @@ TEST_F(ActorSquadTest, ASquadsEffectsEndOnALeaverAndItsMaximumLeavesTheShare)
     ASSERT_EQ(squad->AddMember(*member), 0);
     EXPECT_FLOAT_EQ(squad->GetTotalMaxAggressiveness(),
                     leader->GetData().m_fMaxAggressiveness + member->GetData().m_fMaxAggressiveness);
+    Got();
     squad->ReplaceSkill(Skill(ESkillTrigger::Permanent, true, 0, "EffectStay"), CActorSquad::SquadSkill);
     const std::string s = std::to_string(squad->GetGenericId());
     EXPECT_EQ(Got(), "stay " + s + " on " + Id(leader) + ",stay " + s + " on " + Id(member));
@@ -227,7 +240,8 @@ TEST_F(ActorSquadTest, ASquadsEffectsEndOnALeaverAndItsMaximumLeavesTheShare)
     member->LeaveSquad();
     member->Update(50.0f);
 
-    EXPECT_EQ(Got(), "leave " + Id(member) + " " + std::to_string(squad->GetSquadId()) + ",ended on " + Id(member));
+    EXPECT_EQ(Got(),
+              "leave " + Id(member) + " " + std::to_string(squad->GetSquadId()) + ",ended on " + Id(member));
     EXPECT_FLOAT_EQ(squad->GetTotalMaxAggressiveness(), leader->GetData().m_fMaxAggressiveness);
 }
 

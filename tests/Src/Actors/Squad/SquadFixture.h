@@ -1,6 +1,6 @@
 // A game-world fixture for squads on the test's own script host: the roles, the AI and the
 // squad actions record what they run into "Got", and units spawn on an open cell of dungeon 1
-// whose four diagonals lie in its zone.
+// whose four diagonals lie in its zone (dungeon 1 is open floor).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,6 +56,10 @@ protected:
         StartWorld((std::string(kSquadScript) + more).c_str());
         m_pGrid = World().GetDungeon(1)->GetGrid();
         ASSERT_NE(m_pGrid, nullptr);
+        // Dungeon 1 is open floor.
+        for (int32_t y = 0; y < m_pGrid->GetHeight(); ++y)
+            for (int32_t x = 0; x < m_pGrid->GetWidth(); ++x)
+                m_pGrid->GetCellAt(x, y)->m_uFlags = Gnar::Navigable;
         m_iCell = FindOpenCell();
         ASSERT_GE(m_iCell, 0) << "dungeon 1 has an open cell with four diagonals in its zone";
     }
@@ -64,7 +68,10 @@ protected:
     {
         return World().SpawnCharacter(1, cell < 0 ? m_iCell : cell, sheet, 1, 0, 1);
     }
-    static std::string Id(const Gnar::CActorCharacter* character) { return std::to_string(character->GetId()); }
+    static std::string Id(const Gnar::CActorCharacter* character)
+    {
+        return std::to_string(character->GetId());
+    }
     // Lowers the damage taken of every type by the amount.
     static void Harden(Gnar::CActorCharacter& character, int32_t amount)
     {
