@@ -39,7 +39,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character",
                              static_cast<int8_t>(1 + i % 2), 0, 0);
     if (CActorSquad* squad = world.CreateSquad(1, 0))
-        squad->SetLeader(world.GetCharacters()[1]->GetId());
+        squad->AddMember(*world.GetCharacters()[1]);
     world.CreateTrap(90, 0, 2, nullptr, 0);
     world.CreateScenarioPet(nullptr, 1, 2);
     world.RegisterNotice(4, 1);

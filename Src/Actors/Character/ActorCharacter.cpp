@@ -35,6 +35,7 @@
 #include "Src/Game/Profile.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/ObjectDesc.h"
+#include "Src/Lua/CoroutineChain.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
@@ -51,7 +52,6 @@ constexpr int32_t kHighestDifficulty = 8;
 constexpr float kMaxPopulationVoiceSeconds = 3.0f;
 constexpr const char* kMaxPopulationVoice = "voiceactedmess:maxpopreached.description";
 constexpr int32_t kSquadSlotMonsters = 4;
-constexpr const char* kCancelSuffix = "Cancel";
 // Highlight bits: the squad mates' (16, 32) and the unit's own (1, 4) that death and release clear.
 constexpr uint8_t kMateHighlights = 16 | 32;
 constexpr uint8_t kOwnHighlights = 1 | 4;
@@ -503,19 +503,7 @@ void CActorCharacter::CallScript(const char* function)
 
 CLuaCoroutine* CActorCharacter::PrepareActionThread()
 {
-    auto* coroutine = new CLuaCoroutine();
-    coroutine->SetSequential(true);
-    if (!m_pAction)
-    {
-        m_pAction = coroutine;
-        return coroutine;
-    }
-    CLuaCoroutine* innermost = m_pAction->GetActiveChild();
-    if (innermost->GetChildren().Count() != 0)
-        Common::ShowAssert("AddThread should be used only for character action. Then it should be empty");
-    innermost->SetResumeFlag(true);
-    innermost->AddChild(coroutine);
-    return coroutine;
+    return CCoroutineChain::Append(m_pAction);
 }
 
 bool CActorCharacter::AddThread(const char* function, CLuaParams& params, bool cancelCurrent)
@@ -533,46 +521,17 @@ bool CActorCharacter::AddThread(const char* function, CLuaParams& params, bool c
 
 void CActorCharacter::EndCoroutine(CLuaCoroutine* coroutine, bool erase)
 {
-    if (!coroutine)
-        return;
-    while (coroutine->GetChildren().Count() > 0)
-        EndCoroutine(coroutine->TakeChild(0), true);
-    coroutine->ReleaseThread();
-    char cancel[kFunctionNameSize + sizeof("Cancel")];
-    std::snprintf(cancel, sizeof(cancel), "%s%s", coroutine->GetName(), kCancelSuffix);
-    CallScript(cancel);
-    if (erase)
-        DeleteCoroutine(coroutine);
+    m_kChain.End(coroutine, erase, [this](const char* function) { CallScript(function); });
 }
 
 void CActorCharacter::DeleteCoroutine(CLuaCoroutine* coroutine)
 {
-    if (!coroutine)
-        return;
-    // A script still running on it (it ended itself through a binding): it goes after the step.
-    if (coroutine->IsResuming())
-    {
-        m_aRetired.Add(coroutine);
-        return;
-    }
-    coroutine->Clear();
-    delete coroutine;
+    m_kChain.Delete(coroutine);
 }
 
 void CActorCharacter::DeleteRetired()
 {
-    for (int32_t i = 0; i < m_aRetired.Count();)
-    {
-        CLuaCoroutine* coroutine = m_aRetired[i];
-        if (coroutine->IsResuming())
-        {
-            ++i;
-            continue;
-        }
-        m_aRetired.RemoveSwap(i);
-        coroutine->Clear();
-        delete coroutine;
-    }
+    m_kChain.DeleteRetired();
 }
 
 void CActorCharacter::CancelCurrentAction()
@@ -793,7 +752,7 @@ void CActorCharacter::ClearHighlights()
     const CActorSquad* squad = GetSquad();
     if (!squad)
         return;
-    for (const uint16_t id : squad->GetMembers())
+    for (const uint16_t id : squad->GetMemberIds())
         if (CActorCharacter* mate = m_session.GetCharacterById(id))
             mate->m_uHighlight = static_cast<uint8_t>(mate->m_uHighlight & ~kMateHighlights);
 }
@@ -830,8 +789,14 @@ void CActorCharacter::LeaveSquad()
     CActorSquad* squad = GetSquad();
     if (!squad)
         return;
-    squad->RemoveMember(m_uId);
+    squad->RemoveMember(*this);
     m_iCurrentSquadId = -1;
+}
+
+void CActorCharacter::GainXP(int32_t amount, bool /*force*/)
+{
+    m_kData.m_iExperience =
+        static_cast<int32_t>(static_cast<uint32_t>(m_kData.m_iExperience) + static_cast<uint32_t>(amount));
 }
 
 // Sums.

@@ -15,6 +15,7 @@
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Character/CharacterAnim.h"
 #include "Src/Actors/Character/CharacterTypes.h"
+#include "Src/Lua/CoroutineChain.h"
 #include "ZorRenderer/Link.h"
 
 namespace ZorRenderer
@@ -176,6 +177,8 @@ public:
     // The unit's squad, or null.
     CActorSquad* GetSquad() const;
     void LeaveSquad();
+    // Experience: the amount is added (levels come with the unit's experience rules).
+    void GainXP(int32_t amount, bool force);
     // "Character", "CharacterData" and "CharacterPosition", each also to "Crc".
     void AddSyncValues(NetSyncCrcs& sums) const;
 
@@ -302,6 +305,7 @@ public:
     int32_t GetInterestCell() const { return m_iPatrolCell; }
     void SetInterestCell(int32_t cell) { m_iPatrolCell = cell; }
     int32_t GetLeaveValue() const { return m_iLeaveValue; }
+    void SetLeaveValue(int32_t value) { m_iLeaveValue = value; }
     bool IsSleeping() const { return m_bSleeping; }
     bool IsAvailable() const { return m_bAvailable; }
     CPathFindRequest* GetPathRequest() const { return m_pPathRequest; }
@@ -452,6 +456,6 @@ private:
     SOrder m_kOrder;
     int32_t m_iLaunchedSkill = -1;
     int32_t m_iArmorApplied = 0;
-    Common::TArray<CLuaCoroutine*> m_aRetired; // owned
+    CCoroutineChain m_kChain;
 };
 } // namespace Gnar

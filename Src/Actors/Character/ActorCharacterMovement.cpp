@@ -322,7 +322,7 @@ void CActorCharacter::EnterLimbo()
     }
     CActorSquad* squad = m_iCurrentSquadId >= 0 ? GetSquad() : nullptr;
     if (squad)
-        squad->ApplyPermanentSkills(m_uId);
+        squad->ApplyPermanentSkills(*this);
     if (m_kData.m_bHasAggressiveness)
     {
         if (squad)
@@ -341,10 +341,10 @@ void CActorCharacter::LeaveSelection()
     const CActorSquad* squad = m_iCurrentSquadId >= 0 ? GetSquad() : nullptr;
     if (!squad)
         return;
-    Common::TArray<uint16_t> mates = squad->GetMembers();
-    mates.Add(squad->GetLeader());
-    for (const uint16_t id : mates)
-        if (CActorCharacter* mate = id != m_uId ? m_session.GetCharacterById(id) : nullptr)
+    Common::TArray<CActorCharacter*> mates;
+    squad->GetMembers(mates);
+    for (CActorCharacter* mate : mates)
+        if (mate != this)
             mate->m_uHighlight = static_cast<uint8_t>(mate->m_uHighlight & ~kMateSelection);
 }
 

@@ -95,7 +95,7 @@ bool CCommandWorld::FindCharacterDungeon(uint16_t characterId, uint8_t& dungeon)
 bool CCommandWorld::FindSquadDungeon(int16_t squadId, uint8_t& dungeon) const
 {
     const CActorSquad* squad = GetSquad(squadId);
-    return squad && DungeonOf(squad->GetDungeon(), dungeon);
+    return squad && DungeonOf(squad->GetParentDungeon(), dungeon);
 }
 
 bool CCommandWorld::FindTrapDungeon(uint16_t trapId, uint8_t& dungeon) const

@@ -85,7 +85,7 @@ bool CNetCommandSquadAction::Execute()
 {
     const CCommandWorld world(*this);
     CActorSquad* squad = world.GetSquad(m_kData.m_iSquadId);
-    const CActorPlayerDungeon* dungeon = squad ? world.GetPlayerDungeon(squad->GetDungeon()) : nullptr;
+    const CActorPlayerDungeon* dungeon = squad ? world.GetPlayerDungeon(squad->GetParentDungeon()) : nullptr;
     const CActorCharacter* leader = squad ? world.GetCharacter(squad->GetLeader()) : nullptr;
     if (!dungeon || !leader)
         return true;
@@ -98,7 +98,7 @@ bool CNetCommandSquadAction::Execute()
     squad->CancelCurrentAction();
     squad->SetFormationCell(dungeon->GetIndex(), cell);
     squad->SetRoomUseCounter(0);
-    squad->SetInterestCell(cell);
+    squad->SetPatrolCell(cell);
     squad->SetFlags(squad->GetFlags() | CActorSquad::kFlagRoomUse);
     squad->SetTargetRoom(static_cast<int16_t>(room->GetId()));
     squad->AddThread("SquadRoomUse", true);
@@ -115,24 +115,26 @@ bool CNetCommandAddSquad::Execute()
     {
         CActorSquad* squad = world.GetSquad(m_kData.m_iSquadId);
         if (squad && squad->GetAliveCount() < kMaxAlive)
-            squad->AddMember(character->GetId());
+            squad->AddMember(*character);
         return true;
     }
-    const CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(character->GetDungeon());
+    const CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(character->GetParentDungeon());
     if (!dungeon || dungeon->GetEconomy().GetSquadCount() >= dungeon->GetEconomy().GetSquadSlots())
         return true;
+    // A preferred slot outside the economy's slots takes the first free one.
     if (CActorSquad* squad = world.GetSession()->CreateSquad(dungeon->GetIndex(), m_kData.m_iSquadKind))
-        squad->AddMember(character->GetId());
+        squad->AddMember(*character);
     return true;
 }
 
 bool CNetCommandRemoveFromSquad::Execute()
 {
     const CCommandWorld world(*this);
-    const CActorCharacter* character = world.GetCharacter(m_kData.m_uCharacterId);
+    CActorCharacter* character = world.GetCharacter(m_kData.m_uCharacterId);
     CActorSquad* squad = world.GetSquad(m_kData.m_iSquadId);
-    if (character && squad)
-        squad->RemoveMember(character->GetId());
+    // Only a character of that squad leaves it.
+    if (character && squad && character->GetSquadId() == squad->GetSquadId())
+        squad->RemoveMember(*character);
     return true;
 }
 
@@ -152,7 +154,7 @@ bool CNetCommandSendRaidSquad::Execute()
         session.CreateRaidZone(m_kData.m_iPointIndex,
                                SheetIdOf(session.GetHost().GetSheets(), point->m_pRaid), -1);
     }
-    squad->SendToRaid(m_kData.m_iPointIndex);
+    squad->RaidGo(m_kData.m_iPointIndex);
     return true;
 }
 

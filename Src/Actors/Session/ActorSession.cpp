@@ -442,7 +442,8 @@ void CActorSession::StepSquads(float stepMs)
             squad->Update(stepMs);
             continue;
         }
-        Trace("Session::DeleteSquad", squad->GetId());
+        Trace("Session::DeleteSquad", squad->GetGenericId());
+        squad->ReleaseSlot();
         m_kSquads.Remove(slot);
         delete squad;
     }
@@ -471,7 +472,7 @@ int CActorSession::Update(const float* frameMs)
     for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
     {
         CActorSquad* squad = m_kSquads.Get(slot);
-        squad->UpdateCooldowns(worldMs);
+        squad->UpdatePetFrame(worldMs);
         squad->GetPetLink().SetHidden(!m_bWorldShown);
     }
     for (int slot = 1; slot < m_aCharacters.Count(); ++slot)

@@ -127,7 +127,9 @@ public:
                                     int32_t currentDungeon, int32_t level, int32_t withWeapon);
     void MarkCharacterForDeletion(CActorCharacter* character);
     void DestroyCharacter(CActorCharacter* character);
-    CActorSquad* CreateSquad(int8_t dungeon, int32_t argument);
+    // A squad of the dungeon in the first free slot of the squad bag (its squad id), held by the
+    // dungeon's economy in the preferred squad slot when that one is free.
+    CActorSquad* CreateSquad(int8_t dungeon, int32_t preferredSlot);
     CActorTrap* CreateTrap(int32_t angle, int32_t argument, int8_t dungeon, const CDataSheet_Trap* sheet,
                            int32_t secondArgument);
     CActorTrap* GetTrap(int32_t id) const;

@@ -72,7 +72,7 @@ bool CActorSession::IsGenericIdLive(uint16_t id) const
         if (dungeon && dungeon->GetProp(id))
             return true;
     for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
-        if (m_kSquads.Get(slot)->GetId() == id)
+        if (m_kSquads.Get(slot)->GetGenericId() == id)
             return true;
     return false;
 }
@@ -185,7 +185,7 @@ void CActorSession::MapCharacterSlots(int32_t firstSlot)
 
 // Squads.
 
-CActorSquad* CActorSession::CreateSquad(int8_t dungeon, int32_t argument)
+CActorSquad* CActorSession::CreateSquad(int8_t dungeon, int32_t preferredSlot)
 {
     CActorSquad* squad = new CActorSquad(*this);
     const int32_t slot = m_kSquads.Add(squad);
@@ -197,7 +197,7 @@ CActorSquad* CActorSession::CreateSquad(int8_t dungeon, int32_t argument)
         delete squad;
         return nullptr;
     }
-    squad->Init(dungeon, id, slot, argument);
+    squad->Init(dungeon, id, static_cast<int16_t>(slot), preferredSlot);
     return squad;
 }
 

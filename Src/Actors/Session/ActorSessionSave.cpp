@@ -258,8 +258,9 @@ void CActorSession::SerializeObjects(ZorRenderer::Serializer& s)
     SerializeOwned(s, m_pPathFinder, m_pSavedPathFinder);
     SerializeOwned(s, m_pWorldMap, m_pSavedWorldMap);
     s.SerializeMap(m_kNoticeRegistry);
-    if (s.IsReading() && !s.HasFailed())
-        CheckReadObjects(s);
+    if (s.IsReading() && !s.HasFailed() && CheckReadObjects(s))
+        for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
+            m_kSquads.Get(slot)->OnRead();
 }
 
 bool CActorSession::CheckReadDungeons(ZorRenderer::Serializer& s) const
@@ -305,7 +306,7 @@ bool CActorSession::CheckReadObjects(ZorRenderer::Serializer& s) const
     for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
     {
         const CActorSquad* squad = m_kSquads.Get(slot);
-        if (!squad || squad->GetSlot() != slot)
+        if (!squad || squad->GetSquadId() != slot)
         {
             s.Fail("a squad is missing or out of its slot");
             return false;

@@ -46,7 +46,7 @@ TEST_F(SessionObjectsTest, EveryKindDrawsFromOneIdSequence)
         {"character", [&] { return Spawn()->GetId(); }, 1},
         {"character", [&] { return Spawn()->GetId(); }, 2},
         {"trap", [&] { return World().CreateTrap(0, 0, 1, nullptr, 0)->GetId(); }, 3},
-        {"squad", [&] { return World().CreateSquad(1, 0)->GetId(); }, 4},
+        {"squad", [&] { return World().CreateSquad(1, 0)->GetGenericId(); }, 4},
         {"pet", [&] { return World().CreateScenarioPet(nullptr, 1, 5); }, 5},
         {"prop", [&] { return World().GetDungeon(2)->CreateProp("crate", 5, 0)->GetId(); }, 6},
     };
@@ -180,7 +180,7 @@ TEST_F(SessionObjectsTest, PastTheLastIdTheCounterSkipsLiveIds)
     // Id 5 is taken by a squad of the restored range: the next object gets 6.
     World().SetGenericIdCounter(4);
     CActorSquad* squad = World().CreateSquad(1, 0);
-    EXPECT_EQ(squad->GetId(), 5);
+    EXPECT_EQ(squad->GetGenericId(), 5);
     World().SetGenericIdCounter(3);
     EXPECT_EQ(World().CreateScenarioPet(nullptr, 1, 0), 6);
 }

@@ -122,8 +122,9 @@ protected:
         {
             CActorSquad* squad = World().CreateSquad(static_cast<int8_t>(1 + i % 2), 10 + i);
             ASSERT_NE(squad, nullptr);
-            squad->SetLeader(World().GetCharacters()[1 + i]->GetId());
-            squad->AddMember(World().GetCharacters()[4]->GetId());
+            // The same member joins each squad in turn: it ends in the last one.
+            ASSERT_EQ(squad->AddMember(*World().GetCharacters()[1 + i]), CActorSquad::kJoinedAsLeader);
+            ASSERT_NE(squad->AddMember(*World().GetCharacters()[4]), CActorSquad::kJoinRefused);
         }
         ASSERT_NE(World().CreateTrap(90, 4, 1, nullptr, 5), nullptr);
         ASSERT_NE(World().CreateTrap(180, 6, 2, nullptr, 7), nullptr);
@@ -650,7 +651,7 @@ TEST_F(SessionSaveTest, ASquadBagOf64SlotsWritesItsCapacitiesCursorCountAndANull
     for (int i = 0; i < 3; ++i)
     {
         CActorSquad* squad = new CActorSquad(World());
-        squad->Init(1, static_cast<uint16_t>(20 + i), root.m_bag.Add(squad), i);
+        squad->Init(1, static_cast<uint16_t>(20 + i), static_cast<int16_t>(root.m_bag.Add(squad)), i);
     }
     const std::string bytes = WriteRoot(root);
     ASSERT_FALSE(bytes.empty());
@@ -660,17 +661,19 @@ TEST_F(SessionSaveTest, ASquadBagOf64SlotsWritesItsCapacitiesCursorCountAndANull
     ASSERT_TRUE(in.Read(capacity) && in.Read(slotsId));
     EXPECT_EQ(capacity, 64);
     EXPECT_NE(slotsId, 0);
-    // The 64 slot ids, then the three squads' bodies (id, slot, dungeon, argument, leader,
-    // members: 2 + 4 + 1 + 4 + 2 + 12 bytes).
+    // The 64 slot ids, then the squads' bodies, the first beginning with its status, squad id
+    // and generic id; the used flags and the bag's three words close the record.
     ASSERT_TRUE(in.Skip(64 * 8));
-    for (int i = 0; i < 3; ++i)
-    {
-        uint16_t id = 0;
-        int32_t slot = -1;
-        ASSERT_TRUE(in.Read(id) && in.Read(slot) && in.Skip(1 + 4 + 2 + 12));
-        EXPECT_EQ(id, 20 + i);
-        EXPECT_EQ(slot, i);
-    }
+    uint32_t status = 1;
+    int16_t squadId = -1;
+    uint16_t genericId = 0;
+    ASSERT_TRUE(in.Read(status) && in.Read(squadId) && in.Read(genericId));
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(squadId, 0);
+    EXPECT_EQ(genericId, 20);
+    constexpr size_t kTrailer = 4 + 8 + 64 + 4 + 4 + 8;
+    ASSERT_GE(in.GetRemaining(), kTrailer);
+    ASSERT_TRUE(in.Skip(in.GetRemaining() - kTrailer));
     int32_t usedCapacity = 0;
     int64_t flagsId = 0;
     ASSERT_TRUE(in.Read(usedCapacity) && in.Read(flagsId));
@@ -692,7 +695,11 @@ TEST_F(SessionSaveTest, ASquadBagOf64SlotsWritesItsCapacitiesCursorCountAndANull
     EXPECT_EQ(read.m_bag.Capacity(), 64);
     EXPECT_EQ(read.m_bag.Count(), 3);
     for (int slot = 0; slot < 3; ++slot)
-        EXPECT_EQ(read.m_bag.Get(slot)->GetId(), 20 + slot);
+    {
+        EXPECT_EQ(read.m_bag.Get(slot)->GetGenericId(), 20 + slot);
+        EXPECT_EQ(read.m_bag.Get(slot)->GetSquadId(), slot);
+        EXPECT_STREQ(read.m_bag.Get(slot)->GetDefaultAction(), "SquadGuard");
+    }
     read.DeleteSquads();
 }
 

@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(character, nullptr);
         CActorSquad* squad = World().CreateSquad(1, 0);
         ASSERT_NE(squad, nullptr);
-        squad->SetLeader(character->GetId());
+        ASSERT_EQ(squad->AddMember(*character), CActorSquad::kJoinedAsLeader);
         CActorTrap* trap = World().CreateTrap(0, 0, 1, nullptr, 0);
         ASSERT_NE(trap, nullptr);
         trap->SetAnimated(true);
@@ -62,7 +62,8 @@ TEST_F(SessionStepTest, StepRunsItsThirteenItemsInOrder)
     World().Step(50.0f);
 
     const Names expected = {"Session::StateStep", "Controller::Step", "Projectile::CheckHit",
-                            "Character::Update", "Squad::Update", "Dungeon::Step",
+                            // A led squad starts its AI again each step it has ended.
+                            "Character::Update", "Squad::Update", "Script:AISquad", "Dungeon::Step",
                             // Each player dungeon steps its spells and its scenario state.
                             "Dungeon::Step", "Spells::Step", "Scenario::Step", "Dungeon::Step",
                             "Spells::Step", "Scenario::Step", "Trap::Step", "Pet::Update",
@@ -71,9 +72,9 @@ TEST_F(SessionStepTest, StepRunsItsThirteenItemsInOrder)
     const Names names = m_host.Names();
     ASSERT_GE(names.size(), expected.size() + 1);
     // The mega cut scene starts last: its texts go, then its sounds stop.
-    EXPECT_EQ(names[17], "Gui::ClearInGameTexts");
+    EXPECT_EQ(names[18], "Gui::ClearInGameTexts");
     Names withoutTexts = names;
-    withoutTexts.erase(withoutTexts.begin() + 17);
+    withoutTexts.erase(withoutTexts.begin() + 18);
     EXPECT_EQ(Names(withoutTexts.begin(), withoutTexts.begin() + static_cast<long>(expected.size())),
               expected);
     EXPECT_FLOAT_EQ(World().GetGameTime(), 0.05f);
@@ -93,7 +94,7 @@ TEST_F(SessionStepTest, UpdateRunsItsTenItemsInOrder)
                             "Dungeon::Update",
                             "Dungeon::Update",
                             "Dungeon::Update",
-                            "Squad::UpdateCooldowns",
+                            "Squad::UpdatePet",
                             "Character::UpdateMovement",
                             "Trap::UpdateAnimation",
                             "Projectile::Update",
@@ -127,9 +128,11 @@ TEST_F(SessionStepTest, EmptySquadIsDeletedBeforeTheDungeonsStep)
     CActorSquad* empty = World().CreateSquad(1, 0);
     CActorSquad* led = World().CreateSquad(1, 0);
     ASSERT_TRUE(empty && led);
-    led->SetLeader(99);
-    const int32_t emptySlot = empty->GetSlot();
-    const float emptyId = empty->GetId();
+    CActorCharacter* leader = World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_EQ(led->AddMember(*leader), CActorSquad::kJoinedAsLeader);
+    const int32_t emptySlot = empty->GetSquadId();
+    const float emptyId = empty->GetGenericId();
     m_host.m_log.clear();
 
     World().Step(50.0f);
@@ -143,7 +146,7 @@ TEST_F(SessionStepTest, EmptySquadIsDeletedBeforeTheDungeonsStep)
               Names{"Session::DeleteSquad(" + std::to_string(int(emptyId)) + ")"});
     EXPECT_EQ(EntriesOf("Squad::Update").size(), 1u);
     EXPECT_EQ(World().GetSquad(emptySlot), nullptr);
-    EXPECT_EQ(World().GetSquad(led->GetSlot()), led);
+    EXPECT_EQ(World().GetSquad(led->GetSquadId()), led);
 }
 
 TEST_F(SessionStepTest, RemovedProjectileSlotTakesTheLastSteppedInTheSamePass)
@@ -174,7 +177,7 @@ TEST_F(SessionStepTest, ActiveCutSceneZoneGivesEveryFrameConsumerZeroAlsoInTheFr
     ASSERT_NE(zone, nullptr);
     const float frame = 16.0f;
     const Names consumers = {"Dungeon::Update",
-                             "Squad::UpdateCooldowns",
+                             "Squad::UpdatePet",
                              "Character::UpdateMovement",
                              "Trap::UpdateAnimation",
                              "Projectile::Update",

@@ -183,9 +183,8 @@ TEST_F(CharacterDungeonChangeTest, ASquadMemberTakesTheSquadsPermanentSkillAndLe
     ASSERT_NE(mate, nullptr);
     CActorSquad* squad = World().CreateSquad(1, 0);
     ASSERT_NE(squad, nullptr);
-    squad->SetLeader(mate->GetId());
-    squad->AddMember(unit->GetId());
-    unit->SetSquadId(static_cast<int16_t>(squad->GetSlot()));
+    ASSERT_EQ(squad->AddMember(*mate), CActorSquad::kJoinedAsLeader);
+    ASSERT_EQ(squad->AddMember(*unit), 0);
     squad->ReplaceSkill(GetSheet<CDataSheet_Skill>(&m_manager, "Stoneskin.skill"), CActorSquad::SquadSkill);
     Got();
     mate->SetHighlight(64 | 128 | 16);
@@ -193,7 +192,7 @@ TEST_F(CharacterDungeonChangeTest, ASquadMemberTakesTheSquadsPermanentSkillAndLe
     mate->GetData().m_fAggressiveness = 80.0f;
     unit->ChangeDungeon(-1);
     const std::string id = std::to_string(unit->GetId());
-    const std::string squadId = std::to_string(squad->GetId());
+    const std::string squadId = std::to_string(squad->GetGenericId());
     // Both Stoneskins end (the unit's own and the squad's), the own starts again, then the
     // squad's; the squad spreads a change of 0, which crosses no threshold.
     EXPECT_EQ(Got(), "EffectStoneskin ends,EffectStoneskin ends,EffectStoneskin " + id + " " + id +

@@ -112,9 +112,8 @@ TEST_F(CharacterMovementTest, ASquadWalksAtItsSlowestMembersSpeed)
     ASSERT_NE(member, nullptr);
     CActorSquad* squad = World().CreateSquad(0, 0);
     ASSERT_NE(squad, nullptr);
-    squad->SetLeader(leader->GetId());
-    squad->AddMember(member->GetId());
-    leader->SetSquadId(static_cast<int16_t>(squad->GetSlot()));
+    ASSERT_EQ(squad->AddMember(*leader), CActorSquad::kJoinedAsLeader);
+    ASSERT_EQ(squad->AddMember(*member), 0);
     member->GetCombatStats()->SetSpeedModifier(-1, -20); // 144: the slowest
     EXPECT_FLOAT_EQ(squad->GetSpeed(), 144.0f);
     EXPECT_FLOAT_EQ(leader->GetSpeed(), 180.0f);

@@ -393,17 +393,16 @@ TEST_F(CharacterSkillTest, ASquadsFriendlySkillGoesToItsUnitsFromTheSquadAndCool
     CActorCharacter* member = Spawn("Imp.character");
     CActorSquad* squad = World().CreateSquad(1, 0);
     ASSERT_NE(squad, nullptr);
-    squad->SetLeader(leader->GetId());
-    leader->SetSquadId(static_cast<int16_t>(squad->GetSlot()));
-    const std::string s = std::to_string(squad->GetId());
+    ASSERT_EQ(squad->AddMember(*leader), CActorSquad::kJoinedAsLeader);
+    const std::string s = std::to_string(squad->GetGenericId());
+    Got();
     // A tank below half: the squad's tank skill, on the leader alone, starts no cooldown.
     squad->ReplaceSkill(Skill(ESkillTrigger::TankBelowHalf, true, 5, "EffectOnce"), CActorSquad::PetSkill);
     leader->AdjustHealth(-70, false);
     EXPECT_EQ(Got(), "once " + s + " on " + std::to_string(leader->GetId()));
     EXPECT_EQ(squad->GetCooldownCount(), 0);
     // With a member it does, and runs in the step.
-    ASSERT_TRUE(squad->AddMember(member->GetId()));
-    member->SetSquadId(static_cast<int16_t>(squad->GetSlot()));
+    ASSERT_EQ(squad->AddMember(*member), 0);
     member->AdjustHealth(-70, false);
     EXPECT_EQ(squad->GetCooldownCount(), 1);
     for (int step = 0; step < 101; ++step)

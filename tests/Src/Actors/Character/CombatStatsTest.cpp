@@ -216,8 +216,7 @@ TEST_F(CombatStatsTest, AttacksResolveAlikeOnTwoWorldsOfOneSeed)
             {
                 CActorSquad* squad = world->CreateSquad(1, 0);
                 ASSERT_NE(squad, nullptr);
-                squad->SetLeader(imp->GetId());
-                imp->SetSquadId(static_cast<int16_t>(squad->GetSlot()));
+                ASSERT_EQ(squad->AddMember(*imp), CActorSquad::kJoinedAsLeader);
                 squad->SetStatus(ESquadStatus::GoingWorldMap);
             }
             Common::CRandom& random = world->GetRandom();
@@ -369,8 +368,7 @@ TEST_F(CombatStatsTest, AggroMultipliesATanksLaterAmountsInASquadAndDropsTheDead
     ASSERT_NE(far, nullptr);
     CActorSquad* squad = World().CreateSquad(2, 0);
     ASSERT_NE(squad, nullptr);
-    squad->SetLeader(tank->GetId());
-    tank->SetSquadId(static_cast<int16_t>(squad->GetSlot()));
+    ASSERT_EQ(squad->AddMember(*tank), CActorSquad::kJoinedAsLeader);
     PlaceApart(*warrior, *tank, 100);
     PlaceApart(*warrior, *loner, 100);
     PlaceApart(*warrior, *far, 100);
@@ -405,8 +403,7 @@ TEST_F(CombatStatsTest, AggroMultipliesATanksLaterAmountsInASquadAndDropsTheDead
 
     // The attacked unit's squad shares the same aggro.
     CActorSquad* guards = World().CreateSquad(1, 0);
-    guards->SetLeader(warrior->GetId());
-    warrior->SetSquadId(static_cast<int16_t>(guards->GetSlot()));
+    ASSERT_EQ(guards->AddMember(*warrior), CActorSquad::kJoinedAsLeader);
     warrior->GetCombatStats()->ReceiveAttack(EDamageType::Physical, 20, true, loner);
     ASSERT_EQ(guards->GetAggro().Count(), 1);
     EXPECT_EQ(guards->GetAggro()[0].first, loner->GetId());

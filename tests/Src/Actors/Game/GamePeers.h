@@ -383,9 +383,12 @@ public:
     void Frame(float ms)
     {
         *m_pNow += 10;
-        for (const auto& peer : m_kPeers)
-            peer->Frame(ms);
+        for (size_t i = 0; i < m_kPeers.size(); ++i)
+            m_kPeers[i]->Frame(i < m_kFrameFactors.size() ? ms * m_kFrameFactors[i] : ms);
     }
+    // From now on peer i's frames last its factor times the frame time (peers whose frame rates
+    // differ); a peer without a factor keeps the frame time.
+    void SetFrameFactors(std::vector<float> factors) { m_kFrameFactors = std::move(factors); }
     // A frame in which one peer is held (its program runs no frame: what reaches it waits).
     void FrameHolding(size_t held, float ms = 20.0f)
     {
@@ -415,6 +418,7 @@ public:
 
 private:
     ESession m_eKind;
+    std::vector<float> m_kFrameFactors;
     std::shared_ptr<CNetSessionLoopback::Hub> m_pHub = CNetSessionLoopback::CreateHub();
     // Shared with the nodes, which read it until they are deleted.
     std::shared_ptr<uint32_t> m_pNow = std::make_shared<uint32_t>(1000);

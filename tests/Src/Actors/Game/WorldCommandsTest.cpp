@@ -85,8 +85,13 @@ protected:
     {
         CActorSquad* squad = W().CreateSquad(1, 0);
         CActorCharacter* leader = Spawn(1, Grid(1).GetCellIndex(*Grid(1).GetCellAt(x, y)));
-        squad->SetLeader(leader->GetId());
+        EXPECT_EQ(squad->AddMember(*leader), CActorSquad::kJoinedAsLeader);
         return squad;
+    }
+    // How often the world's log holds the entry since it was last cleared.
+    size_t Logged(const std::string& entry) const
+    {
+        return static_cast<size_t>(std::count(m_host.m_log.begin(), m_host.m_log.end(), entry));
     }
     // A room with one user place, standing on cell (x, y).
     CActorRoom* AddRoom(int8_t dungeon, uint16_t id, int32_t type, int32_t x, int32_t y)
@@ -248,17 +253,20 @@ TEST_F(WorldCommandsTest, ASquadGoesToTheNearestActiveRoomOfTheTypeWithSpace)
     AddRoom(1, 5, 4, 8, 8);   // as near, later
     AddRoom(1, 6, 4, 12, 12); // farther
     CActorSquad* squad = SquadAt(1, 1);
+    m_host.m_log.clear();
 
-    Run<CNetCommandSquadAction>({static_cast<int16_t>(squad->GetSlot()), 4});
+    Run<CNetCommandSquadAction>({static_cast<int16_t>(squad->GetSquadId()), 4});
 
     const int32_t cell = Grid(1).GetCellIndex(*near->GetRoomCell());
     EXPECT_EQ(squad->GetTargetRoom(), 4);
     EXPECT_EQ(squad->GetFormationDungeon(), 1);
     EXPECT_EQ(squad->GetFormationCell(), cell);
     EXPECT_EQ(squad->GetFlags() & CActorSquad::kFlagRoomUse, CActorSquad::kFlagRoomUse);
-    EXPECT_STREQ(squad->GetCurrentAction(), "SquadRoomUse");
-    EXPECT_TRUE(squad->GetTakeOver());
-    EXPECT_EQ(squad->GetCancelledActions(), 1);
+    ASSERT_NE(squad->GetAction(), nullptr);
+    EXPECT_STREQ(squad->GetAction()->GetName(), "SquadRoomUse");
+    const std::string ids = std::to_string(squad->GetSquadId()) + "," + std::to_string(squad->GetLeader());
+    EXPECT_EQ(Logged("Script:SquadRoomUse(" + ids + ")"), 1u);
+    EXPECT_GE(Logged("Squad::CancelCurrentAction(" + std::to_string(squad->GetSquadId()) + ")"), 1u);
     EXPECT_EQ(W().GetCharacterById(squad->GetLeader())->GetInterestCell(), cell);
 }
 
@@ -267,8 +275,8 @@ TEST_F(WorldCommandsTest, TwoSquadActionsOfOneTurnMayFillOneRoom)
     AddRoom(1, 9, 4, 6, 6); // one user place
     CActorSquad* first = SquadAt(1, 1);
     CActorSquad* second = SquadAt(2, 2);
-    const CNetCommandSquadAction a({static_cast<int16_t>(first->GetSlot()), 4});
-    const CNetCommandSquadAction b({static_cast<int16_t>(second->GetSlot()), 4});
+    const CNetCommandSquadAction a({static_cast<int16_t>(first->GetSquadId()), 4});
+    const CNetCommandSquadAction b({static_cast<int16_t>(second->GetSquadId()), 4});
     Run({&a, &b});
     EXPECT_EQ(first->GetTargetRoom(), 9);
     EXPECT_EQ(second->GetTargetRoom(), 9);
@@ -292,11 +300,15 @@ TEST_F(WorldCommandsTest, TheDefaultSquadActionSetsItsNameOrReportsAnUnknownOne)
         SCOPED_TRACE(c.action);
         m_asserts.Clear();
         CActorSquad* squad = SquadAt(3, 5);
-        Run<CNetCommandSetDefaultSquadAction>({static_cast<int16_t>(squad->GetSlot()), c.action});
-        EXPECT_STREQ(squad->GetDefaultAction(), c.name);
-        EXPECT_EQ(squad->GetCancelledActions(), c.reported ? 0 : 1);
+        // The first join laid the formation out on the leader's cell: move it away.
+        squad->SetFormationCell(1, Grid(1).GetCellIndex(*Grid(1).GetCellAt(1, 1)));
+        m_host.m_log.clear();
+        Run<CNetCommandSetDefaultSquadAction>({static_cast<int16_t>(squad->GetSquadId()), c.action});
+        EXPECT_STREQ(squad->GetDefaultAction(), c.reported ? "SquadGuard" : c.name);
+        EXPECT_EQ(Logged("Squad::CancelCurrentAction(" + std::to_string(squad->GetSquadId()) + ")"),
+                  c.reported ? 0u : 1u);
         EXPECT_EQ(squad->GetFormationCell(),
-                  c.formation ? Grid(1).GetCellIndex(*Grid(1).GetCellAt(3, 5)) : -1);
+                  Grid(1).GetCellIndex(*Grid(1).GetCellAt(c.formation ? 3 : 1, c.formation ? 5 : 1)));
         EXPECT_EQ(m_asserts.Contains("SquadAction not in switch"), c.reported);
     }
 }
@@ -304,7 +316,7 @@ TEST_F(WorldCommandsTest, TheDefaultSquadActionSetsItsNameOrReportsAnUnknownOne)
 TEST_F(WorldCommandsTest, SquadMembershipSkillAndMark)
 {
     CActorSquad* squad = SquadAt(1, 1);
-    const int16_t slot = static_cast<int16_t>(squad->GetSlot());
+    const int16_t slot = static_cast<int16_t>(squad->GetSquadId());
     std::vector<uint16_t> joined;
     for (int i = 0; i < 4; ++i)
     {
@@ -313,10 +325,10 @@ TEST_F(WorldCommandsTest, SquadMembershipSkillAndMark)
         joined.push_back(unit->GetId());
     }
     // A leader and three members are four living units: the fourth joiner stays out.
-    EXPECT_EQ(squad->GetMembers().Count(), 3);
-    EXPECT_EQ(squad->GetMembers().Find(joined[3]), -1);
+    EXPECT_EQ(squad->GetMemberIds().Count(), 3);
+    EXPECT_EQ(squad->GetMemberIds().Find(joined[3]), -1);
     Run<CNetCommandRemoveFromSquad>({joined[0], slot});
-    EXPECT_EQ(squad->GetMembers().Find(joined[0]), -1);
+    EXPECT_EQ(squad->GetMemberIds().Find(joined[0]), -1);
 
     Run<CNetCommandSetSquadBaseMark>({slot, 77});
     EXPECT_EQ(squad->GetBaseMark(), 77);
@@ -345,8 +357,8 @@ TEST_F(WorldCommandsTest, ANewSquadNeedsAFreeSquadSlot)
     Dungeon(1).GetEconomy().UnlockSquadSlot();
     Run<CNetCommandAddSquad>({unit->GetId(), -1, 2});
     ASSERT_EQ(squadCount(), 1);
-    EXPECT_EQ(W().GetSquad(0)->GetArgument(), 2);
-    EXPECT_EQ(W().GetSquad(0)->GetMembers().Find(unit->GetId()), 0);
+    EXPECT_EQ(Dungeon(1).GetEconomy().GetSquadId(2), 0) << "the preferred slot holds the squad";
+    EXPECT_EQ(W().GetSquad(0)->GetLeader(), unit->GetId());
 }
 
 TEST_F(WorldCommandsTest, UnlockingASquadPaysTheTablesPrice)
@@ -520,7 +532,7 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     m_host.m_log.clear();
     const size_t logged = m_log.Count();
     const uint32_t flags = unit->GetStateFlags();
-    const int16_t slot = static_cast<int16_t>(squad->GetSlot());
+    const int16_t slot = static_cast<int16_t>(squad->GetSquadId());
     const CNetCommandClickAction click({id, 9, 1, -1, 0, 0, 0});
     const CNetCommandButtonAction button({none, 5});
     const CNetCommandCancelAction cancel({0});
@@ -570,7 +582,7 @@ TEST_F(WorldCommandsTest, TheWorldTellsTheHostsCheckWhichDungeonOwnsAUnitSquadOr
 {
     const INetWorldQuery& query = m_actor.GetWorldQuery();
     const uint16_t unit = Spawn(2)->GetId();
-    const int16_t squad = static_cast<int16_t>(W().CreateSquad(2, 0)->GetSlot());
+    const int16_t squad = static_cast<int16_t>(W().CreateSquad(2, 0)->GetSquadId());
     const uint16_t trap = W().CreateTrap(0, 0, 1, nullptr, 0)->GetId();
     const uint16_t other = Spawn(1)->GetId();
     uint8_t dungeon = 0xFF;

@@ -1,0 +1,109 @@
+-- The squads of the sample game: the squad AI that the game runs every step while a squad has a
+-- leader (and starts again whenever it ends), the roles its characters play, the squad actions
+-- and their cancels. Until the squad functions come, each only counts and notes what it runs.
+
+-- Steps each squad's AI has run, by squad id.
+SquadAISteps = {}
+-- Steps each squad role has run, by character id.
+SquadRoleSteps = {}
+-- What the squads did, in order: { what, squad id or character id, second value }.
+SquadEvents = {}
+
+local function Note(what, first, second)
+	table.insert(SquadEvents, { what, first, second })
+end
+
+-- The squad AI thinks once a step; after a few steps it ends, and the game starts it again.
+SquadAIRun = 4
+
+function AISquad(squadId)
+	for i = 1, SquadAIRun do
+		SquadAISteps[squadId] = (SquadAISteps[squadId] or 0) + 1
+		coroutine.yield()
+	end
+end
+
+function AISquadCancel(squadId)
+end
+
+local function PlayRole(characterId)
+	while true do
+		SquadRoleSteps[characterId] = (SquadRoleSteps[characterId] or 0) + 1
+		coroutine.yield()
+	end
+end
+
+function AISquadRoleTank(characterId)
+	PlayRole(characterId)
+end
+
+function AISquadRoleDPS(characterId)
+	PlayRole(characterId)
+end
+
+function AISquadRoleHealer(characterId)
+	PlayRole(characterId)
+end
+
+function AISquadRoleTankCancel(characterId)
+end
+
+function AISquadRoleDPSCancel(characterId)
+end
+
+function AISquadRoleHealerCancel(characterId)
+end
+
+-- A squad action runs until the squad is given another.
+local function Act(name, squadId, leaderId)
+	Note(name, squadId, leaderId)
+	while true do
+		coroutine.yield()
+	end
+end
+
+function SquadGuard(squadId, leaderId)
+	Act("Guard", squadId, leaderId)
+end
+
+function SquadRaidGo(squadId, leaderId)
+	Act("RaidGo", squadId, leaderId)
+end
+
+function SquadRoomUse(squadId, leaderId)
+	Act("RoomUse", squadId, leaderId)
+end
+
+function SquadRoomDestruction(squadId, leaderId)
+	Act("RoomDestruction", squadId, leaderId)
+end
+
+function SquadLeave(squadId, leaderId)
+	Act("Leave", squadId, leaderId)
+end
+
+function SquadGuardCancel(squadId)
+	Note("GuardCancel", squadId)
+end
+
+function SquadRaidGoCancel(squadId)
+	Note("RaidGoCancel", squadId)
+end
+
+function SquadRoomUseCancel(squadId)
+	Note("RoomUseCancel", squadId)
+end
+
+function SquadRoomDestructionCancel(squadId)
+	Note("RoomDestructionCancel", squadId)
+end
+
+function SquadLeaveCancel(squadId)
+	Note("LeaveCancel", squadId)
+end
+
+-- A character left its squad.
+function NotifyLeaveSquad(characterId, squadId)
+	Note("Left", characterId, squadId)
+	return 0
+end
