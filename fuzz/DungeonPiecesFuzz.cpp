@@ -1,6 +1,7 @@
 // Fuzz target of the saved pieces of a player dungeon and the world: the build order's base
 // body, the economy, the crafter's queue, the spell book, the scenario state, the repair and
-// transport orders, the achievement rows, the drop table and a unit's combat record. The first byte picks the
+// transport orders, the achievement rows, the drop table, a unit's combat record and a room of the
+// sample world. The first byte picks the
 // piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their bounds and
 // the piece writes itself again.
 #include <cstddef>
@@ -20,13 +21,17 @@
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/QuietSessionHost.h"
 #include "Src/Actors/Session/RandomDrop.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Navigation/NavMap.h"
 #include "Src/Request/Build/BuildRequest.h"
+#include "Src/Request/Build/RoomBuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
+#include "fuzz/SampleWorld.h"
 
 namespace
 {
@@ -42,6 +47,7 @@ enum EPiece : uint8_t
     PieceAchievements,
     PieceDropTable,
     PieceCombat,
+    PieceRoom,
     PieceCount
 };
 
@@ -69,6 +75,58 @@ struct SCombatPiece
     void Serialize(ZorRenderer::Serializer s) { m_stats.Serialize(s); }
 };
 
+// A room's record read as the west dungeon of a sample world reads its rooms: the record names
+// its sheet and its level node, and must fit the prefab registered for them.
+struct SRoomPiece
+{
+    SRoomPiece() { m_world.SetDungeonBeingRead(m_world.GetDungeon(kDungeon)); }
+    ~SRoomPiece()
+    {
+        m_world.SetDungeonBeingRead(nullptr);
+        delete m_pRoom;
+    }
+    SRoomPiece(const SRoomPiece&) = delete;
+    SRoomPiece& operator=(const SRoomPiece&) = delete;
+
+    // A room of the sheet's prefab built with its origin at cell (x, y).
+    Gnar::CActorRoom* Build(const char* sheet, int32_t x, int32_t y)
+    {
+        const Gnar::CActorDungeon* dungeon = m_world.GetDungeon(kDungeon);
+        const Gnar::CNavCell* origin =
+            dungeon && dungeon->GetGrid() ? dungeon->GetGrid()->GetCellAt(x, y) : nullptr;
+        if (!origin)
+            std::abort(); // the sample level changed: the seeds would be worthless
+        Common::Quaternion rotation;
+        Common::Vector3 position;
+        Gnar::CRoomBuildRequest::GetRoomTransform(m_world, *origin, kDungeon, 0, rotation, position);
+        delete m_pRoom;
+        m_pRoom = new Gnar::CActorRoom(m_world, kDungeon, sheet, rotation, position);
+        return m_pRoom;
+    }
+
+    void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pRoom); }
+
+    static constexpr int8_t kDungeon = 1;
+    // One world for every input: a room read into it leaves nothing there when it goes. It is
+    // placed while it is made, so that it goes before what placing it made.
+    struct SPlacedWorld
+    {
+        SPlacedWorld()
+        {
+            if (!sample.Init())
+                std::abort(); // the sample data changed: the target would read into nothing
+        }
+        Fuzz::SSampleWorld sample;
+    };
+    static Fuzz::SSampleWorld& Sample()
+    {
+        static SPlacedWorld s_world;
+        return s_world.sample;
+    }
+    Gnar::CActorSession& m_world = *Sample().world;
+    Gnar::CActorRoom* m_pRoom = nullptr;
+};
+
 template <typename T> std::string Written(T& piece)
 {
     std::string bytes;
@@ -76,12 +134,14 @@ template <typename T> std::string Written(T& piece)
     return bytes;
 }
 
-// Whether the read succeeded; the piece writes itself again either way.
-template <typename T> bool Read(T& piece, const uint8_t* data, size_t size)
+// Whether the read succeeded; the piece writes itself again either way. The owner is the world
+// the read makes its objects for.
+template <typename T> bool Read(T& piece, const uint8_t* data, size_t size, void* owner = nullptr)
 {
     std::string copy(reinterpret_cast<const char*>(data), size);
     ZorRenderer::IOSTreamExistingMemory stream(copy.data(), uint32_t(copy.size()), false, true);
     ZorRenderer::SerializationManager manager;
+    manager.SetOwner(owner);
     const bool read = manager.SerializeRoot(piece, &stream);
     Written(piece);
     return read;
@@ -122,6 +182,26 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     combat.m_stats.SetDamageDOT(Gnar::EDamageType::Poison, -1, 4, true);
     combat.m_stats.AddAggro(combat.m_unit, 12);
     seeds.Add("combat", std::string(1, char(PieceCombat)) + Written(combat));
+    // Rooms in their states: a kitchen at work with a worker and a user, a training room out
+    // of order with users and prisoners.
+    SRoomPiece kitchen;
+    Gnar::CActorRoom* working = kitchen.Build("kitchen.room", 3, 3);
+    working->Activate();
+    working->SetBusy(true);
+    working->SetWorker(77);
+    working->SetDestroyed(1, true);
+    working->FadeLights(-0.25f, 2.0f);
+    working->AddUserAt(1, 78);
+    seeds.Add("room-kitchen", std::string(1, char(PieceRoom)) + Written(kitchen));
+    SRoomPiece training;
+    Gnar::CActorRoom* out = training.Build("training_room.room", 14, 12);
+    out->AddUserAt(0, 80);
+    out->AddUserAt(5, 81);
+    out->AddPrisoner(82);
+    out->SetUnderRepair(true);
+    out->SetWorkerWanted(true);
+    out->SetInteractionEnabled(false);
+    seeds.Add("room-training", std::string(1, char(PieceRoom)) + Written(training));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -217,6 +297,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A record that was read whole steps on (a world whose read failed is discarded).
         if (read)
             combat.m_stats.GetSyncTerm();
+        break;
+    }
+    case PieceRoom:
+    {
+        SRoomPiece room;
+        const bool read = Read(room, data, size, &room.m_world);
+        // A refused record keeps no room; one that was read belongs to the sample west dungeon.
+        if (!read && room.m_pRoom)
+            std::abort();
+        if (read && room.m_pRoom && room.m_pRoom->GetDungeon() != SRoomPiece::kDungeon)
+            std::abort();
         break;
     }
     default:

@@ -38,6 +38,11 @@ std::string SourceFolder()
     return VORLUND_SOURCE_DIR;
 }
 
+std::string BinaryFolder()
+{
+    return VORLUND_BINARY_DIR;
+}
+
 CScratchFolder::CScratchFolder(const std::string& name)
 {
     m_path =

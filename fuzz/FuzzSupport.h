@@ -39,6 +39,8 @@ struct CSeedRegistration
 
 // The project's source folder (sample data sources are read from there by seed writers).
 std::string SourceFolder();
+// The build folder (the built sample data lies in its data folder).
+std::string BinaryFolder();
 
 // A fresh folder below the temporary folder, removed with everything in it at the end.
 class CScratchFolder

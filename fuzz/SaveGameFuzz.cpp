@@ -14,13 +14,11 @@
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Squad/ActorSquad.h"
-#include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
-#include "Src/Database/LanguageContext.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/SaveManager/SaveManager.h"
-#include "fuzz/SampleDatabases.h"
+#include "fuzz/SampleWorld.h"
 #include "tests/Src/Session/SessionTestHost.h"
 #include "tests/Src/Session/WorldBytes.h"
 
@@ -28,36 +26,14 @@ using namespace Gnar;
 
 namespace
 {
-constexpr const char* kScenario = "SmallDungeon.scenario";
-
-// The sample sheets in a scratch data folder, loaded once.
-struct SSheets
-{
-    SSheets() : folder("savegame")
-    {
-        Fuzz::WriteSampleDatabases(folder);
-        language.Init("en");
-        manager.Init(&language);
-    }
-    Fuzz::CScratchFolder folder;
-    LanguageContext language;
-    DataSheetManager manager;
-};
-
-SSheets& Sheets()
-{
-    static SSheets s_sheets;
-    return s_sheets;
-}
-
 // A sample world with walking units of both player dungeons, squads, traps, a pet and notices,
 // then with rooms, props and the rest of what a dungeon keeps.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
-    SessionTest::CTestHost host;
-    host.m_pSheets = &Sheets().manager;
-    CActorSession world(host);
-    world.Init(GetSheet<CDataSheet_Scenario>(&Sheets().manager, kScenario), 1, false);
+    Fuzz::SSampleWorld sample;
+    if (!sample.Init())
+        std::abort(); // the sample data changed: the seeds would be worthless
+    CActorSession& world = *sample.world;
     seeds.Add("empty-units", SessionTest::SavedWorldBytes(world));
     for (int i = 0; i < 4; ++i)
         world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), i, "Imp.character",
@@ -105,11 +81,10 @@ const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SSheets& sheets = Sheets();
-    SessionTest::CTestHost host;
-    host.m_pSheets = &sheets.manager;
+    Fuzz::SSampleWorld sample;
+    SessionTest::CTestHost& host = sample.host;
+    CActorSession& world = *sample.world;
     host.m_bLoadingSave = true;
-    CActorSession world(host);
     std::string bytes(reinterpret_cast<const char*>(data), size);
     bool read = false;
     host.m_fnReadSave = [&](CActorSession& session)
@@ -118,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                true);
         read = CSaveManager::SaveSession(session, &in);
     };
-    world.Init(GetSheet<CDataSheet_Scenario>(&sheets.manager, kScenario), 1, false);
+    sample.Init();
     if (!read)
     {
         if (world.GetDungeons().Count() != 0 || world.GetCharacters().Count() != 0 ||

@@ -1,6 +1,8 @@
 // The synchronisation sums and their text.
 #include "Src/Net/NetSyncCrcs.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +26,17 @@ void NetSyncCrcs::Add(ESlot slot, int32_t value)
         return;
     m_aiValues[slot] = WrappingAdd(m_aiValues[slot], value);
     m_aiValues[SYNC_CRC] = WrappingAdd(m_aiValues[SYNC_CRC], value);
+}
+
+int32_t NetSyncCrcs::FromFloat(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 void NetSyncCrcs::Clear()

@@ -28,6 +28,9 @@ struct NetSyncCrcs
 
     // Adds to a slot and to the total, with wrapping 32-bit addition.
     void Add(ESlot slot, int32_t value);
+    // A float as a summed value: truncated towards zero, held to the 32-bit range (NaN is 0),
+    // so a value read from a damaged save never leaves the range of the sum.
+    static int32_t FromFloat(float value);
     void Clear();
     bool operator==(const NetSyncCrcs& other) const;
     bool operator!=(const NetSyncCrcs& other) const { return !(*this == other); }

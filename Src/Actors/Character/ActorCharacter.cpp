@@ -847,13 +847,13 @@ void CActorCharacter::AddSyncValues(NetSyncCrcs& sums) const
                                static_cast<uint32_t>(m_aEffects.Count()) + m_uStatus;
     sums.Add(NetSyncCrcs::SYNC_CHARACTER, static_cast<int32_t>(character));
     const uint32_t data =
-        static_cast<uint32_t>(static_cast<int32_t>(m_kData.m_fAggressiveness)) +
+        static_cast<uint32_t>(NetSyncCrcs::FromFloat(m_kData.m_fAggressiveness)) +
         static_cast<uint32_t>(m_kData.m_iLevel) + static_cast<uint32_t>(m_kData.m_iExperience) +
         static_cast<uint32_t>(m_kData.m_iMaxHealth) + static_cast<uint32_t>(m_kData.m_iHealth);
     sums.Add(NetSyncCrcs::SYNC_CHARACTER_DATA, static_cast<int32_t>(data));
     const Common::Vector3 world = m_position.ToVector3();
-    const uint32_t position = static_cast<uint32_t>(static_cast<int32_t>(world.x * 100.0f)) +
-                              static_cast<uint32_t>(static_cast<int32_t>(world.y * 100.0f));
+    const uint32_t position = static_cast<uint32_t>(NetSyncCrcs::FromFloat(world.x * 100.0f)) +
+                              static_cast<uint32_t>(NetSyncCrcs::FromFloat(world.y * 100.0f));
     sums.Add(NetSyncCrcs::SYNC_CHARACTER_POSITION, static_cast<int32_t>(position));
 }
 

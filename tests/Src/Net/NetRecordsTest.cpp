@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,27 @@ TEST(NetSyncCrcsTest, AddsWrapAndFeedTheTotal)
     EXPECT_EQ(read, sums);
     read.Add(NetSyncCrcs::SYNC_DUNGEON, 1);
     EXPECT_NE(read, sums);
+}
+
+TEST(NetSyncCrcsTest, FloatsTruncateAndHoldToTheRange)
+{
+    struct Case
+    {
+        float value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {12.75f, 12},
+        {-12.75f, -12},
+        {0.0f, 0},
+        {1.22832e15f, INT32_MAX},
+        {-1.99885e10f, INT32_MIN},
+        {2147483648.0f, INT32_MAX},
+        {std::numeric_limits<float>::infinity(), INT32_MAX},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NetSyncCrcs::FromFloat(c.value), c.expected) << c.value;
 }
 
 TEST(FormatSyncCrcsTest, ZerosGiveNineEntries)

@@ -27,6 +27,14 @@ protected:
         ASSERT_EQ(luaL_dostring(m_lua.GetState(), script), 0);
         InitWorld();
     }
+    // Starts the world on the recording script, then the test's own: Record(text) keeps a text,
+    // Got() takes what was kept; units stand idle in their moves.
+    void StartRecordingWorld(const std::string& script, std::initializer_list<luaL_Reg> functions = {})
+    {
+        StartWorld((std::string(kRecording) + script).c_str(), functions);
+    }
+    // What the scripts recorded since the last time, joined by commas.
+    std::string Got() { return TakeText("GotText", "Got = {}"); }
     void TearDown() override
     {
         m_pSession->Clear();
@@ -44,6 +52,14 @@ protected:
         luaL_dostring(L, reset);
         return taken;
     }
+
+    static constexpr const char* kRecording = R"(
+Got = {}
+function Record(text) table.insert(Got, text) end
+function GotText() return table.concat(Got, ",") end
+function SkillMoveAlways(id) while true do coroutine.yield() end end
+function SkillMoveAlwaysCancel(id) end
+)";
 
     TestSupport::CTempFolder m_user{"ScriptedSessionTest"};
     Gnar::CLuaManager m_lua;

@@ -27,11 +27,7 @@ class CharacterDungeonChangeTest : public SessionTest::CScriptedSessionTest
 protected:
     void SetUp() override
     {
-        StartWorld(R"(
-Got = {}
-local function Record(text) table.insert(Got, text) end
-function SkillMoveAlways(id) while true do coroutine.yield() end end
-function SkillMoveAlwaysCancel(id) end
+        StartRecordingWorld(R"(
 for _, name in ipairs({"AIWorker", "AIMonster"}) do
     _G[name] = function(id) Record("ai " .. id) while true do coroutine.yield() end end
     _G[name .. "Cancel"] = function(id) end
@@ -48,11 +44,8 @@ end
 Effect("EffectStoneskin")
 Effect("EffectAgressBonus")
 Effect("EffectAgressMalus")
-function GotText() return table.concat(Got, ",") end
 )");
     }
-    // What the scripts recorded since the last time.
-    std::string Got() { return TakeText("GotText", "Got = {}"); }
     // A warrior of dungeon 1 (permanent Stoneskin, aggressiveness 40 of 80) standing in it.
     CActorCharacter* Warrior()
     {

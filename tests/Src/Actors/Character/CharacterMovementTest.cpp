@@ -14,35 +14,21 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Navigation/NavMap.h"
-#include "Src/Session/SessionFixture.h"
+#include "Src/Session/OpenFloorFixture.h"
 
 using namespace Gnar;
-using SessionTest::CSessionTest;
 
 namespace
 {
 constexpr float kPi = std::numbers::pi_v<float>;
 
-class CharacterMovementTest : public CSessionTest
+class CharacterMovementTest : public SessionTest::COpenFloorTest
 {
 protected:
-    void SetUp() override
-    {
-        InitWorld();
-        // The central zone: its grid is not turned, so world and grid axes agree.
-        m_pGrid = World().GetDungeon(0)->GetGrid();
-        ASSERT_NE(m_pGrid, nullptr);
-        for (int32_t y = 0; y < m_pGrid->GetHeight(); ++y)
-            for (int32_t x = 0; x < m_pGrid->GetWidth(); ++x)
-                m_pGrid->GetCellAt(x, y)->m_uFlags = Navigable;
-    }
-    // An imp (speed 180) of the central zone standing at an offset from the centre of (3, 3).
+    // An imp standing at an offset from the centre of (3, 3).
     CActorCharacter* Imp(float dx = 0.0f, float dy = 0.0f)
     {
-        CActorCharacter* unit = World().SpawnCharacter(0, 0, "Imp.character", 0, 0, 0);
-        EXPECT_NE(unit, nullptr);
-        if (unit)
-            unit->SetPosition(Common::AddOffsetToPosition(Centre(3, 3), {dx, dy, 0.0f}), true);
+        CActorCharacter* unit = ImpAt(Common::AddOffsetToPosition(Centre(3, 3), {dx, dy, 0.0f}));
         m_host.m_kScripts.clear();
         return unit;
     }
@@ -60,8 +46,6 @@ protected:
             calls += call.rfind("Script:DeliverNoticeCellEntered(", 0) == 0 ? 1 : 0;
         return calls;
     }
-
-    CNavMap* m_pGrid = nullptr;
 };
 
 void ExpectVector(const Common::Vector3& actual, const Common::Vector3& expected, float tolerance = 1e-3f)

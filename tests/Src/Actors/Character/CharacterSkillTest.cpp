@@ -46,11 +46,7 @@ class CharacterSkillTest : public SessionTest::CScriptedSessionTest
 protected:
     void SetUp() override
     {
-        StartWorld(R"(
-Got = {}
-local function Record(text) table.insert(Got, text) end
-function SkillMoveAlways(id) while true do coroutine.yield() end end
-function SkillMoveAlwaysCancel(id) end
+        StartRecordingWorld(R"(
 for _, name in ipairs({"AIWorker", "AIMonster", "AIHero"}) do
     _G[name] = function(id) while true do coroutine.yield() end end
     _G[name .. "Cancel"] = function(id) end
@@ -71,9 +67,8 @@ function EffectRemoving(source, target)
 end
 function EffectWithANameOfThirtyTwoCharsX(source) Record("long") end
 function EffectWithANameOfThirtyTwoChars(source) Record("cut") end
-function GotText() return table.concat(Got, ",") end
 )",
-                   {{"RemoveSkills", RemoveSkills}});
+                            {{"RemoveSkills", RemoveSkills}});
         s_pWorld = &World();
     }
     void TearDown() override
@@ -81,7 +76,6 @@ function GotText() return table.concat(Got, ",") end
         s_pWorld = nullptr;
         CScriptedSessionTest::TearDown();
     }
-    std::string Got() { return TakeText("GotText", "Got = {}"); }
     CActorCharacter* Spawn(const char* sheet, int8_t parent = 1)
     {
         return World().SpawnCharacter(parent, 5, sheet, 1, 0, 1);

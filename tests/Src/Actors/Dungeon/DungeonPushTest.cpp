@@ -13,37 +13,19 @@
 #include "Src/Actors/Dungeon/OverlapPairs.h"
 #include "Src/Actors/Dungeon/PushRecordArray.h"
 #include "Src/Navigation/NavMap.h"
-#include "Src/Session/SessionFixture.h"
+#include "Src/Session/OpenFloorFixture.h"
 
 using namespace Gnar;
-using SessionTest::CSessionTest;
 
 namespace
 {
 constexpr double kUnits = 671088.625;
 
-class DungeonPushTest : public CSessionTest
+class DungeonPushTest : public SessionTest::COpenFloorTest
 {
 protected:
-    void SetUp() override
-    {
-        InitWorld();
-        // The central zone: its grid is not turned, so world and grid axes agree.
-        m_pGrid = World().GetDungeon(0)->GetGrid();
-        ASSERT_NE(m_pGrid, nullptr);
-        // A floor of open cells; a test walls some in.
-        for (int32_t y = 0; y < m_pGrid->GetHeight(); ++y)
-            for (int32_t x = 0; x < m_pGrid->GetWidth(); ++x)
-                m_pGrid->GetCellAt(x, y)->m_uFlags = Navigable;
-    }
     // A unit of the central zone at a world position, set up there.
-    CActorCharacter* At(float x, float y)
-    {
-        CActorCharacter* unit = World().SpawnCharacter(0, 0, "Imp.character", 0, 0, 0);
-        EXPECT_NE(unit, nullptr);
-        unit->SetPosition(Common::FixedVector3::FromVector3({x, y, 0.0f}), true);
-        return unit;
-    }
+    CActorCharacter* At(float x, float y) { return ImpAt(Common::FixedVector3::FromVector3({x, y, 0.0f})); }
     Common::TArray<CActorCharacter*> List(std::initializer_list<CActorCharacter*> units)
     {
         Common::TArray<CActorCharacter*> list;
@@ -54,7 +36,6 @@ protected:
     // The cell centre of (x, y) in world units.
     Common::Vector3 Centre(int32_t x, int32_t y) const { return m_pGrid->CellToPosition(x, y).ToVector3(); }
 
-    CNavMap* m_pGrid = nullptr;
     CPushRecordArray m_records;
 };
 

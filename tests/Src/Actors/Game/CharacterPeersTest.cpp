@@ -116,20 +116,12 @@ protected:
         {
             CGamePeer& peer = mesh[i];
             SPeerRun& run = m_runs[i];
-            peer.m_kHost.m_fnOnDungeonStarted = [&run](CActorSession& world, CActorDungeon& dungeon)
-            {
-                if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))
-                    return;
-                int32_t cell = 1;
-                for (const char* sheet : kStartUnits)
-                {
-                    const int8_t index = dungeon.GetIndex();
-                    CActorCharacter* unit = world.SpawnCharacter(index, cell++, sheet, index, 0, 0);
-                    ASSERT_NE(unit, nullptr) << sheet;
-                    if (unit->GetKind() == ECharacterType::Monster)
-                        run.m_kMonsters[index].push_back(unit->GetId());
-                }
-            };
+            SpawnStartUnits(peer, kStartUnits,
+                            [&run](CActorCharacter& unit, int8_t dungeon)
+                            {
+                                if (unit.GetKind() == ECharacterType::Monster)
+                                    run.m_kMonsters[dungeon].push_back(unit.GetId());
+                            });
             peer.m_kHost.m_fnOnScript = [&peer, &run](const char* function, CLuaParams* params)
             {
                 if (std::string(function) != "SkillDead")

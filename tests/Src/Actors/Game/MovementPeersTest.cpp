@@ -181,19 +181,8 @@ TEST_F(MovementPeersTest, UnitsWalkTurnAndAnimateAlikeInTheRulesWhateverEachPeer
     {
         CGamePeer& peer = mesh[i];
         SPeerRun& run = runs[i];
-        peer.m_kHost.m_fnOnDungeonStarted = [&run](CActorSession& world, CActorDungeon& dungeon)
-        {
-            if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))
-                return;
-            int32_t cell = 1;
-            for (const char* sheet : kStartUnits)
-            {
-                const int8_t index = dungeon.GetIndex();
-                CActorCharacter* unit = world.SpawnCharacter(index, cell++, sheet, index, 0, 0);
-                ASSERT_NE(unit, nullptr) << sheet;
-                run.m_kWalkers.push_back({unit->GetId()});
-            }
-        };
+        SpawnStartUnits(peer, kStartUnits,
+                        [&run](CActorCharacter& unit, int8_t) { run.m_kWalkers.push_back({unit.GetId()}); });
         peer.m_fnOnStep = [&peer, &run](CActorSession& world) { Drive(world, run, peer.m_kStepSums.size()); };
     }
     ASSERT_TRUE(mesh.Connect());

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <string>
 
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Game/GamePeers.h"
 #include "Src/Database/LanguageContext.h"
@@ -33,6 +37,27 @@ protected:
         if (levels == ELevels::Sample)
             DungeonTest::CopySampleLevels(m_folder);
         m_manager.Init(&m_language);
+    }
+
+    // Each player dungeon of the peer gets a unit of each sheet, on cells 1, 2, ..., when it
+    // starts; each unit made is handed on with its dungeon.
+    static void SpawnStartUnits(CGamePeer& peer, std::span<const char* const> sheets,
+                                std::function<void(Gnar::CActorCharacter& unit, int8_t dungeon)> onUnit)
+    {
+        peer.m_kHost.m_fnOnDungeonStarted =
+            [sheets, onUnit](Gnar::CActorSession& world, Gnar::CActorDungeon& dungeon)
+        {
+            if (!dynamic_cast<Gnar::CActorPlayerDungeon*>(&dungeon))
+                return;
+            const int8_t index = dungeon.GetIndex();
+            int32_t cell = 1;
+            for (const char* sheet : sheets)
+            {
+                Gnar::CActorCharacter* unit = world.SpawnCharacter(index, cell++, sheet, index, 0, 0);
+                ASSERT_NE(unit, nullptr) << sheet;
+                onUnit(*unit, index);
+            }
+        };
     }
 
     // How many lines of the log hold the text.
