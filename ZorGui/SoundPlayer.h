@@ -1,6 +1,8 @@
-// SoundPlayer: the interface the GUI toolkit plays its named sounds through, and the one
-// installed player (null when none), kept here until the GUI system owns it.
+// SoundPlayer: what the GUI toolkit plays its named sounds through; the game installs one in the
+// GUI system.
 #pragma once
+
+#include <cstdint>
 
 namespace ZorGui
 {
@@ -8,12 +10,9 @@ class SoundPlayer
 {
 public:
     virtual ~SoundPlayer() = default;
-    // Plays the sound of that name; true when the request was taken.
-    virtual bool PlaySound(const char* name) = 0;
+    // Plays the sound of that name; non-zero when the request was taken.
+    virtual uint8_t Play(const char* name) = 0;
     // Does nothing; kept in the interface's order.
     virtual void Reserved() {}
 };
-
-void SetSoundPlayer(SoundPlayer* player);
-SoundPlayer* GetSoundPlayer();
 } // namespace ZorGui

@@ -1,59 +1,90 @@
-// StringTable: the localised texts of the interface, found by the checksum of their key.
-// The table keeps the pointers it is given; the texts must outlive it.
+// StringTable: the localised texts of the interface, found by the CRC-32 of their key in two
+// arrays sorted by id as unsigned numbers: plain texts, and dialogue texts that carry a font and
+// a size. The table keeps the text pointers it is given (the loader's block must outlive it);
+// it owns only the copies of keys it registered as their own text.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <map>
-#include <string>
-
-#include "ZorGui/TextFormat.h"
+#include <memory>
+#include <vector>
 
 namespace ZorGui
 {
 class StringTable
 {
 public:
-    struct FontText
-    {
-        const char* text = nullptr;
-        std::string fontName;
-        float size = 0.0f;
-    };
+    static constexpr uint32_t kInvalidId = 0xFFFFFFFFu;
 
-    // The id of a key: Crc32String (key, 0xFFFFFFFF).
+    // The id of a key: Crc32String (key, 0xFFFFFFFF); the empty key hashes to the invalid id,
+    // and a null key is given it.
     static uint32_t MakeId(const char* key);
 
-    // Stores the text under the key's id; a later text of the same key replaces it.
+    // Holds "__empty__" with the empty text.
+    StringTable();
+    StringTable(const StringTable&) = delete;
+    StringTable& operator=(const StringTable&) = delete;
+
+    // The text under the key's id, replacing an earlier one; ignored for an invalid id or a
+    // null text.
     void SetText(const char* key, const char* text);
-    // Stores the text with its font and size in the second list.
-    void SetFontText(const char* key, const char* text, const char* fontName, float size);
+    // A font text {text of the font key, text, size} under the key's id, replacing an earlier
+    // one; ignored likewise.
+    void SetFontText(const char* key, const char* text, const char* fontKey, float size);
 
-    // The text of a key or id, null when there is none.
-    const char* GetText(const char* key) const { return GetText(MakeId(key)); }
-    const char* GetText(uint32_t id) const;
-    // The font text of a key or id, null when there is none.
-    const FontText* GetFontText(const char* key) const { return GetFontText(MakeId(key)); }
-    const FontText* GetFontText(uint32_t id) const;
-    // The text of a key (the key itself when there is none) formatted with the values
-    // (TextFormat) into a buffer of size characters; the length written.
-    size_t Sprintf(char* buffer, size_t size, const char* key,
-                   std::initializer_list<TextFormat::Argument> values) const;
-    // The same with one text, uncut.
-    std::string Sprintf(const char* key, const char* argument) const;
-    // The same with a list of texts, each conversion taking the next one.
-    std::string Sprintf(const char* key, const char* const* arguments, int count) const;
+    // The id of the key, a key without a text registered first as its own text (a copy the
+    // table owns). The flag has no effect. A null or empty key gives the invalid id.
+    uint32_t GetId(const char* key, bool flag = false);
+    // The text of the key through GetId: an unset key reads its own characters; null for a
+    // null or empty key.
+    const char* GetText(const char* key);
+    // The text of the id, or null.
+    const char* GetTextById(uint32_t id) const;
+    // With a font text for the key: its font into font, its size into size only when size is
+    // 0, and its text. Otherwise GetText of the key, font and size left alone.
+    const char* GetFontText(const char* key, const char*& font, float& size);
 
-    size_t GetTextCount() const { return m_texts.size(); }
-    size_t GetFontTextCount() const { return m_fontTexts.size(); }
-    void Clear();
+    // The text of the format key formatted with the arguments into the buffer (TextFormat's
+    // conversions, each argument read by its conversion's type); the length written. A key
+    // that yields no text gives the empty text.
+    size_t VSprintf(char* buffer, size_t bufferSize, const char* formatKey, va_list args);
+    // The same with the arguments given; without a table the key itself is the format.
+    static size_t Sprintf(StringTable* table, char* buffer, size_t bufferSize, const char* formatKey, ...);
+    // The font text of the key (GetFontText) formatted with one integer.
+    size_t FontSprintf(char* buffer, size_t bufferSize, const char* key, const char*& font, float& size,
+                       int32_t value);
+
+    size_t GetTextCount() const { return m_textCount; }
+    size_t GetFontTextCount() const { return m_fontTextCount; }
 
 private:
-    // The text of a key, the key itself without one.
-    const char* FormatOf(const char* key) const;
+    struct FontText
+    {
+        const char* font = nullptr;
+        const char* text = nullptr;
+        float size = 0.0f;
+    };
+    template <typename V> struct Entry
+    {
+        uint32_t id;
+        V value;
+    };
+    template <typename V> using EntryArray = std::unique_ptr<Entry<V>[]>;
 
-    std::map<uint32_t, const char*> m_texts;
-    std::map<uint32_t, FontText> m_fontTexts;
+    // The index of id in the sorted array, or -1.
+    template <typename V>
+    static long Search(const Entry<V>* entries, size_t count, uint32_t id, size_t low, size_t high);
+    // Replaces the value of an equal id, else grows the array by one and puts the pair in its
+    // place.
+    template <typename V>
+    static void Insert(EntryArray<V>& entries, size_t& count, uint32_t id, const V& value);
+    const FontText* FindFontText(uint32_t id) const;
+
+    EntryArray<const char*> m_texts;
+    size_t m_textCount = 0;
+    EntryArray<FontText> m_fontTexts;
+    size_t m_fontTextCount = 0;
+    std::vector<std::unique_ptr<char[]>> m_ownedTexts;
 };
 } // namespace ZorGui

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ZorGui
@@ -26,6 +27,8 @@ struct Spec
     bool alternate = false;
     size_t width = 0;
     int precision = -1;
+    // The 'l' length letters read ("%ld" 1, "%lld" 2).
+    int longs = 0;
     char conversion = 0;
 };
 
@@ -71,8 +74,8 @@ bool ReadSpec(const char* format, size_t& i, Spec& spec)
         ++i;
         spec.precision = int(ReadNumber(format, i, size_t(kMaxPrecision)));
     }
-    while (format[i] == 'l' || format[i] == 'h')
-        ++i;
+    for (; format[i] == 'l' || format[i] == 'h'; ++i)
+        spec.longs += format[i] == 'l' ? 1 : 0;
     spec.conversion = format[i];
     return std::strchr("sdiuxf", spec.conversion) != nullptr && spec.conversion != 0;
 }
@@ -141,8 +144,10 @@ void Convert(std::string& out, const Spec& spec, const TextFormat::Argument& arg
     case 'd':
     case 'i':
     {
-        const int64_t value = int32_t(argument.AsInteger());
-        const uint64_t magnitude = value < 0 ? uint64_t(-value) : uint64_t(value);
+        // 32 bits unless a length letter asks for more.
+        const int64_t whole = argument.AsInteger();
+        const int64_t value = spec.longs > 0 ? whole : int32_t(whole);
+        const uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
         Pad(out, spec, SignOf(value < 0, spec), Digits(magnitude, 10, spec.precision),
             spec.zero && spec.precision < 0);
         return;
@@ -150,7 +155,8 @@ void Convert(std::string& out, const Spec& spec, const TextFormat::Argument& arg
     case 'u':
     case 'x':
     {
-        const uint32_t value = uint32_t(argument.AsInteger());
+        const uint64_t whole = uint64_t(argument.AsInteger());
+        const uint64_t value = spec.longs > 0 ? whole : uint32_t(whole);
         const bool hex = spec.conversion == 'x';
         const std::string prefix = hex && spec.alternate && value != 0 ? "0x" : "";
         Pad(out, spec, prefix, Digits(value, hex ? 16 : 10, spec.precision), spec.zero && spec.precision < 0);
@@ -205,13 +211,15 @@ std::string TextFormat::Format(const char* format, std::initializer_list<Argumen
     return Format(format, args.begin(), args.size());
 }
 
-std::string TextFormat::Format(const char* format, const Argument* args, size_t count)
+namespace
+{
+// The one walk over a format: next (spec) gives the argument of a conversion, or none when
+// the conversion is to stay as written.
+template <typename Next> std::string FormatWith(const char* format, Next next)
 {
     std::string out;
     if (!format)
         return out;
-    const Argument* next = args;
-    const Argument* const end = count ? args + count : args;
     for (size_t i = 0; format[i] != 0; ++i)
     {
         if (format[i] != '%')
@@ -227,26 +235,84 @@ std::string TextFormat::Format(const char* format, const Argument* args, size_t 
         }
         size_t close = i + 1;
         Spec spec;
-        if (!ReadSpec(format, close, spec) || next == end)
+        const bool conversion = ReadSpec(format, close, spec);
+        const std::optional<TextFormat::Argument> argument =
+            conversion ? next(spec) : std::optional<TextFormat::Argument>();
+        if (!argument)
         {
             // Written as it stands: the '%' here, the rest as plain text.
             out += '%';
             continue;
         }
-        Convert(out, spec, *next++);
+        Convert(out, spec, *argument);
         i = close;
     }
     return out;
+}
+
+size_t CopyToBuffer(char* buffer, size_t size, const std::string& text)
+{
+    const size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
+    return length;
+}
+
+// The argument of a conversion read from the list by the conversion's own type.
+TextFormat::Argument FetchArgument(const Spec& spec, va_list& args)
+{
+    switch (spec.conversion)
+    {
+    case 's':
+        return TextFormat::Argument(va_arg(args, const char*));
+    case 'd':
+    case 'i':
+        if (spec.longs >= 2)
+            return TextFormat::Argument(int64_t(va_arg(args, long long)));
+        if (spec.longs == 1)
+            return TextFormat::Argument(int64_t(va_arg(args, long)));
+        return TextFormat::Argument(int32_t(va_arg(args, int)));
+    case 'u':
+    case 'x':
+        if (spec.longs >= 2)
+            return TextFormat::Argument(int64_t(va_arg(args, unsigned long long)));
+        if (spec.longs == 1)
+            return TextFormat::Argument(int64_t(va_arg(args, unsigned long)));
+        return TextFormat::Argument(uint32_t(va_arg(args, unsigned int)));
+    default:
+        return TextFormat::Argument(va_arg(args, double));
+    }
+}
+} // namespace
+
+std::string TextFormat::Format(const char* format, const Argument* args, size_t count)
+{
+    size_t used = 0;
+    return FormatWith(format,
+                      [&](const Spec&) -> std::optional<Argument>
+                      {
+                          if (!args || used >= count)
+                              return std::nullopt;
+                          return args[used++];
+                      });
+}
+
+size_t TextFormat::FormatV(char* buffer, size_t size, const char* format, va_list args)
+{
+    if (!buffer || size == 0)
+        return 0;
+    va_list copy;
+    va_copy(copy, args);
+    const std::string text = FormatWith(
+        format, [&copy](const Spec& spec) -> std::optional<Argument> { return FetchArgument(spec, copy); });
+    va_end(copy);
+    return CopyToBuffer(buffer, size, text);
 }
 
 size_t TextFormat::Format(char* buffer, size_t size, const char* format, std::initializer_list<Argument> args)
 {
     if (!buffer || size == 0)
         return 0;
-    const std::string text = Format(format, args);
-    const size_t length = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = 0;
-    return length;
+    return CopyToBuffer(buffer, size, Format(format, args));
 }
 } // namespace ZorGui

@@ -5,6 +5,7 @@
 // arguments given, and the result always ends inside the buffer.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -47,6 +48,10 @@ public:
     // Formats into a buffer of size characters, the terminator included (nothing for size 0);
     // the length written without the terminator.
     static size_t Format(char* buffer, size_t size, const char* format, std::initializer_list<Argument> args);
+    // The same with the arguments of a C argument list, each read by its conversion's type
+    // (%s a text, %d %i an int, %u %x an unsigned int, "l" and "ll" their long forms, %f a
+    // double). The list must hold an argument for every conversion of the format.
+    static size_t FormatV(char* buffer, size_t size, const char* format, va_list args);
     // The whole result, uncut.
     static std::string Format(const char* format, std::initializer_list<Argument> args);
     static std::string Format(const char* format, const Argument* args, size_t count);

@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         if (const char* text = table.GetText(entry.key.c_str()))
             g_sink += std::string(text).size();
-        if (const ZorGui::StringTable::FontText* font = table.GetFontText(entry.key.c_str()))
-            g_sink += std::string(font->text ? font->text : "").size();
+        const char* font = nullptr;
+        float fontSize = 0.0f;
+        if (const char* text = table.GetFontText(entry.key.c_str(), font, fontSize))
+            g_sink += std::string(text).size() + (font ? std::string(font).size() : 0);
     }
     return 0;
 }

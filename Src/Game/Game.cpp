@@ -282,7 +282,9 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pSound = std::make_unique<CGameSound>(Audio::OutputFactory{}, m_pSoundWorld.get());
     m_pSound->Init(config, m_pDataSheets.get());
     TraceStep("Localization");
-    LoadLocalization(CSteamAPI::GetInstance().GetLanguageCode(), m_kTexts, gui->GetStringTable(), nullptr);
+    if (LoadLocalization(CSteamAPI::GetInstance().GetLanguageCode(), m_kTexts, gui->GetStringTable(),
+                         nullptr))
+        LogMessage(LOG_POS, "Game title is %s", gui->GetStringTable().GetText("menu:title"));
     TraceStep("CursorRequest");
     m_pCursorRequest = std::make_unique<CursorRequest>();
     m_pCursorRequest->m_pRenderThread = renderThread;
@@ -385,6 +387,8 @@ void CGame::Shutdown()
     if (m_pReplayDriver && m_pReplayManager)
         m_pReplayDriver->Disconnect(*m_pReplayManager);
     m_pReplayDriver.reset();
+    if (m_pGuiActor)
+        m_pGuiActor->Shutdown();
     m_pGuiActor.reset();
     if (m_pGameActor)
         m_pGameActor->Shutdown();

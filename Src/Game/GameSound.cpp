@@ -10,6 +10,7 @@
 #include "Src/Game/UISoundPlayer.h"
 #include "Src/Sound/SoundManagerFMOD.h"
 #include "Src/Sound/SoundWorldLink.h"
+#include "ZorGui/System.h"
 
 namespace Gnar
 {
@@ -80,7 +81,8 @@ bool CGameSound::Init(CConfig& config, DataSheetManager* sheets)
     for (const auto& v : volumes)
         m_pManager->SetCategoryVolume(v.category, v.volume);
     m_pUISoundPlayer->SetOwner(this);
-    ZorGui::SetSoundPlayer(m_pUISoundPlayer.get());
+    if (ZorGui::System* gui = ZorGui::System::GetInstance())
+        gui->SetSoundPlayer(m_pUISoundPlayer.get());
     for (const CSoundGroupSheet& group : kSoundGroups)
         RegisterSoundGroup(sheets, group);
     return true;
@@ -136,8 +138,9 @@ void CGameSound::Shutdown()
     if (m_pManager)
         m_pManager->Shutdown();
     m_pUISoundPlayer->SetOwner(nullptr);
-    if (ZorGui::GetSoundPlayer() == m_pUISoundPlayer.get())
-        ZorGui::SetSoundPlayer(nullptr);
+    ZorGui::System* gui = ZorGui::System::GetInstance();
+    if (gui && gui->GetSoundPlayer() == m_pUISoundPlayer.get())
+        gui->SetSoundPlayer(nullptr);
 }
 
 bool CGameSound::IsOtherPlayersDungeon(int octree) const

@@ -374,9 +374,11 @@ void CProfile::ShowUnlockedCard(const CDataSheet_PackageCard& card, CScenarioHud
         hud.AddEvent(key);
         return;
     }
-    const ZorGui::StringTable& texts = system->GetStringTable();
+    ZorGui::StringTable& texts = system->GetStringTable();
     const char* name = texts.GetText(key);
-    hud.AddEvent(texts.Sprintf(kUnlockedCardEvent, name ? name : key).c_str());
+    char event[512];
+    ZorGui::StringTable::Sprintf(&texts, event, sizeof(event), kUnlockedCardEvent, name ? name : key);
+    hud.AddEvent(event);
 }
 
 void CProfile::AddToSelection(CDataSheet_PackageCard* card)

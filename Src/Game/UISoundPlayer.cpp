@@ -5,10 +5,10 @@
 
 namespace Gnar
 {
-bool CUISoundPlayer::PlaySound(const char* name)
+uint8_t CUISoundPlayer::Play(const char* name)
 {
     if (m_pOwner)
         m_pOwner->PlayGuiSound(name);
-    return true;
+    return 1;
 }
 } // namespace Gnar

@@ -13,8 +13,8 @@ class CUISoundPlayer : public ZorGui::SoundPlayer
 public:
     void SetOwner(CGameSound* owner) { m_pOwner = owner; }
     CGameSound* GetOwner() const { return m_pOwner; }
-    // The interface sound of that name; always true.
-    bool PlaySound(const char* name) override;
+    // The interface sound of that name; always 1 (taken).
+    uint8_t Play(const char* name) override;
 
 private:
     CGameSound* m_pOwner = nullptr;

@@ -6,7 +6,8 @@ add_dependencies(${exe} test_lua_fixtures)
 # The sound, level and peer tests run on the built sample sheets, sounds, levels and scripts; the level
 # tests read the level tool's path lists too.
 target_link_libraries(${exe} PRIVATE LevelTool)
-foreach(data_target datasheets sample_sounds config_data sample_levels data_lua sample_effects sample_textures)
+foreach(data_target datasheets sample_sounds config_data sample_levels data_lua sample_effects sample_textures
+        sample_gui)
   if(TARGET ${data_target})
     add_dependencies(${exe} ${data_target})
   endif()

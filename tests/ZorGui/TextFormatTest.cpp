@@ -2,6 +2,7 @@
 // arguments read by the conversion's type, sequences that stay as written, and the buffer's end.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -73,3 +74,46 @@ TEST(TextFormat, TheResultEndsInsideTheBuffer)
     EXPECT_STREQ(buffer, "ok");
 }
 } // namespace
+
+namespace
+{
+size_t FormatList(char* buffer, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const size_t length = TextFormat::FormatV(buffer, size, format, args);
+    va_end(args);
+    return length;
+}
+} // namespace
+
+TEST(TextFormat, AnArgumentListIsReadByEachConversionsType)
+{
+    char buffer[64];
+    struct Case
+    {
+        const char* format;
+        std::string expected;
+    };
+    // Every call hands the same list: a text, an int, a double, a long long, a text.
+    const Case cases[] = {
+        {"%s has %d gold, %5.2f %lld %s", "Orc has 12 gold,  3.14 -5000000000 end"},
+        {"%%%s%%", "%Orc%"},
+        {"%n %s", "%n Orc"},
+        {"%*d %s", "%*d Orc"},
+        {"%s %u %f", "Orc 12 3.141590"},
+        {"%s %x", "Orc c"},
+    };
+    for (const Case& c : cases)
+    {
+        FormatList(buffer, sizeof(buffer), c.format, "Orc", 12, 3.14159, -5000000000LL, "end");
+        EXPECT_EQ(std::string(buffer), c.expected) << c.format;
+    }
+    // A long result ends terminated at the buffer's size.
+    char small[6];
+    EXPECT_EQ(FormatList(small, sizeof(small), "%s has %d gold", "Orc", 12), 5u);
+    EXPECT_STREQ(small, "Orc h");
+    EXPECT_EQ(FormatList(small, 0, "%s", "x"), 0u);
+    EXPECT_EQ(FormatList(small, sizeof(small), nullptr), 0u);
+    EXPECT_STREQ(small, "");
+}

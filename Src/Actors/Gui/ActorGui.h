@@ -1,6 +1,7 @@
-// CActorGui: the GUI actor, the state machine of the screen states. So far it runs its states,
-// takes no input of its own, and holds the lobby chat box when a lobby page shows one; the
-// screens come with the game GUI.
+// CActorGui: the GUI actor, the state machine of the screen states. Its start creates the GUI
+// bucket and loads the GUI project of the language ("gui/init_<code>.gui", else "gui/init.gui");
+// its shut-down deletes the bucket. So far it runs its states, takes no input of its own, and
+// holds the lobby chat box when a lobby page shows one; the screens come with the game GUI.
 #pragma once
 
 #include "Src/Actors/Gui/MsgBoxOk.h"
@@ -16,6 +17,13 @@ class CActorGui : public CStateMachine, public CGameControlsListener
 {
 public:
     CActorGui() { m_iLayer = 0; }
+
+    // Every pointer hit-tested in every frame, the GUI bucket, and the project of the online
+    // language; true even when no project loads (the menus go on without one).
+    bool Init() override;
+    void Shutdown() override;
+    // Loads "gui/init_<code>.gui", falling back to "gui/init.gui"; true when one loaded.
+    static bool LoadGuiProject(const char* languageCode);
 
     bool KeyDown(const ZorInput::CKeyEvent&) override { return false; }
     bool KeyUp(const ZorInput::CKeyEvent&) override { return false; }

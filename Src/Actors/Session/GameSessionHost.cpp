@@ -227,8 +227,8 @@ template <typename T> std::string FormatWithTable(const char* key, T value, size
 {
     std::string text(size, '\0');
     ZorGui::System* system = ZorGui::System::GetInstance();
-    const size_t length = system ? system->GetStringTable().Sprintf(text.data(), size, key, {value})
-                                 : ZorGui::TextFormat::Format(text.data(), size, key, {value});
+    const size_t length = ZorGui::StringTable::Sprintf(system ? &system->GetStringTable() : nullptr,
+                                                       text.data(), size, key, value);
     text.resize(length);
     return text;
 }

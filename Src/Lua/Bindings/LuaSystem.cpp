@@ -377,7 +377,7 @@ int dkAddInGameText(lua_State* L)
         values[count++] = args.Text(i, "");
     ZorGui::System* gui = ZorGui::System::GetInstance();
     ZorGui::StringTable none;
-    const ZorGui::StringTable& texts = gui ? gui->GetStringTable() : none;
+    ZorGui::StringTable& texts = gui ? gui->GetStringTable() : none;
     const char* localized = texts.GetText(key);
     const char* format = localized ? localized : key;
     std::string text = args.Count() <= 3 ? std::string(format) : SubstituteTexts(format, values, count);

@@ -17,6 +17,7 @@
 #include "Support/MockSoundManager.h"
 #include "Support/SoundTestWorld.h"
 #include "ZorGui/SoundPlayer.h"
+#include "ZorGui/System.h"
 #include "tools/sheets/SheetDatabases.h"
 
 using namespace Gnar;
@@ -159,21 +160,24 @@ TEST_F(GameSoundTest, InitSetsVolumesInCategoryOrderAndRegistersTheGroupsInOrder
             EXPECT_CALL(manager,
                         LoadSound(Id(s.name), ::testing::StrEq(s.file), s.type, s.loop, s.start, s.end));
     }
+    // The player is installed in the GUI system.
+    ZorGui::System gui(nullptr, nullptr);
     CGameSound sound(std::move(owned), nullptr);
     EXPECT_TRUE(sound.Init(*m_config, &m_manager));
-    EXPECT_EQ(ZorGui::GetSoundPlayer(), sound.GetUISoundPlayer());
+    EXPECT_EQ(gui.GetSoundPlayer(), sound.GetUISoundPlayer());
     EXPECT_EQ(sound.GetUISoundPlayer()->GetOwner(), &sound);
 
     // The GUI plays its sounds through the interface category.
     EXPECT_CALL(manager, PlayGuiSound(Id("ui_click")));
-    EXPECT_TRUE(ZorGui::GetSoundPlayer()->PlaySound("ui_click"));
+    EXPECT_EQ(gui.PlaySound("ui_click"), 1);
     EXPECT_CALL(manager, Update(16.5f));
     sound.Update(16.5f);
     EXPECT_CALL(manager, Shutdown());
     sound.Shutdown();
-    EXPECT_EQ(ZorGui::GetSoundPlayer(), nullptr);
+    EXPECT_EQ(gui.GetSoundPlayer(), nullptr);
+    EXPECT_EQ(gui.PlaySound("ui_click"), 0) << "no player installed";
     EXPECT_EQ(sound.GetUISoundPlayer()->GetOwner(), nullptr);
-    EXPECT_TRUE(sound.GetUISoundPlayer()->PlaySound("ui_click")); // nothing to play through, still taken
+    EXPECT_EQ(sound.GetUISoundPlayer()->Play("ui_click"), 1); // nothing to play through, still taken
 }
 
 TEST_F(GameSoundTest, ThreeDimensionalSoundsInAnotherPlayersDungeonAreNotPlayed)

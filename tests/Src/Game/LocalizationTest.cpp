@@ -153,16 +153,18 @@ TEST_F(LocalizationLoad, TextsAndVoicesReachTheirTables)
 
     ASSERT_EQ(m_texts.blockSize, 24u);
     EXPECT_STREQ(m_table.GetText("menu:quit"), "Quit");
-    EXPECT_STREQ(m_table.GetText(Common::Crc32String("menu:options", 0xFFFFFFFFu)), "Options");
+    EXPECT_STREQ(m_table.GetTextById(Common::Crc32String("menu:options", 0xFFFFFFFFu)), "Options");
     // The table points into the text block the application keeps.
     EXPECT_EQ(m_table.GetText("menu:quit"), m_texts.block.get());
-    const auto* font = m_table.GetFontText("intro:title");
-    ASSERT_NE(font, nullptr);
-    EXPECT_STREQ(font->text, "Deep below");
-    EXPECT_EQ(font->text, m_texts.block.get() + 13);
-    EXPECT_EQ(font->fontName, "Title");
-    EXPECT_EQ(font->size, 48.0f);
-    EXPECT_EQ(m_table.GetText("intro:title"), nullptr);
+    const char* font = nullptr;
+    float size = 0.0f;
+    const char* titleText = m_table.GetFontText("intro:title", font, size);
+    EXPECT_STREQ(titleText, "Deep below");
+    EXPECT_EQ(titleText, m_texts.block.get() + 13);
+    EXPECT_STREQ(font, "Title");
+    EXPECT_EQ(size, 48.0f);
+    // The font text is not a plain text: the key reads as itself there.
+    EXPECT_STREQ(m_table.GetText("intro:title"), "intro:title");
 
     // An empty voice of a plain entry registers nothing; a font entry always registers one.
     EXPECT_EQ(m_voices.GetCount(), 2u);
@@ -181,7 +183,8 @@ TEST_F(LocalizationLoad, WithoutSoundTheTextsStillLoad)
 {
     WriteLanguage("en", SampleFile());
     ASSERT_TRUE(LoadLocalization("en", m_texts, m_table, nullptr));
-    EXPECT_EQ(m_table.GetTextCount(), 2u);
+    // The two plain texts, "__empty__" and the font key "Title" registered as its own text.
+    EXPECT_EQ(m_table.GetTextCount(), 4u);
     EXPECT_EQ(m_table.GetFontTextCount(), 1u);
 }
 
@@ -209,7 +212,7 @@ TEST_F(LocalizationLoad, NoFileAtAllLeavesTheGameWithoutTexts)
 {
     Common::CAssertCapture asserts;
     EXPECT_FALSE(LoadLocalization("fr", m_texts, m_table, &m_voices));
-    EXPECT_EQ(m_table.GetTextCount(), 0u);
+    EXPECT_EQ(m_table.GetTextCount(), 1u); // "__empty__" alone
     EXPECT_EQ(m_texts.block, nullptr);
     EXPECT_EQ(asserts.Messages(),
               (std::vector<std::string>{"Cannot open font info file", "Cannot open font info file"}));
@@ -222,7 +225,7 @@ TEST_F(LocalizationLoad, DamagedFileRegistersNothing)
     WriteLanguage("en", file);
     Common::CLogCapture log;
     EXPECT_FALSE(LoadLocalization("en", m_texts, m_table, &m_voices));
-    EXPECT_EQ(m_table.GetTextCount(), 0u);
+    EXPECT_EQ(m_table.GetTextCount(), 1u); // "__empty__" alone
     EXPECT_EQ(m_table.GetFontTextCount(), 0u);
     EXPECT_EQ(m_voices.GetCount(), 0u);
     EXPECT_EQ(m_texts.block, nullptr);
@@ -239,10 +242,11 @@ TEST(LocalizationData, EnglishSampleLoads)
     EXPECT_STREQ(table.GetText("menu:title"), "Vorlund");
     EXPECT_STREQ(table.GetText("voiceactedmess:maxpopreached.description"),
                  "Your dungeon cannot house more monsters.\nBuild more rooms to make space.");
-    const auto* tip = table.GetFontText("loading:tip");
-    ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(tip->fontName, "Body");
-    EXPECT_EQ(tip->size, 18.0f);
+    const char* font = nullptr;
+    float size = 0.0f;
+    EXPECT_NE(table.GetFontText("loading:tip", font, size), nullptr);
+    EXPECT_STREQ(font, "Body");
+    EXPECT_EQ(size, 18.0f);
     const auto* voice =
         voices.Find(Common::Crc32String("voiceactedmess:maxpopreached.description", 0xFFFFFFFFu));
     ASSERT_NE(voice, nullptr);
@@ -257,9 +261,10 @@ TEST(LocalizationData, TheSampleTextsOfTheEconomysLabelsTakeTheirValues)
     ZorGui::StringTable table;
     ASSERT_TRUE(LoadLocalization("en", texts, table, nullptr));
     char buffer[64];
-    table.Sprintf(buffer, sizeof(buffer), "message:ingameevent.description_7", {int32_t(3)});
+    ZorGui::StringTable::Sprintf(&table, buffer, sizeof(buffer), "message:ingameevent.description_7", 3);
     EXPECT_STREQ(buffer, "Your dungeon reached level 3.");
-    EXPECT_EQ(table.Sprintf("message:gamealert.description_0", "Digger"), "Achievement completed: Digger");
+    ZorGui::StringTable::Sprintf(&table, buffer, sizeof(buffer), "message:gamealert.description_0", "Digger");
+    EXPECT_STREQ(buffer, "Achievement completed: Digger");
     EXPECT_STREQ(table.GetText("message:gamealert.description_8"), "You gained a tech point.");
     EXPECT_STREQ(table.GetText("voiceactedmess:newsquad.description"), "A new squad can be formed.");
 }

@@ -141,6 +141,26 @@ TEST_F(ProgramTest, HeadlessItRunsUntilSigtermAndExitsWithOne)
     ExpectNoSanitizerReport();
 }
 
+// The GUI actor starts the toolkit on the sample data: the texts are served by key, the GUI
+// bucket is made, the English project is missing and the common one loads with its imageset.
+TEST_F(ProgramTest, HeadlessTheGuiActorStartsTheToolkitOnTheSampleData)
+{
+    const pid_t game = StartGame({{"DISPLAY", ""}});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(
+        WaitFor([&] { return LogText().find("Game successfully initialized") != std::string::npos; }, 60))
+        << LogText();
+    ::kill(game, SIGTERM);
+    EXPECT_EQ(WaitExit(game, 60), 1);
+    const std::string log = LogText();
+    ExpectInOrder(
+        log, {"Game title is Vorlund", "GUI bucket ZorGui_Bucket created", "Missing xml file gui/init_en.gui",
+              "GUI project gui/init.gui loaded, imagesets: common", "Game successfully initialized"});
+    for (const char* refused : {"NULL bucket", "Imageset", "Texture path too long", "GetDataPath failed"})
+        EXPECT_EQ(log.find(refused), std::string::npos) << refused << " in\n" << log;
+    ExpectNoSanitizerReport();
+}
+
 TEST_F(ProgramTest, AFailingOnlineStartUpExitsWithTwo)
 {
     const pid_t game = StartGame({{"DISPLAY", ""}, {"VORLUND_ONLINE_FAIL", "1"}});
@@ -228,7 +248,9 @@ TEST_F(ProgramTest, UnderXvfbTheWindowOpensAndClosingItExitsWithOne)
     if (window)
         CloseWindow(display, window);
     EXPECT_EQ(WaitExit(game, 60), 1);
-    ExpectInOrder(LogText(), {"Game successfully initialized", "Havok Memory still in use: 0 B"});
+    ExpectInOrder(LogText(), {"Game title is Vorlund", "GUI bucket ZorGui_Bucket created",
+                              "GUI project gui/init.gui loaded, imagesets: common",
+                              "Game successfully initialized", "Havok Memory still in use: 0 B"});
     ExpectNoSanitizerReport();
     XCloseDisplay(display);
     XSetErrorHandler(previousHandler);

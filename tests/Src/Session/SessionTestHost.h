@@ -239,7 +239,7 @@ public:
     template <typename T> std::string Format(const char* key, T value, size_t size)
     {
         std::string text(size, '\0');
-        text.resize(m_texts.Sprintf(text.data(), size, key, {value}));
+        text.resize(ZorGui::StringTable::Sprintf(&m_texts, text.data(), size, key, value));
         return text;
     }
     void AddCharacterText(const Gnar::CActorCharacter& character, const char* text, uint32_t colour) override

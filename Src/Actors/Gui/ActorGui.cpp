@@ -1,0 +1,59 @@
+// CActorGui: the start and shut-down of the GUI actor.
+#include "Src/Actors/Gui/ActorGui.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Common/Logger.h"
+
+#include "Src/SteamAPI/SteamAPI.h"
+#include "ZorGui/Imageset.h"
+#include "ZorGui/PointerManager.h"
+#include "ZorGui/System.h"
+#include "ZorRenderer/Bucket.h"
+
+namespace Gnar
+{
+bool CActorGui::Init()
+{
+    if (!CStateMachine::Init())
+        return false;
+    ZorGui::System* system = ZorGui::System::GetInstance();
+    if (!system)
+        return true;
+    system->GetPointerManager().SetOnlyMoved(false);
+    if (const ZorRenderer::Bucket* bucket = system->CreateBucket())
+        LogMessage(LOG_POS, "GUI bucket %s created", bucket->GetName());
+    LoadGuiProject(CSteamAPI::GetInstance().GetLanguageCode());
+    return true;
+}
+
+bool CActorGui::LoadGuiProject(const char* languageCode)
+{
+    ZorGui::System* system = ZorGui::System::GetInstance();
+    if (!system)
+        return false;
+    char localized[64];
+    std::snprintf(localized, sizeof(localized), "gui/init_%s.gui", languageCode ? languageCode : "");
+    std::vector<ZorGui::Imageset*> imagesets;
+    const char* loaded = system->LoadProject(localized, &imagesets)        ? localized
+                         : system->LoadProject("gui/init.gui", &imagesets) ? "gui/init.gui"
+                                                                           : nullptr;
+    if (!loaded)
+        return false;
+    std::string names;
+    for (const ZorGui::Imageset* imageset : imagesets)
+        if (imageset)
+            names += std::string(names.empty() ? "" : ", ") + imageset->GetName();
+    LogMessage(LOG_POS, "GUI project %s loaded, imagesets: %s", loaded, names.c_str());
+    return true;
+}
+
+void CActorGui::Shutdown()
+{
+    CStateMachine::Shutdown();
+    if (ZorGui::System* system = ZorGui::System::GetInstance())
+        system->DeleteBucket();
+}
+} // namespace Gnar

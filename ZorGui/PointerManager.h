@@ -1,0 +1,25 @@
+// PointerManager: the pointers of the interface and the tree they hit-test. So far it knows the
+// root it tests against and whether only moved pointers are tested; the pointers and their
+// controller come with the input work.
+#pragma once
+
+#include "ZorGui/ObjManager.h"
+
+namespace ZorGui
+{
+class PointerManager
+{
+public:
+    void Init(ObjManager::Root* root) { m_pRoot = root; }
+    // Hit-tests the pointers against the root (none yet).
+    void Update() {}
+
+    ObjManager::Root* GetRoot() const { return m_pRoot; }
+    void SetOnlyMoved(bool onlyMoved) { m_bOnlyMoved = onlyMoved; }
+    bool IsOnlyMoved() const { return m_bOnlyMoved; }
+
+private:
+    ObjManager::Root* m_pRoot = nullptr;
+    bool m_bOnlyMoved = true;
+};
+} // namespace ZorGui
