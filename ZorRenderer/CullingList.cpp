@@ -19,7 +19,7 @@ CullingList::CullingList()
 void CullingList::CullLink(Link& link, const Common::Vector3& relative, const Camera& camera,
                            const Options& options, size_t& itemTotal)
 {
-    link.SetLinkUpdateObject(options.linkUpdateObject, 0);
+    link.VisitUserData(options.linkUpdateObject, 0);
     if (link.IsHidden() || link.IsLoading())
         return;
     if (options.filter && !options.filter(link, 0, relative.LengthSquared(), options.stepId))
@@ -31,7 +31,7 @@ void CullingList::CullLink(Link& link, const Common::Vector3& relative, const Ca
         else
             ENGINE_ASSERT(false, "No AnimManager to update animation : set _bUpdateAnim to false.");
     }
-    link.UpdateForCamera(camera);
+    link.FaceCamera(camera);
     if (!options.snapshots)
         return;
     snapshots.emplace_back(link);
@@ -49,7 +49,7 @@ void CullingList::AddNodeItems(const LinkState& snapshot, const Frustum& frustum
 {
     const Common::Vector3 linkCentre = frustum.Relative(snapshot.position);
     uint32_t bit = 1;
-    for (const LinkNode& node : snapshot.nodes)
+    for (const Node& node : snapshot.nodes)
     {
         const bool masked = (snapshot.cullerValue & bit) != 0;
         bit = bit << 1 | bit >> 31;

@@ -21,7 +21,7 @@ struct CullingItem
 {
     const LinkState* link = nullptr;
     uint32_t extra = 0;
-    const LinkNode* node = nullptr;
+    const Node* node = nullptr;
 };
 
 class CullingList

@@ -5,8 +5,8 @@
 
 namespace ZorRenderer
 {
-void DrawItem::Init(const Camera& camera, const LinkState& snapshot, const LinkNode& itemNode,
-                    uint32_t itemValue, Shader& itemShader)
+void DrawItem::Init(const Camera& camera, const LinkState& snapshot, const Node& itemNode, uint32_t itemValue,
+                    Shader& itemShader)
 {
     link = &snapshot;
     node = &itemNode;

@@ -8,17 +8,17 @@ namespace ZorRenderer
 {
 class Camera;
 class Shader;
-struct LinkNode;
+class Node;
 struct LinkState;
 
 struct DrawItem
 {
     // Stores the four inputs and the node's render key.
-    void Init(const Camera& camera, const LinkState& snapshot, const LinkNode& node, uint32_t itemValue,
+    void Init(const Camera& camera, const LinkState& snapshot, const Node& node, uint32_t itemValue,
               Shader& itemShader);
 
     const LinkState* link = nullptr;
-    const LinkNode* node = nullptr;
+    const Node* node = nullptr;
     Shader* shader = nullptr;
     uint32_t value = 0;
     uint64_t key = 0;

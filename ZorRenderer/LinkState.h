@@ -1,15 +1,14 @@
-// LinkState: a snapshot of a link's head as culling and the property updates read it after
-// the octree's lock is left: placement, scale, its nodes (copied), its ids and the node mask
-// a culler chose, plus one word of the taker's.
+// LinkState: the copyable head of a link as culling, the workers and the release path read it
+// after the octree's lock is left: placement, scales, its nodes (copied element by element),
+// the cull tag, its motion instance, plus the link and its serial and one word of the taker's.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
 #include "ZorRenderer/Link.h"
-#include "ZorRenderer/LinkNode.h"
+#include "ZorRenderer/Node.h"
 
 namespace ZorRenderer
 {
@@ -24,7 +23,7 @@ struct LinkState
     Common::Quaternion rotation = Common::Quaternion::Identity();
     float scale = 1.0f;
     Common::Vector3 axisScale{1.0f, 1.0f, 1.0f};
-    std::vector<LinkNode> nodes;
+    Common::TArray<Node> nodes;
     uint32_t recycleId = Link::kFreeRecycleId;
     InstanceHandle instance;
     uint32_t cullerValue = 0;

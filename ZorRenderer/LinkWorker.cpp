@@ -33,9 +33,9 @@ std::vector<PropertyModifier*> OrphansOf(const Property& property)
     return orphans;
 }
 
-LinkNode* FindNode(Link& link, uint32_t nameId)
+Node* FindNode(Link& link, uint32_t nameId)
 {
-    for (LinkNode& node : link.GetNodes())
+    for (Node& node : link.GetNodes())
         if (node.nameId == nameId)
             return &node;
     return nullptr;
@@ -84,7 +84,7 @@ bool ChangeLinkRadiusWorker::DoWork(Renderer&)
 {
     if (!Guard())
         return true;
-    for (LinkNode& node : m_pLink->GetNodes())
+    for (Node& node : m_pLink->GetNodes())
         if (DrawGeometry* drawGeometry = node.drawGeometry)
             drawGeometry->SetRadius(m_multiply ? drawGeometry->GetRadius() * m_value : m_value);
     m_pLink->QueueBoundsRefresh();
@@ -95,7 +95,7 @@ bool ScaleNodeOffsetWorker::DoWork(Renderer&)
 {
     if (!Guard())
         return true;
-    for (LinkNode& node : m_pLink->GetNodes())
+    for (Node& node : m_pLink->GetNodes())
         node.offset = node.offset.Scale(m_factor);
     return true;
 }
@@ -104,7 +104,7 @@ bool SetAllNodesVisibilityWorker::DoWork(Renderer&)
 {
     if (!Guard())
         return true;
-    for (LinkNode& node : m_pLink->GetNodes())
+    for (Node& node : m_pLink->GetNodes())
         m_visible ? node.Show() : node.Hide();
     return true;
 }
@@ -113,10 +113,10 @@ NodeNameIds::NodeNameIds(const Link* link)
 {
     if (!link)
         return;
-    const std::vector<LinkNode>& nodes = link->GetNodes();
-    if (nodes.size() > kMax)
+    const Common::TArray<Node>& nodes = link->GetNodes();
+    if (uint32_t(nodes.Count()) > kMax)
         ENGINE_ASSERT(false, "max number of nodes to remove reached");
-    count = uint32_t(std::min<size_t>(nodes.size(), kMax));
+    count = std::min<uint32_t>(uint32_t(nodes.Count()), kMax);
     for (uint32_t i = 0; i < count; ++i)
         ids[i] = nodes[i].nameId;
 }
@@ -126,7 +126,7 @@ bool SetNodeLinkVisibilityWorker::DoWork(Renderer&)
     if (!Guard())
         return true;
     for (uint32_t i = 0; i < m_names.count; ++i)
-        if (LinkNode* node = FindNode(*m_pLink, m_names.ids[i]))
+        if (Node* node = FindNode(*m_pLink, m_names.ids[i]))
             m_visible ? node->Show() : node->Hide();
     return true;
 }
@@ -151,7 +151,7 @@ bool AttachLinkPropertyModifierWorker::IsPainterShader(const std::string& shader
     return false;
 }
 
-bool AttachLinkPropertyModifierWorker::Matches(const LinkNode& node) const
+bool AttachLinkPropertyModifierWorker::Matches(const Node& node) const
 {
     switch (m_mode)
     {
@@ -169,7 +169,7 @@ bool AttachLinkPropertyModifierWorker::Matches(const LinkNode& node) const
     return false;
 }
 
-void AttachLinkPropertyModifierWorker::ApplyAt(LinkNode& node)
+void AttachLinkPropertyModifierWorker::ApplyAt(Node& node)
 {
     if (!node.drawGeometry)
         return;
@@ -187,7 +187,7 @@ bool AttachLinkPropertyModifierWorker::DoWork(Renderer&)
 {
     if (!Guard() || !m_modifier.Get())
         return true;
-    for (LinkNode& node : m_pLink->GetNodes())
+    for (Node& node : m_pLink->GetNodes())
     {
         if (!Matches(node))
             continue;
@@ -246,11 +246,11 @@ bool ChangeTextureWorker::DoWork(Renderer&)
         return true;
     if (m_pSecondLink && !LinkWorker::Guard(*this, m_pSecondLink, m_secondRecycleId))
         return true;
-    if (m_pLink->GetNodes().empty())
+    if (m_pLink->GetNodes().IsEmpty())
         return true;
     const uint32_t nameId = m_pLink->GetNodes()[0].nameId;
     Link& scanned = m_pSecondLink ? *m_pSecondLink : *m_pLink;
-    for (LinkNode& node : scanned.GetNodes())
+    for (Node& node : scanned.GetNodes())
         if (node.nameId == nameId && node.drawGeometry)
             ReplaceInProperty(node.drawGeometry->m_property, m_pTexture, m_textureName);
     return true;
@@ -291,7 +291,7 @@ AttachLinkToLinkWorker::AttachLinkToLinkWorker(const AttachLinkToLinkDesc& desc)
             m_holds.push_back(std::make_unique<ModifierHold>(modifier));
 }
 
-void AttachLinkToLinkWorker::AttachNode(LinkNode& node, const LinkNode& parentFirst)
+void AttachLinkToLinkWorker::AttachNode(Node& node, const Node& parentFirst)
 {
     DrawGeometry* drawGeometry = node.drawGeometry;
     if (drawGeometry)
@@ -318,7 +318,7 @@ void AttachLinkToLinkWorker::AttachNode(LinkNode& node, const LinkNode& parentFi
         node.SetName(m_desc.bucket ? m_desc.bucket->CopyString(renamed.c_str()) : nullptr);
     }
     node.offset = {};
-    node.secondVector = parentFirst.secondVector;
+    node.rotation = parentFirst.rotation;
     if (m_desc.radius && drawGeometry)
     {
         const float parentRadius = parentFirst.drawGeometry ? parentFirst.drawGeometry->GetRadius() : 0.0f;
@@ -349,11 +349,11 @@ bool AttachLinkToLinkWorker::DoWork(Renderer&)
     CheckAttachedLinks(*child, m_childId, *parent, m_parentId);
     const size_t first = parent->GetNodeCount();
     parent->AppendNodes(*child, m_desc.bucket);
-    std::vector<LinkNode>& nodes = parent->GetNodes();
-    if (!nodes.empty())
+    Common::TArray<Node>& nodes = parent->GetNodes();
+    if (!nodes.IsEmpty())
     {
-        const LinkNode parentFirst = nodes[0];
-        for (size_t i = first; i < nodes.size(); ++i)
+        const Node parentFirst = nodes[0];
+        for (int32_t i = int32_t(first); i < nodes.Count(); ++i)
             AttachNode(nodes[i], parentFirst);
     }
     child->Hide();
@@ -366,18 +366,17 @@ bool RemoveLinkFromLinkWorker::DoWork(Renderer&)
     if (!Guard())
         return true;
     Common::MT::CScopeLock<Common::CMutex> lock(m_pOctreeLock);
-    std::vector<LinkNode>& nodes = m_pLink->GetNodes();
+    Common::TArray<Node>& nodes = m_pLink->GetNodes();
     for (uint32_t i = 0; i < m_names.count; ++i)
     {
-        LinkNode* node = FindNode(*m_pLink, m_names.ids[i]);
+        Node* node = FindNode(*m_pLink, m_names.ids[i]);
         if (!node)
             continue;
         if (node->drawGeometry)
             for (PropertyModifier* modifier : OrphansOf(node->drawGeometry->m_property))
                 if (RenderThread* thread = RenderThread::GetInstance())
                     thread->DecRefPropertyModifier(modifier, m_pBucket);
-        *node = nodes.back();
-        nodes.pop_back();
+        nodes.RemoveSwap(int32_t(node - nodes.Data()));
     }
     m_pLink->DecrementModifierCount();
     return true;
@@ -398,7 +397,7 @@ bool DeleteOctreeWorker::DoWork(Renderer&)
         thread->CancelWorkByOwner(reinterpret_cast<uintptr_t>(m_pOctree));
     for (Link* link : m_links)
         if (link)
-            m_pOctree->RemoveLink(*link, m_pBucket);
+            m_pOctree->RemoveLink(link, m_pBucket);
     m_pOctree->Clear();
     delete m_pOctree;
     m_pOctree = nullptr;
@@ -407,7 +406,7 @@ bool DeleteOctreeWorker::DoWork(Renderer&)
 
 bool DestroyOrphanPropertyModifierWorker::DoWork(Renderer&)
 {
-    for (const LinkNode& node : m_nodes)
+    for (const Node& node : m_nodes)
         if (node.drawGeometry)
             for (PropertyModifier* modifier : OrphansOf(node.drawGeometry->m_property))
                 modifier->Release();

@@ -148,9 +148,9 @@ public:
     static bool IsPainterShader(const std::string& shaderName);
 
 private:
-    bool Matches(const LinkNode& node) const;
+    bool Matches(const Node& node) const;
     // Attaches or detaches at the node.
-    void ApplyAt(LinkNode& node);
+    void ApplyAt(Node& node);
 
     ModifierHold m_modifier;
     Bucket* m_pBucket;
@@ -230,7 +230,7 @@ struct AttachLinkToLinkDesc
 {
     static constexpr int kModifierCount = 8;
     // Whether a modifier goes to a node: the node, the modifier, its entry index.
-    using Filter = std::function<bool(const LinkNode&, PropertyModifier*, uint32_t)>;
+    using Filter = std::function<bool(const Node&, PropertyModifier*, uint32_t)>;
 
     Common::CMutex* octreeLock = nullptr;
     Link* child = nullptr;
@@ -263,7 +263,7 @@ public:
 
 private:
     // Step 4 for one appended node.
-    void AttachNode(LinkNode& node, const LinkNode& parentFirst);
+    void AttachNode(Node& node, const Node& parentFirst);
 
     AttachLinkToLinkDesc m_desc;
     std::string m_prefix;
@@ -330,11 +330,11 @@ private:
 class DestroyOrphanPropertyModifierWorker : public RenderWorkerBase
 {
 public:
-    explicit DestroyOrphanPropertyModifierWorker(std::vector<LinkNode> nodes) : m_nodes(std::move(nodes)) {}
+    explicit DestroyOrphanPropertyModifierWorker(Common::TArray<Node> nodes) : m_nodes(std::move(nodes)) {}
     int GetQueue() const override { return QUEUE_RELEASE; }
     bool DoWork(Renderer& renderer) override;
 
 private:
-    std::vector<LinkNode> m_nodes;
+    Common::TArray<Node> m_nodes;
 };
 } // namespace ZorRenderer

@@ -19,7 +19,7 @@ uint32_t RotateLeft(uint32_t value, int bits)
 }
 } // namespace
 
-uint32_t RenderKey::Depth(const LinkState& snapshot, const LinkNode& node, const Camera& camera)
+uint32_t RenderKey::Depth(const LinkState& snapshot, const Node& node, const Camera& camera)
 {
     const Common::FixedVector3 difference = snapshot.position.Subtract(camera.GetPosition());
     const double scale = Common::FixedVector3::kUnitsPerWorldUnit;
@@ -32,7 +32,7 @@ uint32_t RenderKey::Depth(const LinkState& snapshot, const LinkNode& node, const
     return depth >= float(kMaxDepth) ? kMaxDepth : uint32_t(depth);
 }
 
-uint64_t RenderKey::Compute(const LinkState& snapshot, const LinkNode& node, const Camera& camera,
+uint64_t RenderKey::Compute(const LinkState& snapshot, const Node& node, const Camera& camera,
                             const Shader& shader)
 {
     const int32_t bias = shader.GetSortBias();

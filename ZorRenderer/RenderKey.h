@@ -10,7 +10,7 @@ namespace ZorRenderer
 {
 class Camera;
 class Shader;
-struct LinkNode;
+class Node;
 struct LinkState;
 
 struct RenderKey
@@ -21,10 +21,10 @@ struct RenderKey
     static constexpr int kBatchShift = 12;
 
     // A bias above 15 reports "bias overflow!" and only its low four bits enter the key.
-    static uint64_t Compute(const LinkState& snapshot, const LinkNode& node, const Camera& camera,
+    static uint64_t Compute(const LinkState& snapshot, const Node& node, const Camera& camera,
                             const Shader& shader);
     // The node's world distance from the camera (the node's offset turned by the link's
     // rotation) less its radius, at least 0, truncated and at most 4095.
-    static uint32_t Depth(const LinkState& snapshot, const LinkNode& node, const Camera& camera);
+    static uint32_t Depth(const LinkState& snapshot, const Node& node, const Camera& camera);
 };
 } // namespace ZorRenderer

@@ -16,7 +16,7 @@ void RenderStep::Collect(const CullingList& list, const Camera& camera, uint32_t
     m_items.reserve(list.items.size());
     for (const CullingItem& item : list.items)
     {
-        const LinkNode& node = *item.node;
+        const Node& node = *item.node;
         DrawGeometry* drawGeometry = node.drawGeometry;
         Shader* shader = drawGeometry ? drawGeometry->m_property.GetShader() : nullptr;
         if (!node.IsVisible() || !shader || (drawGeometry->m_property.GetStepMask() & mask) == 0 ||

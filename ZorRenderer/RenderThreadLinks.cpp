@@ -111,7 +111,7 @@ void RenderThread::DestroyOrphanPropertyModifiers(Common::CMutex* octreeLock, co
                                                   Bucket* bucket)
 {
     ReportDefaultOrphanBucket(bucket);
-    std::vector<LinkNode> nodes;
+    Common::TArray<Node> nodes;
     if (link)
     {
         Common::MT::CScopeLock<Common::CMutex> lock(octreeLock);

@@ -92,7 +92,7 @@ bool UpdatePropertyWorker::DoWork(Renderer& renderer)
     {
         const LinkState& state = (*m_pStates)[i];
         const uint32_t value = i < m_values.size() ? m_values[i] : 0;
-        for (const LinkNode& node : state.nodes)
+        for (const Node& node : state.nodes)
         {
             DrawGeometry* drawGeometry = node.drawGeometry;
             Shader* shader = drawGeometry ? drawGeometry->m_property.GetShader() : nullptr;

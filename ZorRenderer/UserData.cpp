@@ -2,9 +2,22 @@
 #include "ZorRenderer/UserData.h"
 
 #include "Common/Serialization/SerializationManager.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/LinkStorage.h"
 
 namespace ZorRenderer
 {
+UserData* UserData::MakeForRead(SerializationManager& manager, uint32_t)
+{
+    if (Bucket* bucket = manager.GetBucket())
+        return bucket->AllocUserData();
+    auto* storage = static_cast<LinkStorage*>(manager.GetOwner());
+    if (!storage)
+        return nullptr;
+    storage->userData.push_back(std::make_unique<UserData>());
+    return storage->userData.back().get();
+}
+
 void UserData::Serialize(Serializer serializer)
 {
     SerializationManager& manager = serializer.GetManager();

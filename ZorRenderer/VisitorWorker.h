@@ -61,8 +61,8 @@ public:
         if (!LinkWorker::Guard(*this, m_pLink, m_recycleId))
             return true;
         m_visitor.Prepare();
-        const std::vector<LinkNode> nodes = m_pLink->GetNodes();
-        for (const LinkNode& node : nodes)
+        const Common::TArray<Node> nodes = m_pLink->GetNodes();
+        for (const Node& node : nodes)
             if (node.drawGeometry)
                 node.drawGeometry->Accept(m_visitor);
         this->SetDelay(m_visitor.GetRemainingTime());

@@ -51,13 +51,12 @@ struct Scene
                 drawGeometry.m_pGeometry = &geometry;
                 drawGeometry.m_batchKey = uint32_t(i * kNodesPerLink + n) << 5;
                 drawGeometry.m_property.SetShader(&shader);
-                LinkNode node;
+                Node node;
                 node.offset = {float(n), 0.0f, 0.0f};
                 node.drawGeometry = &drawGeometry;
                 link.AddNode(node);
             }
-            link.RefreshBounds();
-            octree.UpdateLink(link);
+            octree.AdoptLink(nullptr, &link);
         }
     }
     ~Scene() { octree.Clear(); }

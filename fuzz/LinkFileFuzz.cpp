@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Common/Stream/IOSTreamExistingMemory.h"
@@ -21,7 +22,8 @@ namespace
 std::vector<uint8_t> WriteLink(const std::vector<uint8_t>& record)
 {
     ZorRenderer::Link link;
-    auto* data = new ZorRenderer::UserData();
+    auto owned = std::make_unique<ZorRenderer::UserData>();
+    ZorRenderer::UserData* data = owned.get();
     data->size = uint32_t(record.size());
     data->data.reset(new unsigned char[record.size()]);
     std::memcpy(data->data.get(), record.data(), record.size());

@@ -60,6 +60,18 @@ public:
         --m_inUse;
     }
 
+    // Frees every block at once; objects still in use are not destroyed (their owner has
+    // destroyed them, or they hold nothing).
+    void FreeAll()
+    {
+        for (Block& block : m_blocks)
+            AlignedFree(&block.memory);
+        m_blocks.clear();
+        m_pFree = nullptr;
+        m_inUse = 0;
+        m_capacity = 0;
+    }
+
     size_t GetInUseCount() const { return m_inUse; }
     size_t GetCapacity() const { return m_capacity; }
     size_t GetBlockCount() const { return m_blocks.size(); }

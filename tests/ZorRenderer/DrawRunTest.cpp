@@ -290,9 +290,9 @@ TEST_F(DrawRunTest, PropertyUpdatesOfLinkStatesApplyTheClassOfEachStatesValue)
     for (int i = 0; i < 2; ++i)
     {
         others[i]->m_classId = 0x5678u;
-        LinkNode node;
+        Node node;
         node.drawGeometry = MakeDraw(MakeGeometry(), shader, {tints[i], others[i]});
-        states[size_t(i)].nodes.push_back(node);
+        states[size_t(i)].nodes.Add(node);
     }
     Camera camera;
     std::atomic<uint32_t> stateWord{1};

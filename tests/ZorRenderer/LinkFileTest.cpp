@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -32,9 +33,13 @@ std::vector<unsigned char> MetaBlock()
     return block;
 }
 
+// A link never frees its chain: the records written live here.
+std::vector<std::unique_ptr<UserData>> s_records;
+
 UserData* Record(uint8_t type, const std::vector<unsigned char>& bytes)
 {
-    auto* record = new UserData();
+    s_records.push_back(std::make_unique<UserData>());
+    UserData* record = s_records.back().get();
     record->type = type;
     record->size = uint32_t(bytes.size());
     record->data.reset(new unsigned char[bytes.size()]);

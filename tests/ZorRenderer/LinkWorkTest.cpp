@@ -58,7 +58,7 @@ protected:
         for (const char* name : names)
         {
             m_drawGeometries.push_back(std::make_unique<DrawGeometry>());
-            LinkNode node;
+            Node node;
             node.SetName(name);
             node.drawGeometry = m_drawGeometries.back().get();
             link.AddNode(node);
@@ -71,7 +71,7 @@ protected:
         m_thread->DestroyOrphanPropertyModifiers(nullptr, &link, m_bucket);
         Flush();
     }
-    static bool Holds(const LinkNode& node, const PropertyModifier* modifier)
+    static bool Holds(const Node& node, const PropertyModifier* modifier)
     {
         const Property& property = node.drawGeometry->m_property;
         for (uint32_t i = 0; i < property.GetModifierCount(); ++i)
@@ -112,7 +112,7 @@ TEST_F(LinkWorkTest, GuardDropsRecycledLinksAndRetriesLoadingOnesUntilLoaded)
         {
             EXPECT_FALSE(Holds(link.GetNodes()[0], modifier));
             EXPECT_EQ(modifier->GetReferenceCount(), 2);
-            link.SetReady();
+            link.Enable(false);
             Flush();
             Flush();
         }
@@ -155,7 +155,7 @@ TEST_F(LinkWorkTest, AttachModesPickTheirNodes)
                                              c.prefix);
         Flush();
         std::vector<bool> attached;
-        for (const LinkNode& node : link.GetNodes())
+        for (const Node& node : link.GetNodes())
             attached.push_back(Holds(node, m_modifier));
         EXPECT_EQ(attached, c.attached);
         ReleaseOrphans(link);
@@ -164,7 +164,7 @@ TEST_F(LinkWorkTest, AttachModesPickTheirNodes)
         m_thread->AttachLinkPropertyModifier(&link, m_modifier, m_bucket, "Body", false, true, nullptr);
         Flush();
         EXPECT_FALSE(Holds(link.GetNodes()[1], m_modifier));
-        for (const LinkNode& node : link.GetNodes())
+        for (const Node& node : link.GetNodes())
             node.drawGeometry->m_property.RemoveModifier(m_modifier);
     }
     // Listed once however often it was attached.
@@ -193,7 +193,7 @@ TEST_F(LinkWorkTest, AttachedChildNodesTakeMasksModifiersRadiusAndHide)
     Geometry geometry;
     geometry.SetBoundingRadius(1.0f);
     Link& parent = MakeLink({"Spine"});
-    parent.GetNodes()[0].secondVector = {1.0f, 2.0f, 3.0f, 4.0f};
+    parent.GetNodes()[0].rotation = {1.0f, 2.0f, 3.0f, 4.0f};
     parent.GetNodes()[0].drawGeometry->SetRadius(10.0f);
     Link& child = MakeLink({"Blade", "Hilt"});
     child.GetNodes()[0].offset = {5.0f, 0.0f, 0.0f};
@@ -211,7 +211,7 @@ TEST_F(LinkWorkTest, AttachedChildNodesTakeMasksModifiersRadiusAndHide)
     desc.rename = true;
     desc.renamePrefix = "R_";
     // Only the first node takes the modifier.
-    desc.filter = [](const LinkNode& node, PropertyModifier*, uint32_t)
+    desc.filter = [](const Node& node, PropertyModifier*, uint32_t)
     { return node.name && node.name[0] == 'B'; };
     m_thread->AttachLinkToLink(desc);
     EXPECT_EQ(parent.GetModifierCount(), 1u);
@@ -219,12 +219,12 @@ TEST_F(LinkWorkTest, AttachedChildNodesTakeMasksModifiersRadiusAndHide)
     ASSERT_EQ(parent.GetNodeCount(), 3u);
     EXPECT_EQ(parent.GetModifierCount(), 0u);
     EXPECT_TRUE(child.IsHidden());
-    const LinkNode& blade = parent.GetNodes()[1];
-    const LinkNode& hilt = parent.GetNodes()[2];
+    const Node& blade = parent.GetNodes()[1];
+    const Node& hilt = parent.GetNodes()[2];
     EXPECT_STREQ(blade.name, "R_Blade");
-    EXPECT_EQ(blade.nameId, LinkNode::MakeNameId("R_Blade"));
+    EXPECT_EQ(blade.nameId, Node::MakeNameId("R_Blade"));
     EXPECT_EQ(blade.offset, Common::Vector3());
-    EXPECT_EQ(blade.secondVector, Common::Vector4(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_TRUE(blade.rotation.Equals(Common::Quaternion(1.0f, 2.0f, 3.0f, 4.0f)));
     EXPECT_FALSE(blade.IsVisible());
     EXPECT_TRUE(parent.GetNodes()[0].IsVisible());
     // Step 0 only excluded, step 1 in both masks ends included, the rest untouched.
@@ -341,8 +341,10 @@ TEST_F(LinkWorkTest, RadiiOffsetsAndVisibilityChangeEveryNode)
     m_thread->SetNodeLinkVisibility(&source, &link, true);
     Flush();
     EXPECT_FLOAT_EQ(link.GetNodes()[1].drawGeometry->GetRadius(), 2.0f);
-    // Radii run in the update queue, before the offsets are scaled: |(1, 2, 3)| + 2.
-    EXPECT_FLOAT_EQ(link.GetRadius(), std::sqrt(14.0f) + 2.0f);
+    // The radius work queued a bounds refresh: the radius is recomputed from the scaled
+    // offsets, |(2, 4, 6)| + 2.
+    EXPECT_NE(link.GetFlags() & Link::LINK_RADIUS_DIRTY, 0u);
+    EXPECT_NEAR(Common::FixedVector3::ToWorld(link.ComputeRadius()), std::sqrt(56.0f) + 2.0f, 1e-4f);
     EXPECT_EQ(link.GetNodes()[0].offset, Common::Vector3(2.0f, 4.0f, 6.0f));
     EXPECT_FALSE(link.GetNodes()[0].IsVisible());
     EXPECT_TRUE(link.GetNodes()[1].IsVisible());
@@ -360,7 +362,7 @@ TEST_F(LinkWorkTest, OctreeDeletionCancelsItsWorksAndActorsGoToTheManager)
 {
     auto* octree = new LOctreeRoot();
     Link& link = MakeLink({"A"});
-    octree->UpdateLink(link);
+    octree->AdoptLink(nullptr, &link);
     RecordingAnimManager manager;
     m_thread->SetAnimManager(&manager);
     std::atomic<bool> held{false};

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -290,7 +291,8 @@ TEST_F(ResourceLoaderTest, ABucketLoadsALinkFileAndTheLinkBecomesReady)
         meta[20 + i] = uint8_t(0xA0 + i);
     {
         Link source;
-        auto* record = new UserData();
+        auto owned = std::make_unique<UserData>(); // a link never frees its chain
+        UserData* record = owned.get();
         record->size = uint32_t(meta.size());
         record->data.reset(new unsigned char[meta.size()]);
         std::memcpy(record->data.get(), meta.data(), meta.size());

@@ -123,24 +123,23 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
             drawGeometry->m_property.AddModifier(material);
             drawGeometry->m_property.Init();
             materials.push_back(material);
-            LinkNode node;
+            Node node;
             node.SetName(bucket->CopyString(along == 0.0f ? "Near" : "Far"));
             node.offset = {0.0f, 0.0f, along};
             node.drawGeometry = drawGeometry;
             link->AddNode(node);
         }
-        link->RefreshBounds();
     }
     LOctreeRoot octree;
-    octree.UpdateLink(ahead);
-    octree.UpdateLink(behind);
+    octree.AdoptLink(nullptr, &ahead);
+    octree.AdoptLink(nullptr, &behind);
 
     Camera camera;
     camera.SetPerspective(1.0f, 1.0f, 1.0f, 1000.0f);
     // What the keys of the visible nodes put first.
     const LinkState state(ahead);
     std::vector<std::pair<uint64_t, const Geometry*>> expected;
-    for (const LinkNode& node : state.nodes)
+    for (const Node& node : state.nodes)
         expected.emplace_back(RenderKey::Compute(state, node, camera, *shader),
                               node.drawGeometry->GetGeometry());
     std::sort(expected.begin(), expected.end());
@@ -162,7 +161,7 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
         order.push_back(std::to_string(VertexStream(*geometry)->m_deviceBuffer));
     EXPECT_EQ(drawn, order);
     EXPECT_EQ(m_settings->CountTraced("DrawIndexedPrimitive"), 2u);
-    for (const LinkNode& node : behind.GetNodes())
+    for (const Node& node : behind.GetNodes())
     {
         const std::string buffer =
             std::to_string(VertexStream(*node.drawGeometry->GetGeometry())->m_deviceBuffer);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -48,7 +49,7 @@ TEST(RenderKeyTest, FieldsBySortModeAndBias)
     drawGeometry.m_pGeometry = &geometry;
     drawGeometry.m_batchKey = 0x00A00040u;
     drawGeometry.m_property.SetLastKey(0x11111111u, 0x12345678u);
-    LinkNode node;
+    Node node;
     node.offset = {0.0f, 0.0f, 10.0f};
     node.drawGeometry = &drawGeometry;
     Camera camera;
@@ -120,18 +121,17 @@ protected:
             DrawGeometry& drawGeometry = *m_drawGeometries.back();
             drawGeometry.m_pGeometry = &m_geometry;
             drawGeometry.m_property.SetShader(&m_shader);
-            LinkNode node;
+            Node node;
             node.offset = offset;
             node.drawGeometry = &drawGeometry;
             link.AddNode(node);
         }
-        link.RefreshBounds();
-        m_octree.UpdateLink(link);
+        m_octree.AdoptLink(nullptr, &link);
         return link;
     }
     // Culls for the step and hands the list back; the items' nodes.
-    std::vector<const LinkNode*> Cull(uint8_t cullNodes, const CullingList::Culler& culler = nullptr,
-                                      const CullingList::LinkFilter& filter = nullptr)
+    std::vector<const Node*> Cull(uint8_t cullNodes, const CullingList::Culler& culler = nullptr,
+                                  const CullingList::LinkFilter& filter = nullptr)
     {
         LOctreeRoot* roots[] = {&m_octree, nullptr};
         CullingList* list = m_thread->AcquireCullingList(roots, &m_camera, nullptr, RenderStep(), false,
@@ -140,7 +140,7 @@ protected:
         if (!list)
             return {};
         m_octree.Unlock();
-        std::vector<const LinkNode*> nodes;
+        std::vector<const Node*> nodes;
         for (const CullingItem& item : list->items)
             nodes.push_back(item.node);
         m_thread->GetCullingHelper().GiveBack(list);
@@ -159,15 +159,15 @@ TEST_F(TreeRenderTest, CullingKeepsWhatIsInViewShownAndUnmasked)
 {
     // In view: a node ahead and one far to the side; behind the camera; hidden; loading.
     Link& seen = MakeLink({0.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}, {400.0f, 0.0f, 0.0f}});
-    MakeLink({0.0f, 0.0f, -300.0f}, {{0.0f, 0.0f, 0.0f}});
+    MakeLink({0.0f, 0.0f, -3000.0f}, {{0.0f, 0.0f, 0.0f}}); // past every cell the view reaches
     MakeLink({10.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}}).Hide();
     MakeLink({20.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}}).SetNotReady();
-    const LinkNode* ahead = &seen.GetNodes()[0];
-    const LinkNode* aside = &seen.GetNodes()[1];
-    const auto named = [](const std::vector<const LinkNode*>& nodes)
+    const Node* ahead = &seen.GetNodes()[0];
+    const Node* aside = &seen.GetNodes()[1];
+    const auto named = [](const std::vector<const Node*>& nodes)
     {
         std::vector<Common::Vector3> offsets;
-        for (const LinkNode* node : nodes)
+        for (const Node* node : nodes)
             offsets.push_back(node->offset);
         return offsets;
     };
@@ -204,7 +204,6 @@ TEST_F(TreeRenderTest, AStepReusesTheMainCullingListOfTheFrame)
     EXPECT_EQ(helper.GetFreeCount(), 31);
     // The link moved out of view after the main culling: the second step draws what was culled.
     m_links[0]->SetPosition(At(0.0f, 0.0f, -500.0f));
-    m_octree.UpdateLink(*m_links[0]);
     CullingList* shared =
         m_thread->AcquireCullingList(roots, &m_camera, nullptr, user, false, 1, nullptr, nullptr);
     m_octree.Unlock();
@@ -291,12 +290,19 @@ TEST_F(TreeRenderTest, EveryLinkOfTheVisibleCellsGetsTheUpdateObjectForItsPendin
     Link& hidden = MakeLink({10.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}});
     hidden.Hide();
     Link& settled = MakeLink({-10.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}});
-    const auto addRecords = [](Link& link)
+    // A link never frees its chain: the records live here.
+    std::vector<std::unique_ptr<UserData>> records;
+    const auto make = [&records]
     {
-        auto* first = new UserData();
-        auto* second = new UserData();
+        records.push_back(std::make_unique<UserData>());
+        return records.back().get();
+    };
+    const auto addRecords = [&make](Link& link)
+    {
+        UserData* first = make();
+        UserData* second = make();
         second->type = 1;
-        auto* third = new UserData();
+        UserData* third = make();
         link.AddUserData(first);
         link.AddUserData(second);
         link.AddUserData(third);
@@ -358,8 +364,7 @@ TEST_F(TreeRenderTest, LinksFacingTheCameraTurnBeforeTheyAreSnapshotted)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_octree.Clear();
-        m_links.clear();
+        m_links.clear(); // each link leaves the octree as it goes
         Link& link = MakeLink({100.0f, 0.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}});
         link.SetFaceCamera(c.bits);
         LOctreeRoot* roots[] = {&m_octree, nullptr};
@@ -384,15 +389,14 @@ TEST_F(TreeRenderTest, NodesFlaggedScaledAreBoundedByTheLargestAxisScale)
     // Two nodes 4.5 units past the right edge of the view at 100 ahead (3.2 from its plane):
     // radius 1 reaches in only times the axis scale 4.
     Link& link = MakeLink({0.0f, 0.0f, 100.0f}, {{104.5f, 0.0f, 0.0f}, {104.5f, 0.0f, 0.0f}});
-    link.GetNodes()[1].flags &= ~LinkNode::kScaled;
+    link.GetNodes()[1].flags &= ~Node::kScaled;
     EXPECT_TRUE(Cull(1).empty());
     link.SetAxisScale({1.0f, 4.0f, 1.0f});
-    const std::vector<const LinkNode*> drawn = Cull(1);
+    const std::vector<const Node*> drawn = Cull(1);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_TRUE(drawn[0]->IsScaled());
     // The link's own radius grows the same way.
-    link.RefreshBounds();
-    EXPECT_FLOAT_EQ(link.GetRadius(), (104.5f + 1.0f) * 4.0f);
+    EXPECT_NEAR(Common::FixedVector3::ToWorld(link.ComputeRadius()), (104.5f + 1.0f) * 4.0f, 1e-3f);
 }
 
 TEST_F(TreeRenderTest, CullingWithoutSnapshotsPosesAndTurnsTheLinksAndDrawsNothing)

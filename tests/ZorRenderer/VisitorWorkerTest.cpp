@@ -168,7 +168,7 @@ TEST_F(VisitorWorkerTest, LinkVisitorsVisitEveryNodeOnceLoadedAndLeaveRecycledLi
         Link link;
         for (DrawGeometry* drawGeometry : {&first, &second})
         {
-            LinkNode node;
+            Node node;
             node.drawGeometry = drawGeometry;
             link.AddNode(node);
         }
@@ -186,7 +186,7 @@ TEST_F(VisitorWorkerTest, LinkVisitorsVisitEveryNodeOnceLoadedAndLeaveRecycledLi
         if (c.loading)
         {
             EXPECT_EQ(visits.load(), 0);
-            link.SetReady();
+            link.Enable(false);
         }
         for (int frame = 0; frame < 4; ++frame)
             Frame();

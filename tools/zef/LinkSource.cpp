@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "Common/Stream/IOSTreamExistingMemory.h"
@@ -274,10 +275,13 @@ bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file)
 {
     ZorRenderer::Link link;
     link.SetPersistent(source.persistent);
+    // A link never frees its chain: the records are kept here.
+    std::vector<std::unique_ptr<ZorRenderer::UserData>> records;
     for (const SourceRecord& record : source.records)
     {
         const std::vector<uint8_t> bytes = record.meta ? BuildMetaBlock(record) : record.bytes;
-        auto* data = new ZorRenderer::UserData();
+        records.push_back(std::make_unique<ZorRenderer::UserData>());
+        ZorRenderer::UserData* data = records.back().get();
         data->type = record.type;
         data->size = uint32_t(bytes.size());
         if (!bytes.empty())

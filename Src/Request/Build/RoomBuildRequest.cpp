@@ -337,8 +337,6 @@ void CRoomBuildRequest::TurnGhost(int32_t quarterTurns)
         return;
     const Common::Quaternion q = Common::Quaternion::FromAxisAngle(float(quarterTurns) * kQuarterTurn, kUp);
     link->SetRotation(q.Multiply(link->GetRotation()));
-    if (ZorRenderer::LOctreeRoot* octree = link->GetOctree())
-        octree->UpdateLink(*link);
 }
 
 void CRoomBuildRequest::TurnGhostToAngle()
@@ -356,8 +354,6 @@ void CRoomBuildRequest::MoveGhost(const CNavCell& cell)
     Common::Vector3 position;
     GetRoomTransform(*GetSession(), cell, GetDungeon(), m_iAngle, rotation, position);
     link->SetPosition(Common::FixedVector3::FromVector3(position));
-    if (ZorRenderer::LOctreeRoot* octree = link->GetOctree())
-        octree->UpdateLink(*link);
 }
 
 void CRoomBuildRequest::ApplyGhostTexture(const char* name, bool buildShader)

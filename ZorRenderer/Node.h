@@ -1,20 +1,22 @@
-// LinkNode: one node of a scene link: its name (kept in a bucket's strings) and the name id
-// nodes are matched by, its offset from the link, a second vector the attachments copy, the
-// draw geometry it shows and its flags.
+// Node: one drawable entry of a scene link: a draw geometry placed by a position, a rotation
+// and a further offset relative to the link, its name from the model file (kept in a bucket's
+// strings, never owned) with the name id nodes are matched by, and its visible and scaled bits.
 #pragma once
 
 #include <cstdint>
 
 #include "Common/Crc32.h"
+#include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
-#include "Common/Math/Vector4.h"
 
 namespace ZorRenderer
 {
+class Bucket;
 class DrawGeometry;
 
-struct LinkNode
+class Node
 {
+public:
     static constexpr uint32_t kVisible = 0x1;
     // The link's scales apply to the node.
     static constexpr uint32_t kScaled = 0x2;
@@ -31,12 +33,19 @@ struct LinkNode
     void Hide() { flags &= ~kVisible; }
     bool IsVisible() const { return (flags & kVisible) != 0; }
     bool IsScaled() const { return (flags & kScaled) != 0; }
+    // Stores the geometry; a null one is reported ("Null DrawGeometry !") and stored anyway.
+    void SetDrawGeometry(DrawGeometry* geometry);
+    // Copies placement, name and flags into target, whose draw geometry becomes this one's
+    // cloned into the bucket by the mode (1 always a new one, 2 shared, else new only when
+    // the property must be unique).
+    void CloneInto(Node& target, Bucket* bucket, int32_t cloneMode) const;
 
+    Common::Vector3 position;
+    Common::Quaternion rotation;
     const char* name = nullptr; // not owning
-    uint32_t nameId = 0;
     Common::Vector3 offset;
-    Common::Vector4 secondVector;
     DrawGeometry* drawGeometry = nullptr; // not owning: the bucket's
     uint32_t flags = kVisible | kScaled;
+    uint32_t nameId = 0;
 };
 } // namespace ZorRenderer
