@@ -33,15 +33,6 @@ namespace
 std::atomic<uint32_t> s_textureQuality{0};
 std::atomic<uint32_t> s_mipLevelLimit{0};
 
-// The texture id of a path: the CRC-32 of the path lower-cased.
-uint32_t TextureId(const char* path)
-{
-    std::string lower = path;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return Common::Crc32String(lower.c_str(), 0xFFFFFFFFu);
-}
-
 template <typename T> using LockOf = Common::MT::CScopeLock<Common::SelfLocked<TPool<T>>>;
 
 // The access kind of a stream, refused once the device made the stream with another.
@@ -131,21 +122,13 @@ Texture* Bucket::TakeTexture(const TextureDesc& desc)
     return texture;
 }
 
-Texture* Bucket::GetTexture(const TextureDesc& desc, int32_t* status)
+Texture* Bucket::GetTexture(const TextureDesc& desc, int32_t* status, spQuery* query)
 {
-    Common::MT::CScopeLock<Common::CMutex> lock(m_textureLock);
-    int32_t result = TEXTURE_EMPTY;
-    const uint32_t id = desc.HasPath() ? TextureId(desc.GetPath()) : 0;
-    if (desc.HasPath())
-    {
-        if (Texture* const* found = m_textures.Find(id))
-        {
-            if (status)
-                *status = TEXTURE_FOUND;
-            return *found;
-        }
-        result = TEXTURE_LOADING;
-    }
+    return m_textureLibrary.GetTexture(*this, desc, query, status);
+}
+
+Texture* Bucket::CreateEmptyTexture(const TextureDesc& desc)
+{
     Texture* texture = nullptr;
     {
         LockOf<Texture> poolLock(m_texturePool);
@@ -155,10 +138,6 @@ Texture* Bucket::GetTexture(const TextureDesc& desc, int32_t* status)
     texture->m_pRef = new BufferReference();
     texture->m_pRef->m_flags = BBF_RESOURCE_TEXTURE;
     texture->m_pRef->AddRef();
-    if (result == TEXTURE_LOADING)
-        m_textures.Set(id, texture);
-    if (status)
-        *status = result;
     return texture;
 }
 
@@ -462,10 +441,7 @@ void Bucket::ReleaseDeviceObjects(Renderer* renderer)
     }
     if (renderer)
         m_shaders.ReleaseAll(*renderer);
-    {
-        Common::MT::CScopeLock<Common::CMutex> lock(m_textureLock);
-        m_textures.Elements().RemoveAll();
-    }
+    m_textureLibrary.Clear();
     if (renderer)
         ReleaseTextures(renderer);
     Common::MT::CScopeLock<Common::SelfLocked<TPool<StringChunk>>> lock(m_strings);

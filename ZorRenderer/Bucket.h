@@ -19,6 +19,7 @@
 #include "ZorRenderer/ShaderLibrary.h"
 #include "ZorRenderer/StringChunk.h"
 #include "ZorRenderer/Texture.h"
+#include "ZorRenderer/TextureLibrary.h"
 #include "ZorRenderer/UserData.h"
 
 namespace ZorRenderer
@@ -36,14 +37,6 @@ class Bucket
 {
 public:
     static constexpr int kNameLength = 256;
-    // What GetTexture did.
-    enum ETextureStatus : int32_t
-    {
-        TEXTURE_FOUND = 0,
-        TEXTURE_EMPTY = 1,
-        TEXTURE_LOADING = 2,
-        TEXTURE_ALIAS = 3,
-    };
 
     // Geometry batch keys hold the index in 4 bits.
     static constexpr uint32_t kMaxBuckets = 16;
@@ -77,11 +70,13 @@ public:
     // process thread; counted likewise.
     void LoadClipmap(Clipmap* clipmap, uint32_t windowSize);
 
-    // The texture of the descriptor's path: one per texture id (the lower-cased path's
-    // CRC-32), made on first request with a buffer reference it holds (status TEXTURE_LOADING;
-    // nothing is loaded yet), found after (TEXTURE_FOUND). A descriptor without a path gets a
-    // new texture every time (TEXTURE_EMPTY).
-    Texture* GetTexture(const TextureDesc& desc, int32_t* status = nullptr);
+    // The descriptor's texture from the bucket's texture library (TextureLibrary::GetTexture):
+    // found, a new empty one, one whose load starts (a loading query in the handle when one is
+    // given), or an alias of a found one.
+    Texture* GetTexture(const TextureDesc& desc, int32_t* status = nullptr, spQuery* query = nullptr);
+    // A pooled texture of the descriptor with a new texture reference it holds, nothing loaded.
+    Texture* CreateEmptyTexture(const TextureDesc& desc);
+    TextureLibrary& GetTextureLibrary() { return m_textureLibrary; }
     // Loads the texture's file again: sets the loading mark of its buffer reference ("Texture
     // already in loading process" when it is set) and queues a loader.
     void ReloadTexture(Texture* texture);
@@ -182,8 +177,7 @@ private:
     Pool<Texture> m_texturePool;
     StringChunk* m_pCurrentChunk = nullptr;
     Pool<StringChunk> m_strings;
-    mutable Common::CMutex m_textureLock;
-    Common::TMap<uint32_t, Texture*> m_textures;
+    TextureLibrary m_textureLibrary;
     ShaderLibrary m_shaders;
     mutable Common::CMutex m_orphanLock;
     std::vector<PropertyModifier*> m_orphans;

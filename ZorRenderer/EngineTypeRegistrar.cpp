@@ -3,6 +3,7 @@
 
 #include "Common/Serialization/SerializationManager.h"
 #include "ZorRenderer/Camera.h"
+#include "ZorRenderer/Clipmap.h"
 #include "ZorRenderer/Hierarchy.h"
 #include "ZorRenderer/LineDrawer.h"
 #include "ZorRenderer/Material.h"
@@ -32,7 +33,7 @@ EngineTypeRegistrar::EngineTypeRegistrar()
     registry.Register<Hierarchy>();
     registry.Register<TextureHolder>();
     registry.Register<Material>();
-    // The clipmap takes its place here once it is a property modifier.
+    registry.Register<Clipmap>();
     registry.Register<ParticleSystem>();
     registry.Register<TimeModifier>();
     registry.Register<UserInstanced>();

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "Common/Assert.h"
+#include "Common/Math/FixedVector3.h"
+#include "Common/Serialization/SerializationManager.h"
+#include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/InputLayout.h"
@@ -23,9 +26,52 @@ GeometryStreamList MakeStreamPair(BufferReference* first, BufferReference* secon
 void Geometry::InstallStreams(const GeometryStreamList& list)
 {
     ENGINE_ASSERT(m_initialised == 0, "Geometry already initialized");
-    ENGINE_ASSERT(m_pDatas.empty(), "Stream already defined");
     m_topology = list.topology;
-    m_pDatas = list.streams;
+    SetStreams(uint32_t(list.streams.size()), list.streams.data());
+    for (BufferReference* stream : m_pDatas)
+        if (stream)
+            stream->AddRef();
+    AnalyseStreams();
+}
+
+void Geometry::SetStreams(uint32_t count, BufferReference* const* streams)
+{
+    ENGINE_ASSERT(m_pDatas.empty(), "Stream already defined");
+    m_pDatas.assign(streams, streams + count);
+    m_pDeviceData.assign(count, nullptr);
+}
+
+Geometry* Geometry::MakeForRead(SerializationManager& manager, uint32_t)
+{
+    Bucket* bucket = manager.GetBucket();
+    return bucket ? bucket->AllocGeometry(false) : nullptr;
+}
+
+void Geometry::Serialize(Serializer serializer)
+{
+    SerializationManager& manager = serializer.GetManager();
+    const bool reading = serializer.IsReading();
+    serializer.SerializeInteger(&m_topology);
+    Common::TArray<BufferReference*> streams;
+    if (!reading)
+        for (BufferReference* stream : m_pDatas)
+            streams.Add(stream);
+    serializer.SerializeArray(streams);
+    int64_t radius = Common::FixedVector3::FromWorld(m_boundingRadius);
+    serializer.SerializeInt64(&radius);
+    // The streams' payloads follow here, while the array lives.
+    manager.Flush();
+    if (!reading || serializer.IsSkipping() || serializer.HasFailed())
+        return;
+    if (m_topology < TOPOLOGY_POINTLIST || m_topology > TOPOLOGY_LINESTRIP)
+    {
+        serializer.Fail("a geometry's topology is out of range");
+        m_topology = TOPOLOGY_TRIANGLELIST;
+        return;
+    }
+    m_boundingRadius = Common::FixedVector3::ToWorld(radius);
+    m_pDatas.clear();
+    SetStreams(uint32_t(streams.Count()), streams.Data());
     for (BufferReference* stream : m_pDatas)
         if (stream)
             stream->AddRef();
@@ -61,6 +107,7 @@ void Geometry::ReleaseStreams(Renderer& renderer)
         if (stream)
             renderer.ReleaseReference(stream);
     m_pDatas.clear();
+    m_pDeviceData.clear();
 }
 
 uint32_t Geometry::GetVertexCount() const

@@ -1,14 +1,20 @@
-// Geometry: a mesh's GPU streams (index and vertex buffer references) with its topology and
-// the flags the device layer draws by: indexed, skinned.
+// Geometry: a mesh's GPU streams (index and vertex buffer references) with its topology, its
+// bounds and the flags the device layer draws by: indexed, skinned, the special stream; and
+// the list of draw geometries that took a batch slot on it. Stored inside scene files.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "Common/Math/BoundingBox.h"
+#include "Common/Serialization/Serializer.h"
+
 namespace ZorRenderer
 {
 class BufferReference;
+class DrawGeometry;
 class Renderer;
+class SerializationManager;
 
 enum GeometryTopology : int32_t
 {
@@ -40,6 +46,9 @@ public:
     // Sets the topology and the streams (taking one count on each) and analyses them;
     // "Geometry already initialized" when the marker is set (and it goes on).
     void InstallStreams(const GeometryStreamList& list);
+    // Copies the stream pointers ("Stream already defined" when it has streams, and it goes
+    // on); no count is taken.
+    void SetStreams(uint32_t count, BufferReference* const* streams);
     // Releases every stream through the renderer.
     void ReleaseStreams(Renderer& renderer);
 
@@ -55,12 +64,29 @@ public:
     bool IsSkinned() const { return m_skinned != 0; }
     void SetBoundingRadius(float radius) { m_boundingRadius = radius; }
     float GetBoundingRadius() const { return m_boundingRadius; }
+    void SetBoundingBox(const Common::BoundingBox& box) { m_boundingBox = box; }
+    const Common::BoundingBox& GetBoundingBox() const { return m_boundingBox; }
+    bool HasSpecialStream() const { return m_specialStream != 0; }
+    BufferReference* GetSpecialStream() const { return m_pSpecialStream; }
+
+    // Topology, the stream count and array (each stream a buffer reference with its own
+    // payload), the bounding radius in fixed point. Reading refuses a topology outside 0-4
+    // and a stream count the stream cannot hold; a geometry read takes a count of each
+    // stream and analyses them. The bounding box is not stored.
+    void Serialize(Serializer serializer);
+    // A pooled geometry of the reading bucket; null without one.
+    static Geometry* MakeForRead(SerializationManager& manager, uint32_t classId);
 
     uint32_t m_batchKey = 0xFFFFFFFFu;
     int32_t m_initialised = 0;
     int32_t m_topology = TOPOLOGY_TRIANGLELIST;
     std::vector<BufferReference*> m_pDatas;
+    // What the device layer keeps per stream (null until then).
+    std::vector<void*> m_pDeviceData;
+    // The first draw geometry that took a batch slot here (linked through their next).
+    DrawGeometry* m_pInstances = nullptr;
     float m_boundingRadius = 0.0f;
+    Common::BoundingBox m_boundingBox;
 
 private:
     void AnalyseStreams();

@@ -139,7 +139,7 @@ void TextureHolder::Serialize(Serializer serializer)
         return;
     }
     Bucket* bucket = manager.GetBucket();
-    int32_t status = Bucket::TEXTURE_FOUND;
+    int32_t status = TextureLibrary::STATUS_FOUND;
     m_pTexture = bucket ? bucket->GetTexture(desc, &status) : nullptr;
     Touch();
     if (m_pTexture)
@@ -150,9 +150,9 @@ void TextureHolder::CountRead(SerializationManager& manager, int32_t status)
 {
     if (m_streamed)
     {
-        if (status == Bucket::TEXTURE_FOUND && m_pTexture->GetStreamingCount() == 0)
+        if (status == TextureLibrary::STATUS_FOUND && m_pTexture->GetStreamingCount() == 0)
             QueueStreamingUpdate(manager, m_pTexture, StreamingUpdate::Acquire);
-        else if (status == Bucket::TEXTURE_ALIAS)
+        else if (status == TextureLibrary::STATUS_ALIAS)
             QueueStreamingUpdate(manager, m_pTexture, StreamingUpdate::Refresh);
     }
     m_pTexture->AddStreamingReference();

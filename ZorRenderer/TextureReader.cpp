@@ -251,7 +251,8 @@ bool IsWholeLevel(const BufferReference& reference, const Region& destination, b
 // The block a level goes into: the caller's, or one from the render thread.
 BufferUpdatePtr TakeBlock(const LevelCopy& copy, const Region& destination, uint64_t bytes, uint32_t face)
 {
-    const bool volume = (copy.layout.resourceFlags & BBF_RESOURCE_VOLUME) != 0;
+    // The destination's kind decides: a 2D file level may fill one slice of a volume.
+    const bool volume = (copy.reference->m_flags & BBF_RESOURCE_VOLUME) != 0;
     if (bytes > 0xFFFFFFFFu)
         return nullptr;
     if (IsWholeLevel(*copy.reference, destination, volume))

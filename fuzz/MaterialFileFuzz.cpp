@@ -1,9 +1,11 @@
 // Fuzz target of the material readers: any bytes, in both byte orders, give a material (and
 // an abstract material) or a clean refusal. A material read holds a block as large as its
 // layout and only textures of the reading bucket.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "Common/Serialization/SerializationManager.h"
@@ -11,6 +13,7 @@
 #include "ZorRenderer/AbstractMaterial.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/Texture.h"
@@ -29,6 +32,23 @@ RenderThread& GetThread()
     return *s_thread;
 }
 
+// A bucket of one input: counted, so that the loads its textures start never release it to
+// deletion, and kept until those loads are gone.
+class InputBucket
+{
+public:
+    explicit InputBucket(const char* name) : m_bucket(GetThread(), 1, name) { m_bucket.AddRef(); }
+    ~InputBucket()
+    {
+        while (GetThread().GetLoadingThread().GetPendingLoads() != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    Bucket& Get() { return m_bucket; }
+
+private:
+    Bucket m_bucket;
+};
+
 template <typename Root> bool Read(Root& root, Bucket& bucket, const uint8_t* data, size_t size, int32_t swap)
 {
     std::vector<uint8_t> bytes(data, data + size);
@@ -41,7 +61,8 @@ template <typename Root> bool Read(Root& root, Bucket& bucket, const uint8_t* da
 // A material of three constants and two textures, and an abstract one, in both orders.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
-    Bucket bucket(GetThread(), 1, "Seeds");
+    InputBucket holder("Seeds");
+    Bucket& bucket = holder.Get();
     Material material;
     const InputElementDesc elements[] = {InputElementDesc::Make("COLOR", 116),
                                          InputElementDesc::Make("SCALE", 114),
@@ -62,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     for (const int32_t swap : {0, 1})
     {
-        Bucket bucket(GetThread(), 1, "Fuzz");
+        InputBucket holder("Fuzz");
+        Bucket& bucket = holder.Get();
         Material material;
         if (Read(material, bucket, data, size, swap))
         {

@@ -6,7 +6,7 @@ add_dependencies(${exe} test_lua_fixtures)
 # The sound, level and peer tests run on the built sample sheets, sounds, levels and scripts; the level
 # tests read the level tool's path lists too.
 target_link_libraries(${exe} PRIVATE LevelTool)
-foreach(data_target datasheets sample_sounds config_data sample_levels data_lua sample_effects)
+foreach(data_target datasheets sample_sounds config_data sample_levels data_lua sample_effects sample_textures)
   if(TARGET ${data_target})
     add_dependencies(${exe} ${data_target})
   endif()
@@ -16,3 +16,5 @@ add_dependencies(${exe} vorlund)
 target_compile_definitions(${exe} PRIVATE VORLUND_GAME_PATH="$<TARGET_FILE:vorlund>")
 find_package(X11 REQUIRED)
 target_link_libraries(${exe} PRIVATE X11::X11)
+# The picture tests decode the sample DXT textures with the DDS tool.
+target_link_libraries(${exe} PRIVATE DDSTool)

@@ -46,12 +46,6 @@ private:
     StopLog& m_log;
 };
 
-class NullClipmap : public Clipmap
-{
-public:
-    bool Compute(Bucket*) override { return true; }
-};
-
 // A started render thread on the null device, owned by the test so it can be destroyed.
 struct StartedThread
 {
@@ -206,7 +200,7 @@ TEST(RenderThreadStopTest, WorksDroppedAtTheStopGiveBackWhatTheyHold)
     texture.m_pRef = reference;
     texture.m_desc.SetPath("missing.dds");
     Link link;
-    NullClipmap clipmap;
+    Clipmap clipmap;
     std::atomic<int> destroyed{0};
     Gate render, loadingGate, processGate;
     started->HoldAll(render, loadingGate, processGate);

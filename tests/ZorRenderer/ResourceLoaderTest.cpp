@@ -70,21 +70,6 @@ std::string SmallDDS(uint32_t width)
     return std::string(file.begin(), file.end());
 }
 
-// A clipmap whose computation only records that it ran.
-class FakeClipmap : public Clipmap
-{
-public:
-    bool Compute(Bucket* bucket) override
-    {
-        m_pBucket = bucket;
-        m_computes.fetch_add(1);
-        return m_bResult;
-    }
-    std::atomic<int> m_computes{0};
-    Bucket* m_pBucket = nullptr;
-    bool m_bResult = true;
-};
-
 // The 128-byte header of a DDS file, then a few bytes of data.
 std::string DDSFile(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips, uint32_t flags,
                     const char* code, uint32_t caps2 = 0)
@@ -407,11 +392,13 @@ TEST_F(ResourceLoaderTest, AClipmapIsSetUpFromItsDDSHeaderAndComputedInTheDefaul
 {
     const std::string path = m_folder / "data/ground.dds";
     TestSupport::WriteFile(path, DDSFile(4096, 2048, 0, 13, 0x4, "DXT1"));
-    FakeClipmap clipmap;
+    Common::CLogCapture log;
+    Clipmap clipmap;
     clipmap.SetSourcePath(path.c_str());
     Bucket* bucket = m_thread->CreateBucket("Clipmaps");
+    const int defaultTextures = DefaultBucket()->GetTextureCount();
     bucket->LoadClipmap(&clipmap, 256);
-    ASSERT_TRUE(WaitUntil([&] { return clipmap.m_computes.load() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return clipmap.IsComputed(); }));
     Settle();
     EXPECT_EQ(clipmap.GetSourcePath(), path);
     EXPECT_EQ(clipmap.GetSourceWidth(), 4096u);
@@ -419,7 +406,10 @@ TEST_F(ResourceLoaderTest, AClipmapIsSetUpFromItsDDSHeaderAndComputedInTheDefaul
     EXPECT_EQ(clipmap.GetSourceMipCount(), 13u);
     EXPECT_EQ(uint32_t(clipmap.GetFormat()), Common::LoadOrdered<uint32_t>("DXT1", false));
     EXPECT_EQ(clipmap.GetWindowSize(), 256u);
-    EXPECT_EQ(clipmap.m_pBucket, DefaultBucket());
+    // Its two textures come from the default bucket; the header alone has no levels to upload.
+    EXPECT_EQ(DefaultBucket()->GetTextureCount(), defaultTextures + 2);
+    EXPECT_EQ(bucket->GetTextureCount(), 0);
+    EXPECT_TRUE(log.Contains("is shorter than the"));
     m_thread->DeleteBucket(bucket);
 }
 
@@ -432,7 +422,7 @@ TEST_F(ResourceLoaderTest, AClipmapWithoutASourceHeaderIsNeitherSetUpNorComputed
     struct Case
     {
         const char* file;
-        bool computed;
+        bool setUp;
         const char* logged;
     };
     const Case cases[] = {
@@ -443,16 +433,16 @@ TEST_F(ResourceLoaderTest, AClipmapWithoutASourceHeaderIsNeitherSetUpNorComputed
     for (const Case& c : cases)
     {
         log.Clear();
-        FakeClipmap clipmap;
-        clipmap.m_bResult = false;
+        Clipmap clipmap;
         const std::string path = m_folder / c.file;
         clipmap.SetSourcePath(path.c_str());
         spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
-        DefaultBucket()->LoadClipmap(&clipmap, 128);
+        // A window as large as the source leaves no level to compute.
+        DefaultBucket()->LoadClipmap(&clipmap, 512);
         Settle();
-        EXPECT_EQ(clipmap.m_computes.load(), c.computed ? 1 : 0) << c.file;
-        EXPECT_EQ(clipmap.GetWindowSize(), c.computed ? 128u : 0u) << c.file;
-        if (!c.computed)
+        EXPECT_FALSE(clipmap.IsComputed()) << c.file;
+        EXPECT_EQ(clipmap.GetWindowSize(), c.setUp ? 512u : 0u) << c.file;
+        if (!c.setUp)
         {
             EXPECT_TRUE(query->HasFailed()) << c.file;
         }
@@ -463,6 +453,7 @@ TEST_F(ResourceLoaderTest, AClipmapWithoutASourceHeaderIsNeitherSetUpNorComputed
     }
     // The volume source is reported and set up all the same; RGB reads as format 32.
     EXPECT_TRUE(asserts.Contains("Don't manage volume texture clipmap."));
+    EXPECT_TRUE(asserts.Contains("Wrong Clipmap parameters"));
 }
 
 TEST(DDSHeaderTest, FieldsAreReadAtTheirOffsets)

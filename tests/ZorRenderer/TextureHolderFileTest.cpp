@@ -70,7 +70,8 @@ protected:
             ASSERT_TRUE(FlushReleaseQueue(*m_thread));
         }
     }
-    static Bytes Pinned(bool publish, bool streamed)
+    // flag: the descriptor's flag byte (a texture the bucket makes carries 1).
+    static Bytes Pinned(bool publish, bool streamed, uint8_t flag = 0)
     {
         Bytes bytes;
         const char path[] = "3d/textures/moss.dds";
@@ -79,7 +80,7 @@ protected:
         bytes.insert(bytes.end(), path, path + sizeof(path));
         SerialTest::Put32(bytes, sizeof(name));
         bytes.insert(bytes.end(), name, name + sizeof(name));
-        bytes.push_back(0); // the descriptor's flag
+        bytes.push_back(flag); // the descriptor's flag
         bytes.push_back(publish ? 1 : 0);
         bytes.push_back(streamed ? 1 : 0);
         return bytes;
@@ -97,7 +98,7 @@ TEST_F(TextureHolderFileTest, TheStoredFormIsPinnedAndTheTextureComesFromTheBuck
     EXPECT_FALSE(holder.IsStreamed());
     EXPECT_STREQ(holder.GetHeldTexture()->m_desc.GetPath(), "3d/textures/moss.dds");
     EXPECT_EQ(holder.GetChangeCount(), 1u);
-    EXPECT_EQ(SerialTest::WriteBytes(holder), Pinned(true, false));
+    EXPECT_EQ(SerialTest::WriteBytes(holder), Pinned(true, false, 1));
     // A second holder of the path holds the same texture.
     TextureHolder again;
     ASSERT_TRUE(Read(again, Pinned(false, false)));

@@ -7,3 +7,5 @@ target_link_libraries(${exe} PRIVATE X11::X11)
 # The tree end-to-end test draws with the sample effects the effect tool builds.
 add_dependencies(${exe} sample_effects)
 target_link_libraries(${exe} PRIVATE DDSTool)
+# The sample textures and clipmap source the texture end-to-end tests load.
+add_dependencies(${exe} sample_textures)

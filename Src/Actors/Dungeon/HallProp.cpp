@@ -12,6 +12,7 @@
 #include "Src/Level/ElementPlacement.h"
 #include "Src/Level/LevelNode.h"
 #include "Src/Level/LevelNodeElement.h"
+#include "Src/Level/LevelNodeGroup.h"
 
 namespace Gnar
 {
@@ -35,7 +36,9 @@ void CHallProp::Serialize(ZorRenderer::Serializer s)
         Common::Vector3 position;
         if (!reading)
         {
-            std::snprintf(file, sizeof(file), "%s", m_pNode->GetName());
+            // The element's file: a level's hall prop is named apart from the file it loads.
+            const auto* element = dynamic_cast<const CLevelNodeGroup*>(m_pNode);
+            std::snprintf(file, sizeof(file), "%s", element ? element->GetFileName() : m_pNode->GetName());
             rotation = m_pNode->GetRotation();
             position = m_pNode->GetPosition();
         }

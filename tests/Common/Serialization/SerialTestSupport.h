@@ -16,11 +16,13 @@ namespace SerialTest
 {
 using Bytes = std::vector<uint8_t>;
 
-template <typename Root> Bytes WriteBytes(Root& root, int32_t swap = 0)
+// The bucket, when given, is the one the root's objects are written from or read into.
+template <typename Root> Bytes WriteBytes(Root& root, int32_t swap = 0, ZorRenderer::Bucket* bucket = nullptr)
 {
     ZorRenderer::IOSTreamMemory stream;
     stream.OpenWrite(nullptr);
     ZorRenderer::SerializationManager manager;
+    manager.SetBucket(bucket);
     EXPECT_TRUE(manager.SerializeRoot(root, &stream, 0, swap));
     stream.SwitchToReading();
     Bytes bytes(size_t(stream.GetSize()));
@@ -31,11 +33,13 @@ template <typename Root> Bytes WriteBytes(Root& root, int32_t swap = 0)
     return bytes;
 }
 
-template <typename Root> bool ReadBytes(Root& root, const Bytes& bytes, int32_t swap = 0)
+template <typename Root>
+bool ReadBytes(Root& root, const Bytes& bytes, int32_t swap = 0, ZorRenderer::Bucket* bucket = nullptr)
 {
     Bytes copy = bytes; // a stream over exactly these bytes: reading past them is caught
     ZorRenderer::IOSTreamExistingMemory stream(copy.data(), uint32_t(copy.size()), false, true);
     ZorRenderer::SerializationManager manager;
+    manager.SetBucket(bucket);
     return manager.SerializeRoot(root, &stream, 0, swap);
 }
 

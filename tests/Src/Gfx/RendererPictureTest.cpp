@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "ZorRenderer/Texture.h"
 #include "ZorRenderer/TextureDesc.h"
 #include "ZorRenderer/TextureHolder.h"
+#include "tools/dds/DDSWriter.h"
 
 using namespace ZorRenderer;
 using namespace RenderTest;
@@ -422,4 +425,34 @@ TEST_F(RendererPictureTest, FiveItemsOfOneMaterialDrawInstancedInOneCall)
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws.back(), 1u);
     EXPECT_EQ(mesh->GetCurrentTechnique(), uint32_t(Shader::TECHNIQUE_INSTANCED));
+}
+
+TEST_F(RendererPictureTest, TheSampleDxt1TextureShowsItsDecodedColours)
+{
+    Shader* mesh = LoadMesh();
+    ASSERT_TRUE(mesh->IsCompiled());
+    // The sample's four flat quadrants, as the DDS tool decodes its DXT1 blocks.
+    std::ifstream in(VORLUND_BINARY_DIR "/data/3d/textures/stone.dds", std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const DDSTool::Image decoded =
+        DDSTool::DecodeLevel(DDSTool::ReadLevel(file, 0, 0), DDSTool::Format::DXT1, 64, 64);
+    ASSERT_EQ(decoded.texels.size(), 64u * 64u);
+    const uint32_t colours[4] = {decoded.At(16, 16), decoded.At(48, 16), decoded.At(16, 48),
+                                 decoded.At(48, 48)};
+    Texture* texture =
+        Thread().GetDefaultBucket()->GetTexture(ZorRenderer::TextureDesc("3d/textures/stone.dds", "DIFFUSE"));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            OnRenderThread([] {});
+            return texture->IsReady();
+        }));
+    auto* holder = Held<TextureHolder>();
+    holder->SetTexture(texture, false, false);
+    const Matrix facing = Translation(-80, 0, 50);
+    DrawGeometry* draw = Draw(Square(100.0f), mesh, {SceneMaterial(facing), holder});
+    QuadOnScreen quad{30, 70, 130, 170, {}};
+    for (int q = 0; q < 4; ++q)
+        quad.colours[q] = Shade(colours[q], LightOf(facing));
+    EXPECT_EQ(RenderUntilShown([&] { Device().RenderImmediate(draw, nullptr); }, {quad}), "");
 }

@@ -336,6 +336,8 @@ TEST_F(SessionSaveTest, HallPropsComeBackWithTheirLightsPlacedAgainAndTheLightLi
     const Common::Vector3 place{150.0f, 0.0f, 250.0f};
     CLevelNodeElement* light = CreateElementInDungeon(World(), 1, "lights/torch_hall.xml", turn, place);
     ASSERT_NE(light, nullptr);
+    // As a level's hall prop is, the light is named apart from its file.
+    light->SetName("torch_hall_07");
     dungeon->RegisterHallProp(dungeon->GetGrid()->GetWidth() * 3 + 4, light);
     dungeon->RegisterHallProp(dungeon->GetGrid()->GetWidth() * 6 + 5, nullptr);
     ASSERT_EQ(dungeon->GetHallProps().Count(), 2);
@@ -349,7 +351,8 @@ TEST_F(SessionSaveTest, HallPropsComeBackWithTheirLightsPlacedAgainAndTheLightLi
     ASSERT_NE(lit.GetNode(), nullptr) << "a light is placed again from its file";
     EXPECT_NE(lit.GetNode(), light);
     EXPECT_EQ(lit.GetNode()->GetType(), CLevelNodeElement::kType);
-    EXPECT_STREQ(lit.GetNode()->GetName(), light->GetName());
+    EXPECT_STREQ(static_cast<const CLevelNodeElement*>(lit.GetNode())->GetFileName(),
+                 "lights/torch_hall.xml");
     EXPECT_EQ(lit.GetNode()->GetPosition(), light->GetPosition());
     EXPECT_EQ(lit.GetNode()->GetRotation(), light->GetRotation());
     EXPECT_EQ(Cells(lit), Cells(*dungeon->GetHallProps()[0]));
