@@ -21,6 +21,7 @@
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Dungeon/Quest.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/QuietSessionHost.h"
@@ -164,6 +165,14 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     Gnar::CDungeonScenario scenario;
     scenario.SetBuildRestriction(1, 2, 90);
     seeds.Add("scenario", std::string(1, char(PieceScenario)) + Written(scenario));
+    const int32_t main = scenario.StartQuest(Gnar::QuestMain, "QUEST_MAIN", "MainQuestScript");
+    scenario.AddQuestObjective(main, "OBJ_ONE", "OBJ_ONE_DETAILS", "ObjectiveOne");
+    const uint8_t red[3] = {200, 10, 10};
+    scenario.AddPlayerToQuest(main, "Player", red);
+    const int32_t side = scenario.StartQuest(Gnar::QuestSecondary, "QUEST_SIDE", "");
+    scenario.AddQuestObjective(side, "OBJ_SIDE", "", "");
+    scenario.SetObjectiveCounter(side, 1, "1/3");
+    seeds.Add("scenario-quests", std::string(1, char(PieceScenario)) + Written(scenario));
     Gnar::CRepairRequest repair;
     seeds.Add("repair", std::string(1, char(PieceRepair)) + Written(repair));
     Gnar::CTransportRequest transport(4, 1, 30);
@@ -251,7 +260,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Gnar::CDungeonScenario scenario;
         Read(scenario, data, size);
-        scenario.DeliverClick(0, 0, 0, 0); // no coroutine is held after a read
+        scenario.ResumeWaitForClick(0, 0, 0, 0); // no coroutine is held after a read
+        scenario.EndDialog();
+        // The quests read are whole: every line can be found and changed by its id.
+        for (const auto& entry : scenario.GetSubQuests())
+            for (const auto& line : entry.value->GetObjectives())
+                scenario.SetObjectiveCounter(entry.key, line.key, "x");
+        if (const Gnar::CQuest* quest = scenario.GetMainQuest())
+            scenario.AddQuestObjective(quest->GetId(), "added", "", "");
         break;
     }
     case PieceRepair:

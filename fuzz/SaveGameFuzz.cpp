@@ -10,7 +10,11 @@
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/Quest.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -75,6 +79,20 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     for (int i = 0; i < 2; ++i)
         world.Step(50.0f);
     seeds.Add("dungeon", SessionTest::SavedWorldBytes(world));
+    // The scenario layer: fog-of-war points of both teams and quests with lines.
+    CActorCentralZone* central = world.GetCentralZone();
+    central->AddFowPoint(Common::FixedVector3::FromVector3({100.0f, 100.0f, 0.0f}), 1 << 30, 1);
+    central->AddFowPoint(Common::FixedVector3::FromVector3({300.0f, 100.0f, 0.0f}), 1 << 29, 2);
+    if (CActorPlayerDungeon* player = world.GetPlayerDungeon(1))
+    {
+        CDungeonScenario& scenario = *player->GetScenario();
+        const int32_t quest = scenario.StartQuest(QuestMain, "QUEST_MAIN", "MainQuest");
+        scenario.AddQuestObjective(quest, "OBJECTIVE", "DETAILS", "OnObjective");
+        scenario.SetObjectiveCounter(quest, 1, "0/2");
+        scenario.StartQuest(QuestSecondary, "QUEST_SIDE", "");
+    }
+    world.Step(50.0f);
+    seeds.Add("scenario", SessionTest::SavedWorldBytes(world));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

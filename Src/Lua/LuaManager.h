@@ -116,6 +116,17 @@ public:
     void RegisterCoroutine(lua_State* thread, CLuaCoroutine* record);
     void UnregisterCoroutine(CLuaCoroutine* record);
     CLuaCoroutine* FindCoroutine(lua_State* thread) const;
+    // The coroutine of that id in the table, null for an unknown id or an ended coroutine.
+    CLuaCoroutine* GetCoroutineById(int32_t id) const
+    {
+        return id >= 0 && id < m_aCoroutines.Count() ? m_aCoroutines[id] : nullptr;
+    }
+    // The same on the running script host, null without one.
+    static CLuaCoroutine* FindCoroutineById(int32_t id)
+    {
+        const CLuaManager* lua = GetInstance();
+        return lua ? lua->GetCoroutineById(id) : nullptr;
+    }
     // Whether any thread is still registered as a coroutine.
     bool HasCoroutines() const { return m_coroutinesByThread.Count() != 0; }
     // Empties the coroutine table and starts the coroutine ids at 0 again (a new game world).

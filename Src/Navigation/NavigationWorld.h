@@ -28,8 +28,8 @@ public:
     virtual int32_t GetGatewayCell(int32_t dungeon, int32_t target) = 0;
     // True once the central zone has created its fog of war, until it ends.
     virtual bool IsFogOfWarCreated() = 0;
-    // The central zone's fog-of-war record of player; null when there is none.
-    virtual CPlayerFogOfWar* GetFogOfWar(int32_t player) = 0;
+    // The central zone's fog-of-war record of a team; null when there is none.
+    virtual CPlayerFogOfWar* GetFogOfWar(int32_t team) = 0;
 
     // The character with generic id id, or null.
     virtual CActorCharacter* FindCharacter(uint16_t id) = 0;

@@ -31,8 +31,8 @@ bool IsFogCreated()
 }
 } // namespace
 
-CPlayerFogOfWar::CPlayerFogOfWar(int8_t player, float minX, float minY, float maxX, float maxY)
-    : m_fMinX(minX), m_fMinY(minY), m_fMaxX(maxX), m_fMaxY(maxY), m_iPlayer(player),
+CPlayerFogOfWar::CPlayerFogOfWar(int8_t team, float minX, float minY, float maxX, float maxY)
+    : m_fMinX(minX), m_fMinY(minY), m_fMaxX(maxX), m_fMaxY(maxY), m_iTeam(team),
       m_pExplored(std::make_unique<uint8_t[]>(kPlaneBytes))
 {
     std::memset(m_pExplored.get(), kFog, kPlaneBytes);
@@ -53,6 +53,8 @@ void CPlayerFogOfWar::MoveInlineToOverflow(const SFogCircle* circles)
 
 void CPlayerFogOfWar::AddCircle(float x, float y, float radius)
 {
+    if (GetCircleTotal() >= kSuspiciousCircles)
+        Common::ShowAssert("WTF : suspicious high number of units in fow");
     const SFogCircle circle{x, y, radius};
     if (m_iCircleCount < kInlineCircles)
     {
@@ -80,8 +82,6 @@ const SFogCircle* CPlayerFogOfWar::GetCircles() const
 void CPlayerFogOfWar::FinishRebuild()
 {
     const int32_t count = GetCircleTotal();
-    if (count > kSuspiciousCircles)
-        Common::ShowAssert("WTF : suspicious high number of units in fow");
     if (count > 0 && m_iVisionOff == 0)
     {
         uint8_t seen[kPlaneBytes];

@@ -1,6 +1,6 @@
-// CPlayerFogOfWar: one player's fog of war over the central zone: the covered rectangle, the
-// vision circles his units and vision points cast, rebuilt every step, and the explored plane
-// stamped from them in the step, so the lockstep rules ask the same fog on every peer.
+// CPlayerFogOfWar: one team's fog of war over the central zone: the covered rectangle, the
+// vision circles its units and fog-of-war points cast, rebuilt every step, and the explored
+// plane stamped from them in the step, so the lockstep rules ask the same fog on every peer.
 #pragma once
 
 #include <cstdint>
@@ -15,19 +15,20 @@ class CPlayerFogOfWar
 {
 public:
     static constexpr int32_t kInlineCircles = 128;
-    // More circles than this in one rebuild is suspicious (still stamped).
-    static constexpr int32_t kSuspiciousCircles = 511;
+    // Adding a circle to this many or more is suspicious (it is still added).
+    static constexpr int32_t kSuspiciousCircles = 512;
     // The explored plane: kPlaneSide rows of kPlaneSide bytes, 255 fog, 0 fully explored.
     static constexpr int32_t kPlaneSide = 128;
     static constexpr uint8_t kFog = 255;
 
-    CPlayerFogOfWar(int8_t player, float minX, float minY, float maxX, float maxY);
+    CPlayerFogOfWar(int8_t team, float minX, float minY, float maxX, float maxY);
     CPlayerFogOfWar(const CPlayerFogOfWar&) = delete;
     CPlayerFogOfWar& operator=(const CPlayerFogOfWar&) = delete;
 
     // Start of a rebuild: no circles (the overflow keeps its memory).
     void ClearCircles();
-    // Adds a circle: inline while there are at most 128, then all in the overflow.
+    // Adds a circle: inline while there are at most 128, then all in the overflow; "WTF :
+    // suspicious high number of units in fow" first when 512 or more are stored.
     void AddCircle(float x, float y, float radius);
     // Reserves room for 128 more overflow circles and appends the given 128 in order.
     void MoveInlineToOverflow(const SFogCircle* circles);
@@ -50,7 +51,7 @@ public:
     const uint8_t* GetExploredPlane() const { return m_pExplored.get(); }
     // The plane as a save restores it.
     uint8_t* GetExploredPlane() { return m_pExplored.get(); }
-    int8_t GetPlayer() const { return m_iPlayer; }
+    int8_t GetTeam() const { return m_iTeam; }
     bool IsChanged() const { return m_bChanged; }
     void SetChanged(bool changed) { m_bChanged = changed; }
     // Non-zero: the player's vision is not stamped.
@@ -66,7 +67,7 @@ private:
     SFogCircle m_aInline[kInlineCircles];
     CFogCircleArray m_overflow;
     int32_t m_iCircleCount = 0; // above 128: every circle is in the overflow
-    int8_t m_iPlayer;
+    int8_t m_iTeam;
     std::unique_ptr<uint8_t[]> m_pExplored;
 };
 } // namespace Gnar

@@ -48,7 +48,7 @@ int32_t ZoneDistanceSquared(const CNavMap& grid, const CNavZone& a, const CNavZo
     return dx * dx + dy * dy;
 }
 
-bool FindZonePath(int32_t fogPlayer, int32_t dungeon, int32_t start, int32_t goal,
+bool FindZonePath(int32_t fogTeam, int32_t dungeon, int32_t start, int32_t goal,
                   Common::TArray<CNavZone*>* list, bool closedGoalAllowed)
 {
     INavigationWorld* world = GetNavigationWorld();
@@ -56,7 +56,7 @@ bool FindZonePath(int32_t fogPlayer, int32_t dungeon, int32_t start, int32_t goa
     if (!grid)
         return false;
     const uint32_t stamp = ++s_uZoneSearchCounter;
-    const CPlayerFogOfWar* fog = (dungeon == 0 && fogPlayer != 0) ? world->GetFogOfWar(fogPlayer) : nullptr;
+    const CPlayerFogOfWar* fog = (dungeon == 0 && fogTeam != 0) ? world->GetFogOfWar(fogTeam) : nullptr;
     CNavZone* startZone = grid->GetZone(start);
     CNavZone* goalZone = grid->GetZone(goal);
     if (!startZone || !goalZone)
@@ -124,25 +124,25 @@ bool FindZonePath(int32_t fogPlayer, int32_t dungeon, int32_t start, int32_t goa
     return found;
 }
 
-bool FindZonePathAcrossDungeons(int32_t fogPlayer, int32_t source, int32_t start, int32_t target,
-                                int32_t goal, Common::TArray<CNavZone*>* list, bool closedGoalAllowed)
+bool FindZonePathAcrossDungeons(int32_t fogTeam, int32_t source, int32_t start, int32_t target, int32_t goal,
+                                Common::TArray<CNavZone*>* list, bool closedGoalAllowed)
 {
     if (start == 0)
         return true;
     if (source == target)
-        return FindZonePath(fogPlayer, source, start, goal, list, closedGoalAllowed);
+        return FindZonePath(fogTeam, source, start, goal, list, closedGoalAllowed);
     INavigationWorld* world = GetNavigationWorld();
     const CNavMap* sourceGrid = world ? world->GetDungeonGrid(source) : nullptr;
     const CNavMap* targetGrid = world ? world->GetDungeonGrid(target) : nullptr;
     if (!sourceGrid || !targetGrid)
         return false;
     const CNavCell* exit = sourceGrid->GetCell(world->GetGatewayCell(source, target));
-    if (!exit || !FindZonePath(fogPlayer, source, start, exit->m_iZone, list, closedGoalAllowed))
+    if (!exit || !FindZonePath(fogTeam, source, start, exit->m_iZone, list, closedGoalAllowed))
         return false;
     const int32_t entry = world->GetGatewayCell(target, source);
     const CNavCell* arrival = targetGrid->IsInside(0, 0) && entry >= 0 && entry < targetGrid->GetCellCount()
                                   ? targetGrid->GetCell(entry)
                                   : nullptr;
-    return arrival && FindZonePath(fogPlayer, target, arrival->m_iZone, goal, list, closedGoalAllowed);
+    return arrival && FindZonePath(fogTeam, target, arrival->m_iZone, goal, list, closedGoalAllowed);
 }
 } // namespace Gnar

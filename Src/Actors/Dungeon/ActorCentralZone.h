@@ -1,23 +1,25 @@
 // CActorCentralZone: dungeon 0 of the game world, the ground between the player dungeons. It
-// registers the gateway rooms that lead into the player dungeons (the k-th into dungeon k + 1),
-// runs "StartScenario" and holds the fog-of-war records, one per player from 1, once they are
-// created. Its fog-of-war points, the gateways' paint and its animated tiles come with the
-// zone's scenario layer.
+// registers the gateway rooms that lead into the player dungeons (the k-th into dungeon k + 1,
+// painted in player k's colour), runs "StartScenario", holds the fog-of-war records, one per
+// team, rebuilt from its units and the scripts' fog-of-war points after every step.
 #pragma once
 
-#include <memory>
-#include <vector>
-
+#include "Common/Math/FixedVector3.h"
+#include "Common/Utils/Map.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 
 namespace Gnar
 {
+class CFowPoint;
 class CPlayerFogOfWar;
 
 class CActorCentralZone : public CActorDungeon
 {
 public:
     static constexpr const char* kStartFunction = "StartScenario";
+    static constexpr float kUnitVisionRadius = 1200.0f;
+    static constexpr int32_t kGatewayPaintTiles = 10;
+    static constexpr const char* kGatewayPaintGroup = "ColourGroup";
 
     explicit CActorCentralZone(CActorSession& session);
     ~CActorCentralZone() override;
@@ -26,7 +28,14 @@ public:
     // Set-up from the scenario's own dungeon sheet: the colour of team 0, dungeon 0 with
     // every clan's nodes of its level, team 0.
     bool Init(const CDataSheet_DungeonInfo* info);
-    // Appends the room to the gateways.
+    // Deletes the fog-of-war points and records, then the base's rooms.
+    void DeleteRooms() override;
+    // A named room node becomes a room of the zone under its cell's zone; the room of that
+    // zone is activated (nothing while a save is read: the rooms come from it).
+    void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag) override;
+    // The base step, then the vision rebuild of every fog record.
+    void Step(float stepMs) override;
+    // Paints the room's "ColourGroup" tiles in player k's colour, then appends it.
     void SetGatewayRoom(uint16_t roomId) override;
     // The gateway cell of the room registered for player dungeon 1..gateways (0 when the
     // room is gone); "index out of range" and 0 for any other index.
@@ -37,23 +46,41 @@ public:
     bool CharacterCanChangeDungeon(const CActorCharacter* character, int32_t dungeon) const override;
     // Runs "StartScenario" with the dungeon index under the root coroutine.
     bool Start() override;
-    // The base body, then the fog-of-war points (none yet: a count of 0), the next point id
-    // and the gateway room ids.
+    // The base body, then the fog-of-war points, the next point id and the gateway room ids;
+    // a read repaints the gateways.
     void Serialize(ZorRenderer::Serializer s) override;
-    // One record per player index 1..players over the rectangle; "Fow already created" when
-    // done twice.
-    void CreateFogOfWar(int32_t players, float minX, float minY, float maxX, float maxY);
+
+    // One record per team of the player dungeons (one in a campaign) over the rectangle; "Fow
+    // already created" when done twice. A second record of a team replaces the first.
+    void CreateFogOfWar(float minX, float minY, float maxX, float maxY);
     bool IsFogOfWarCreated() const { return m_bFogCreated; }
-    // The record of a player; "No fog of war??" when there is none.
-    CPlayerFogOfWar* GetFogOfWar(int32_t player) const;
+    // The record of a team; "No fog of war??" and null when there is none.
+    CPlayerFogOfWar* GetFogOfWar(int32_t team) const;
+    // The same without the message.
+    CPlayerFogOfWar* FindFogOfWar(int32_t team) const;
+    const Common::TMap<int8_t, CPlayerFogOfWar*>& GetFogRecords() const { return m_kFog; }
+
+    // A script's vision point of a team; its id (ids are never reused within a game).
+    int32_t AddFowPoint(const Common::FixedVector3& centre, int64_t radius, int8_t team);
+    // Nothing for an unknown id.
+    void RemoveFowPoint(int32_t id);
+    const Common::TMap<int32_t, CFowPoint*>& GetFowPoints() const { return m_kFowPoints; }
+    int32_t GetNextFowPointId() const { return m_iNextFowPointId; }
     const Common::TArray<uint16_t>& GetGatewayRooms() const { return m_aGatewayRooms; }
 
 private:
     using CActorDungeon::Init;
 
+    void PaintGateway(int32_t player, uint16_t roomId) const;
+    void RebuildVision();
+    void DeleteFowPoints();
+    void DeleteFogRecords();
+    void SerializeFowPoints(ZorRenderer::Serializer& s);
+
+    Common::TMap<int32_t, CFowPoint*> m_kFowPoints; // owned
     int32_t m_iNextFowPointId = 1;
     Common::TArray<uint16_t> m_aGatewayRooms;
-    std::vector<std::unique_ptr<CPlayerFogOfWar>> m_kFog;
+    Common::TMap<int8_t, CPlayerFogOfWar*> m_kFog; // owned
     bool m_bFogCreated = false;
 };
 } // namespace Gnar

@@ -202,6 +202,18 @@ void CActorDungeon::PlaceLevelRooms(bool isNew)
     }
 }
 
+CNavCell* CActorDungeon::GetRoomAnchorCell(const CLevelNode& node) const
+{
+    // A room node stands on the corner of its origin cell: the cell's centre lies this offset,
+    // turned with the node, behind it.
+    constexpr Common::Vector3 kCornerOffset{-50.0f, -50.0f, 0.0f};
+    const CNavMap* grid = GetGrid();
+    if (!grid)
+        return nullptr;
+    const Common::Vector3 corner = node.GetRotation().RotateVector(kCornerOffset);
+    return grid->PositionToCell(Common::FixedVector3::FromVector3(node.GetPosition().Minus(corner)));
+}
+
 // Rooms.
 
 void CActorDungeon::AddRoom(CActorRoom* room, uint16_t id)

@@ -36,6 +36,7 @@ class CLevelNode;
 class CLevelNodeDungeon;
 class CLuaCoroutine;
 class CLuaParams;
+class CNavCell;
 class CNavMap;
 struct NetSyncCrcs;
 struct NodeTransform;
@@ -103,6 +104,9 @@ public:
     // (AddLevelRoom); isNew is set at set-up and clear when the dungeon is read from a save.
     void PlaceLevelRooms(bool isNew);
 
+    // The cell a room node's room is anchored on: the node's position less its corner offset
+    // (-50, -50, 0) turned with the node; null off the grid.
+    CNavCell* GetRoomAnchorCell(const CLevelNode& node) const;
     // Rooms by id; the dungeon owns them. kNewRoomId takes a new zone of the grid as the id;
     // adding under a held id replaces (and deletes) the room there. A gateway room is also
     // registered as the dungeon's gateway.

@@ -151,6 +151,8 @@ void CActorPlayerDungeon::ReleaseOwned()
         m_pSpells->Shutdown();
     delete m_pSpells;
     m_pSpells = nullptr;
+    if (m_pScenarioState)
+        m_pScenarioState->Clear();
     delete m_pScenarioState;
     m_pScenarioState = nullptr;
 }
@@ -635,10 +637,7 @@ void CActorPlayerDungeon::StopCutScene(int32_t coroutineId)
         return;
     StartQueuedCutScene();
     const int32_t waiting = m_aCutSceneQueue[0].first;
-    const CLuaManager* lua = CLuaManager::GetInstance();
-    CLuaCoroutine* coroutine = lua && waiting >= 0 && waiting < lua->GetCoroutines().Count()
-                                   ? lua->GetCoroutines()[waiting]
-                                   : nullptr;
+    CLuaCoroutine* coroutine = CLuaManager::FindCoroutineById(waiting);
     if (!coroutine)
     {
         Common::ShowAssert("Null pointer");

@@ -15,10 +15,6 @@ namespace Gnar
 {
 namespace
 {
-// A room node stands on the corner of its origin cell: the cell's centre lies this offset, turned
-// with the node, behind it.
-constexpr Common::Vector3 kCornerOffset{-50.0f, -50.0f, 0.0f};
-
 // The turn of the node about the parent's up axis in whole degrees, 0 to 359.
 int32_t TurnDegrees(const Common::Quaternion& parentRotation, const Common::Quaternion& rotation)
 {
@@ -48,12 +44,7 @@ int32_t RoomAngleOfTurn(int32_t degrees)
 void CActorPlayerDungeon::AddLevelRoom(CLevelNode* node, const Common::Quaternion& parentRotation, bool flag)
 {
     auto* room = dynamic_cast<CLevelNodeRoom*>(node);
-    const CNavMap* grid = GetGrid();
-    if (!room || !grid)
-        return;
-    const Common::Vector3 corner = room->GetRotation().RotateVector(kCornerOffset);
-    CNavCell* cell =
-        grid->PositionToCell(Common::FixedVector3::FromVector3(room->GetPosition().Minus(corner)));
+    CNavCell* cell = room ? GetRoomAnchorCell(*room) : nullptr;
     if (!cell)
         return;
     CRoomBuildRequest request(&GetSession(), GetIndex(), true);

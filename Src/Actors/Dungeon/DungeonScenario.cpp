@@ -1,98 +1,379 @@
-// The scenario state: build restriction, the wait for a click and the dialogue.
+// The scenario state: dialogs, the wait for a click, the build restriction, the quests and the
+// quest script, and their saved record.
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 
+#include <string>
+
+#include "Common/Assert.h"
 #include "Common/Serialization/Serializer.h"
+#include "Common/Utils/StringBuffer.h"
+#include "Src/Actors/Dungeon/Quest.h"
+#include "Src/Actors/Dungeon/QuestObjective.h"
+#include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Gfx/Decal.h"
 #include "Src/Lua/LuaCoroutine.h"
+#include "Src/Lua/LuaManager.h"
+#include "Src/Lua/LuaParams.h"
+#include "ZorGui/System.h"
 
 namespace Gnar
 {
-void CDungeonScenario::Step(float stepMs)
+namespace
 {
-    if (m_pSession)
-        m_pSession->Trace("Scenario::Step", stepMs);
+// A quest entry on the stream: its key and its object reference.
+constexpr uint64_t kQuestEntryBytes = 12;
+
+// The localized text of a key, the key itself without one.
+const char* LocalizedText(const char* key)
+{
+    ZorGui::System* gui = ZorGui::System::GetInstance();
+    const char* text = gui ? gui->GetStringTable().GetText(key) : nullptr;
+    return text ? text : key;
+}
+} // namespace
+
+CDungeonScenario::~CDungeonScenario()
+{
+    StopQuestScript();
+    Clear();
 }
 
-void CDungeonScenario::Serialize(ZorRenderer::Serializer s)
+bool CDungeonScenario::IsLocal() const
 {
-    s.SerializeByte(&m_iDungeon);
-    s.SerializeInt(&m_iRestrictedRoom);
-    s.SerializeInt(&m_iRestrictedCell);
-    s.SerializeInt(&m_iRestrictedAngle);
-    s.SerializeInt(&m_iClickWait);
-    s.SerializeInt(&m_iDialogWait);
+    return m_pSession && m_pSession->GetLocalDungeonIndex() == m_iDungeon;
 }
+
+void CDungeonScenario::Step(float stepMs)
+{
+    if (m_pQuestCoroutine)
+        m_pQuestCoroutine->Update(&stepMs);
+    if (!(m_fDialogTimer > 0.0f))
+        return;
+    m_fDialogTimer -= stepMs * 0.001f;
+    if (m_fDialogTimer <= 0.0f)
+        EndDialog();
+}
+
+void CDungeonScenario::Clear()
+{
+    DeleteDecal();
+    DeleteQuests();
+}
+
+void CDungeonScenario::DeleteQuests()
+{
+    delete m_pMainQuest;
+    m_pMainQuest = nullptr;
+    for (auto& entry : m_kSubQuests)
+        delete entry.value;
+    m_kSubQuests.Clear();
+}
+
+void CDungeonScenario::DeleteDecal()
+{
+    delete m_pRestrictionDecal;
+    m_pRestrictionDecal = nullptr;
+}
+
+// Dialogs -------------------------------------------------------------------------------------
+
+bool CDungeonScenario::PlayDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count,
+                                  float seconds, int32_t voice, CLuaCoroutine* waiting, const char* talker)
+{
+    const char* text = LocalizedText(key ? key : "");
+    if (values && count > 0)
+    {
+        // Through the typed formatter: a conversion in a text never reads past the values.
+        const std::string formatted = ZorGui::TextFormat::Format(text, values, count);
+        Common::CopyBounded(m_szDialogText, formatted.c_str());
+        text = m_szDialogText;
+    }
+    m_iDialogVoice = voice;
+    if (IsLocal())
+        m_pSession->GetHost().ShowScenarioDialog(text, talker ? talker : "");
+    if (!(seconds > 0.0f))
+        return false;
+    m_fDialogTimer = seconds;
+    m_bDialogActive = true;
+    if (!waiting)
+    {
+        m_iDialogCoroutine = kNone;
+        return false;
+    }
+    m_iDialogCoroutine = waiting->GetId();
+    waiting->SetWaitTimer(-1.0f);
+    waiting->SetWaitCount(waiting->GetWaitCount() + 1);
+    waiting->SetResumeFlag(false);
+    return true;
+}
+
+void CDungeonScenario::HideDialog()
+{
+    if (IsLocal())
+        m_pSession->GetHost().HideScenarioDialog();
+    if (m_iDialogVoice != kNone)
+    {
+        if (m_pSession)
+            m_pSession->GetHost().StopVoice(m_iDialogVoice);
+        m_iDialogVoice = kNone;
+    }
+    m_bDialogActive = false;
+    m_fDialogTimer = 0.0f;
+}
+
+void CDungeonScenario::EndDialog()
+{
+    if (!m_bDialogActive)
+        return;
+    if (CLuaCoroutine* waiting = CLuaManager::FindCoroutineById(m_iDialogCoroutine))
+    {
+        waiting->SetWaitCount(waiting->GetWaitCount() - 1);
+        waiting->SetWaitTimer(0.0f);
+        waiting->SetResumeFlag(true);
+    }
+    m_iDialogCoroutine = kNone;
+    HideDialog();
+}
+
+// Wait for a click ------------------------------------------------------------------------------
+
+void CDungeonScenario::WaitForClick(int32_t coroutine, int16_t target, int32_t kind, int32_t value)
+{
+    CancelWaitForClick();
+    m_iWaitCoroutine = coroutine;
+    m_iWaitTarget = target;
+    m_iWaitKind = kind;
+    m_iWaitValue = value;
+}
+
+void CDungeonScenario::CancelWaitForClick()
+{
+    if (m_iWaitCoroutine == kNone)
+        return;
+    if (CLuaCoroutine* waiting = CLuaManager::FindCoroutineById(m_iWaitCoroutine))
+        waiting->ReleaseThread();
+    m_iWaitCoroutine = kNone;
+}
+
+void CDungeonScenario::ResumeWaitForClick(uint8_t b, int32_t i1, int16_t s, int32_t i2)
+{
+    const int32_t id = m_iWaitCoroutine;
+    m_iWaitCoroutine = kNone;
+    CLuaCoroutine* waiting = id != kNone ? CLuaManager::FindCoroutineById(id) : nullptr;
+    if (!waiting)
+        return;
+    waiting->SetWaitCount(waiting->GetWaitCount() - 1);
+    const int32_t values[4] = {static_cast<int8_t>(b), i1, i2, s};
+    waiting->SetPendingReturns(4, values);
+    waiting->Resume();
+}
+
+// Build restriction ---------------------------------------------------------------------------
 
 void CDungeonScenario::SetBuildRestriction(int32_t room, int32_t cell, int32_t angle)
 {
     m_iRestrictedRoom = room;
     m_iRestrictedCell = cell;
+    if (room == kNone)
+    {
+        if (cell == kNone)
+            DeleteDecal();
+        m_iRestrictedAngle = angle;
+        return;
+    }
     m_iRestrictedAngle = angle;
 }
 
 void CDungeonScenario::RemoveBuildRestriction()
 {
-    SetBuildRestriction(kNone, kNone, kNone);
+    DeleteDecal();
+    m_iRestrictedRoom = kNone;
+    m_iRestrictedCell = kNone;
+    m_iRestrictedAngle = kNone;
 }
 
-void CDungeonScenario::WaitForClick(int32_t coroutine, CLuaCoroutine* record)
+// Quests --------------------------------------------------------------------------------------
+
+CQuest* CDungeonScenario::FindQuest(int32_t questId) const
 {
-    m_iClickWait = coroutine;
-    m_pClickWait = record;
+    if (m_pMainQuest && m_pMainQuest->GetId() == questId)
+        return m_pMainQuest;
+    CQuest* const* found = m_kSubQuests.Find(questId);
+    return found ? *found : nullptr;
 }
 
-void CDungeonScenario::DeliverClick(int32_t dungeon, int32_t cell, int32_t orderKind, int32_t extra)
+int32_t CDungeonScenario::StartQuest(int32_t type, const char* title, const char* scriptFunction)
 {
-    if (m_iClickWait <= 0)
+    if (type == QuestMain && m_pMainQuest)
+    {
+        ENGINE_ASSERT(false, "Main quest already started");
+        return kNone;
+    }
+    const int32_t id = m_iNextQuestId++;
+    CQuest* quest = new CQuest(type == QuestMain ? QuestMain : QuestSecondary, id, title, scriptFunction);
+    if (type == QuestMain)
+        m_pMainQuest = quest;
+    else
+        m_kSubQuests.Set(id, quest);
+    return id;
+}
+
+void CDungeonScenario::StopQuest(int32_t questId)
+{
+    if (m_pMainQuest && m_pMainQuest->GetId() == questId)
+    {
+        delete m_pMainQuest;
+        m_pMainQuest = nullptr;
         return;
-    if (m_pSession)
-        m_pSession->Trace("Scenario::DeliverClick", static_cast<float>(cell));
-    CLuaCoroutine* waiting = m_pClickWait;
-    m_iClickWait = -1;
-    m_pClickWait = nullptr;
-    if (!waiting)
+    }
+    CQuest* const* found = m_kSubQuests.Find(questId);
+    if (!found)
         return;
-    const int32_t values[4] = {dungeon, cell, extra, orderKind};
-    waiting->SetPendingReturns(4, values);
-    waiting->Resume();
+    CQuest* quest = *found;
+    m_kSubQuests.Remove(questId);
+    delete quest;
 }
 
-void CDungeonScenario::CancelWaitForClick()
+int32_t CDungeonScenario::AddQuestObjective(int32_t questId, const char* text, const char* details,
+                                            const char* callback)
 {
-    CLuaCoroutine* waiting = m_pClickWait;
-    m_iClickWait = 0;
-    m_pClickWait = nullptr;
-    if (waiting)
-        waiting->Resume();
+    CQuest* quest = FindQuest(questId);
+    if (!quest)
+    {
+        ENGINE_ASSERT(false, "Quest not found");
+        return kNone;
+    }
+    return quest->AddObjective(CQuestObjective::MakeObjective(text, details, callback));
 }
 
-void CDungeonScenario::ShowDialog(int32_t coroutine, CLuaCoroutine* record)
+int32_t CDungeonScenario::AddPlayerToQuest(int32_t questId, const char* playerName, const uint8_t colour[3])
 {
-    m_iDialogWait = coroutine;
-    m_pDialogWait = record;
-    m_bDialogShown = true;
-    m_bDialogSkipped = false;
+    CQuest* quest = FindQuest(questId);
+    if (!quest)
+    {
+        ENGINE_ASSERT(false, "Quest not found");
+        return kNone;
+    }
+    return quest->AddObjective(CQuestObjective::MakePlayerLine(playerName, colour));
 }
 
-void CDungeonScenario::SkipDialog()
+void CDungeonScenario::UpdateQuestObjective(int32_t questId, int32_t objectiveId, const char* text)
 {
-    if (!m_bDialogShown)
+    const CQuest* quest = FindQuest(questId);
+    if (CQuestObjective* objective = quest ? quest->FindObjective(objectiveId) : nullptr)
+        objective->SetText(text);
+}
+
+void CDungeonScenario::SetObjectiveCounter(int32_t questId, int32_t objectiveId, const char* counter)
+{
+    const CQuest* quest = FindQuest(questId);
+    if (CQuestObjective* objective = quest ? quest->FindObjective(objectiveId) : nullptr)
+        objective->SetCounter(counter);
+}
+
+void CDungeonScenario::RemoveQuestObjective(int32_t questId, int32_t objectiveId)
+{
+    if (CQuest* quest = FindQuest(questId))
+        quest->RemoveObjective(objectiveId);
+}
+
+void CDungeonScenario::RunQuestScript(int32_t questId, int32_t objectiveIndex)
+{
+    StopQuestScript();
+    const CQuest* quest = FindQuest(questId);
+    if (!quest || !m_pSession)
         return;
-    m_bDialogSkipped = true;
-    m_bDialogShown = false;
-    if (m_pDialogWait)
-        m_pDialogWait->SetResumeFlag(true);
+    const char* function = quest->GetScriptFunction();
+    if (objectiveIndex != -1)
+    {
+        const auto& objectives = quest->GetObjectives();
+        if (objectiveIndex < 0 || objectiveIndex >= objectives.Count())
+            return;
+        function = objectives[objectiveIndex].value->GetCallback();
+    }
+    m_pQuestCoroutine = new CLuaCoroutine;
+    TLuaParams<int32_t> params(m_pSession->GetLocalDungeonIndex());
+    m_pSession->GetHost().StartScriptCoroutine(function, &params, m_pQuestCoroutine);
 }
 
-void CDungeonScenario::EndDialog()
+void CDungeonScenario::StopQuestScript()
 {
-    if (m_pSession)
-        m_pSession->Trace("Scenario::EndDialog");
-    CLuaCoroutine* waiting = m_pDialogWait;
-    m_bDialogShown = false;
-    m_iDialogWait = 0;
-    m_pDialogWait = nullptr;
-    if (waiting)
-        waiting->SetResumeFlag(true);
+    if (!m_pQuestCoroutine)
+        return;
+    m_pQuestCoroutine->ReleaseThread();
+    delete m_pQuestCoroutine;
+    m_pQuestCoroutine = nullptr;
+}
+
+// Save record ---------------------------------------------------------------------------------
+
+void CDungeonScenario::Serialize(ZorRenderer::Serializer s)
+{
+    const bool reading = s.IsReading();
+    s.SerializeByte(&m_iDungeon);
+    s.SerializeInteger(&m_iRestrictedRoom);
+    s.SerializeInteger(&m_iRestrictedCell);
+    s.SerializeInteger(&m_iRestrictedAngle);
+    bool hasDecal = m_pRestrictionDecal != nullptr;
+    s.SerializeBool(&hasDecal);
+    s.SerializeInteger(&m_iWaitCoroutine);
+    s.SerializeInteger(&m_iWaitKind);
+    s.SerializeInteger(&m_iWaitValue);
+    s.SerializeInteger(&m_iNextQuestId);
+    if (s.HasFailed())
+        return;
+    if (reading && (m_iNextQuestId < 1 || m_iWaitCoroutine < kNone))
+        return s.Fail("a scenario's next quest id or waiting coroutine is out of range");
+    SerializeQuests(s);
+    CActorGui* gui = m_pSession ? m_pSession->GetHost().GetGuiActor() : nullptr;
+    if (gui)
+        gui->SerializeRecord(s);
+    else
+        CActorGui::SerializeDetached(s);
+    if (reading && !s.HasFailed() && hasDecal)
+        SetBuildRestriction(m_iRestrictedRoom, m_iRestrictedCell, m_iRestrictedAngle);
+}
+
+void CDungeonScenario::SerializeQuests(ZorRenderer::Serializer& s)
+{
+    const bool reading = s.IsReading();
+    if (reading)
+        DeleteQuests();
+    auto& quests = m_kSubQuests.Elements();
+    {
+        ZorRenderer::Serializer scope = s; // the quests' records follow their references
+        scope.SerializeOwnedPointer(&m_pMainQuest);
+        int32_t count = quests.Count();
+        scope.SerializeInteger(&count);
+        if (reading)
+        {
+            if (s.HasFailed() || !s.GetManager().CheckCount(count, kQuestEntryBytes, sizeof(quests[0])))
+                return;
+            quests.Reserve(count);
+            for (int32_t i = 0; i < count; ++i)
+                quests.Add();
+        }
+        for (int32_t i = 0; i < quests.Count() && !s.HasFailed(); ++i)
+        {
+            scope.SerializeInteger(&quests[i].key);
+            scope.SerializeOwnedPointer(&quests[i].value);
+        }
+    }
+    if (!reading || s.HasFailed())
+        return;
+    if (m_pMainQuest && (m_pMainQuest->GetType() != QuestMain || m_pMainQuest->GetId() >= m_iNextQuestId))
+        return s.Fail("a scenario's main quest is no main quest below the next quest id");
+    for (int32_t i = 0; i < quests.Count(); ++i)
+    {
+        const CQuest* quest = quests[i].value;
+        const int32_t key = quests[i].key;
+        if (!quest || quest->GetType() != QuestSecondary || quest->GetId() != key)
+            return s.Fail("a scenario's secondary quest is missing or holds another id");
+        if (key >= m_iNextQuestId || (i > 0 && !(quests[i - 1].key < key)) ||
+            (m_pMainQuest && m_pMainQuest->GetId() == key))
+            return s.Fail("a scenario's quest ids are not ascending below the next quest id");
+    }
 }
 } // namespace Gnar

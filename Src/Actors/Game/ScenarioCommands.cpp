@@ -36,26 +36,22 @@ bool CNetCommandSendClickForWait::Execute()
     const CNavMap* grid = CCommandWorld::GetGrid(world.GetDungeon(m_kData.m_uClickedDungeon));
     if (!grid || (m_kData.m_iCellIndex != 0 && !CCommandWorld::IsCellIndexInGrid(grid, m_kData.m_iCellIndex)))
         return true;
-    scenario->DeliverClick(m_kData.m_uClickedDungeon, m_kData.m_iCellIndex, m_kData.m_uOrderKind,
-                           m_kData.m_iExtra);
+    scenario->ResumeWaitForClick(m_kData.m_uClickedDungeon, m_kData.m_iCellIndex,
+                                 static_cast<int16_t>(m_kData.m_uOrderKind), m_kData.m_iExtra);
     return true;
 }
 
 bool CNetCommandSkipDialog::Execute()
 {
     if (CDungeonScenario* scenario = ScenarioOf(CCommandWorld(*this), m_kData.m_uDungeon))
-        scenario->SkipDialog();
+        scenario->EndDialog();
     return true;
 }
 
 bool CNetCommandResumeCoroutine::Execute()
 {
     // Needs no running game. The index comes from a peer: both ends are checked.
-    const CLuaManager* lua = CLuaManager::GetInstance();
-    const int32_t index = m_kData.m_iCoroutine;
-    if (!lua || index < 0 || index >= lua->GetCoroutines().Count())
-        return true;
-    if (CLuaCoroutine* coroutine = lua->GetCoroutines()[index])
+    if (CLuaCoroutine* coroutine = CLuaManager::FindCoroutineById(m_kData.m_iCoroutine))
         coroutine->Resume();
     return true;
 }

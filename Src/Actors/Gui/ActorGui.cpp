@@ -1,4 +1,4 @@
-// CActorGui: the start and shut-down of the GUI actor.
+// CActorGui: the start and shut-down of the GUI actor, and its own save record (its HUD toggles).
 #include "Src/Actors/Gui/ActorGui.h"
 
 #include <cstdio>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Logger.h"
+#include "Common/Serialization/Serializer.h"
 
 #include "Src/SteamAPI/SteamAPI.h"
 #include "ZorGui/Imageset.h"
@@ -55,5 +56,22 @@ void CActorGui::Shutdown()
     CStateMachine::Shutdown();
     if (ZorGui::System* system = ZorGui::System::GetInstance())
         system->DeleteBucket();
+}
+
+void CActorGui::SerializeToggles(ZorRenderer::Serializer& s, bool (&toggles)[kHudToggles])
+{
+    for (bool& toggle : toggles)
+        s.SerializeBool(&toggle);
+}
+
+void CActorGui::SerializeRecord(ZorRenderer::Serializer& s)
+{
+    SerializeToggles(s, m_abHudToggles);
+}
+
+void CActorGui::SerializeDetached(ZorRenderer::Serializer& s)
+{
+    bool toggles[kHudToggles] = {};
+    SerializeToggles(s, toggles);
 }
 } // namespace Gnar

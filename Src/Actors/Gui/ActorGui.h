@@ -8,6 +8,11 @@
 #include "Src/Game/GameControlsListener.h"
 #include "Src/Game/StateMachine.h"
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 class CChatBox;
@@ -40,7 +45,22 @@ public:
     // The OK message box the scripts open.
     CMsgBoxOk& GetMsgBoxOk() { return m_kMsgBoxOk; }
 
+    // The six HUD toggles the scenario's record carries, written in every state.
+    static constexpr int kHudToggles = 6;
+    bool GetHudToggle(int index) const { return index >= 0 && index < kHudToggles && m_abHudToggles[index]; }
+    void SetHudToggle(int index, bool on)
+    {
+        if (index >= 0 && index < kHudToggles)
+            m_abHudToggles[index] = on;
+    }
+    void SerializeRecord(ZorRenderer::Serializer& s);
+    // The same six bytes without a GUI actor (a headless world): read ones are dropped.
+    static void SerializeDetached(ZorRenderer::Serializer& s);
+
 private:
+    static void SerializeToggles(ZorRenderer::Serializer& s, bool (&toggles)[kHudToggles]);
+
+    bool m_abHudToggles[kHudToggles] = {};
     CChatBox* m_pChatBox = nullptr;
     CScenarioHud* m_pScenarioHud = nullptr;
     CMsgBoxOk m_kMsgBoxOk;

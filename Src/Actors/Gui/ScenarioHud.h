@@ -1,5 +1,6 @@
 // CScenarioHud: the scenario screen of the in-game interface. This small form keeps the in-game
-// event labels it is given, newest last; their display comes with the in-game interface.
+// event labels it is given, newest last, and the dialog panel's text; their display comes with
+// the in-game interface.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,17 @@ public:
     const std::vector<std::string>& GetEvents() const { return m_texts; }
     const std::vector<SEvent>& GetEventLabels() const { return m_events; }
 
+    // The dialog panel: the text with its talker, until it is hidden.
+    void ShowDialog(const char* text, const char* talker);
+    void HideDialog() { m_bDialogShown = false; }
+    bool IsDialogShown() const { return m_bDialogShown; }
+    const std::string& GetDialogText() const { return m_dialogText; }
+    const std::string& GetDialogTalker() const { return m_dialogTalker; }
+
 private:
+    std::string m_dialogText;
+    std::string m_dialogTalker;
+    bool m_bDialogShown = false;
     std::vector<std::string> m_texts;
     std::vector<SEvent> m_events;
 };

@@ -265,7 +265,7 @@ void CActorSession::CreateDungeons(const CDataSheet_Scenario& scenario)
     if (m_iLocalDungeon <= 0)
         Common::ShowAssert("Didn't Find a Dungeon for Displaying?");
     const SBounds bounds = ComputeBounds();
-    central->CreateFogOfWar(players, bounds.m_fMinX, bounds.m_fMinY, bounds.m_fMaxX, bounds.m_fMaxY);
+    central->CreateFogOfWar(bounds.m_fMinX, bounds.m_fMinY, bounds.m_fMaxX, bounds.m_fMaxY);
     CreateLinkObject();
 }
 
@@ -691,10 +691,10 @@ bool CActorSession::IsFogOfWarCreated()
     return central && central->IsFogOfWarCreated();
 }
 
-CPlayerFogOfWar* CActorSession::GetFogOfWar(int32_t player)
+CPlayerFogOfWar* CActorSession::GetFogOfWar(int32_t team)
 {
     const CActorCentralZone* central = GetCentralZone();
-    return central ? central->GetFogOfWar(player) : nullptr;
+    return central ? central->GetFogOfWar(team) : nullptr;
 }
 
 CActorCharacter* CActorSession::FindCharacter(uint16_t id)

@@ -186,7 +186,7 @@ public:
     int32_t GetDungeonTeam(int32_t dungeon) override;
     int32_t GetGatewayCell(int32_t dungeon, int32_t target) override;
     bool IsFogOfWarCreated() override;
-    CPlayerFogOfWar* GetFogOfWar(int32_t player) override;
+    CPlayerFogOfWar* GetFogOfWar(int32_t team) override;
     CActorCharacter* FindCharacter(uint16_t id) override;
     CNavCell* GetCharacterCell(const CActorCharacter* character) override;
     int32_t GetCharacterZone(const CActorCharacter* character) override;

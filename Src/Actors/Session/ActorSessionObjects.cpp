@@ -397,8 +397,10 @@ void CActorSession::StopMegaCutScene()
         while (dynamic_cast<CStateCameraFollow*>(camera->GetCurrentState()))
             camera->PopState();
     m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateLastBase, 0));
-    if (CActorPlayerDungeon* local = dynamic_cast<CActorPlayerDungeon*>(GetDungeon(m_iLocalDungeon)))
-        local->EndDialogue();
+    // Every player's dialog ends alike on every peer: its end resumes a script coroutine.
+    for (int32_t player = 1; player <= m_uPlayerCount; ++player)
+        if (CActorPlayerDungeon* dungeon = GetPlayerDungeon(player))
+            dungeon->EndDialogue();
 }
 
 void CActorSession::StartMegaCutScene()
@@ -407,8 +409,10 @@ void CActorSession::StartMegaCutScene()
     m_host.ClearInGameTexts();
     m_host.StopSoundCategory(kDialogueSoundCategory);
     m_host.StopSoundCategory(kVoiceSoundCategory);
-    if (CActorPlayerDungeon* local = dynamic_cast<CActorPlayerDungeon*>(GetDungeon(m_iLocalDungeon)))
-        local->EndDialogue();
+    // Every player's dialog ends alike on every peer: its end resumes a script coroutine.
+    for (int32_t player = 1; player <= m_uPlayerCount; ++player)
+        if (CActorPlayerDungeon* dungeon = GetPlayerDungeon(player))
+            dungeon->EndDialogue();
     LogMessage(LOG_POS, "All Text removed");
     m_bMegaCutScenePending = 0;
     const int32_t index = StartCutSceneZone(m_szMegaZoneName, m_szMegaText);

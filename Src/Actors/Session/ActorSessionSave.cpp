@@ -178,8 +178,7 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
         if (CActorCentralZone* central = GetCentralZone())
         {
             const SBounds bounds = ComputeBounds();
-            central->CreateFogOfWar(m_uPlayerCount, bounds.m_fMinX, bounds.m_fMinY, bounds.m_fMaxX,
-                                    bounds.m_fMaxY);
+            central->CreateFogOfWar(bounds.m_fMinX, bounds.m_fMinY, bounds.m_fMaxX, bounds.m_fMaxY);
         }
         CreateLinkObject();
     }
@@ -451,22 +450,28 @@ void CActorSession::SerializeFogOfWar(ZorRenderer::Serializer& s)
     if (s.HasFailed())
         return;
     const CActorCentralZone* central = GetCentralZone();
-    int32_t records = 0;
-    if (central && central->IsFogOfWarCreated())
-        while (records < m_uPlayerCount && central->GetFogOfWar(records + 1))
-            ++records;
+    const int32_t records = central && central->IsFogOfWarCreated() ? central->GetFogRecords().Count() : 0;
     int32_t count = records;
     s.SerializeInteger(&count);
     if (s.HasFailed())
         return;
     if (s.IsReading() && count != records)
     {
-        s.Fail("the fog of war has another number of players");
+        s.Fail("the fog of war has another number of teams");
         return;
     }
-    for (int32_t player = 1; player <= count && !s.HasFailed(); ++player)
+    // Each record's team, then its explored plane.
+    for (int32_t i = 0; i < count && !s.HasFailed(); ++i)
     {
-        s.GetManager().TransferBytes(central->GetFogOfWar(player)->GetExploredPlane(), kFogPlaneBytes);
+        int8_t team = central->GetFogRecords()[i].key;
+        s.SerializeByte(&team);
+        CPlayerFogOfWar* fog = s.HasFailed() ? nullptr : central->FindFogOfWar(team);
+        if (!fog)
+        {
+            s.Fail("the fog of war of a team that has no record");
+            return;
+        }
+        s.GetManager().TransferBytes(fog->GetExploredPlane(), kFogPlaneBytes);
     }
 }
 

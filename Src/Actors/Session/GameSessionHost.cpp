@@ -87,6 +87,39 @@ bool CGameSessionHost::IsGuiInPlay()
     return gui && dynamic_cast<const CStateGuiPlay*>(gui->GetCurrentState()) != nullptr;
 }
 
+CActorGui* CGameSessionHost::GetGuiActor()
+{
+    return m_gameActor.GetGuiActor();
+}
+
+int32_t CGameSessionHost::GetGuiGameplayState()
+{
+    const CActorGui* gui = m_gameActor.GetGuiActor();
+    const auto* play = gui ? dynamic_cast<const CStateGuiPlay*>(gui->GetCurrentState()) : nullptr;
+    return play ? play->GetGameplayState() : -1;
+}
+
+void CGameSessionHost::ShowScenarioDialog(const char* text, const char* talker)
+{
+    const CActorGui* gui = m_gameActor.GetGuiActor();
+    if (CScenarioHud* hud = gui ? gui->GetScenarioHud() : nullptr)
+        hud->ShowDialog(text, talker);
+}
+
+void CGameSessionHost::HideScenarioDialog()
+{
+    const CActorGui* gui = m_gameActor.GetGuiActor();
+    if (CScenarioHud* hud = gui ? gui->GetScenarioHud() : nullptr)
+        hud->HideDialog();
+}
+
+void CGameSessionHost::StopVoice(int32_t channel)
+{
+    CGameSound* sound = m_game.GetSound();
+    if (CSoundManagerImpl* manager = sound ? sound->GetSoundManager() : nullptr)
+        manager->StopChannel(channel);
+}
+
 int32_t CGameSessionHost::GetMemberCount()
 {
     return m_gameActor.GetScenarioMemberCount();

@@ -48,6 +48,11 @@ public:
     void SetCutSceneFlag(bool running) override { m_bCutScene = running; }
     bool IsCutSceneRunning() const { return m_bCutScene; }
     bool IsGuiInPlay() override;
+    void ShowScenarioDialog(const char* text, const char* talker) override;
+    void HideScenarioDialog() override;
+    void StopVoice(int32_t channel) override;
+    CActorGui* GetGuiActor() override;
+    int32_t GetGuiGameplayState() override;
     void ClearInGameTexts() override {}
     void ClearPanelDisplayFlags() override {}
     void SetAmbientColour(const Common::Vector3&) override {}

@@ -28,6 +28,7 @@ namespace Gfx
 class CWorld;
 }
 class CActorCamera;
+class CActorGui;
 class CActorCharacter;
 class CActorDungeon;
 class CActorSession;
@@ -144,6 +145,15 @@ public:
                                     const Common::FixedVector3& /*position*/)
     {
     }
+    // The local player's scenario dialog on the HUD (nothing without one), and the voice
+    // channel a dialog speaks on.
+    virtual void ShowScenarioDialog(const char* /*text*/, const char* /*talker*/) {}
+    virtual void HideScenarioDialog() {}
+    virtual void StopVoice(int32_t /*channel*/) {}
+    // The GUI actor whose record the scenario saves; null without one.
+    virtual CActorGui* GetGuiActor() { return nullptr; }
+    // The gameplay state of the interface's play state, -1 outside play.
+    virtual int32_t GetGuiGameplayState() { return -1; }
     // The local player's profile, whose model replacements change what units look like here
     // (never what they do); null without one.
     virtual const CProfile* GetProfile() { return nullptr; }

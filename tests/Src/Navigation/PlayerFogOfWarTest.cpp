@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Common/Assert.h"
 #include "Src/Navigation/FogCircleArray.h"
@@ -148,12 +150,13 @@ TEST_F(PlayerFogOfWarTest, ASmallCircleNeverClearsMoreThanItsOwnCentre)
 TEST_F(PlayerFogOfWarTest, TooManyCirclesAreSuspiciousButStamped)
 {
     Common::CAssertCapture asserts;
-    for (int i = 0; i < 511; ++i)
+    for (int i = 0; i < 512; ++i)
         m_fog.AddCircle(100.0f, 100.0f, 1000.0f);
     m_fog.FinishRebuild();
-    EXPECT_EQ(asserts.Count(), 0u);
+    EXPECT_EQ(asserts.Count(), 0u) << "512 circles stored";
     m_fog.AddCircle(6400.0f, 6400.0f, 1000.0f);
     m_fog.FinishRebuild();
-    EXPECT_TRUE(asserts.Contains("WTF : suspicious high number of units in fow"));
+    EXPECT_EQ(asserts.Messages(), std::vector<std::string>{"WTF : suspicious high number of units in fow"});
+    EXPECT_EQ(m_fog.GetCircleTotal(), 513) << "the circle is still added";
     EXPECT_EQ(Explored(64, 64), 0);
 }

@@ -17,7 +17,11 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonScripts.h"
+#include "Src/Actors/Dungeon/FowPoint.h"
+#include "Src/Actors/Dungeon/Quest.h"
+#include "Src/Actors/Dungeon/QuestObjective.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/Sheets/DataSheet_Trap.h"
@@ -125,6 +129,17 @@ protected:
         CActorDungeon& east = *world.GetDungeon(2);
         CActorCentralZone& central = *world.GetCentralZone();
         CNavMap& grid = *west.GetGrid();
+        // The scenario layer: a removed and two kept fog-of-war points, and quests with lines.
+        central.RemoveFowPoint(
+            central.AddFowPoint(Common::FixedVector3::FromVector3({1.0f, 2.0f, 0.0f}), 5, 1));
+        central.AddFowPoint(Common::FixedVector3::FromVector3({100.0f, 200.0f, 0.0f}), 1 << 30, 1);
+        central.AddFowPoint(Common::FixedVector3::FromVector3({300.0f, 200.0f, 0.0f}), 1 << 29, 2);
+        CDungeonScenario& scenario = *west.GetScenario();
+        const int32_t main = scenario.StartQuest(QuestMain, "QUEST_MAIN", "MainQuest");
+        scenario.AddQuestObjective(main, "OBJECTIVE", "DETAILS", "OnObjective");
+        scenario.AddQuestObjective(main, "SECOND", "", "");
+        scenario.SetObjectiveCounter(main, 2, "1/4");
+        scenario.StartQuest(QuestSecondary, "QUEST_SIDE", "");
         auto room = [&](CActorDungeon& dungeon, int32_t type, int32_t x, int32_t y)
         {
             CActorRoom* made = TestSupport::MakeTestRoomAt(world, dungeon.GetIndex(), "kitchen.room", type,
@@ -266,6 +281,17 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
     EXPECT_EQ(west.GetProps().Count(), 1);
     EXPECT_EQ(west.GetProps()[0]->GetAngle(), 90 + 90);
     EXPECT_EQ(read.GetCentralZone()->GetGatewayRooms().Count(), 1);
+    const CActorCentralZone& central = *read.GetCentralZone();
+    ASSERT_EQ(central.GetFowPoints().Count(), 2);
+    EXPECT_EQ(central.GetFowPoints()[0].key, 2);
+    EXPECT_EQ(central.GetFowPoints()[1].value->GetTeam(), 2);
+    EXPECT_EQ(central.GetNextFowPointId(), 4);
+    const CDungeonScenario& scenario = *west.GetScenario();
+    ASSERT_NE(scenario.GetMainQuest(), nullptr);
+    EXPECT_EQ(scenario.GetMainQuest()->GetObjectives().Count(), 2);
+    EXPECT_STREQ(scenario.GetMainQuest()->FindObjective(2)->GetCounter(), "1/4");
+    EXPECT_EQ(scenario.GetSubQuests().Count(), 1);
+    EXPECT_EQ(scenario.GetNextQuestId(), 3);
     EXPECT_NE(west.GetGateway(), 0);
     ASSERT_NE(west.GetRootCoroutine(), nullptr);
     EXPECT_EQ(west.GetRootCoroutine()->GetChildren().Count(), 1) << "the watch goes on";

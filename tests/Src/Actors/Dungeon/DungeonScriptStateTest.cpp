@@ -1,6 +1,5 @@
-// The scenario state, the spell book and the crafter of a player dungeon: build restriction,
-// the click and dialogue waits and the values a click resumes its script with, cooldowns and
-// casting, craft orders with their progress notices and package unlocks.
+// The spell book and the crafter of a player dungeon: cooldowns and casting, craft orders with
+// their progress notices and package unlocks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +9,6 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
-#include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -21,105 +19,11 @@ using namespace Gnar;
 
 namespace
 {
-// A script thread whose function records the values it is resumed with in the global "got".
-class CRecordingThread
-{
-public:
-    CRecordingThread() : m_pLua(luaL_newstate())
-    {
-        luaL_dostring(m_pLua, "function record(a, b, c, d) if a == nil then got = '' "
-                              "else got = a .. ',' .. b .. ',' .. c .. ',' .. d end end");
-        lua_State* thread = lua_newthread(m_pLua);
-        m_iRef = luaL_ref(m_pLua, LUA_REGISTRYINDEX);
-        lua_getglobal(thread, "record");
-        m_coroutine.SetThread(thread, m_iRef);
-    }
-    ~CRecordingThread() { lua_close(m_pLua); }
-    CLuaCoroutine& Coroutine() { return m_coroutine; }
-    std::string Got()
-    {
-        lua_getglobal(m_pLua, "got");
-        const char* text = lua_tostring(m_pLua, -1);
-        std::string got = text ? text : "<not run>";
-        lua_pop(m_pLua, 1);
-        return got;
-    }
-
-private:
-    lua_State* m_pLua;
-    int m_iRef = 0;
-    CLuaCoroutine m_coroutine;
-};
-
 class DungeonScriptStateTest : public SessionTest::CSessionTest
 {
 protected:
     void SetUp() override { InitWorld(); }
 };
-
-TEST_F(DungeonScriptStateTest, TheBuildRestrictionIsSetAndRemovedWhole)
-{
-    CDungeonScenario scenario(m_pSession.get(), 1);
-    EXPECT_EQ(scenario.GetRestrictedRoom(), -1);
-    EXPECT_EQ(scenario.GetRestrictedCell(), -1);
-    EXPECT_EQ(scenario.GetRestrictedAngle(), -1);
-    scenario.SetBuildRestriction(4, 230, 90);
-    EXPECT_EQ(scenario.GetRestrictedRoom(), 4);
-    EXPECT_EQ(scenario.GetRestrictedCell(), 230);
-    EXPECT_EQ(scenario.GetRestrictedAngle(), 90);
-    EXPECT_EQ(SerialTest::WriteBytes(scenario),
-              SerialTest::Stream({{1, 1}, {4, 4}, {230, 4}, {90, 4}, {0, 4}, {0, 4}}));
-    scenario.RemoveBuildRestriction();
-    EXPECT_EQ(scenario.GetRestrictedRoom(), -1);
-    EXPECT_EQ(scenario.GetRestrictedCell(), -1);
-    EXPECT_EQ(scenario.GetRestrictedAngle(), -1);
-}
-
-TEST_F(DungeonScriptStateTest, AClickResumesTheWaitingScriptWithDungeonCellExtraAndKindOnce)
-{
-    CRecordingThread thread;
-    CDungeonScenario scenario(m_pSession.get(), 1);
-    scenario.DeliverClick(1, 55, 2, 9);
-    EXPECT_EQ(thread.Got(), "<not run>") << "nobody waits";
-    scenario.WaitForClick(3, &thread.Coroutine());
-    EXPECT_EQ(scenario.GetClickWait(), 3);
-    scenario.DeliverClick(1, 55, 2, 9);
-    EXPECT_EQ(thread.Got(), "1,55,9,2");
-    EXPECT_EQ(scenario.GetClickWait(), -1);
-    scenario.DeliverClick(2, 56, 2, 9);
-    EXPECT_EQ(thread.Got(), "1,55,9,2") << "the wait is over";
-}
-
-TEST_F(DungeonScriptStateTest, CancellingTheWaitResumesTheScriptWithoutAClick)
-{
-    CRecordingThread thread;
-    CDungeonScenario scenario(m_pSession.get(), 1);
-    scenario.WaitForClick(4, &thread.Coroutine());
-    scenario.CancelWaitForClick();
-    EXPECT_EQ(thread.Got(), "");
-    EXPECT_EQ(scenario.GetClickWait(), 0);
-}
-
-TEST_F(DungeonScriptStateTest, ASkippedOrEndedDialogueLetsItsScriptGoOn)
-{
-    CLuaCoroutine waiting;
-    CDungeonScenario scenario(m_pSession.get(), 1);
-    scenario.SkipDialog();
-    EXPECT_FALSE(scenario.WasDialogSkipped()) << "no dialogue shown";
-    scenario.ShowDialog(2, &waiting);
-    EXPECT_TRUE(scenario.IsDialogShown());
-    scenario.SkipDialog();
-    EXPECT_TRUE(scenario.WasDialogSkipped());
-    EXPECT_FALSE(scenario.IsDialogShown());
-    EXPECT_TRUE(waiting.GetResumeFlag());
-
-    CLuaCoroutine ended;
-    scenario.ShowDialog(5, &ended);
-    scenario.EndDialog();
-    EXPECT_FALSE(scenario.IsDialogShown());
-    EXPECT_FALSE(scenario.WasDialogSkipped());
-    EXPECT_TRUE(ended.GetResumeFlag());
-}
 
 class DungeonSpellsTest : public DungeonScriptStateTest
 {

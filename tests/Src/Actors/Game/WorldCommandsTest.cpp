@@ -445,7 +445,7 @@ TEST_F(WorldCommandsTest, CraftsTrapsClicksAndUpgrades)
     EXPECT_EQ(W().GetDungeon(1)->GetTrapIds().Count(), 0);
 
     CDungeonScenario& scenario = *Dungeon(1).GetScenario();
-    scenario.WaitForClick(5, nullptr);
+    scenario.WaitForClick(5, 0, 0, 0);
     Run<CNetCommandSendClickForWait>({1, 2, 4, Grid(2).GetCellCount(), 0});
     EXPECT_EQ(scenario.GetClickWait(), 5) << "a cell past the clicked grid";
     Run<CNetCommandSendClickForWait>({1, 2, 4, Grid(2).GetCellCount() - 1, 0});
