@@ -47,6 +47,8 @@ bool CDungeonScenario::IsLocal() const
 
 void CDungeonScenario::Step(float stepMs)
 {
+    if (m_pSession)
+        m_pSession->Trace("Scenario::Step", stepMs);
     if (m_pQuestCoroutine)
         m_pQuestCoroutine->Update(&stepMs);
     if (!(m_fDialogTimer > 0.0f))
