@@ -193,9 +193,9 @@ void CActorCentralZone::Serialize(ZorRenderer::Serializer s)
     if (m_iNextFowPointId < 1 ||
         (m_kFowPoints.Count() != 0 && m_kFowPoints[m_kFowPoints.Count() - 1].key >= m_iNextFowPointId))
         return s.Fail("a fog-of-war point id is not below the next point id");
-    const int32_t players = GetSession().GetPlayerCount();
-    if (m_aGatewayRooms.Count() > players)
-        return s.Fail("the central zone has more gateways than players");
+    // The world's player count is read after its dungeons: the bound is the player slots.
+    if (m_aGatewayRooms.Count() > kMaxGateways)
+        return s.Fail("the central zone has more gateways than player slots");
     for (int32_t player = 0; player < m_aGatewayRooms.Count(); ++player)
         PaintGateway(player, m_aGatewayRooms[player]);
 }
@@ -215,6 +215,9 @@ void CActorCentralZone::SerializeFowPoints(ZorRenderer::Serializer& s)
             if (s.HasFailed() || !s.GetManager().CheckCount(count, kFowPointEntryBytes, sizeof(points[0])))
                 return;
             DeleteFowPoints();
+            // A failed run frees the points it made: the map lets go of them first.
+            s.AddUndo(&m_kFowPoints,
+                      [](void* map) { static_cast<Common::TMap<int32_t, CFowPoint*>*>(map)->Clear(); });
             points.Reserve(count);
             for (int32_t i = 0; i < count; ++i)
                 points.Add();

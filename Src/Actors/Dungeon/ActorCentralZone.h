@@ -20,6 +20,8 @@ public:
     static constexpr float kUnitVisionRadius = 1200.0f;
     static constexpr int32_t kGatewayPaintTiles = 10;
     static constexpr const char* kGatewayPaintGroup = "ColourGroup";
+    // One gateway per player slot.
+    static constexpr int32_t kMaxGateways = 4;
 
     explicit CActorCentralZone(CActorSession& session);
     ~CActorCentralZone() override;

@@ -47,6 +47,8 @@ bool CDungeonScenario::IsLocal() const
 
 void CDungeonScenario::Step(float stepMs)
 {
+    if (m_pSession)
+        m_pSession->Trace("Scenario::Step", stepMs);
     if (m_pQuestCoroutine)
         m_pQuestCoroutine->Update(&stepMs);
     if (!(m_fDialogTimer > 0.0f))
@@ -351,6 +353,9 @@ void CDungeonScenario::SerializeQuests(ZorRenderer::Serializer& s)
         {
             if (s.HasFailed() || !s.GetManager().CheckCount(count, kQuestEntryBytes, sizeof(quests[0])))
                 return;
+            // A failed run frees the quests it made: the map lets go of them first.
+            s.AddUndo(&m_kSubQuests,
+                      [](void* map) { static_cast<Common::TMap<int32_t, CQuest*>*>(map)->Clear(); });
             quests.Reserve(count);
             for (int32_t i = 0; i < count; ++i)
                 quests.Add();

@@ -80,6 +80,9 @@ void CQuest::Serialize(ZorRenderer::Serializer s)
             if (s.HasFailed() || !s.GetManager().CheckCount(count, kObjectiveEntryBytes, sizeof(lines[0])))
                 return;
             DeleteObjectives();
+            // A failed run frees the lines it made: the map lets go of them first.
+            s.AddUndo(&m_kObjectives,
+                      [](void* map) { static_cast<Common::TMap<int32_t, CQuestObjective*>*>(map)->Clear(); });
             lines.Reserve(count);
             for (int32_t i = 0; i < count; ++i)
                 lines.Add();
