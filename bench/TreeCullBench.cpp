@@ -32,7 +32,8 @@ struct Scene
     {
         shader.SetName("Mesh", "", 1);
         geometry.SetBoundingRadius(1.0f);
-        camera.SetPerspective(1.5f, 1.0f, 1.0f, 4000.0f);
+        camera.SetPerspective(1.0f, 85.943665f, 1.0f, 4000.0f);
+        camera.SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, true);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> across(-1500.0f, 1500.0f);
         std::uniform_real_distribution<float> along(10.0f, 3000.0f);

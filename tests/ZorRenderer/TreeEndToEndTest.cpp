@@ -135,7 +135,8 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
     octree.AdoptLink(nullptr, &behind);
 
     Camera camera;
-    camera.SetPerspective(1.0f, 1.0f, 1.0f, 1000.0f);
+    camera.SetPerspective(1.0f, 57.29578f, 1.0f, 1000.0f);
+    camera.SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, true);
     // What the keys of the visible nodes put first.
     const LinkState state(ahead);
     std::vector<std::pair<uint64_t, const Geometry*>> expected;
