@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchNullShader.h"
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/CullingList.h"
 #include "ZorRenderer/DrawGeometry.h"
@@ -30,7 +31,7 @@ struct Scene
 {
     explicit Scene(int nodes)
     {
-        shader.SetName("Mesh", "", 1);
+        shaders.Compile(shader, "Mesh");
         geometry.SetBoundingRadius(1.0f);
         camera.SetPerspective(1.0f, 85.943665f, 1.0f, 4000.0f);
         camera.SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, true);
@@ -62,6 +63,8 @@ struct Scene
     }
     ~Scene() { octree.Clear(); }
 
+    // Steps collect only compiled shaders.
+    Bench::NullShaderMaker shaders;
     Shader shader;
     Geometry geometry;
     Camera camera;

@@ -150,8 +150,8 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
     Frame(
         [&]
         {
-            EXPECT_TRUE(m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(0, 0), false, 1,
-                                                    nullptr, nullptr, 0));
+            EXPECT_TRUE(m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(), false, 1, nullptr,
+                                                    nullptr, 0));
         });
     std::vector<std::string> drawn;
     for (const std::string& line : m_settings->GetTrace())
@@ -178,8 +178,8 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
     {
         Frame(
             [&] {
-                m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(0, 0), false, 1, nullptr,
-                                            nullptr, 0);
+                m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(), false, 1, nullptr, nullptr,
+                                            0);
             });
         float value[4] = {};
         materials[0]->GetStreamBuffer().GetValue("AMBIENT", value, 1, 0);

@@ -198,8 +198,13 @@ TEST_F(TreeRenderTest, AStepReusesTheMainCullingListOfTheFrame)
     LOctreeRoot* roots[] = {&m_octree, nullptr};
     CullingHelper& helper = m_thread->GetCullingHelper();
     m_thread->AddBeginSceneWork(0.016f, 0.0f);
-    const RenderStep producer(0, RenderStep::USE_CULLER | RenderStep::PRODUCE_CULLER);
-    const RenderStep user(1, RenderStep::USE_CULLER);
+    RenderStepDesc desc;
+    desc.useSharedCulling = true;
+    desc.publishCulling = true;
+    const RenderStep producer(desc);
+    desc.id = 1;
+    desc.publishCulling = false;
+    const RenderStep user(desc);
     ASSERT_TRUE(
         m_thread->AddRenderTreeWork(roots, &m_camera, nullptr, producer, false, 1, nullptr, nullptr, 0));
     EXPECT_EQ(m_thread->GetMainCullerCount(), 1u);
@@ -227,7 +232,7 @@ TEST_F(TreeRenderTest, EveryListHeldByTheOpenFrameFailsAtOnceOnesOfAnEndedFrameA
 {
     MakeLink({0.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}});
     LOctreeRoot* roots[] = {&m_octree, nullptr};
-    const RenderStep step(0, 0);
+    const RenderStep step;
     const auto draw = [&]
     { return m_thread->AddRenderTreeWork(roots, &m_camera, nullptr, step, false, 1, nullptr, nullptr, 0); };
     m_thread->AddBeginSceneWork(0.016f, 0.0f);
