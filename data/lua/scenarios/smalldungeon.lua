@@ -95,8 +95,13 @@ DialogDone = false
 CryptEntered = 0
 CryptDone = false
 
+-- The story needs the game's scenario functions (fog points, quests, dialogs, clicks, the full
+-- cut scene); until they are built a host that has them turns it on with ScenarioStoryOn.
 function StartScenario(dungeonIndex)
 	ScenarioStarted = true
+	if not ScenarioStoryOn then
+		return 0
+	end
 	ScenarioFogPoints = dkAddFowPoint(-1, 0, ScenarioFogCell, ScenarioFogRadius)
 	ScenarioMainQuest = dkStartQuest(-1, 0, "quest_crypt.title", "ShowCryptQuest")
 	ScenarioObjective = dkAddQuestObjective(-1, ScenarioMainQuest, "quest_crypt.find", "quest_crypt.find.details", "ShowCryptObjective")

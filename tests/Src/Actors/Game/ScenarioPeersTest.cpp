@@ -228,6 +228,7 @@ protected:
         {
             CGamePeer& peer = mesh[i];
             PutStandIns(peer.m_kLua.GetState());
+            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "ScenarioStoryOn = true"), 0);
             // The dungeons stand on the sample levels, the central zone on its 64 x 64 cells.
             peer.m_kHost.m_bOnGameLevel = true;
             SStory& story = m_stories[i];
