@@ -271,6 +271,7 @@ private:
     void RemoveZombieTraps();
     void StartMegaCutScene();
     void RemoveEndedCutSceneZone();
+    void StepCutScene(float stepMs);
     // Starts a dungeon's script, then lets the host give the dungeon what a test needs there.
     void StartDungeon(CActorDungeon& dungeon);
     bool IsGenericIdLive(uint16_t id) const;

@@ -396,7 +396,6 @@ void CActorSession::StopMegaCutScene()
         m_pActiveCutSceneZone->EndCutScene();
     else
         Common::ShowAssert("Can't stop a cut scene that doesn't exist");
-    m_host.SetSpeedFactor(CGame::SPEED_CUT_SCENE, 1.0f);
     // The camera leaves the zone it followed.
     if (CActorCamera* camera = m_host.GetCamera())
         while (dynamic_cast<CStateCameraFollow*>(camera->GetCurrentState()))
@@ -423,7 +422,7 @@ void CActorSession::StartMegaCutScene()
     const int32_t index = StartCutSceneZone(m_szMegaZoneName, m_szMegaText);
     if (index < 0)
         return;
-    m_host.SetSpeedFactor(CGame::SPEED_CUT_SCENE, 0.0f);
+    // The world's speed factor stays: the scene runs in the lockstep steps, which go on.
     m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateCutScene, index));
     if (CActorCamera* camera = m_host.GetCamera())
         camera->PushState(new CStateCameraFollow(index));

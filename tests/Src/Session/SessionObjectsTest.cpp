@@ -290,7 +290,7 @@ TEST_F(SessionObjectsTest, MegaCutSceneStartsAtTheEndOfTheNextStep)
     ASSERT_EQ(World().GetDungeons().Count(), 4);
     EXPECT_EQ(World().GetActiveCutSceneZone(), World().GetDungeon(3));
     EXPECT_FALSE(World().IsMegaCutScenePending());
-    EXPECT_EQ(m_host.m_afSpeed[3], 0.0f);
+    EXPECT_EQ(m_host.m_afSpeed[3], 1.0f) << "the world's speed factor stays: the scene runs in the steps";
     ASSERT_EQ(m_host.m_kNotices.size(), 2u);
     EXPECT_EQ(m_host.m_kNotices[0].m_iNotice, NoticeGotoGameplayState);
     EXPECT_EQ(m_host.m_kNotices[0].m_iValue, 9);
