@@ -1,7 +1,7 @@
 // Fuzz target of the saved pieces of a player dungeon and the world: the build order's base
 // body, the economy, the crafter's queue, the spell book, the scenario state, the repair and
-// transport orders, the achievement rows, the drop table, a unit's combat record and a room of the
-// sample world. The first byte picks the
+// transport orders, the achievement rows, the drop table, a unit's combat record, and a room, a
+// prop, a squad pet and a projectile of the sample world. The first byte picks the
 // piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their bounds and
 // the piece writes itself again.
 #include <cstddef>
@@ -17,8 +17,10 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/Quest.h"
@@ -26,8 +28,10 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/QuietSessionHost.h"
 #include "Src/Actors/Session/RandomDrop.h"
+#include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Projectile/Projectile.h"
 #include "Src/Request/Build/BuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
@@ -49,6 +53,9 @@ enum EPiece : uint8_t
     PieceDropTable,
     PieceCombat,
     PieceRoom,
+    PieceProp,
+    PiecePet,
+    PieceProjectile,
     PieceCount
 };
 
@@ -126,6 +133,36 @@ struct SRoomPiece
     }
     Gnar::CActorSession& m_world = *Sample().world;
     Gnar::CActorRoom* m_pRoom = nullptr;
+};
+
+// A prop's record read as the west dungeon of the sample world reads its props.
+struct SPropPiece
+{
+    SPropPiece() { m_world.SetDungeonBeingRead(m_world.GetDungeon(SRoomPiece::kDungeon)); }
+    ~SPropPiece()
+    {
+        m_world.SetDungeonBeingRead(nullptr);
+        delete m_pProp;
+    }
+    SPropPiece(const SPropPiece&) = delete;
+    SPropPiece& operator=(const SPropPiece&) = delete;
+    void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pProp); }
+
+    Gnar::CActorSession& m_world = *SRoomPiece::Sample().world;
+    Gnar::CDungeonProps* m_pProp = nullptr;
+};
+
+// A squad's pet record without its squad, in the sample world.
+struct SPetPiece
+{
+    Gnar::CSquadPet m_pet{*SRoomPiece::Sample().world};
+    void Serialize(ZorRenderer::Serializer s) { m_pet.Serialize(nullptr, s); }
+};
+
+struct SProjectilePiece
+{
+    Gnar::CProjectile m_projectile{*SRoomPiece::Sample().world};
+    void Serialize(ZorRenderer::Serializer s) { m_projectile.Serialize(s); }
 };
 
 template <typename T> std::string Written(T& piece)
@@ -211,6 +248,28 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     out->SetWorkerWanted(true);
     out->SetInteractionEnabled(false);
     seeds.Add("room-training", std::string(1, char(PieceRoom)) + Written(training));
+    // A crate hit into its second state, closed, moving and playing a loop sound.
+    SPropPiece crate;
+    crate.m_pProp = crate.m_world.GetDungeon(SRoomPiece::kDungeon)->CreateProp("Crate", 40, 90);
+    if (!crate.m_pProp)
+        std::abort();
+    crate.m_pProp->Hit(35, 3);
+    crate.m_pProp->SetZoneNavigable(0);
+    crate.m_pProp->MoveToCell(43, 100.0f, true);
+    crate.m_pProp->Step(50.0f);
+    {
+        // The seed's prop is the dungeon's: its record is read alone, and the dungeon lets it go.
+        const std::string record = Written(crate);
+        crate.m_world.GetDungeon(SRoomPiece::kDungeon)->DestroyProp(crate.m_pProp->GetId());
+        crate.m_pProp = nullptr;
+        seeds.Add("prop-crate", std::string(1, char(PieceProp)) + record);
+    }
+    SPetPiece pet;
+    pet.m_pet.CreateAt("Bat.squadpet", 1, 40);
+    seeds.Add("pet-bat", std::string(1, char(PiecePet)) + Written(pet));
+    SProjectilePiece projectile;
+    projectile.m_projectile.InitFromTrap(7, 0, 100, 12, nullptr, true, 40.0f, {});
+    seeds.Add("projectile", std::string(1, char(PieceProjectile)) + Written(projectile));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -324,6 +383,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         if (read && room.m_pRoom && room.m_pRoom->GetDungeon() != SRoomPiece::kDungeon)
             std::abort();
+        break;
+    }
+    case PieceProp:
+    {
+        SPropPiece prop;
+        const bool read = Read(prop, data, size, &prop.m_world);
+        if (!read && prop.m_pProp)
+            std::abort();
+        if (!prop.m_pProp)
+            break;
+        // A prop that was read stands in the west dungeon on its grid, showing a state it has.
+        const Gnar::CDungeonProps& made = *prop.m_pProp;
+        const int32_t states = made.GetStateObjects().Count();
+        if (made.GetDungeon() != SRoomPiece::kDungeon || made.GetSheet() == nullptr ||
+            (states > 0 && (made.GetState() < 0 || made.GetState() >= states)))
+            std::abort();
+        prop.m_pProp->Step(50.0f);
+        prop.m_pProp->Update(16.0f);
+        prop.m_pProp->Hit(10, 1);
+        break;
+    }
+    case PiecePet:
+    {
+        SPetPiece pet;
+        if (Read(pet, data, size, SRoomPiece::Sample().world.get()))
+        {
+            pet.m_pet.Update(50.0f);
+            pet.m_pet.UpdateAnimation(16.0f);
+            pet.m_pet.Move(16.0f);
+        }
+        break;
+    }
+    case PieceProjectile:
+    {
+        SProjectilePiece projectile;
+        if (Read(projectile, data, size, SRoomPiece::Sample().world.get()))
+        {
+            projectile.m_projectile.CheckHit(50.0f);
+            projectile.m_projectile.Update(16.0f);
+        }
         break;
     }
     default:

@@ -73,7 +73,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
             room->SetRoomType(type);
             dungeon->AddRoom(room, CActorDungeon::kNewRoomId);
         }
-        dungeon->CreateProp("crate", 7, 90);
+        dungeon->CreateProp("Crate", 7, 90);
     }
     world.SpawnCharacter(1, 9, "", 1, 0, 0);
     world.GetDungeon(1)->AlterTrapCount(-2);

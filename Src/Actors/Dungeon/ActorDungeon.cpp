@@ -287,7 +287,13 @@ CDungeonProps* CActorDungeon::CreateProp(const char* name, int32_t cell, int32_t
     const uint16_t id = m_session.IssueGenericId();
     if (id == 0)
         return nullptr;
-    auto* prop = new CDungeonProps(id, m_iDungeonId, cell, angle + m_iRotation, name);
+    // A prop whose sheet is missing stays out of the dungeon: it could never be read back.
+    auto* prop = new CDungeonProps(m_session);
+    if (!prop->Init(id, m_iDungeonId, cell, angle + m_iRotation, name))
+    {
+        delete prop;
+        return nullptr;
+    }
     m_aProps.Add(prop);
     return prop;
 }
@@ -535,6 +541,8 @@ void CActorDungeon::DebugDump() const
 void CActorDungeon::StartPropSounds()
 {
     m_session.Trace("Dungeon::StartPropSounds");
+    for (CDungeonProps* prop : m_aProps)
+        prop->StartLoopSound();
 }
 
 Common::Vector3 CActorDungeon::GetGroundCentre() const

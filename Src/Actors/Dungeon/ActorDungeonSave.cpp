@@ -60,7 +60,14 @@ void CActorDungeon::Serialize(ZorRenderer::Serializer s)
     SerializeGround(s, transform);
     SerializeLevel(s, transform);
     SerializeRooms(s);
-    s.SerializeOwnedArray(m_aProps);
+    {
+        ZorRenderer::Serializer scope = s; // the props' records follow the array
+        scope.SerializeOwnedArray(m_aProps);
+        // The props read stand in this dungeon (the world's list may not hold it yet).
+        if (reading)
+            GetSession().SetDungeonBeingRead(this);
+    }
+    GetSession().SetDungeonBeingRead(nullptr);
     s.SerializeInteger(&m_iTrapCountAdjustment);
     for (Common::TArray<uint16_t>& ids : m_aKindIds)
         s.SerializeArray(ids);

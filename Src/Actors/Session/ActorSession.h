@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "Common/Math/FixedVector3.h"
 #include "Common/Math/Vector3.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Bag.h"
@@ -46,6 +47,7 @@ class CActorPlayerDungeon;
 class CActorSquad;
 class CActorTrap;
 class CDataSheet_Config;
+class CDataSheet_FX;
 class CDataSheet_Scenario;
 class CDataSheet_SquadPet;
 class CDataSheet_Trap;
@@ -138,6 +140,15 @@ public:
     void DestroyTrap(int32_t id);
     // Takes ownership of a projectile in flight.
     void AddProjectile(CProjectile* projectile);
+    // A projectile fired by a character at a character or a prop of its dungeon, or by a trap
+    // from a start position at a character (which delivers "DeliverNoticeProjectileHit"), in
+    // the world's list; null, with a log line, for a speed of 0 or less.
+    CProjectile* AddCharacterProjectile(uint16_t source, int32_t fxId, uint16_t target, int32_t speed,
+                                        int32_t damage, const CDataSheet_FX* impactFx, bool critical,
+                                        float targetHeight, bool targetIsProp);
+    CProjectile* AddTrapProjectile(uint16_t target, int32_t fxId, int32_t speed, int32_t damage,
+                                   const CDataSheet_FX* impactFx, bool critical, float targetHeight,
+                                   const Common::FixedVector3& start);
     // Scenario pets; 0 when none was made.
     uint16_t CreateScenarioPet(const CDataSheet_SquadPet* sheet, int8_t dungeon, int32_t cell);
     void AttachPet(uint16_t pet, uint16_t holder);

@@ -270,6 +270,44 @@ void CActorSession::AddProjectile(CProjectile* projectile)
         m_aProjectiles.Add(projectile);
 }
 
+namespace
+{
+bool RefusesSpeed(int32_t speed)
+{
+    if (speed > 0)
+        return false;
+    LogMessage(LOG_POS, "Projectile refused: its speed %d is not above 0", speed);
+    return true;
+}
+} // namespace
+
+CProjectile* CActorSession::AddCharacterProjectile(uint16_t source, int32_t fxId, uint16_t target,
+                                                   int32_t speed, int32_t damage,
+                                                   const CDataSheet_FX* impactFx, bool critical,
+                                                   float targetHeight, bool targetIsProp)
+{
+    if (RefusesSpeed(speed))
+        return nullptr;
+    auto* projectile = new CProjectile(*this);
+    projectile->InitFromCharacter(source, fxId, target, speed, damage, impactFx, critical, targetHeight,
+                                  targetIsProp);
+    m_aProjectiles.Add(projectile);
+    return projectile;
+}
+
+CProjectile* CActorSession::AddTrapProjectile(uint16_t target, int32_t fxId, int32_t speed, int32_t damage,
+                                              const CDataSheet_FX* impactFx, bool critical,
+                                              float targetHeight, const Common::FixedVector3& start)
+{
+    if (RefusesSpeed(speed))
+        return nullptr;
+    auto* projectile = new CProjectile(*this);
+    projectile->InitFromTrap(target, fxId, speed, damage, impactFx, critical, targetHeight, start);
+    projectile->SetNotify(true);
+    m_aProjectiles.Add(projectile);
+    return projectile;
+}
+
 // Scenario pets.
 
 CSquadPet* CActorSession::GetPet(uint16_t pet) const
@@ -281,7 +319,7 @@ CSquadPet* CActorSession::GetPet(uint16_t pet) const
 uint16_t CActorSession::CreateScenarioPet(const CDataSheet_SquadPet* sheet, int8_t dungeon, int32_t cell)
 {
     CSquadPet* pet = new CSquadPet(*this);
-    pet->Create(sheet, dungeon, GetDungeonCell(dungeon, cell));
+    pet->CreateAt(sheet, dungeon, GetDungeonCell(dungeon, cell) ? cell : -1);
     const uint16_t id = IssueGenericId();
     if (id == 0)
     {
@@ -312,7 +350,7 @@ void CActorSession::DetachPet(uint16_t pet)
 void CActorSession::TeleportPet(uint16_t pet, int8_t dungeon, int32_t cell)
 {
     if (CSquadPet* found = GetPet(pet))
-        found->Teleport(dungeon, GetDungeonCell(dungeon, cell));
+        found->Teleport(dungeon, GetDungeonCell(dungeon, cell) ? cell : -1);
 }
 
 CNavCell* CActorSession::GetPetCell(uint16_t pet) const

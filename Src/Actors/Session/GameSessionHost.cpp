@@ -52,6 +52,24 @@ void CGameSessionHost::PlayCharacterSound(const char* name, int32_t octree,
         sound->Play3DSound(name, octree, position, false, 1.0f, 0.0f, kMinDistance, kMaxDistance, kCategory);
 }
 
+int32_t CGameSessionHost::PlayLoopSound(uint32_t soundId, int32_t octree,
+                                        const Common::FixedVector3* position)
+{
+    constexpr float kMinDistance = 250.0f;
+    constexpr float kMaxDistance = 2500.0f;
+    CGameSound* sound = m_game.GetSound();
+    return sound ? sound->PlayAttached3DSound(soundId, octree, position, true, 1.0f, 0.0f, kMinDistance,
+                                              kMaxDistance)
+                 : -1;
+}
+
+void CGameSessionHost::StopSound(int32_t channel)
+{
+    CGameSound* sound = m_game.GetSound();
+    if (sound && sound->GetSoundManager())
+        sound->GetSoundManager()->StopChannel(channel);
+}
+
 NetSyncCrcs& CGameSessionHost::GetSums()
 {
     static NetSyncCrcs s_unsent; // no driver: the sums go nowhere

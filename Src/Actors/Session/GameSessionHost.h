@@ -68,6 +68,8 @@ public:
     const CProfile* GetProfile() override;
     Common::CRandom& GetCosmeticRandom() override;
     void PlayCharacterSound(const char* name, int32_t octree, const Common::FixedVector3& position) override;
+    int32_t PlayLoopSound(uint32_t soundId, int32_t octree, const Common::FixedVector3* position) override;
+    void StopSound(int32_t channel) override;
 
 private:
     CGame& m_game;

@@ -145,6 +145,15 @@ public:
                                     const Common::FixedVector3& /*position*/)
     {
     }
+    // A prop's looping 3-D sound of that id following the position (which outlives the sound),
+    // at full volume, heard from 250 to 2500 units: its channel, -1 when nothing plays.
+    virtual int32_t PlayLoopSound(uint32_t /*soundId*/, int32_t /*octree*/,
+                                  const Common::FixedVector3* /*position*/)
+    {
+        return -1;
+    }
+    // Stops the sound playing on a channel.
+    virtual void StopSound(int32_t /*channel*/) {}
     // The local player's scenario dialog on the HUD (nothing without one), and the voice
     // channel a dialog speaks on.
     virtual void ShowScenarioDialog(const char* /*text*/, const char* /*talker*/) {}

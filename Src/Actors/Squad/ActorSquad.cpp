@@ -587,6 +587,7 @@ void CActorSquad::Serialize(ZorRenderer::Serializer s)
     s.SerializeInteger(&m_iBaseMark);
     s.SerializeInt16(&m_uRoomUseCounter);
     s.SerializeUInt(&m_uFlags);
+    SerializePet(s);
     if (!s.IsReading() || s.HasFailed())
         return;
     m_szDefaultAction[kActionNameSize - 1] = '\0';
@@ -594,6 +595,27 @@ void CActorSquad::Serialize(ZorRenderer::Serializer s)
         s.Fail("a squad has more members than it holds, or a share per member is missing");
     else if (!m_pAI)
         s.Fail("a squad has no AI coroutine");
+}
+
+void CActorSquad::SerializePet(ZorRenderer::Serializer& s)
+{
+    uint8_t hasPet = m_pPet ? 1 : 0;
+    s.SerializeByte(&hasPet);
+    if (s.HasFailed())
+        return;
+    if (s.IsReading())
+    {
+        m_pPet.reset();
+        if (hasPet > 1)
+        {
+            s.Fail("a squad's has-pet byte is not a flag");
+            return;
+        }
+        if (hasPet)
+            m_pPet = std::make_unique<CSquadPet>(m_session);
+    }
+    if (m_pPet)
+        m_pPet->Serialize(this, s);
 }
 
 void CActorSquad::OnRead()

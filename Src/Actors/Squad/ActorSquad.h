@@ -283,6 +283,8 @@ private:
     // Ends a coroutine and its chain, children first, each with its "Cancel" (squad id); deleted
     // when not being resumed (else after the step).
     void EndCoroutine(CLuaCoroutine* coroutine);
+    // The has-pet byte, then the pet's record when there is one.
+    void SerializePet(ZorRenderer::Serializer& s);
     void SerializeSkills(ZorRenderer::Serializer& s);
     // Exploration.
     CActorDungeon* GetLeaderDungeon() const;

@@ -209,13 +209,10 @@ void CActorSquad::SetPet(const char* name)
 {
     m_pPet.reset();
     ReplaceSkill(nullptr, PetSkill);
-    const CDataSheet_SquadPet* sheet =
-        name ? GetSheet<CDataSheet_SquadPet>(m_session.GetHost().GetSheets(), name) : nullptr;
-    if (!sheet)
+    if (!name)
         return;
+    // A name of no pet sheet still makes a pet: it follows the leader's cells unseen.
     m_pPet = std::make_unique<CSquadPet>(m_session);
-    const CActorCharacter* leader = GetLeaderCharacter();
-    m_pPet->Create(sheet, leader ? leader->GetDungeon() : m_iParentDungeon,
-                   leader ? leader->GetCurrentCell() : nullptr);
+    m_pPet->Create(name, this);
 }
 } // namespace Gnar

@@ -48,7 +48,7 @@ TEST_F(SessionObjectsTest, EveryKindDrawsFromOneIdSequence)
         {"trap", [&] { return World().CreateTrap(1, 1, "spikes", 0, 0)->GetId(); }, 3},
         {"squad", [&] { return World().CreateSquad(1, 0)->GetGenericId(); }, 4},
         {"pet", [&] { return World().CreateScenarioPet(nullptr, 1, 5); }, 5},
-        {"prop", [&] { return World().GetDungeon(2)->CreateProp("crate", 5, 0)->GetId(); }, 6},
+        {"prop", [&] { return World().GetDungeon(2)->CreateProp("Crate", 5, 0)->GetId(); }, 6},
     };
     for (const SCase& c : cases)
     {

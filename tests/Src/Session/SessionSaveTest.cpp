@@ -131,7 +131,9 @@ protected:
         m_uPet = World().CreateScenarioPet(nullptr, 2, 3);
         ASSERT_NE(m_uPet, 0);
         World().AttachPet(m_uPet, World().GetCharacters()[2]->GetId());
-        World().AddProjectile(new CProjectile(World(), 7, 40));
+        ASSERT_NE(World().AddTrapProjectile(7, 0, 10, 3, nullptr, true, 40.0f,
+                                            {Common::FixedVector3::FromWorld(500.0f), 0, 0}),
+                  nullptr);
         World().RegisterNotice(12, 3);
         World().RegisterNotice(12, 4);
         World().RegisterNotice(30, 9);
@@ -203,7 +205,10 @@ TEST_F(SessionSaveTest, ARestoredWorldStepsOnWithTheSameSumsAndSavesTheSameBytes
     const CSquadPet* pet = m_pRestored->GetPet(m_uPet);
     ASSERT_NE(pet, nullptr);
     EXPECT_EQ(pet->GetHolder(), World().GetCharacters()[2]->GetId());
-    EXPECT_EQ(m_pRestored->GetPetCell(m_uPet), m_pRestored->GetDungeonGrid(2)->GetCell(3));
+    // The pet has walked from cell 3 to its holder's cell, and stands there again.
+    const int32_t holderCell = World().GetCharacters()[2]->GetCurrentCellIndex();
+    EXPECT_EQ(World().GetPet(m_uPet)->GetCellIndex(), holderCell);
+    EXPECT_EQ(m_pRestored->GetPetCell(m_uPet), m_pRestored->GetDungeonGrid(2)->GetCell(holderCell));
     ASSERT_TRUE(m_pRestored->GetCentralZone() && m_pRestored->GetCentralZone()->IsFogOfWarCreated());
 
     // The shared generator comes back with the world: its seed, its position and its words.

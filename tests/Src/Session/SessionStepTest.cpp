@@ -22,6 +22,9 @@ using Names = std::vector<std::string>;
 
 namespace
 {
+// A start 1000 world units from the origin along x.
+const Common::FixedVector3 kFarAway{Common::FixedVector3::FromWorld(1000.0f), 0, 0};
+
 // On the sample level, so that the trap's element has its animated model.
 class SessionStepTest : public DungeonTest::CDungeonLevelTest
 {
@@ -30,7 +33,8 @@ protected:
     // trap and a scenario pet.
     void Populate()
     {
-        World().AddProjectile(new CProjectile(World(), 7, 5));
+        // A trap's projectile at unit 7, 1000 units away: it flies for 10.1 s.
+        ASSERT_NE(World().AddTrapProjectile(7, 0, 100, 0, nullptr, false, 0.0f, kFarAway), nullptr);
         CActorCharacter* character = World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
         ASSERT_NE(character, nullptr);
         CActorSquad* squad = World().CreateSquad(1, 0);
@@ -153,19 +157,20 @@ TEST_F(SessionStepTest, EmptySquadIsDeletedBeforeTheDungeonsStep)
 TEST_F(SessionStepTest, RemovedProjectileSlotTakesTheLastSteppedInTheSamePass)
 {
     InitWorld();
-    // Target ids name them: 1 is spent at once, 2 and 3 fly on.
-    World().AddProjectile(new CProjectile(World(), 1, 0));
-    World().AddProjectile(new CProjectile(World(), 2, 4));
-    World().AddProjectile(new CProjectile(World(), 3, 4));
+    // Target ids name them: 1 arrives in the first step of 100 ms (0.1 s of flight from where
+    // it aims), 2 and 3 fly on for 10.1 s.
+    ASSERT_NE(World().AddTrapProjectile(1, 0, 100, 0, nullptr, false, 0.0f, {}), nullptr);
+    ASSERT_NE(World().AddTrapProjectile(2, 0, 100, 0, nullptr, false, 0.0f, kFarAway), nullptr);
+    ASSERT_NE(World().AddTrapProjectile(3, 0, 100, 0, nullptr, false, 0.0f, kFarAway), nullptr);
 
-    World().Step(50.0f);
+    World().Step(100.0f);
 
     EXPECT_EQ(EntriesOf("Projectile::CheckHit"),
               (Names{"Projectile::CheckHit(1)", "Projectile::CheckHit(3)", "Projectile::CheckHit(2)"}));
     ASSERT_EQ(World().GetProjectiles().Count(), 2);
-    EXPECT_EQ(World().GetProjectiles()[0]->GetTarget(), 3);
-    EXPECT_EQ(World().GetProjectiles()[1]->GetTarget(), 2);
-    EXPECT_EQ(World().GetProjectiles()[0]->GetStepsLeft(), 3);
+    EXPECT_EQ(World().GetProjectiles()[0]->GetTargetCharacter(), 3);
+    EXPECT_EQ(World().GetProjectiles()[1]->GetTargetCharacter(), 2);
+    EXPECT_EQ(World().GetProjectiles()[0]->GetRemainingTime(), 10.1f - 0.1f);
 }
 
 TEST_F(SessionStepTest, ActiveCutSceneZoneGivesEveryFrameConsumerZeroAlsoInTheFrameItEnds)

@@ -262,6 +262,22 @@ public:
         Log(std::string("Sound:") + (name ? name : ""), static_cast<float>(octree));
     }
 
+    // "LoopSound:<id>" for each looping sound started, on channels 1, 2 ...; "StopSound" with
+    // the channel for each stopped.
+    int32_t PlayLoopSound(uint32_t soundId, int32_t, const Common::FixedVector3*) override
+    {
+        m_kLoopSounds.push_back(soundId);
+        Log("LoopSound:" + std::to_string(soundId), static_cast<float>(m_kLoopSounds.size()));
+        return static_cast<int32_t>(m_kLoopSounds.size());
+    }
+    void StopSound(int32_t channel) override
+    {
+        m_kStoppedSounds.push_back(channel);
+        Log("StopSound", static_cast<float>(channel));
+    }
+
+    std::vector<uint32_t> m_kLoopSounds;
+    std::vector<int32_t> m_kStoppedSounds;
     std::function<void(Gnar::CActorSession&)> m_fnReadSave;
     ZorGui::StringTable m_texts;
     Gnar::CScenarioHud m_hud;

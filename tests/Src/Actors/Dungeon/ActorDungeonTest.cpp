@@ -373,9 +373,9 @@ TEST_F(ActorDungeonTest, PropsTakeTheNextGenericIdAndTheDungeonsTurn)
 {
     InitWorld();
     CActorDungeon& dungeon = *World().GetDungeon(2); // turned by 270 degrees
-    CDungeonProps* ladder = dungeon.CreateProp("ladder", 40, 90);
-    CDungeonProps* crate = dungeon.CreateProp("crate", 41, 0);
-    CDungeonProps* barrel = dungeon.CreateProp("barrel", 42, 10);
+    CDungeonProps* ladder = dungeon.CreateProp("HeroLadder", 40, 90);
+    CDungeonProps* crate = dungeon.CreateProp("Crate", 41, 0);
+    CDungeonProps* barrel = dungeon.CreateProp("KOTHFlag", 42, 10);
     ASSERT_TRUE(ladder && crate && barrel);
     EXPECT_EQ(ladder->GetId(), 1) << "the counter is raised first: the first id is 1";
     EXPECT_EQ(crate->GetId(), 2);
@@ -383,7 +383,7 @@ TEST_F(ActorDungeonTest, PropsTakeTheNextGenericIdAndTheDungeonsTurn)
     EXPECT_EQ(crate->GetAngle(), 270);
     EXPECT_EQ(ladder->GetDungeon(), 2);
     EXPECT_EQ(dungeon.GetProp(2), crate);
-    EXPECT_EQ(dungeon.GetProp(2)->GetName(), "crate");
+    EXPECT_STREQ(dungeon.GetProp(2)->GetName(), "Crate.dungeonprop");
     EXPECT_EQ(dungeon.GetProp(1)->GetCell(), 40);
     EXPECT_EQ(dungeon.GetProp(9), nullptr);
 
@@ -397,7 +397,7 @@ TEST_F(ActorDungeonTest, PropsTakeTheNextGenericIdAndTheDungeonsTurn)
 
     // At the counter's last value no prop is made.
     World().SetGenericIdCounter(CActorSession::kMaxGenericId);
-    EXPECT_EQ(dungeon.CreateProp("crate", 41, 0), nullptr);
+    EXPECT_EQ(dungeon.CreateProp("Crate", 41, 0), nullptr);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"GenericId Overflow"});
     EXPECT_EQ(dungeon.GetProps().Count(), 2);
     dungeon.DeleteProps();

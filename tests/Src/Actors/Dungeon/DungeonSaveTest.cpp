@@ -176,8 +176,8 @@ protected:
         room(west, CActorRoom::kTypeGateway, 5, 3)->SetActive(false);
         room(central, CActorRoom::kTypeGateway, 4, 4);
         room(east, 6, 2, 2);
-        ASSERT_NE(west.CreateProp("ladder", 40, 90), nullptr);
-        ASSERT_NE(east.CreateProp("crate", 41, 0), nullptr);
+        ASSERT_NE(west.CreateProp("HeroLadder", 40, 90), nullptr);
+        ASSERT_NE(east.CreateProp("Crate", 41, 0), nullptr);
         for (int i = 0; i < 4; ++i)
             ASSERT_NE(world.SpawnCharacter(static_cast<int8_t>(1 + i % 2), 20 + i, "Imp.character",
                                            static_cast<int8_t>(1 + i % 2), 0, 0),

@@ -204,7 +204,7 @@ TEST_F(PlayerDungeonScriptsTest, LaddersAndCampaignEventsTellOnlyTheLocalPlayer)
 
 TEST_F(PlayerDungeonScriptsTest, LadderThatIsAPropOfTheDungeonIsListedAndTold)
 {
-    const CDungeonProps* ladder = Local().CreateProp("ladder", 33, 0);
+    const CDungeonProps* ladder = Local().CreateProp("HeroLadder", 33, 0);
     ASSERT_NE(ladder, nullptr);
     const uint16_t id = ladder->GetId();
     Local().AddLadder(id);

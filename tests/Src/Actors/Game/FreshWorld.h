@@ -1,5 +1,6 @@
-// A world read from a save, as a fresh program reads it: a test host, and a script host of its
-// own on the scripts of the data folder and the host's generator, as a peer's is.
+// A game world read from a save, as a peer's would be: a test host with a script host of its own
+// on the scripts of the data folder and the host's generator, standing on a level of its own
+// when asked (its dungeons then load the sample levels of the data folder).
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/DataSheetManager.h"
+#include "Src/Level/Level.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/SaveManager/SaveManager.h"
@@ -19,29 +21,51 @@ using namespace Gnar;
 
 struct SFreshWorld
 {
-    explicit SFreshWorld(DataSheetManager& sheets)
+    explicit SFreshWorld(Gnar::DataSheetManager& sheets, bool onLevel = false) : onLevel(onLevel)
     {
         TestSupport::WriteFile(user / "Lua/Init.lua", "function PreInit()\nend");
         lua.SetRandom(&host.GetRandom());
         host.SetScripts(&lua);
         host.m_pSheets = &sheets;
+        if (onLevel)
+            host.m_pLevel = &level;
         lua.StartLua(user.Path().c_str());
         lua.CallPreInit();
-        world = std::make_unique<CActorSession>(host);
-        CLuaManager::SetCurrent(outer);
+        world = std::make_unique<Gnar::CActorSession>(host);
+        Gnar::CLuaManager::SetCurrent(outer);
     }
     ~SFreshWorld()
     {
-        CLuaManager::CScopedCurrent current(&lua);
+        Gnar::CLuaManager::CScopedCurrent current(&lua);
+        CLevelScope scope(*this);
         world.reset();
     }
     SFreshWorld(const SFreshWorld&) = delete;
     SFreshWorld& operator=(const SFreshWorld&) = delete;
 
+    // The world's level is the current one while the world runs (its nodes find their tiles there).
+    struct CLevelScope
+    {
+        explicit CLevelScope(SFreshWorld& fresh) : m_bOn(fresh.onLevel)
+        {
+            if (m_bOn)
+                Gnar::CLevel::SetCurrent(&fresh.level);
+        }
+        ~CLevelScope()
+        {
+            if (m_bOn)
+                Gnar::CLevel::SetCurrent(nullptr);
+        }
+        CLevelScope(const CLevelScope&) = delete;
+        CLevelScope& operator=(const CLevelScope&) = delete;
+        bool m_bOn;
+    };
+
     // Reads the save manager's slot into the world as a program started on it does (the caller
     // makes the script host current); true when the game and its world were read.
     bool ReadSlot(CSaveManager& saves)
     {
+        CLevelScope scope(*this);
         bool read = false;
         CSaveManager::SGameLinks& links = saves.GetGameLinks();
         links.m_fnLoadScripts = [this](const std::string& bytes)
@@ -61,9 +85,10 @@ struct SFreshWorld
     }
 
     // One simulation step as a peer runs it: the script timers, then the world.
-    NetSyncCrcs Step()
+    Gnar::NetSyncCrcs Step()
     {
-        CLuaManager::CScopedCurrent current(&lua);
+        Gnar::CLuaManager::CScopedCurrent current(&lua);
+        CLevelScope scope(*this);
         host.m_sums.Clear();
         lua.TickCountdowns();
         world->Step(50.0f);
@@ -71,11 +96,12 @@ struct SFreshWorld
     }
 
     // The script host becomes the current one when it is made: the one before is again.
-    CLuaManager* outer = CLuaManager::GetInstance();
+    Gnar::CLuaManager* outer = Gnar::CLuaManager::GetInstance();
+    bool onLevel;
     SessionTest::CTestHost host{5};
     TestSupport::CTempFolder user{"fresh"};
-    CLuaManager lua;
-    std::unique_ptr<CActorSession> world;
+    Gnar::CLevel level;
+    Gnar::CLuaManager lua;
+    std::unique_ptr<Gnar::CActorSession> world;
 };
-
 } // namespace GameTest
