@@ -80,8 +80,34 @@ end
 -- The central zone starts the scenario when play starts.
 ScenarioStarted = false
 
+-- The world map as the scenario sets it: the crypt raid's point is timed, and the first filler
+-- point (a mushroom, treasure or material raid) is hidden from the second player.
+CryptRaidTimer = 120
+WorldMapSetUp = { cryptPoint = -1, hiddenPoint = -1 }
+local RaidScenario = 3
+local FirstFillerType = 4
+local StateTimed = 3
+local MapPoints = 20
+
+local function SetUpWorldMap()
+	if not dkWorldMapGetRaidType then
+		return
+	end
+	for point = 0, MapPoints - 1 do
+		local raidType = dkWorldMapGetRaidType(point)
+		if raidType == RaidScenario and WorldMapSetUp.cryptPoint == -1 then
+			WorldMapSetUp.cryptPoint = point
+			dkSetWorldMapState(point, StateTimed, CryptRaidTimer)
+		elseif raidType >= FirstFillerType and WorldMapSetUp.hiddenPoint == -1 then
+			WorldMapSetUp.hiddenPoint = point
+			dkWorldMapSetPointVisible(point, false, 2)
+		end
+	end
+end
+
 function StartScenario(dungeonIndex)
 	ScenarioStarted = true
+	SetUpWorldMap()
 	return 0
 end
 
