@@ -54,6 +54,26 @@ void CLight::SetDirection(const Common::Vector3& direction)
         UpdateShadowMaterial();
 }
 
+void CLight::SetMaterialVec4(const char* name, const Common::Vector4& value)
+{
+    const std::string key = name ? name : "";
+    for (auto& parameter : m_materialParameters)
+        if (parameter.first == key)
+        {
+            parameter.second = value;
+            return;
+        }
+    m_materialParameters.emplace_back(key, value);
+}
+
+const Common::Vector4* CLight::FindMaterialVec4(const char* name) const
+{
+    for (const auto& parameter : m_materialParameters)
+        if (name && parameter.first == name)
+            return &parameter.second;
+    return nullptr;
+}
+
 void CLight::UpdateShadowMaterial()
 {
     if (m_iKind != kShadowPoint)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Vector3.h"
@@ -56,6 +59,10 @@ public:
     // The intensity at construction, which a flicker falls back to.
     float GetBaseIntensity() const { return m_fBaseIntensity; }
     int32_t GetOctree() const { return m_iOctree; }
+    // A named parameter of the light's material besides its colour: the last value set, or
+    // null when none was.
+    void SetMaterialVec4(const char* name, const Common::Vector4& value);
+    const Common::Vector4* FindMaterialVec4(const char* name) const;
     const ZorRenderer::Link& GetLink() const { return m_link; }
     ZorRenderer::Link& GetLink() { return m_link; }
     // The shadow fade value: with half shadow -fade (shadowed) or -1, without fade or 1.
@@ -85,6 +92,7 @@ private:
     bool m_bDrawable = false;
     float m_fFadeShadow = 1.0f;
     uint32_t m_uShadowUpdates = 0;
+    std::vector<std::pair<std::string, Common::Vector4>> m_materialParameters;
     ZorRenderer::Link m_link;
 };
 } // namespace Gnar::Gfx

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Common/Assert.h"
+#include "Common/Logger.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
@@ -11,9 +12,7 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/ActorSquad.h"
-#include "Src/Database/DataSheetManager.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
-#include "Src/Database/Sheets/DataSheet_Raid.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommands.h"
@@ -71,14 +70,6 @@ CActorRoom* NearestRoomWithSpace(const CActorDungeon& dungeon, int32_t type, con
     return best;
 }
 
-// The id under which the sheet database keeps the sheet; -1 when it has none.
-int32_t SheetIdOf(DataSheetManager* sheets, const CDataSheet* sheet)
-{
-    if (!sheets || !sheet)
-        return -1;
-    const auto found = sheets->GetSheetIds().find(sheet->GetName());
-    return found == sheets->GetSheetIds().end() ? -1 : found->second;
-}
 } // namespace
 
 bool CNetCommandSquadAction::Execute()
@@ -143,16 +134,22 @@ bool CNetCommandSendRaidSquad::Execute()
     const CCommandWorld world(*this);
     CActorSquad* squad = world.GetSquad(m_kData.m_iSquadId);
     CWorldMap* map = squad ? world.GetSession()->GetWorldMap() : nullptr;
-    // The point index is a 16-bit value; a point the map does not hold sends no squad.
-    const CWorldMap::SPoint* point = map ? map->GetPoint(m_kData.m_iPointIndex) : nullptr;
-    if (!point || !point->m_pRaid)
+    if (!map)
         return true;
-    if (point->m_iDungeon == -1)
+    CActorSession& session = *world.GetSession();
+    // The point index is a 16-bit value; a point the map does not hold sends no squad.
+    const uint32_t index = static_cast<uint32_t>(m_kData.m_iPointIndex);
+    if (!map->FindPoint(index))
+        return true;
+    const WorldMapPoint point = map->GetPoint(index);
+    if (!(point.position == Common::Vector3{0.0f, 0.0f, 0.0f}) && point.raidDungeonId == 255)
+        session.CreateRaidZone(m_kData.m_iPointIndex, point.raidSheetId, point.raidDungeonSheetId);
+    else if (point.raidDungeonId != 255 && !session.GetDungeon(point.raidDungeonId))
     {
-        CActorSession& session = *world.GetSession();
-        // No raid dungeon sheet is named: the zone takes the raid's first dungeon.
-        session.CreateRaidZone(m_kData.m_iPointIndex,
-                               SheetIdOf(session.GetHost().GetSheets(), point->m_pRaid), -1);
+        // A damaged point names a dungeon the world does not hold: nobody goes there.
+        LogMessage(LOG_POS, "World-map point %u names no dungeon (%d): no squad sent", index,
+                   point.raidDungeonId);
+        return true;
     }
     squad->RaidGo(m_kData.m_iPointIndex);
     return true;

@@ -532,6 +532,8 @@ void CActorSession::RemoveEndedCutSceneZone()
 void CActorSession::Clear()
 {
     DeleteCutSceneZones();
+    if (m_pWorldMap)
+        m_pWorldMap->Clear();
     m_pWorldMap.reset();
     m_pLinkObject.reset();
     if (m_pController)

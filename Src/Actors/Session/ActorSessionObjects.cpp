@@ -376,8 +376,9 @@ int32_t CActorSession::CreateRaidZone(int32_t point, int32_t raidSheetId, int32_
         GetSheetById<CDataSheet_RaidDungeon>(m_host.GetSheets(), raidDungeonSheetId);
     zone->Init(raid, static_cast<int8_t>(index), raidDungeon, point);
     StartDungeon(*zone);
-    if (CWorldMap::SPoint* mapPoint = m_pWorldMap ? m_pWorldMap->GetPoint(point) : nullptr)
-        mapPoint->m_iDungeon = index;
+    if (WorldMapPoint* mapPoint =
+            m_pWorldMap ? m_pWorldMap->FindPoint(static_cast<uint32_t>(point)) : nullptr)
+        mapPoint->raidDungeonId = static_cast<uint8_t>(index);
     return index;
 }
 

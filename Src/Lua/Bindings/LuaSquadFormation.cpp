@@ -1,5 +1,7 @@
 // The script functions of squads: formation, targets, aggro, raids and pets; a function not built yet says so
 // once and answers its default.
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 
@@ -83,7 +85,10 @@ int dkGetDestructionRep(lua_State* L)
 }
 int dkGetSquadRaidId(lua_State* L)
 {
-    return LuaStub(L, "dkGetSquadRaidId", "0");
+    CLuaArgs args(L, "dkGetSquadRaidId");
+    args.Check(1, 1, "n");
+    const CActorSquad* squad = args.Squad(1);
+    return args.PushInt(squad ? squad->GetRaidId() : 0);
 }
 int dkSquadEnterDungeon(lua_State* L)
 {

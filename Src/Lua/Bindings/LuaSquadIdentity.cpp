@@ -1,5 +1,7 @@
 // The script functions of squads: identity, members, AI and actions; a function not built yet says so once
 // and answers its default.
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 
@@ -23,7 +25,10 @@ int dkGetSquadCurrentCell(lua_State* L)
 }
 int dkGetSquadParentDungeon(lua_State* L)
 {
-    return LuaStub(L, "dkGetSquadParentDungeon", "0");
+    CLuaArgs args(L, "dkGetSquadParentDungeon");
+    args.Check(1, 1, "n");
+    const CActorSquad* squad = args.Squad(1);
+    return args.PushInt(squad ? squad->GetParentDungeon() : 0);
 }
 int dkGetSquadTeam(lua_State* L)
 {

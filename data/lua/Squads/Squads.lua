@@ -1,6 +1,7 @@
 -- The squads of the sample game: the squad AI that the game runs every step while a squad has a
 -- leader (and starts again whenever it ends), the roles its characters play, the squad actions
--- and their cancels. Until the squad functions come, each only counts and notes what it runs.
+-- and their cancels. Until the squad functions come, each only counts and notes what it runs;
+-- the raid action travels the world map.
 
 -- Steps each squad's AI has run, by squad id.
 SquadAISteps = {}
@@ -49,10 +50,35 @@ local function Act(name, squadId, leaderId)
 	end
 end
 
--- Each squad action and its cancel, by name.
+-- Steps each squad's last raid travel took on the world map, by squad id.
+RaidTravelSteps = {}
+
+-- The raid action: the squad's marker sets out from its dungeon's own point of the world map,
+-- moves one step towards the point the squad was sent to each simulation step until it arrives,
+-- and the squad then enters the raid that runs there.
+function SquadRaidGo(squadId, leaderId)
+	Note("RaidGo", squadId, leaderId)
+	local start = dkWorldMapGetDungeonRaidId(dkGetSquadParentDungeon(squadId))
+	local destination = dkGetSquadRaidId(squadId)
+	dkWorldMapStartTravel(squadId, start, destination)
+	local steps = 1
+	while dkWorldMapUpdateTravel(squadId) == 0 do
+		LuaWait()
+		steps = steps + 1
+	end
+	RaidTravelSteps[squadId] = steps
+	Note("EnteredRaid", squadId, dkWorldMapGetRaidDungeonId(destination))
+	while true do
+		coroutine.yield()
+	end
+end
+
+-- Each squad action (the raid action has its own, above) and its cancel, by name.
 for _, action in ipairs({ "Guard", "RaidGo", "RoomUse", "RoomDestruction", "Leave" }) do
-	_G["Squad" .. action] = function(squadId, leaderId)
-		Act(action, squadId, leaderId)
+	if action ~= "RaidGo" then
+		_G["Squad" .. action] = function(squadId, leaderId)
+			Act(action, squadId, leaderId)
+		end
 	end
 	_G["Squad" .. action .. "Cancel"] = function(squadId)
 		Note(action .. "Cancel", squadId)

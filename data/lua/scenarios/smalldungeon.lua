@@ -95,10 +95,36 @@ DialogDone = false
 CryptEntered = 0
 CryptDone = false
 
+-- The world map as the scenario sets it: the crypt raid's point is timed, and the first filler
+-- point (a mushroom, treasure or material raid) is hidden from the second player.
+CryptRaidTimer = 120
+WorldMapSetUp = { cryptPoint = -1, hiddenPoint = -1 }
+local RaidScenario = 3
+local FirstFillerType = 4
+local StateTimed = 3
+local MapPoints = 20
+
+local function SetUpWorldMap()
+	if not dkWorldMapGetRaidType then
+		return
+	end
+	for point = 0, MapPoints - 1 do
+		local raidType = dkWorldMapGetRaidType(point)
+		if raidType == RaidScenario and WorldMapSetUp.cryptPoint == -1 then
+			WorldMapSetUp.cryptPoint = point
+			dkSetWorldMapState(point, StateTimed, CryptRaidTimer)
+		elseif raidType >= FirstFillerType and WorldMapSetUp.hiddenPoint == -1 then
+			WorldMapSetUp.hiddenPoint = point
+			dkWorldMapSetPointVisible(point, false, 2)
+		end
+	end
+end
+
 -- The story needs the game's scenario functions (fog points, quests, dialogs, clicks, the full
 -- cut scene); until they are built a host that has them turns it on with ScenarioStoryOn.
 function StartScenario(dungeonIndex)
 	ScenarioStarted = true
+	SetUpWorldMap()
 	if not ScenarioStoryOn then
 		return 0
 	end

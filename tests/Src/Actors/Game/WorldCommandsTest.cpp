@@ -34,6 +34,7 @@
 #include "Src/Net/NetCommands.h"
 #include "Src/Net/NetWorldQuery.h"
 #include "Src/Session/SessionFixture.h"
+#include "Src/WorldMap/WorldMap.h"
 #include "Support/EconomyStock.h"
 #include "Support/TestRoom.h"
 
@@ -519,6 +520,40 @@ TEST_F(WorldCommandsTest, ACampaignGameGivesEachDungeonItsEntrysUpgrades)
     EXPECT_EQ(Dungeon(2).GetLordUpgradePoints(), 1);
     ASSERT_EQ(Dungeon(2).GetLordUpgrades().Count(), 1);
     EXPECT_EQ(Dungeon(2).GetLordUpgrades()[0], upgrade);
+}
+
+TEST_F(WorldCommandsTest, ASquadSentToARaidPointMakesThePointsRaidZoneOnce)
+{
+    CWorldMap& map = *W().GetWorldMap();
+    map.GeneratePoints();
+    ASSERT_EQ(map.GetPointCount(), 20);
+    const uint32_t filler = 5;
+    ASSERT_GE(map.GetPoint(filler).raidType, 4);
+    ASSERT_EQ(map.GetPoint(filler).raidDungeonId, 255);
+    const int32_t zone = W().GetDungeons().Count();
+    CActorSquad* first = SquadAt(1, 1);
+    CActorSquad* second = SquadAt(2, 1);
+    m_host.m_log.clear();
+
+    Run<CNetCommandSendRaidSquad>({first->GetSquadId(), int32_t(filler)});
+    ASSERT_EQ(W().GetDungeons().Count(), zone + 1);
+    EXPECT_EQ(map.GetPoint(filler).raidDungeonId, zone) << "the point knows its zone";
+    EXPECT_EQ(first->GetRaidId(), int32_t(filler));
+    EXPECT_EQ(Logged("Script:DeliverNoticeSentToRaid(1," + std::to_string(first->GetSquadId()) + ")"), 1u);
+
+    Run<CNetCommandSendRaidSquad>({second->GetSquadId(), int32_t(filler)});
+    EXPECT_EQ(W().GetDungeons().Count(), zone + 1) << "a second squad goes to the same zone";
+    EXPECT_EQ(second->GetRaidId(), int32_t(filler));
+
+    // A player's own point runs no zone of its own; a damaged point naming no dungeon sends nobody.
+    Run<CNetCommandSendRaidSquad>({second->GetSquadId(), 1});
+    EXPECT_EQ(W().GetDungeons().Count(), zone + 1);
+    EXPECT_EQ(second->GetRaidId(), 1);
+    map.FindPoint(7)->raidDungeonId = 200;
+    Run<CNetCommandSendRaidSquad>({second->GetSquadId(), 7});
+    EXPECT_EQ(W().GetDungeons().Count(), zone + 1);
+    EXPECT_EQ(second->GetRaidId(), 1);
+    EXPECT_TRUE(m_log.Contains("names no dungeon"));
 }
 
 TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
