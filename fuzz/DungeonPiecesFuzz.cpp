@@ -1,5 +1,5 @@
 // Fuzz target of the saved pieces of a player dungeon and the world: the build order's base
-// body, the economy, the crafter's queue, the spell book, the scenario state, the repair and
+// body, the economy, the crafter, the spells, the scenario state, the repair and
 // transport orders, the achievement rows, the drop table, a unit's combat record, and a room, a
 // prop, a squad pet and a projectile of the sample world. The first byte picks the
 // piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their bounds and
@@ -18,18 +18,23 @@
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/Craft.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/Quest.h"
+#include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/QuietSessionHost.h"
 #include "Src/Actors/Session/RandomDrop.h"
 #include "Src/Actors/Squad/SquadPet.h"
+#include "Src/Database/RecipeLookup.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Projectile/Projectile.h"
 #include "Src/Request/Build/BuildRequest.h"
@@ -194,11 +199,24 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     economy.AlterTechPoints(40, false);
     economy.SetCardModifier(Gnar::TrapCostLess, 25);
     seeds.Add("economy", std::string(1, char(PieceEconomy)) + Written(economy));
-    Gnar::CActorCrafter crafter;
-    crafter.AddCraft(1, 0, Gnar::CActorCrafter::kKindRoomBuild, 5, 6, 0, 0);
-    seeds.Add("crafter", std::string(1, char(PieceCrafter)) + Written(crafter));
-    Gnar::CDungeonSpells spells;
-    seeds.Add("spells", std::string(1, char(PieceSpells)) + Written(spells));
+    {
+        // A crafter and the spells of the sample world's first dungeon, with orders, an unlocked
+        // package and a spell cooling down.
+        Fuzz::SSampleWorld sample;
+        if (!sample.Init())
+            std::abort();
+        Gnar::CActorPlayerDungeon* dungeon = sample.world->GetPlayerDungeon(1);
+        Gnar::CActorCrafter& crafter = *dungeon->GetCrafter();
+        crafter.UnlockPackage(2, Gnar::CActorCrafter::kKindRooms, 0);
+        crafter.AddCraft(1, 0, Gnar::RecipeType_Room, 5, 6, 0, 0);
+        crafter.AddCraft(4, 0, Gnar::RecipeType_Room, 5, 7, 1, 0);
+        crafter.SetPackageLimitation("pre");
+        seeds.Add("crafter", std::string(1, char(PieceCrafter)) + Written(crafter));
+        Gnar::CDungeonSpells& spells = *dungeon->GetSpells();
+        spells.SetAllowed(3, false);
+        spells.Step(50.0f);
+        seeds.Add("spells", std::string(1, char(PieceSpells)) + Written(spells));
+    }
     Gnar::CDungeonScenario scenario;
     scenario.SetBuildRestriction(1, 2, 90);
     seeds.Add("scenario", std::string(1, char(PieceScenario)) + Written(scenario));
@@ -303,16 +321,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Gnar::CActorCrafter crafter;
         Read(crafter, data, size);
-        if (crafter.GetOrders().Count() > Gnar::CActorCrafter::kMaxOrders)
+        if (crafter.GetCrafts().Count() > Gnar::CActorCrafter::kMaxOrders)
             std::abort();
+        for (const Gnar::CCraft* order : crafter.GetCrafts())
+            if (!order)
+                std::abort();
         break;
     }
     case PieceSpells:
     {
         Gnar::CDungeonSpells spells;
         Read(spells, data, size);
-        if (spells.GetSpells().Count() != 0)
-            std::abort();
+        // Whatever was read, each spell sits in the place of its kind.
+        for (int32_t kind = 0; kind <= Gnar::CDungeonSpells::kKinds; ++kind)
+            if (const Gnar::CSpell* spell = spells.GetSpell(kind);
+                spell && spell->m_pSheet->SpellKind != kind)
+                std::abort();
         break;
     }
     case PieceScenario:

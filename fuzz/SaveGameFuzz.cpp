@@ -12,15 +12,19 @@
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/Quest.h"
 #include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/GetSheet.h"
+#include "Src/Database/RecipeLookup.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/SaveManager/SaveManager.h"
@@ -103,6 +107,26 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     world.CreateTrap(2, 2, "spikes", 41, 270);
     world.Step(50.0f);
     seeds.Add("traps", SessionTest::SavedWorldBytes(world));
+    // The crafters and spells: an unlocked package, queued orders and a spell being cast.
+    for (int8_t index = 1; index <= 2; ++index)
+    {
+        CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(index);
+        CActorCrafter* crafter = dungeon ? dungeon->GetCrafter() : nullptr;
+        if (!crafter || !dungeon->GetSpells())
+            std::abort();
+        crafter->UnlockPackage(1, CActorCrafter::kKindItems, 0);
+        crafter->AddCraft(RoomKitchen, 0, RecipeType_Room, 0, 40 + index, 0, 0);
+        crafter->AllowCraft(RecipeType_Potion, "heal");
+        crafter->SetPackageLimitation("package.");
+        dungeon->GetEconomy().AlterMana(500);
+        CActorCharacter* avatar = world.SpawnCharacter(index, 0, "Imp.character", index, 0, 0);
+        dungeon->SetAvatarId(avatar ? avatar->GetId() : 0);
+        dungeon->GetSpells()->SetAllowed(4, false);
+        if (avatar)
+            dungeon->GetSpells()->Cast(6, avatar->GetId(), 1, 2);
+    }
+    world.Step(50.0f);
+    seeds.Add("crafters-spells", SessionTest::SavedWorldBytes(world));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

@@ -36,7 +36,7 @@ struct CNetCommandStartScenarioData
 // Code 1: a whole player slot record.
 struct CNetCommandUpdatePlayerSetupData
 {
-    static constexpr size_t kSize = 52;
+    static constexpr size_t kSize = PlayerSetup::kWireSize;
     PlayerSetup m_kSetup;
     template <typename V> constexpr void Visit(V& visit) { visit.Record(m_kSetup); }
 };

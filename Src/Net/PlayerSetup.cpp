@@ -24,6 +24,7 @@ int32_t ReadInt32(const uint8_t* bytes)
 
 constexpr size_t kCardsOffset = 12;
 constexpr size_t kReadyOffset = 48;
+constexpr size_t kPicksOffset = 52;
 } // namespace
 
 void PlayerSetup::Write(uint8_t* bytes) const
@@ -40,6 +41,8 @@ void PlayerSetup::Write(uint8_t* bytes) const
     for (int i = 0; i < kCardCount; ++i)
         WriteInt32(bytes + kCardsOffset + 4 * i, m_aiCards[i]);
     bytes[kReadyOffset] = m_uReady;
+    for (int i = 0; i < kPickCount; ++i)
+        WriteInt32(bytes + kPicksOffset + 4 * i, m_aiPicks[i]);
 }
 
 void PlayerSetup::Read(const uint8_t* bytes)
@@ -55,5 +58,7 @@ void PlayerSetup::Read(const uint8_t* bytes)
     for (int i = 0; i < kCardCount; ++i)
         m_aiCards[i] = ReadInt32(bytes + kCardsOffset + 4 * i);
     m_uReady = bytes[kReadyOffset];
+    for (int i = 0; i < kPickCount; ++i)
+        m_aiPicks[i] = ReadInt32(bytes + kPicksOffset + 4 * i);
 }
 } // namespace Gnar

@@ -1,4 +1,4 @@
-// PlayerSetup: the record of one player slot of a match, 52 bytes on the wire, in the replay
+// PlayerSetup: the record of one player slot of a match, 60 bytes on the wire, in the replay
 // header and in the game world's save, written and read field by field.
 #pragma once
 
@@ -9,7 +9,8 @@ namespace Gnar
 {
 struct PlayerSetup
 {
-    static constexpr size_t kWireSize = 52;
+    static constexpr size_t kWireSize = 60;
+    static constexpr int kPickCount = 2;
     static constexpr int kCardCount = 9;
     static constexpr uint8_t kNoColour = 255;
 
@@ -30,13 +31,16 @@ struct PlayerSetup
     int32_t m_aiCards[kCardCount] = {};
     // The lobby "ready" toggle.
     uint8_t m_uReady = 0;
+    // Sheet ids of the player's two picked character packages of its clan, 0 for none: every
+    // peer builds the player's tech tree from them.
+    int32_t m_aiPicks[kPickCount] = {};
 
     // A slot is free only when both the member id and the taken byte are 0.
     bool IsFree() const { return m_iMemberId == 0 && m_uTaken == 0; }
 
-    // The 52 bytes at offsets 0, 4, 5, 6, 7, 8, 9, 10, 12..47 and 48, reserved bytes 0.
+    // The 60 bytes at offsets 0, 4, 5, 6, 7, 8, 9, 10, 12..47, 48 and 52..59, reserved bytes 0.
     void Write(uint8_t* bytes) const;
-    // Reads the 52 bytes; the reserved bytes are ignored.
+    // Reads the 60 bytes; the reserved bytes are ignored.
     void Read(const uint8_t* bytes);
 };
 } // namespace Gnar

@@ -24,7 +24,7 @@ namespace Gnar
 class CCampaignInfo;
 
 constexpr int kReplaySumCount = 9;
-constexpr int kReplaySetupBytes = 4 * 52;
+constexpr int kReplaySetupBytes = 4 * 60;
 
 // The header of a replay: player count, the four 52-byte player setups as they are, the
 // campaign flag and, for a campaign game, the campaign record.

@@ -124,12 +124,14 @@ bool CActorPlayerDungeon::Init(int32_t style, int8_t index, const CDataSheet_Dun
     SetColour(GetSession().GetPlayerColor(colourIndex));
     delete m_pCrafter;
     m_pCrafter = new CActorCrafter();
-    m_pCrafter->Setup(&GetSession(), index, style);
+    m_pCrafter->SetSession(&GetSession());
     if (!CActorDungeon::Init(index, info, style))
         return false;
+    m_pCrafter->Init(index, style);
     delete m_pSpells;
     m_pSpells = new CDungeonSpells();
-    m_pSpells->Setup(&GetSession(), index, &m_kEconomy);
+    m_pSpells->SetSession(&GetSession());
+    m_pSpells->Init(index, style);
     m_iNextRequestId = 1;
     delete m_pScenarioState;
     m_pScenarioState = new CDungeonScenario(&GetSession(), index);
@@ -148,7 +150,7 @@ void CActorPlayerDungeon::ReleaseOwned()
     delete m_pCrafter;
     m_pCrafter = nullptr;
     if (m_pSpells)
-        m_pSpells->Shutdown();
+        m_pSpells->Clear();
     delete m_pSpells;
     m_pSpells = nullptr;
     if (m_pScenarioState)
@@ -531,15 +533,18 @@ void CActorPlayerDungeon::SendWorkerToSacrifice(int32_t first, int32_t second)
     StartSkill(*bestWorker, "SacrificeWork", params);
 }
 
-bool CActorPlayerDungeon::PayPackageUnlock(int32_t kind)
+bool CActorPlayerDungeon::PayPackage(int32_t tier)
 {
-    const int32_t price = GetSession().GetUnlockPrice(kind);
-    if (m_kEconomy.GetGold() < price)
+    // The world keeps the configuration's price of each tier, 0 for tier 0.
+    int32_t cost = GetSession().GetUnlockPrice(tier);
+    if (tier == 3)
+        cost -= m_kEconomy.GetCardModifier(CheaperTechUnlock);
+    if (m_kEconomy.GetTechPoints() < cost)
     {
         LogMessage(LOG_POS, "Package could not be unlocked (not enough money :( )");
         return false;
     }
-    m_kEconomy.TakeItem(CDungeonEconomy::kGoldItem, price);
+    m_kEconomy.AlterTechPoints(-cost, true);
     return true;
 }
 
@@ -549,8 +554,9 @@ void CActorPlayerDungeon::ApplyAvatar(const SAvatarAppearance* appearance)
 {
     if (!appearance || !GetSession().GetCharacterById(m_uAvatarId))
         return;
-    if (m_pSpells && appearance->m_aSpells.Count() > 0)
-        m_pSpells->ApplyAppearanceSpells(appearance->m_aSpells);
+    if (m_pSpells)
+        for (const CDataSheet_Spell* spell : appearance->m_aSpells)
+            m_pSpells->ReplaceSpell(spell);
     if (appearance->m_bOwnDescription)
         m_pAvatarAppearance = appearance;
 }

@@ -116,8 +116,9 @@ public:
     void AssignWorkerJobs();
     // The idle worker nearest to an active sacrifice room starts "SacrificeWork".
     void SendWorkerToSacrifice(int32_t first, int32_t second);
-    // Pays a package of that kind from the gold; false (nothing paid) when the gold is short.
-    bool PayPackageUnlock(int32_t kind);
+    // Pays the tech points of a package of that tier (tier 0 is free, tier 3 less the
+    // CheaperTechUnlock card); false (nothing paid) when the points are short.
+    bool PayPackage(int32_t tier);
 
     // Idle workers.
     // Lists the character's id unless it is listed.

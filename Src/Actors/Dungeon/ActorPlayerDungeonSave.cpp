@@ -93,9 +93,9 @@ void CActorPlayerDungeon::RestoreAfterRead(ZorRenderer::Serializer& s)
     for (CRepairRequest* repair : m_aRepairRequests)
         repair->SetSession(&GetSession());
     if (m_pCrafter)
-        m_pCrafter->Setup(&GetSession(), GetIndex(), m_iStyle);
+        m_pCrafter->RestoreAfterRead(&GetSession());
     if (m_pSpells)
-        m_pSpells->Setup(&GetSession(), GetIndex(), &m_kEconomy);
+        m_pSpells->SetSession(&GetSession());
     if (m_pScenarioState)
         m_pScenarioState->SetSession(&GetSession());
     // The loading steps: the ground takes the style's texture set, and the avatar its default

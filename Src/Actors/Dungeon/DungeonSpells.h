@@ -1,6 +1,8 @@
-// CDungeonSpells: a player dungeon's spell book: the spells the dungeon lord can cast, their
-// cooldowns, and the casting that starts a spell's script for a character. Lockstep state:
-// cooldowns run down in the simulation step.
+// CDungeonSpells: the dungeon lord's spells of a player dungeon: one spell per kind (1 OnGround,
+// 2 Teleport, 3 Lightning, 4 Trap, 5 OnSacrificeFriend, 6 OnAvatar, 7 OnEnemy, 8 OnFriend) with
+// its cooldown, the kinds the scripts allow, and the script coroutines of the spells being
+// cast. A spell's effect is its script: casting starts it with the target and the mana cost.
+// Lockstep state; the statistics are the local player's.
 #pragma once
 
 #include <cstdint>
@@ -14,47 +16,65 @@ class Serializer;
 
 namespace Gnar
 {
+class CActorPlayerDungeon;
 class CActorSession;
 class CDataSheet_Spell;
-class CDungeonEconomy;
+class CLuaCoroutine;
+class CSpell;
 
 class CDungeonSpells
 {
 public:
-    struct SSpell
-    {
-        const CDataSheet_Spell* m_pSheet = nullptr;
-        float m_fCooldown = 0.0f; // seconds left
-    };
+    static constexpr int kKinds = 9; // kinds 1 to 8 are used
+    static constexpr int32_t kTeleport = 2;
+    static constexpr int32_t kLightning = 3;
+    static constexpr int32_t kTrap = 4;
+    static constexpr int32_t kSacrificeFriend = 5;
+    // The most cast coroutines a saved record may hold.
+    static constexpr int32_t kMaxCasts = 1024;
 
-    CDungeonSpells() = default;
-    // The most spells a book holds (a saved count beyond it is refused).
-    static constexpr int32_t kMaxSpells = 64;
+    CDungeonSpells();
+    ~CDungeonSpells();
+    CDungeonSpells(const CDungeonSpells&) = delete;
+    CDungeonSpells& operator=(const CDungeonSpells&) = delete;
 
-    // Set-up for a dungeon of the world, with the economy whose discount lowers the prices.
-    void Setup(CActorSession* session, int8_t dungeon, const CDungeonEconomy* economy = nullptr);
-    // One step: every cooldown runs down by the step's time.
+    // The world the spells live in (set before Init, and again after reading a save).
+    void SetSession(CActorSession* session) { m_pSession = session; }
+    // The general configuration's spell list in order, a later spell of a kind replacing an
+    // earlier one; of the first two entries clan 0 skips the second, clan 1 the first.
+    void Init(int8_t dungeonIndex, int32_t clan);
+    // Whether the spell of the kind may be cast at a target that far (world units) away.
+    bool CanCast(int32_t kind, float distance) const;
+    // Starts the spell's script for a living character; false, nothing changed, when refused.
+    bool Cast(int32_t kind, uint16_t characterId, int32_t value1, int32_t value2);
+    // The sheet's spell takes the place of the spell of its kind.
+    void ReplaceSpell(const CDataSheet_Spell* sheet);
+    // Runs the cast coroutines (ended ones are deleted) and counts the cooldowns down.
     void Step(float stepMs);
-    // Forgets every spell.
-    void Shutdown();
-    // The spells an applied avatar appearance brings replace the book.
-    void ApplyAppearanceSpells(const Common::TArray<const CDataSheet_Spell*>& spells);
-    // Whether the spell of that index exists and is not cooling down.
-    bool CanCast(int32_t index) const;
-    // Casts the spell for a living character: starts its script with the dungeon, the character,
-    // the price less the dungeon's discount and the two arguments, then its cooldown. False
-    // when it cannot be cast now.
-    bool Cast(int32_t index, uint16_t character, int32_t first, int32_t second);
-    // The dungeon, the spell count and the cooldowns in spell order.
+    // Deletes the spells and the cast coroutines.
+    void Clear();
+    // Dungeon, per kind 1..8 the spell's reference and its allowance, then the coroutines.
     void Serialize(ZorRenderer::Serializer s);
 
-    const Common::TArray<SSpell>& GetSpells() const { return m_aSpells; }
-    int8_t GetDungeon() const { return m_iDungeon; }
+    // The spell of a kind, or null.
+    const CSpell* GetSpell(int32_t kind) const;
+    bool IsAllowed(int32_t kind) const;
+    // Outside 1..8 nothing happens.
+    void SetAllowed(int32_t kind, bool allowed);
+    const Common::TArray<CLuaCoroutine*>& GetCastCoroutines() const { return m_aCastCoroutines; }
+    int8_t GetDungeon() const { return m_iDungeonIndex; }
 
 private:
+    static bool IsKind(int32_t kind) { return kind >= 1 && kind < kKinds; }
+    CActorPlayerDungeon* Dungeon() const;
+    // The mana a spell of that cost takes after the dungeon's reduction.
+    int32_t Cost(const CActorPlayerDungeon& dungeon, const CDataSheet_Spell& sheet) const;
+    void CountCast(int32_t kind) const;
+
     CActorSession* m_pSession = nullptr; // not owned
-    int8_t m_iDungeon = -1;
-    const CDungeonEconomy* m_pEconomy = nullptr; // not owned
-    Common::TArray<SSpell> m_aSpells;
+    int8_t m_iDungeonIndex = -1;
+    CSpell* m_apSpells[kKinds] = {}; // owned
+    bool m_abAllowed[kKinds] = {};
+    Common::TArray<CLuaCoroutine*> m_aCastCoroutines; // owned
 };
 } // namespace Gnar

@@ -2,7 +2,9 @@
 // and lookups, the player slots, and the profile's load and saving.
 #include "Src/Actors/Game/ActorGame.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "Common/Assert.h"
@@ -26,6 +28,7 @@
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
+#include "Src/Database/Sheets/DataSheet_PackageCharacter.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/CampaignInfo.h"
@@ -412,6 +415,7 @@ void CActorGame::TakeFreeSlot(int slot, int32_t memberId)
         wanted = true;
         teamColour = m_pProfile->GetTeamColorIndex();
         lordColour = m_pProfile->GetLordColorIndex();
+        FillLocalPicks(setup);
     }
 
     // The team colour stays distinct among the members before it: a wanted colour already held
@@ -533,19 +537,43 @@ void CActorGame::OnReceiveCampaignInfo(const uint8_t* data, int32_t length, int3
         return;
 
     // The joining player keeps its own colours: its slot and its entry of the record take them.
+    // So do its picks, which every peer builds its tech tree from.
     const int32_t ownLord = m_pProfile->GetLordColorIndex();
     const int32_t ownTeam = m_pProfile->GetTeamColorIndex();
+    PlayerSetup& setup = m_kPlayerSetups[static_cast<size_t>(slot)];
+    const PlayerSetup before = setup;
+    FillLocalPicks(setup);
+    const bool samePicks =
+        std::equal(std::begin(before.m_aiPicks), std::end(before.m_aiPicks), std::begin(setup.m_aiPicks));
     if (lordColour == ownLord && teamColour == ownTeam)
+    {
+        if (!samePicks)
+            net->SendPlayerSetup(setup);
         return;
+    }
     if (CCampaignInfo* campaign = m_pProfile->GetCurrentCampaign())
     {
         campaign->m_aEntries[slot].m_iColorIndex = ownLord;
         campaign->m_aEntries[slot].m_iProfileValue = ownTeam;
     }
-    PlayerSetup& setup = m_kPlayerSetups[static_cast<size_t>(slot)];
     setup.m_uLordColour = static_cast<uint8_t>(ownLord);
     setup.m_uTeamColour = static_cast<uint8_t>(ownTeam);
     net->SendPlayerSetup(setup);
+}
+
+void CActorGame::FillLocalPicks(PlayerSetup& setup) const
+{
+    const PackageCharacterList* picks = m_pProfile ? &m_pProfile->GetPackageCharacters() : nullptr;
+    DataSheetManager* sheets = DataSheetManager::GetActive();
+    const int32_t clan = setup.m_uStyle;
+    const int32_t entries[PlayerSetup::kPickCount] = {clan * 2 + 1, clan * 2};
+    for (int i = 0; i < PlayerSetup::kPickCount; ++i)
+    {
+        const CDataSheet_PackageCharacter* pick =
+            picks && entries[i] < picks->Count() ? (*picks)[entries[i]] : nullptr;
+        const int32_t id = pick && sheets ? sheets->SheetNameToId(pick->GetName()) : 0;
+        setup.m_aiPicks[i] = id > 0 ? id : 0;
+    }
 }
 
 // The profile.

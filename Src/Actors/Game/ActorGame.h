@@ -199,6 +199,9 @@ private:
     static PlayerSetup FreeSetup(int slot);
     void StoreSetup(int slot, const PlayerSetup& setup);
     void TakeFreeSlot(int slot, int32_t memberId);
+    // The local profile's two picks of the slot's clan (entries clan x 2 + 1, then clan x 2),
+    // as sheet ids, 0 for none.
+    void FillLocalPicks(PlayerSetup& setup) const;
     void SendPlayerSetups();
     void PostNotice(int notice, int32_t value, int16_t id) const;
 

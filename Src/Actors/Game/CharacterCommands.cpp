@@ -77,7 +77,9 @@ bool CNetCommandSpellAction::Execute()
     const CCommandWorld world(*this);
     const CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(m_kData.m_uDungeon);
     CDungeonSpells* spells = dungeon ? dungeon->GetSpells() : nullptr;
-    if (!spells || !world.GetCharacter(m_kData.m_uCharacterId))
+    // A kind outside the spell table comes from no honest peer: nothing happens.
+    if (!spells || m_kData.m_iSpell < 1 || m_kData.m_iSpell > 8 ||
+        !world.GetCharacter(m_kData.m_uCharacterId))
         return true;
     spells->Cast(m_kData.m_iSpell, m_kData.m_uCharacterId, m_kData.m_iFirstArgument,
                  m_kData.m_iSecondArgument);

@@ -95,7 +95,7 @@ bool CNetCommandCancelCraft::Execute()
 {
     const CActorPlayerDungeon* dungeon = CCommandWorld(*this).GetPlayerDungeon(m_kData.m_uDungeon);
     if (CActorCrafter* crafter = dungeon ? dungeon->GetCrafter() : nullptr)
-        crafter->CancelCraft(m_kData.m_uCraftId);
+        crafter->CancelCraft(static_cast<int16_t>(m_kData.m_uCraftId));
     return true;
 }
 
@@ -105,16 +105,20 @@ bool CNetCommandUnlockPackage::Execute()
     CActorCrafter* crafter = dungeon ? dungeon->GetCrafter() : nullptr;
     if (!crafter)
         return true;
-    // Kind, tier and index come from a peer: each is checked against the crafter's tables.
-    const Common::TArray<CActorCrafter::SPackageEntry*>* list =
-        crafter->GetPackages(m_kData.m_uKind, m_kData.m_uTier);
+    // Kind, tier and column come from a peer: outside the crafter's tables nothing happens.
+    const int32_t kind = m_kData.m_uKind;
+    const int32_t tier = m_kData.m_uTier;
+    const Common::TArray<CTechPackage*>* list =
+        kind >= CActorCrafter::kKindRooms && kind <= CActorCrafter::kKindCards
+            ? crafter->GetPackages(kind, tier)
+            : nullptr;
     if (!list || m_kData.m_uIndex >= list->Count())
         return true;
-    const CActorCrafter::SPackageEntry* entry = (*list)[m_kData.m_uIndex];
+    const CTechPackage* entry = (*list)[m_kData.m_uIndex];
     if (!entry || entry->m_bUnlocked)
         return true;
-    if (dungeon->PayPackageUnlock(m_kData.m_uKind))
-        crafter->UnlockPackage(m_kData.m_uKind, m_kData.m_uTier, m_kData.m_uIndex);
+    if (dungeon->PayPackage(tier))
+        crafter->UnlockPackage(tier, kind, m_kData.m_uIndex);
     return true;
 }
 

@@ -495,7 +495,7 @@ bool CActorRoom::RequestWorker(bool wanted, bool teleport)
     const CNavCell* at = worker->GetCurrentCell();
     const bool elsewhere = !cell || !at || at->m_iZone != cell->m_iZone;
     CDungeonSpells* spells = dungeon->GetSpells();
-    if (teleport && elsewhere && spells && spells->CanCast(kTeleportSpell))
+    if (teleport && elsewhere && spells && spells->CanCast(kTeleportSpell, 0.0f))
     {
         spells->Cast(kTeleportSpell, worker->GetId(), m_iDungeon, GetInterestCell(InterestActivation, 0));
         m_bWorkerWanted = wanted;

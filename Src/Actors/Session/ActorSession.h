@@ -251,7 +251,8 @@ public:
     bool IsWorldShown() const { return m_bWorldShown != 0; }
     void SetWorldShown(bool shown) { m_bWorldShown = shown ? 1 : 0; }
     const Common::TArray<int32_t>& GetExperienceThresholds() const { return m_aExperienceThresholds; }
-    int32_t GetUnlockPrice(int32_t kind) const;
+    // The tech points a package of that tier costs (tier 0 and unknown tiers: 0).
+    int32_t GetUnlockPrice(int32_t tier) const;
     int32_t GetPlayerCount() const { return m_uPlayerCount; }
     int32_t GetDifficulty() const { return m_iDifficulty; }
     bool IsCampaign() const { return m_bCampaign != 0; }

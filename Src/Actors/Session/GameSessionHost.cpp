@@ -308,4 +308,24 @@ void CGameSessionHost::OnGameEvent(int32_t type, int32_t amount, int32_t key, in
     if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
         stats->OnGameEvent(amount, static_cast<EAchType>(type), key, filter);
 }
+
+void CGameSessionHost::RaiseStatistic(int stat)
+{
+    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
+        stats->SetStatValue(stat, stats->GetStatValue(stat) + 1);
+}
+
+void CGameSessionHost::CountDistinctStatistic(int32_t key, int32_t value, int stat)
+{
+    CSteamStats* stats = CSteamAPI::GetInstance().GetStats();
+    CProfile* profile = m_gameActor.GetProfile();
+    if (stats && profile)
+        stats->SetStatValue(stat, profile->RecordDistinct(key, value));
+}
+
+void CGameSessionHost::StoreStatistics()
+{
+    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
+        stats->StoreStats();
+}
 } // namespace Gnar

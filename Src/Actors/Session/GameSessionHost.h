@@ -62,6 +62,9 @@ public:
     void AddEventLabel(const char* text, SColourARGB colour, int32_t value, void* userData,
                        bool localized) override;
     void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) override;
+    void RaiseStatistic(int stat) override;
+    void CountDistinctStatistic(int32_t key, int32_t value, int stat) override;
+    void StoreStatistics() override;
     // The HUD's floating texts and voice queue are not there yet: nothing is shown.
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}

@@ -133,6 +133,13 @@ public:
                                bool localized) = 0;
     // The local player's statistics and achievements hear of a game event.
     virtual void OnGameEvent(int32_t type, int32_t amount, int32_t key, int32_t filter) = 0;
+    // The local player's statistic (a CSteamStats entry) rises by one; the caller stores.
+    virtual void RaiseStatistic(int /*stat*/) {}
+    // The profile counts the value among the distinct values of its key, and the count
+    // becomes the statistic; the caller stores.
+    virtual void CountDistinctStatistic(int32_t /*key*/, int32_t /*value*/, int /*stat*/) {}
+    // Pushes and stores the local player's statistics.
+    virtual void StoreStatistics() {}
     // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
     virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
     // Queues a voice message of the local player's HUD for that many seconds, unless one is

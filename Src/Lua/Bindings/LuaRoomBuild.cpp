@@ -4,6 +4,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/Craft.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
@@ -168,8 +169,7 @@ int dkGetNextCraft(lua_State* L)
     args.Check(2, 2, "nn");
     CActorCrafter* crafter = Crafter(args);
     const CActorRoom* room = crafter ? Room(args, args.World()->GetDungeon(args.Dungeon(1))) : nullptr;
-    const CActorCrafter::SCraftOrder* order =
-        crafter && room ? crafter->GetNextCraft(room->GetId(), room->GetRoomType()) : nullptr;
+    const CCraft* order = crafter && room ? crafter->GetNextCraft(room->GetId()) : nullptr;
     if (!order)
     {
         const int32_t none[] = {-1, 0, 0, 0, 0};
@@ -179,7 +179,7 @@ int dkGetNextCraft(lua_State* L)
     }
     args.PushInt(order->m_iKind);
     args.PushInt(order->m_iRecipeId);
-    for (const int32_t extra : order->m_aiExtra)
+    for (const int32_t extra : {order->m_iExtraA, order->m_iExtraB, order->m_iExtraC})
         args.PushInt(extra);
     return 5;
 }

@@ -182,7 +182,8 @@ end
 
 -- The notices the world sends the scenario, each kept in the order it came, as
 -- { name, arguments... }: a room or hall ordered (room type, -1 for a hall), a repair
--- ordered, a potion used, a package unlocked, a squad sent to a raid, a new squad slot.
+-- ordered, a potion used, a package unlocked, a spell cast (its function), a squad sent to a
+-- raid, a new squad slot.
 Notices = {}
 
 local function Note(name, ...)
@@ -202,8 +203,12 @@ function DeliverNoticeUsePotion(dungeonIndex, potionId, avatarId)
 	return Note("UsePotion", dungeonIndex, potionId, avatarId)
 end
 
-function DeliverNoticePackageUnlocked(dungeonIndex, kind, tier, index)
-	return Note("PackageUnlocked", dungeonIndex, kind, tier, index)
+function DeliverNoticePackageUnlocked(dungeonIndex)
+	return Note("PackageUnlocked", dungeonIndex)
+end
+
+function DeliverNoticeDungeonSpellCast(dungeonIndex, spellFunction)
+	return Note("DungeonSpellCast", dungeonIndex, spellFunction)
 end
 
 function DeliverNoticeSentToRaid(dungeonIndex, squadId)

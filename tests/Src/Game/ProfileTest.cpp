@@ -142,7 +142,7 @@ protected:
 TEST_F(ProfileTest, AFreshProfileLocksEveryCardAndHoldsTheConfiguredLordColours)
 {
     CProfile profile;
-    EXPECT_EQ(profile.GetLockedCards().Count(), 7); // the sample's card and the six of the fixture
+    EXPECT_EQ(profile.GetLockedCards().Count(), 9); // the sample's three cards and the six of the fixture
     EXPECT_EQ(profile.GetLockedCards().Find(Card("TierTwoB.packagecard")) >= 0, true);
     EXPECT_TRUE(profile.GetUnlockedCards().IsEmpty());
     ASSERT_EQ(profile.GetSelection().Count(), 9);
@@ -205,7 +205,7 @@ TEST_F(ProfileTest, ASelectedCardThatIsNotUnlockedOrOfAnotherTierComesBackEmpty)
     EXPECT_EQ(profile.GetSelection()[0], nullptr); // a tier-2 card in a tier-1 slot
     EXPECT_EQ(profile.GetSelection()[6], nullptr); // no such sheet
     EXPECT_EQ(profile.GetUnlockedCards().Count(), 2);
-    EXPECT_EQ(profile.GetLockedCards().Count(), 5);
+    EXPECT_EQ(profile.GetLockedCards().Count(), 7);
 }
 
 TEST_F(ProfileTest, AnOtherVersionReadsOnlyItsVersionField)

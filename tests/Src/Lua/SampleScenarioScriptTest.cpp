@@ -107,6 +107,7 @@ TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
                                    "DeliverNoticeRepairOrdered",
                                    "DeliverNoticeUsePotion",
                                    "DeliverNoticePackageUnlocked",
+                                   "DeliverNoticeDungeonSpellCast",
                                    "DeliverNoticeSentToRaid",
                                    "DeliverNoticeNewAvailableSquad"};
     for (const char* function : kCalled)

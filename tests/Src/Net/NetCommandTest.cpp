@@ -16,7 +16,7 @@ using namespace Gnar;
 
 TEST(NetCommandTest, EveryCodeWritesItsCodeAndExactlyItsRecord)
 {
-    const size_t sizes[CNetCommandBase::kCodeCount] = {20, 52, 14, 8,  2, 8, 16, 12, 4, 8,  20, 16,
+    const size_t sizes[CNetCommandBase::kCodeCount] = {20, 60, 14, 8,  2, 8, 16, 12, 4, 8,  20, 16,
                                                        4,  6,  6,  16, 4, 8, 4,  8,  8, 8,  4,  8,
                                                        8,  2,  8,  8,  1, 1, 12, 1,  4, 72, 1};
     for (int32_t code = 0; code < CNetCommandBase::kCodeCount; ++code)
@@ -36,7 +36,7 @@ TEST(NetCommandTest, EveryCodeWritesItsCodeAndExactlyItsRecord)
 
 TEST(NetCommandTest, WireSizesOfTheNamedCodes)
 {
-    const std::pair<int32_t, size_t> cases[] = {{0, 21}, {1, 53}, {33, 73}, {28, 2},
+    const std::pair<int32_t, size_t> cases[] = {{0, 21}, {1, 61}, {33, 73}, {28, 2},
                                                 {29, 2}, {31, 2}, {34, 2}};
     for (const auto& [code, size] : cases)
     {

@@ -46,7 +46,7 @@ TEST(NetPacketBytesTest, EveryPacketHasItsLayout)
     setup.m_iMemberId = 2;
     setup.m_uSlot = 1;
     const std::vector<uint8_t> slot = CNetManager::MakePlayerSetupPacket(setup);
-    ASSERT_EQ(slot.size(), 53u);
+    ASSERT_EQ(slot.size(), 61u);
     EXPECT_EQ(slot[0], 6);
     EXPECT_EQ(slot[1], 2);
     EXPECT_EQ(slot[10], 1);
@@ -230,7 +230,7 @@ void NetForgedPacketTest::CheckEachForgedPacketIsDropped()
          1,
          kAll,
          {6, 1, 0},
-         "Packet 6 from member 2 is 3 bytes, fewer than its 53"},
+         "Packet 6 from member 2 is 3 bytes, fewer than its 61"},
         {"packet 7", 1, kAll, {7}, "Packet of type 7 from member 2: dropped"},
         {"packet 200", 1, kAll, {200, 1}, "Packet of type 200 from member 2: dropped"},
         {"an empty packet", 1, kAll, {}, "Empty packet from member 2: dropped"},

@@ -1,4 +1,4 @@
-// The lockstep records: the 52-byte player slot, the nine sums and their text, the member name.
+// The lockstep records: the 60-byte player slot, the nine sums and their text, the member name.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -31,6 +31,8 @@ TEST(PlayerSetupTest, FieldsSitAtTheirOffsets)
         setup.m_aiCards[i] = 0x01000000 | (i + 1);
     setup.m_aiCards[8] = -1;
     setup.m_uReady = 1;
+    setup.m_aiPicks[0] = 0x0A0B0C0D;
+    setup.m_aiPicks[1] = 0;
 
     std::vector<uint8_t> bytes(PlayerSetup::kWireSize, 0xCC);
     setup.Write(bytes.data());
@@ -39,7 +41,8 @@ TEST(PlayerSetupTest, FieldsSitAtTheirOffsets)
         expected.insert(expected.end(), {static_cast<uint8_t>(i + 1), 0, 0, 0x01});
     expected.insert(expected.end(), {0xFF, 0xFF, 0xFF, 0xFF});
     expected.insert(expected.end(), {1, 0, 0, 0});
-    ASSERT_EQ(expected.size(), 52u);
+    expected.insert(expected.end(), {0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0});
+    ASSERT_EQ(expected.size(), 60u);
     EXPECT_EQ(bytes, expected);
 
     PlayerSetup read;

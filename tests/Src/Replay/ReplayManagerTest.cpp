@@ -114,7 +114,7 @@ TEST_F(ReplayManagerTest, ARecordingIsTheHeaderItsCommandTurnsAndTheEndRecord)
     EXPECT_EQ(name.size(), 30u);
     EXPECT_TRUE(CReplayManager::IsReplayName(name.c_str())) << name;
     CByteWriter expected = Header();
-    EXPECT_EQ(expected.Size(), 210u); // no campaign: the header ends after its flag byte
+    EXPECT_EQ(expected.Size(), 242u); // no campaign: the header ends after its flag byte
     End(expected);
     EXPECT_EQ(empty, expected.Bytes());
 
@@ -138,7 +138,7 @@ TEST_F(ReplayManagerTest, ARecordingIsTheHeaderItsCommandTurnsAndTheEndRecord)
                                            header, read, error))
         << error;
     EXPECT_EQ(header.m_uPlayerCount, 2);
-    EXPECT_EQ(header.m_aPlayerSetups[207], 207);
+    EXPECT_EQ(header.m_aPlayerSetups[239], 239);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[1].m_iTurn, 4);
     EXPECT_EQ(read[1].m_aiSums[8], 48);
@@ -173,17 +173,17 @@ TEST_F(ReplayManagerTest, DamagedReplaysAreRefusedBeforeAnythingStarts)
         std::string bytes;
     };
     std::vector<Case> cases;
-    for (size_t length : {size_t(0), size_t(1), size_t(100), size_t(209), size_t(210), size_t(214),
-                          size_t(230), size_t(255), size_t(258), good.size() - 1})
+    for (size_t length : {size_t(0), size_t(1), size_t(100), size_t(241), size_t(242), size_t(246),
+                          size_t(262), size_t(287), size_t(290), good.size() - 1})
         cases.push_back({"truncated", good.substr(0, length)});
     {
         std::string count = good;
-        count[214] = 10; // the sum count of the first turn
+        count[246] = 10; // the sum count of the first turn
         cases.push_back({"count 10", count});
     }
     {
         std::string length = good;
-        length[210 + 8 + 36] = char(0xFF); // the command length of the first turn
+        length[242 + 8 + 36] = char(0xFF); // the command length of the first turn
         cases.push_back({"length past the end", length});
     }
     {
@@ -193,7 +193,7 @@ TEST_F(ReplayManagerTest, DamagedReplaysAreRefusedBeforeAnythingStarts)
     }
     {
         std::string flag = good;
-        flag[209] = 2;
+        flag[241] = 2;
         cases.push_back({"campaign flag 2", flag});
     }
     cases.push_back({"no end record", good.substr(0, good.size() - 48)});
@@ -222,8 +222,8 @@ TEST_F(ReplayManagerTest, ShortReplaysAreRefusedWithTheReasonThatHolds)
     } cases[] = {
         {"empty", 0, "the file is too short to be a replay"},
         {"one byte", 1, "the file is too short to be a replay"},
-        {"a header cut short", 209, "the file is too short to be a replay"},
-        {"the header alone", 210, "the file ends without its end record"},
+        {"a header cut short", 241, "the file is too short to be a replay"},
+        {"the header alone", 242, "the file ends without its end record"},
     };
     for (const auto& c : cases)
     {

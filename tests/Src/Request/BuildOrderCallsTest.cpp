@@ -134,9 +134,9 @@ protected:
                         EXPECT_EQ(CrafterProgress([&] { first = calls.UpdateBuildTime(kDungeon, id); }),
                                   std::vector<float>{1.0f});
                         EXPECT_FLOAT_EQ(first, full);
-                        const CActorCrafter::SCraftOrder* craft = m_orders.m_crafter.FindOrderByRequest(id);
+                        const CCraft* craft = m_orders.m_crafter.FindRoomBuild(id);
                         ASSERT_NE(craft, nullptr);
-                        EXPECT_TRUE(craft->m_bInProgress);
+                        EXPECT_TRUE(craft->m_iExtraB == 1) << "the build has started";
                     }
                 }
                 if (order.GetWorker() != worker || order.IsDone())
@@ -218,7 +218,7 @@ protected:
         EXPECT_EQ(m_counters.GetRow(2)[1]->m_aKeys[0], Common::Crc32String("kitchen.room", 0xFFFFFFFFu));
         EXPECT_EQ(RoomEvents(), 1);
         EXPECT_TRUE(built.m_pRoom->IsDone());
-        EXPECT_EQ(m_orders.m_crafter.FindOrderByRequest(built.m_requestId), nullptr);
+        EXPECT_EQ(m_orders.m_crafter.FindRoomBuild(built.m_requestId), nullptr);
         for (const auto& [x, y] : {std::pair{6, 6}, {7, 6}, {8, 6}, {6, 7}, {8, 7}})
         {
             EXPECT_TRUE(At(x, y)->IsNavigable()) << x << "," << y;
@@ -304,7 +304,7 @@ TEST_F(BuildOrderCallsTest, DungeonCallsAnswerTheirDefaultsWithoutTheOrder)
     EXPECT_FALSE(request.IsWaitingForBomb());
     EXPECT_FLOAT_EQ(request.GetLastGameTime(), 0.0f);
     EXPECT_EQ(RoomTiles(), 0);
-    EXPECT_NE(m_orders.m_crafter.FindOrderByRequest(id), nullptr);
+    EXPECT_NE(m_orders.m_crafter.FindRoomBuild(id), nullptr);
 }
 
 TEST_F(BuildOrderCallsTest, AnOrderTakesOneWorkerAndRegistrationPicksItsDirection)
@@ -456,7 +456,7 @@ TEST_F(BuildOrderCallsTest, AScriptAddsAFinishedRoomOrAPaidOrder)
     EXPECT_EQ(World().GetDungeon(kDungeon)->GetRoom(room)->GetSheetName(), "kitchen.room");
     EXPECT_TRUE(m_orders.m_aRequests.IsEmpty());
     EXPECT_EQ(m_orders.m_economy.GetMaterial(), material);
-    EXPECT_TRUE(m_orders.m_crafter.GetOrders().IsEmpty());
+    EXPECT_TRUE(m_orders.m_crafter.GetCrafts().IsEmpty());
     EXPECT_TRUE(At(7, 3)->IsNavigable()); // the vestibule
     EXPECT_TRUE(At(6, 6)->IsNavigable());
     EXPECT_EQ(At(6, 6)->m_iZone, int16_t(room));
@@ -479,7 +479,7 @@ TEST_F(BuildOrderCallsTest, AScriptAddsAFinishedRoomOrAPaidOrder)
     EXPECT_EQ(order->GetAngle(), 0);
     EXPECT_NE(order->GetGhost(), nullptr);
     EXPECT_TRUE(At(6, 6)->HasFlags(BuildRoomValidated));
-    EXPECT_NE(m_orders.m_crafter.FindOrderByRequest(next), nullptr);
+    EXPECT_NE(m_orders.m_crafter.FindRoomBuild(next), nullptr);
 }
 
 TEST_F(BuildOrderCallsTest, AWorkerDigsBesideOpenGroundAndBuildsTheRoom)
@@ -537,7 +537,7 @@ TEST_F(BuildOrderCallsTest, AScriptRoomThatCannotBeOrderedMakesNothing)
         EXPECT_EQ(m_asserts.Contains("index out of range"), c.assert != nullptr);
         EXPECT_TRUE(m_orders.m_aRequests.IsEmpty());
         EXPECT_EQ(m_orders.m_economy.GetMaterial(), c.material);
-        EXPECT_TRUE(m_orders.m_crafter.GetOrders().IsEmpty());
+        EXPECT_TRUE(m_orders.m_crafter.GetCrafts().IsEmpty());
         EXPECT_EQ(m_orders.m_iNextId, 1);
         EXPECT_EQ(Grid().GetZoneCount(), zones);
         int32_t marked = 0;

@@ -13,6 +13,7 @@
 #include "RoomFixture.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/Craft.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Level/Level.h"
@@ -69,7 +70,8 @@ protected:
         Gnar::SetBuildOrderDungeonFinder([this](Gnar::CActorSession*, int8_t dungeon)
                                          { return dungeon == kDungeon ? &m_orders : nullptr; });
         Gnar::CLevel::SetCurrent(&m_level);
-        m_orders.m_crafter.Setup(&World(), kDungeon, 0);
+        m_orders.m_crafter.SetSession(&World());
+        m_orders.m_crafter.Init(kDungeon, 0);
         // The order side's economy stores in dungeon 1's rooms with the world's configuration.
         m_orders.m_economy = Gnar::CDungeonEconomy(&World());
         m_orders.m_economy.Init(kDungeon, 0);

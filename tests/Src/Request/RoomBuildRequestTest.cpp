@@ -240,7 +240,7 @@ TEST_F(RoomBuildRequestTest, CommitPaysMarksOrdersTheVestibuleAndQueuesTheTimer)
     EXPECT_EQ(hall->GetMarkedCells().Count(), 12);
     EXPECT_TRUE(At(6, 3)->HasFlags(BuildHallValidated | Vestibule));
     // The build timer: a kind-1 craft order of the room's type, sheet and request id.
-    const CActorCrafter::SCraftOrder* order = m_orders.m_crafter.FindOrderByRequest(1);
+    const CCraft* order = m_orders.m_crafter.FindRoomBuild(1);
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->m_iKind, 1);
     EXPECT_EQ(order->m_iRoomType, 4);
@@ -255,7 +255,7 @@ TEST_F(RoomBuildRequestTest, CommitPaysMarksOrdersTheVestibuleAndQueuesTheTimer)
     ASSERT_TRUE(unpaid.Commit(kDungeon, At(11, 11), false, true, false));
     EXPECT_EQ(unpaid.GetRequestId(), 0);
     EXPECT_EQ(m_orders.m_economy.GetMaterial(), left);
-    EXPECT_EQ(m_orders.m_crafter.GetOrders().Count(), 2); // the instant one queues no timer
+    EXPECT_EQ(m_orders.m_crafter.GetCrafts().Count(), 2); // the instant one queues no timer
 }
 
 TEST_F(RoomBuildRequestTest, TooLittleMaterialChangesNothing)
@@ -267,7 +267,7 @@ TEST_F(RoomBuildRequestTest, TooLittleMaterialChangesNothing)
     EXPECT_EQ(m_orders.m_economy.GetMaterial(), Sheet()->Price - 1);
     EXPECT_EQ(request.GetRequestId(), 0);
     EXPECT_TRUE(m_orders.m_aRequests.IsEmpty());
-    EXPECT_TRUE(m_orders.m_crafter.GetOrders().IsEmpty());
+    EXPECT_TRUE(m_orders.m_crafter.GetCrafts().IsEmpty());
     for (int32_t i = 0; i < Grid().GetCellCount(); ++i)
         EXPECT_FALSE(Grid().GetCell(i)->HasFlags(BuildMask | Wall)) << i;
     EXPECT_EQ(m_orders.m_iNextId, 1);

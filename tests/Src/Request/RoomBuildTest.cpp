@@ -27,7 +27,7 @@ TEST_F(RoomBuildTest, TheBuildCallBuildsTheRoomAndCompletesIt)
 {
     CRoomBuildRequest& request = Ordered();
     const int32_t requestId = request.GetRequestId();
-    ASSERT_NE(m_orders.m_crafter.FindOrderByRequest(requestId), nullptr);
+    ASSERT_NE(m_orders.m_crafter.FindRoomBuild(requestId), nullptr);
     const int32_t zones = Grid().GetZoneCount();
     Common::CLogCapture log;
     const uint16_t id = CBuildOrderCalls(World()).BuildRoom(kDungeon, requestId);
@@ -40,7 +40,7 @@ TEST_F(RoomBuildTest, TheBuildCallBuildsTheRoomAndCompletesIt)
     EXPECT_EQ(log.Lines(), expected);
     EXPECT_TRUE(request.IsDone());
     // The build timer of the player dungeon's order is gone.
-    EXPECT_EQ(m_orders.m_crafter.FindOrderByRequest(requestId), nullptr);
+    EXPECT_EQ(m_orders.m_crafter.FindRoomBuild(requestId), nullptr);
 
     // The floor: the five room cells and the five exit cells get the room tile; one event of
     // a third of them, and one of the room under its name's checksum.
@@ -83,7 +83,7 @@ TEST_F(RoomBuildTest, AnUnknownRequestBuildsNothing)
     EXPECT_FALSE(log.Contains("Build room"));
     EXPECT_FALSE(request.IsDone());
     EXPECT_EQ(RoomTiles(), 0);
-    EXPECT_NE(m_orders.m_crafter.FindOrderByRequest(request.GetRequestId()), nullptr);
+    EXPECT_NE(m_orders.m_crafter.FindRoomBuild(request.GetRequestId()), nullptr);
 }
 
 TEST_F(RoomBuildTest, WhileASaveLoadsTheOriginsZoneIsReusedAndNoActorMade)

@@ -142,9 +142,9 @@ TEST_F(RoomWorkerTest, TheFirstBuildTimeUpdateOnlyNotifies)
     const float t1 = World().GetGameTime();
     ASSERT_GT(t1, 0.0f);
     EXPECT_FLOAT_EQ(request->UpdateBuildTime(), full);
-    const CActorCrafter::SCraftOrder* order = m_orders.m_crafter.FindOrderByRequest(request->GetRequestId());
+    const CCraft* order = m_orders.m_crafter.FindRoomBuild(request->GetRequestId());
     ASSERT_NE(order, nullptr);
-    EXPECT_TRUE(order->m_bInProgress);
+    EXPECT_TRUE(order->m_iExtraB == 1) << "the build has started";
     World().Step(1500.0f);
     const float t2 = World().GetGameTime();
     EXPECT_NEAR(request->UpdateBuildTime(), full - (t2 - t1), 1e-4f);

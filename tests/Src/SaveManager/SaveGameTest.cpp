@@ -340,7 +340,7 @@ TEST_F(SaveGameTest, ABodyDamagedUnderAnIntactSumLeavesNothingReadAndTheSlotAsIt
     ASSERT_TRUE(m_saves.Save());
     // The room prefab count's top byte up by 0x80 and a later byte down by 0x80: the same sum.
     std::string world = ReadBytes(m_kNames.m_sWorld);
-    const size_t count = 4 + 4 + 208 + 3;
+    const size_t count = 4 + 4 + 240 + 3;
     size_t other = count + 1;
     while (other < world.size() && static_cast<unsigned char>(world[other]) < 0x80)
         ++other;

@@ -385,10 +385,10 @@ TEST_F(SessionSaveTest, ItemsComeInTheirOrderAndEncodings)
     EXPECT_EQ(word, 0x01020304) << "the script host's next coroutine id";
     ASSERT_TRUE(in.Read(word));
     EXPECT_EQ(word, 9) << "next fx id";
-    uint8_t table[208];
+    uint8_t table[240];
     ASSERT_TRUE(in.ReadBytes(table, sizeof(table)));
     EXPECT_EQ(table[0], 11) << "slot 0's member id";
-    EXPECT_EQ(table[52], 22) << "slot 1's member id";
+    EXPECT_EQ(table[60], 22) << "slot 1's member id";
     ASSERT_TRUE(in.Read(word));
     EXPECT_EQ(word, 0) << "registered room prefabs";
     float time = -1.0f;
@@ -713,7 +713,7 @@ TEST_F(SessionSaveTest, DamagedBodiesAreRefusedAndNothingOfThemIsKept)
     Populate(3);
     const std::string saved = WriteWorld(World());
     ASSERT_FALSE(saved.empty());
-    const size_t prefabCount = 4 + 4 + 208;
+    const size_t prefabCount = 4 + 4 + 240;
     std::string unknownClass = saved;
     const uint32_t central = Common::MakeClassId("CActorCentralZone");
     const size_t classAt = FindBytes(saved, &central, 4);

@@ -237,6 +237,15 @@ public:
         if (m_pStats)
             m_pStats->OnGameEvent(amount, static_cast<Gnar::EAchType>(type), key, filter);
     }
+    // "Raise:<stat>", "Distinct:<key>,<value>,<stat>" and "Store" for the statistics the rules
+    // change.
+    void RaiseStatistic(int stat) override { m_kStats.push_back("Raise:" + std::to_string(stat)); }
+    void CountDistinctStatistic(int32_t key, int32_t value, int stat) override
+    {
+        m_kStats.push_back("Distinct:" + std::to_string(key) + "," + std::to_string(value) + "," +
+                           std::to_string(stat));
+    }
+    void StoreStatistics() override { m_kStats.push_back("Store"); }
     template <typename T> std::string Format(const char* key, T value, size_t size)
     {
         std::string text(size, '\0');

@@ -29,7 +29,11 @@ namespace
 class DungeonEconomyTest : public SessionTest::CSessionTest
 {
 protected:
-    void SetUp() override { InitWorld(); }
+    void SetUp() override
+    {
+        InitWorld();
+        m_host.m_kNotices.clear(); // the starting room package's notices
+    }
     const CDataSheet_Config* Config() { return World().GetConfig(); }
     // A fresh economy of a dungeon of the sample world.
     CDungeonEconomy Fresh(int8_t dungeon = 1, int32_t clan = 0)

@@ -30,7 +30,11 @@ namespace
 class DungeonOrdersTest : public SessionTest::CSessionTest
 {
 protected:
-    void SetUp() override { InitWorld(); }
+    void SetUp() override
+    {
+        InitWorld();
+        m_host.m_kNotices.clear(); // the starting room package's notices
+    }
     // A room of dungeon index standing at the middle of cell (x, y) of its grid.
     CActorRoom* AddRoom(int8_t dungeon, uint16_t id, int32_t x, int32_t y)
     {

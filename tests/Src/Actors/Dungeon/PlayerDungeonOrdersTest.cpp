@@ -356,25 +356,31 @@ TEST_F(PlayerDungeonOrdersTest, SacrificeGoesToTheWorkerNearestAnActiveSacrifice
     (void)east;
 }
 
-TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesTheKindsPriceFromTheGold)
+TEST_F(PlayerDungeonOrdersTest, PackagePaymentTakesTheTiersPriceInTechPoints)
 {
-    // The sample unlock prices: 100, 250 and 500 for kinds 1 to 3.
+    // The sample prices: 100, 250 and 500 tech points for tiers 1 to 3, tier 0 free; tier 3
+    // less the CheaperTechUnlock card.
     const struct
     {
-        int32_t kind;
-        int32_t gold;
+        int32_t tier;
+        int32_t points;
+        int32_t cheaper;
         bool paid;
         int32_t left;
-    } cases[] = {{3, 500, true, 0},    {3, 499, false, 499}, {2, 250, true, 0},
-                 {2, 249, false, 249}, {1, 130, true, 30},   {0, 5, true, 5}};
+    } cases[] = {{3, 500, 0, true, 0},     {3, 499, 0, false, 499}, {3, 420, 80, true, 0},
+                 {3, 419, 80, false, 419}, {2, 250, 80, true, 0},   {2, 249, 0, false, 249},
+                 {1, 130, 0, true, 30},    {0, 5, 0, true, 5},      {0, 0, 0, true, 0}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.gold));
+        SCOPED_TRACE(std::to_string(c.tier) + " " + std::to_string(c.points));
         m_log.Clear();
         CDungeonEconomy& economy = Local().GetEconomy();
-        TestSupport::SetStock(economy, ItemArtifact, c.gold);
-        EXPECT_EQ(Local().PayPackageUnlock(c.kind), c.paid);
-        EXPECT_EQ(economy.GetGold(), c.left);
+        economy.AlterTechPoints(c.points - economy.GetTechPoints(), false);
+        economy.SetCardModifier(CheaperTechUnlock, c.cheaper);
+        const int32_t gold = economy.GetGold();
+        EXPECT_EQ(Local().PayPackage(c.tier), c.paid);
+        EXPECT_EQ(economy.GetTechPoints(), c.left);
+        EXPECT_EQ(economy.GetGold(), gold) << "the gold is not touched";
         EXPECT_EQ(m_log.Contains("Package could not be unlocked (not enough money :( )"), !c.paid);
     }
 }

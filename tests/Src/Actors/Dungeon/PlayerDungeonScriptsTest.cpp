@@ -14,6 +14,7 @@
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Game/GameNotice.h"
@@ -213,33 +214,40 @@ TEST_F(PlayerDungeonScriptsTest, LadderThatIsAPropOfTheDungeonIsListedAndTold)
     EXPECT_EQ(Local().GetLadders()[0], id);
 }
 
-TEST_F(PlayerDungeonScriptsTest, AppearanceGoesToTheAvatarsSpellsAndMayBecomeTheDungeonsOwn)
+TEST_F(PlayerDungeonScriptsTest, AppearanceReplacesTheAvatarsSpellsByKindAndMayBecomeTheDungeonsOwn)
 {
     const auto* fireball = GetSheet<CDataSheet_Spell>(&m_manager, "Fireball.spell");
+    const auto* storm = GetSheet<CDataSheet_Spell>(&m_manager, "Storm.spell");
     const auto* haste = GetSheet<CDataSheet_Spell>(&m_manager, "Haste.spell");
-    ASSERT_TRUE(fireball && haste);
+    ASSERT_TRUE(fireball && storm && haste);
     SAvatarAppearance borrowed;
-    borrowed.m_aSpells.Add(fireball);
+    borrowed.m_aSpells.Add(storm);
     SAvatarAppearance own;
     own.m_aSpells.Add(haste);
     own.m_aSpells.Add(fireball);
     own.m_bOwnDescription = true;
+    CDungeonSpells& spells = *Local().GetSpells();
+    const CSpell* hasteBefore = spells.GetSpell(1);
+    ASSERT_NE(hasteBefore, nullptr);
 
     // Without an avatar nothing changes.
     Local().ApplyAvatar(&own);
     EXPECT_EQ(Local().GetAvatarAppearance(), nullptr);
-    EXPECT_EQ(Local().GetSpells()->GetSpells().Count(), 0);
+    EXPECT_EQ(spells.GetSpell(1), hasteBefore);
 
     CActorCharacter* avatar = World().SpawnCharacter(1, 5, "Imp.character", 1, 0, 0);
     ASSERT_NE(avatar, nullptr);
     Local().SetAvatarId(avatar->GetId());
     Local().ApplyAvatar(&borrowed);
-    ASSERT_EQ(Local().GetSpells()->GetSpells().Count(), 1);
-    EXPECT_EQ(Local().GetSpells()->GetSpells()[0].m_pSheet, fireball);
+    EXPECT_EQ(spells.GetSpell(3)->m_pSheet, storm) << "the lightning of its kind is replaced";
+    EXPECT_EQ(spells.GetSpell(2)->m_pSheet, GetSheet<CDataSheet_Spell>(&m_manager, "Portal.spell"))
+        << "the other kinds stay";
     EXPECT_EQ(Local().GetAvatarAppearance(), nullptr);
+    const_cast<CSpell*>(spells.GetSpell(1))->m_fCooldown = 9.0f;
     Local().ApplyAvatar(&own);
-    ASSERT_EQ(Local().GetSpells()->GetSpells().Count(), 2);
-    EXPECT_EQ(Local().GetSpells()->GetSpells()[0].m_pSheet, haste);
+    EXPECT_EQ(spells.GetSpell(3)->m_pSheet, fireball);
+    EXPECT_EQ(spells.GetSpell(1)->m_pSheet, haste);
+    EXPECT_EQ(spells.GetSpell(1)->m_fCooldown, 0.0f) << "a replaced spell starts cooled down";
     EXPECT_EQ(Local().GetAvatarAppearance(), &own);
     Local().ApplyAvatar(nullptr);
     EXPECT_EQ(Local().GetAvatarAppearance(), &own);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Src/Actors/Game/GameActorFixture.h"
+#include "Src/Database/Sheets/DataSheet_PackageCharacter.h"
 #include "Src/Game/CampaignInfo.h"
+#include "Src/Game/Profile.h"
 
 using namespace Gnar;
 using namespace GameActorTest;
@@ -68,6 +70,37 @@ TEST_F(ActorGamePlayersTest, TheHostTakesSlotZeroWithItsProfileColours)
     ExpectTableSent();
     EXPECT_TRUE(m_pSession->OfType(CNetManager::PacketCampaignInfo).empty()); // no campaign record
     EXPECT_EQ(m_asserts.Count(), 0u);
+}
+
+// The host's own slot carries the profile's two picks of the slot's clan (entries clan x 2 + 1,
+// then clan x 2) as sheet ids, so every peer builds the host's tech tree alike.
+TEST_F(ActorGamePlayersTest, TheHostsSlotCarriesItsProfilesPicksOfItsClan)
+{
+    Gnar::PackageCharacterList picks;
+    for (const char* name :
+         {"Imps.packagecharacter", "", "Warriors.packagecharacter", "Fiends.packagecharacter"})
+        picks.Add(Get<Gnar::CDataSheet_PackageCharacter>(name));
+    Profile().SetPackageCharacters(picks);
+    const struct
+    {
+        uint8_t clan;
+        int32_t first;
+        int32_t second;
+    } cases[] = {{0, 0, m_manager.SheetNameToId("Imps.packagecharacter")},
+                 {1, m_manager.SheetNameToId("Fiends.packagecharacter"),
+                  m_manager.SheetNameToId("Warriors.packagecharacter")},
+                 {2, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.clan));
+        m_actor.ResetPlayerSetups();
+        Slot(0).m_uStyle = c.clan;
+        m_pSession->m_sent.clear();
+        m_actor.AddPlayer(kHost);
+        EXPECT_EQ(Slot(0).m_aiPicks[0], c.first);
+        EXPECT_EQ(Slot(0).m_aiPicks[1], c.second);
+    }
+    ExpectTableSent();
 }
 
 TEST_F(ActorGamePlayersTest, TheColourWalkKeepsTeamColoursDistinct)

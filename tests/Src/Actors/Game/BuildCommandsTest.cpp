@@ -53,7 +53,8 @@ protected:
         SetBuildOrderDungeonFinder([this](CActorSession*, int8_t dungeon)
                                    { return dungeon == kDungeon ? &m_orders : nullptr; });
         CLevel::SetCurrent(&m_level);
-        m_orders.m_crafter.Setup(m_pWorld, kDungeon, 0);
+        m_orders.m_crafter.SetSession(m_pWorld);
+        m_orders.m_crafter.Init(kDungeon, 0);
         auto prefab = RoomTest::MakePrefab(RoomTest::kTestRoomInfos, "kitchen.room");
         prefab->SetRoomType(4);
         m_level.GetRoomPrefabs().Append(prefab.release());

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -425,6 +426,17 @@ private:
     std::vector<CNetSessionZorNet*> m_kZorNet;
     std::vector<std::unique_ptr<CGamePeer>> m_kPeers;
 };
+
+// The first two peers' sums agree at every step both ran.
+inline void ExpectEqualStepSums(CGameMesh& mesh)
+{
+    const std::vector<NetSyncCrcs>& host = mesh[0].m_kStepSums;
+    const std::vector<NetSyncCrcs>& client = mesh[1].m_kStepSums;
+    const size_t steps = std::min(host.size(), client.size());
+    ASSERT_GT(steps, 0u);
+    for (size_t step = 0; step < steps; ++step)
+        ASSERT_EQ(host[step], client[step]) << "step " << step + 1;
+}
 
 // The scenario every peer of the match plays: queued by the host as the skirmish menu does.
 inline void StartScenario(CGameMesh& mesh, DataSheetManager& sheets, const char* name)

@@ -60,12 +60,7 @@ protected:
     // The peers' sums agree at every step both ran.
     void ExpectEqualSums()
     {
-        const std::vector<NetSyncCrcs>& host = (*m_pMesh)[0].m_kStepSums;
-        const std::vector<NetSyncCrcs>& client = (*m_pMesh)[1].m_kStepSums;
-        const size_t steps = std::min(host.size(), client.size());
-        ASSERT_GT(steps, 0u);
-        for (size_t step = 0; step < steps; ++step)
-            ASSERT_EQ(host[step], client[step]) << "step " << step + 1;
+        ExpectEqualStepSums(*m_pMesh);
         EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     }
 

@@ -13,6 +13,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/Craft.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Game/ActorGame.h"
@@ -21,6 +22,7 @@
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/GetSheet.h"
+#include "Src/Database/RecipeLookup.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
@@ -433,12 +435,12 @@ TEST_F(WorldCommandsTest, RoomWorkAndRoomActions)
 TEST_F(WorldCommandsTest, CraftsTrapsClicksAndUpgrades)
 {
     CActorCrafter& crafter = *Dungeon(1).GetCrafter();
-    ASSERT_TRUE(crafter.AddCraft(0, 0, 2, 0, 0, 0, 0));
-    const uint16_t craft = crafter.GetOrders()[0].m_uId;
+    ASSERT_TRUE(crafter.AddCraft(0, 0, RecipeType_Room, 0, 0, 0, 0));
+    const uint16_t craft = static_cast<uint16_t>(crafter.GetCrafts()[0]->m_iId);
     Run<CNetCommandCancelCraft>({2, craft});
-    EXPECT_EQ(crafter.GetOrders().Count(), 1) << "another dungeon's crafter";
+    EXPECT_EQ(crafter.GetCrafts().Count(), 1) << "another dungeon's crafter";
     Run<CNetCommandCancelCraft>({1, craft});
-    EXPECT_EQ(crafter.GetOrders().Count(), 0);
+    EXPECT_EQ(crafter.GetCrafts().Count(), 0);
 
     CActorTrap* trap = W().CreateTrap(1, 1, "spikes", 0, 0);
     ASSERT_EQ(W().GetDungeon(1)->GetTrapIds().Count(), 1);
@@ -556,6 +558,36 @@ TEST_F(WorldCommandsTest, ASquadSentToARaidPointMakesThePointsRaidZoneOnce)
     EXPECT_TRUE(m_log.Contains("names no dungeon"));
 }
 
+// Command 22 on the tier-2 room package: paid from the tech points, its room types allowed with
+// one notice per room recipe, the scripts told the dungeon; a second one is refused unpaid.
+TEST_F(WorldCommandsTest, UnlockingAPackagePaysItsTiersTechPointsOnce)
+{
+    CDungeonEconomy& economy = Dungeon(1).GetEconomy();
+    economy.AlterTechPoints(W().GetUnlockPrice(2) - economy.GetTechPoints(), false);
+    ASSERT_EQ(economy.GetTechPoints(), 250);
+    m_host.m_kNotices.clear();
+    Run<CNetCommandUnlockPackage>({1, 2, CActorCrafter::kKindRooms, 0});
+    EXPECT_EQ(economy.GetTechPoints(), 0);
+    EXPECT_TRUE(Dungeon(1).GetCrafter()->IsRoomAllowed(RoomPrison));
+    std::vector<int32_t> allowed;
+    for (const SessionTest::SNotice& notice : m_host.m_kNotices)
+        if (notice.m_iNotice == NoticeRoomTypeAllowed)
+            allowed.push_back(notice.m_iValue);
+    EXPECT_EQ(allowed, std::vector<int32_t>{RoomPrison});
+    EXPECT_EQ(Logged("Script:DeliverNoticePackageUnlocked(1)"), 1u);
+
+    economy.AlterTechPoints(250, false);
+    Run<CNetCommandUnlockPackage>({1, 2, CActorCrafter::kKindRooms, 0});
+    EXPECT_EQ(economy.GetTechPoints(), 250) << "an unlocked package is not paid again";
+    EXPECT_EQ(Logged("Script:DeliverNoticePackageUnlocked(1)"), 1u);
+    // Too few points: nothing is paid or unlocked.
+    economy.AlterTechPoints(-economy.GetTechPoints() + 499, false);
+    Run<CNetCommandUnlockPackage>({1, 3, CActorCrafter::kKindRooms, 0});
+    EXPECT_EQ(economy.GetTechPoints(), 499);
+    EXPECT_FALSE(Dungeon(1).GetCrafter()->IsRoomAllowed(RoomBrewery));
+    EXPECT_TRUE(m_log.Contains("Package could not be unlocked (not enough money :( )"));
+}
+
 TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
 {
     CActorCharacter* unit = Spawn();
@@ -589,6 +621,15 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     const CNetCommandUnlockPackage kind({1, 0, 200, 0});
     const CNetCommandUnlockPackage tier({1, 200, 1, 0});
     const CNetCommandUnlockPackage index({1, 0, 1, 255});
+    // Within the byte ranges but outside the tree: kinds 0 and 9, tier 4, a column past the list.
+    const CNetCommandUnlockPackage kindNone({1, 1, 0, 0});
+    const CNetCommandUnlockPackage kindNine({1, 1, 9, 0});
+    const CNetCommandUnlockPackage tierFour({1, 4, 1, 0});
+    const CNetCommandUnlockPackage column({1, 1, 1, 1});
+    const CNetCommandSpellAction spellNone({1, id, 0, 0, 0});
+    const CNetCommandSpellAction spellNine({1, id, 9, 0, 0});
+    Dungeon(1).GetEconomy().AlterTechPoints(5000, false);
+    m_host.m_log.clear();
     const CNetCommandUnlockSquad unlock({9, 6000});
     const CNetCommandDestroyTrap trap({none});
     const CNetCommandSetDefaultInterest interest({none, 3});
@@ -599,16 +640,18 @@ TEST_F(WorldCommandsTest, RecordsNamingWhatTheWorldDoesNotHoldDoNothing)
     const CNetCommandSkipDialog skip({3});
     const CNetCommandResumeCoroutine resume({-1});
     const CNetCommandResumeCoroutine resumePast({1 << 30});
-    Run({&click,         &button,     &cancel,    &mark,   &spell,      &equip,  &squadAction, &squadPast,
-         &potion,        &repair,     &sacrifice, &work,   &roomAction, &craft,  &join,        &leave,
-         &raid,          &baseMark,   &kind,      &tier,   &index,      &unlock, &trap,        &interest,
-         &defaultAction, &cancelWait, &click1,    &click2, &skip,       &resume, &resumePast});
+    Run({&click,         &button,     &cancel,    &mark,      &spell,      &equip,  &squadAction, &squadPast,
+         &potion,        &repair,     &sacrifice, &work,      &roomAction, &craft,  &join,        &leave,
+         &raid,          &baseMark,   &kind,      &tier,      &index,      &unlock, &trap,        &interest,
+         &defaultAction, &cancelWait, &click1,    &click2,    &skip,       &resume, &resumePast,  &kindNone,
+         &kindNine,      &tierFour,   &column,    &spellNone, &spellNine});
     EXPECT_EQ(m_host.m_log, std::vector<std::string>{});
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
     EXPECT_EQ(m_log.Count(), logged);
     EXPECT_EQ(unit->GetStateFlags(), flags);
     EXPECT_EQ(squad->GetBaseMark(), 0);
     EXPECT_EQ(Dungeon(1).GetEconomy().GetGold(), 100000);
+    EXPECT_EQ(Dungeon(1).GetEconomy().GetTechPoints(), 5000);
 }
 
 // The host's check of a member's orders asks the game actor's world who owns what they name:

@@ -196,15 +196,15 @@ TEST_F(RoomScriptTest, AWorkerIsCalledOrTeleportedAndNoneClearsTheWish)
     EXPECT_FALSE(room->RequestWorker(false, false));
     EXPECT_TRUE(room->RequestWorker(true, false) == false);
 
-    // The book's third spell teleports a worker standing in another zone onto the first
-    // Activation cell.
-    const auto* spell = GetSheet<CDataSheet_Spell>(&m_manager, "Fireball.spell");
+    // The dungeon's teleport spell takes a worker standing in another zone onto the first
+    // Activation cell, while the avatar can cast and the mana covers it.
+    const auto* spell = GetSheet<CDataSheet_Spell>(&m_manager, "Portal.spell");
     ASSERT_NE(spell, nullptr);
     ASSERT_NE(Local().GetSpells(), nullptr);
-    Common::TArray<const CDataSheet_Spell*> book;
-    for (int i = 0; i < 3; ++i)
-        book.Add(spell);
-    Local().GetSpells()->ApplyAppearanceSpells(book);
+    CActorCharacter* avatar = World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
+    ASSERT_NE(avatar, nullptr);
+    Local().SetAvatarId(avatar->GetId());
+    Local().GetEconomy().AlterMana(spell->ManaCost);
     CActorCharacter* far = Worker(12, 12);
     Local().AddAvailableWorker(far);
     Grid().SetCellZone(*room->GetRoomCell(), int16_t(kRoomId));
@@ -215,7 +215,8 @@ TEST_F(RoomScriptTest, AWorkerIsCalledOrTeleportedAndNoneClearsTheWish)
     const std::string cast = std::string("Script:") + spell->CastFunction.Get() + "(1," +
                              std::to_string(far->GetId()) + "," + std::to_string(spell->ManaCost) + ",1," +
                              std::to_string(Index(6, 5)) + ")";
-    EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{cast});
+    EXPECT_EQ(m_host.m_kScripts,
+              (std::vector<std::string>{cast, "Script:DeliverNoticeDungeonSpellCast(1,CastPortal)"}));
 
     // Without the teleport flag the worker is sent to the room's work registration.
     m_host.m_kScripts.clear();

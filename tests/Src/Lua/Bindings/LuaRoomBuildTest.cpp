@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/Craft.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
@@ -19,6 +21,7 @@
 #include "Src/Request/Build/RoomBuildRequest.h"
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/RoomBuildFixture.h"
+#include "Support/EconomyStock.h"
 
 using namespace Gnar;
 using LuaTest::Eval;
@@ -99,30 +102,37 @@ TEST_F(LuaRoomBuildTest, TheBuildTimeCountsDownInGameSecondsAndTheRoomIsBuilt)
     ASSERT_NE(room, "0");
     EXPECT_TRUE(order.IsDone());
     EXPECT_NE(Dungeon().GetRoom(uint16_t(std::stoi(room))), nullptr);
-    EXPECT_EQ(m_orders.m_crafter.FindOrderByRequest(id), nullptr) << "the build's craft order left the queue";
+    EXPECT_EQ(m_orders.m_crafter.FindRoomBuild(id), nullptr) << "the build's craft order left the queue";
     EXPECT_TRUE(m_log.Contains("Build room done"));
 }
 
 TEST_F(LuaRoomBuildTest, CraftOrdersGoToTheRoomsOfTheirType)
 {
+    TestSupport::SetStock(m_orders.m_economy, ItemMaterial, 500);
+    const int32_t spikes = m_manager.SheetNameToId("spikes.recipetrap");
+    const int32_t sword = m_manager.SheetNameToId("Sword.recipeweapon");
     const uint16_t room =
         uint16_t(std::stoi(Call("dkAddRoomBuildRequest('kitchen', 1, %d, 0, true)", Index(7, 6))));
     ASSERT_NE(room, 0);
-    EXPECT_EQ(Call("dkAddCraft(1, %d, 4, 70, 1, 2, 3)", room), "true");
-    EXPECT_EQ(Call("dkAddCraft(1, %d, 4, 71)", room), "true");
-    EXPECT_EQ(Lua("dkAddCraft(1, 0, 4, 71)"), "false");
-    EXPECT_EQ(Lua("dkAddCraft(1, 999, 4, 71)"), "false");
-    ASSERT_EQ(m_orders.m_crafter.GetOrders().Count(), 2);
-    EXPECT_EQ(m_orders.m_crafter.GetOrders()[0].m_uRoom, room);
-    EXPECT_EQ(m_orders.m_crafter.GetOrders()[1].m_uRoom, 0) << "the room was busy";
+    const std::string at = "dkAddCraft(1, " + std::to_string(room);
+    EXPECT_EQ(Lua(at + ", 5, " + std::to_string(spikes) + ", 1, 2, 3)"), "true");
+    EXPECT_EQ(Lua(at + ", 4, " + std::to_string(sword) + ")"), "true");
+    EXPECT_EQ(Call("dkAddCraft(1, 0, 4, %d)", sword), "false");
+    EXPECT_EQ(Call("dkAddCraft(1, 999, 4, %d)", sword), "false");
+    EXPECT_EQ(m_orders.m_economy.GetMaterial(), 500 - 30 - 45) << "each order paid";
+    const Common::TArray<CCraft*>& orders = m_orders.m_crafter.GetCrafts();
+    ASSERT_EQ(orders.Count(), 2);
+    EXPECT_EQ(orders[0]->m_uRoom, room);
+    EXPECT_EQ(orders[1]->m_uRoom, 0) << "the room was busy";
     // The room takes the next order with its integers, and finishes the first it works on.
-    EXPECT_EQ(Call("table.concat({dkGetNextCraft(1, %d)}, ',')", room), "4,71,0,0,0");
+    EXPECT_EQ(Call("table.concat({dkGetNextCraft(1, %d)}, ',')", room),
+              "4," + std::to_string(sword) + ",0,0,0");
     EXPECT_EQ(Call("table.concat({dkGetNextCraft(1, %d)}, ',')", room), "-1,0,0,0,0") << "none waits";
     Call("dkClearCraft(1, %d)", room);
-    ASSERT_EQ(m_orders.m_crafter.GetOrders().Count(), 1);
-    EXPECT_EQ(m_orders.m_crafter.GetOrders()[0].m_iRecipeId, 71);
+    ASSERT_EQ(orders.Count(), 1);
+    EXPECT_EQ(orders[0]->m_iRecipeId, sword);
     EXPECT_EQ(Call("dkReleaseCraft(1, %d)", room), "0");
-    EXPECT_EQ(m_orders.m_crafter.GetOrders()[0].m_uRoom, 0);
+    EXPECT_EQ(orders[0]->m_uRoom, 0);
     EXPECT_EQ(Call("dkSendCraftTimer(1, %d, 5, true)", room), "0");
 
     m_asserts.Clear();
@@ -133,7 +143,7 @@ TEST_F(LuaRoomBuildTest, CraftOrdersGoToTheRoomsOfTheirType)
     Lua("dkClearCraft(1)");
     EXPECT_TRUE(m_asserts.Contains("dkClearCraft: BadArguments"));
     // The missing key reads 0, the room of every waiting order.
-    EXPECT_EQ(m_orders.m_crafter.GetOrders().Count(), 0);
+    EXPECT_EQ(orders.Count(), 0);
 }
 
 TEST_F(LuaRoomBuildTest, RepairsHaveOneWorkerAndTheGaugeRunsForTheRoomsTime)
