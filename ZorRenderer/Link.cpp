@@ -356,29 +356,7 @@ void Link::Serialize(Serializer serializer)
 {
     SerializationManager& manager = serializer.GetManager();
     const bool reading = serializer.IsReading();
-    int32_t nodeCount = m_nodes.Count();
-    serializer.SerializeInteger(&nodeCount);
-    if (reading && nodeCount != 0)
-    {
-        serializer.Fail("Link nodes are not read by this build");
-        return;
-    }
-    uint8_t unused = 0;
-    serializer.SerializeByte(&unused);
-    uint8_t persistent = (m_flags & LINK_PERSISTENT) ? 1 : 0;
-    serializer.SerializeByte(&persistent);
-    // A read chain goes behind the records the link has; a failed read clears the field it
-    // landed in.
-    UserData* tail = m_pUserData;
-    while (reading && tail && tail->next && tail->next != tail)
-        tail = tail->next;
-    UserData** field = reading && tail ? &tail->next : &m_pUserData;
-    if (reading && tail && tail->next)
-    {
-        serializer.Fail("the link's user data loop");
-        return;
-    }
-    // Without a bucket the records read go to the link's own storage.
+    // Without a bucket the names and records read go to the link's own storage.
     void* owner = manager.GetOwner();
     if (reading && !manager.GetBucket())
     {
@@ -386,13 +364,12 @@ void Link::Serialize(Serializer serializer)
             m_pStorage = new LinkStorage();
         manager.SetOwner(m_pStorage);
     }
-    serializer.SerializeOwnedPointer(field);
-    manager.Flush();
+    const bool persistent = SerializeContent(serializer);
     manager.SetOwner(owner);
     if (reading && !serializer.HasFailed() && !serializer.IsSkipping())
     {
         OctreeLock lock(LockOf(m_pOctree));
-        SetPersistent(persistent != 0);
+        SetPersistent(persistent);
         m_flags &= ~uint32_t(LINK_NOT_READY);
         m_flags |= LINK_RADIUS_DIRTY | LINK_USERDATA_PENDING;
         Refile();
@@ -401,5 +378,36 @@ void Link::Serialize(Serializer serializer)
         return;
     if (RenderThread* thread = RenderThread::GetInstance())
         VisitUserData(thread->GetLinkUpdateObject(), 1);
+}
+
+bool Link::SerializeContent(Serializer& serializer)
+{
+    SerializationManager& manager = serializer.GetManager();
+    const bool reading = serializer.IsReading();
+    {
+        // The octree lock guards the node table a read replaces.
+        OctreeLock lock(LockOf(m_pOctree));
+        serializer.SerializeArray(m_nodes);
+    }
+    uint8_t persistent = (m_flags & LINK_PERSISTENT) ? 1 : 0;
+    if (serializer.HasFailed())
+        return false;
+    uint8_t unused = 0;
+    serializer.SerializeByte(&unused);
+    serializer.SerializeByte(&persistent);
+    // A read chain goes behind the records the link has; a failed read clears the field it
+    // landed in.
+    UserData* tail = m_pUserData;
+    while (reading && tail && tail->next && tail->next != tail)
+        tail = tail->next;
+    if (reading && tail && tail->next)
+    {
+        serializer.Fail("the link's user data loop");
+        return false;
+    }
+    UserData** field = reading && tail ? &tail->next : &m_pUserData;
+    serializer.SerializeOwnedPointer(field);
+    manager.Flush();
+    return persistent != 0;
 }
 } // namespace ZorRenderer

@@ -206,6 +206,9 @@ private:
     friend class LinkLibrary;
 
     void SetFlag(uint32_t bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+    // The payload's fields, with the run's owner set for a read without a bucket; gives the
+    // persistent byte.
+    bool SerializeContent(Serializer& serializer);
     void Queue(int32_t kind, const Common::FixedVector3& position, const Common::Quaternion& rotation,
                float scale);
 

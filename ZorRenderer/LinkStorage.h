@@ -1,5 +1,5 @@
 // LinkStorage: what a link read without a bucket (by a tool or a test) was given by the read:
-// its user-data records. Library links read into a bucket and have none.
+// its user-data records and its node names. Library links read into a bucket and have none.
 #pragma once
 
 #include <memory>
@@ -12,5 +12,6 @@ namespace ZorRenderer
 struct LinkStorage
 {
     std::vector<std::unique_ptr<UserData>> userData;
+    std::vector<std::unique_ptr<char[]>> names;
 };
 } // namespace ZorRenderer

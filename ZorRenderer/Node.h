@@ -8,6 +8,7 @@
 #include "Common/Crc32.h"
 #include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
+#include "Common/Serialization/Serializer.h"
 
 namespace ZorRenderer
 {
@@ -37,8 +38,19 @@ public:
     void SetDrawGeometry(DrawGeometry* geometry);
     // Copies placement, name and flags into target, whose draw geometry becomes this one's
     // cloned into the bucket by the mode (1 always a new one, 2 shared, else new only when
-    // the property must be unique).
+    // the property must be unique). Without a bucket to clone into it is shared.
     void CloneInto(Node& target, Bucket* bucket, int32_t cloneMode) const;
+
+    // The longest name a node reads, its zero included (what one bucket string holds).
+    static constexpr uint32_t kMaxNameLength = 1018;
+    // The least bytes a node takes in a file: placement, an empty name, both bits, a null
+    // draw geometry.
+    static constexpr uint64_t kMinStoredBytes = 12 + 16 + 4 + 12 + 1 + 1 + 8;
+
+    // Position, rotation, the name (int32 length with its zero, 0 for none, then the bytes),
+    // offset, the visible and the scaled byte, then the draw geometry as a pending reference.
+    // A read name goes to the run's bucket, else to the link storage the run belongs to.
+    void Serialize(Serializer serializer);
 
     Common::Vector3 position;
     Common::Quaternion rotation;
@@ -47,5 +59,17 @@ public:
     DrawGeometry* drawGeometry = nullptr; // not owning: the bucket's
     uint32_t flags = kVisible | kScaled;
     uint32_t nameId = 0;
+
+private:
+    void SerializeName(Serializer& serializer);
 };
+
+namespace SerialDetail
+{
+// A node count is checked against the bytes a node takes at least.
+template <> struct MinBytes<Node>
+{
+    static constexpr uint64_t value = Node::kMinStoredBytes;
+};
+} // namespace SerialDetail
 } // namespace ZorRenderer

@@ -1,6 +1,6 @@
 // Fuzz target of the link file reader: any bytes give a loaded link or a clean refusal; a
-// refused file leaves the link without user data, a loaded one has an entry only inside its
-// META block.
+// refused file leaves the link without nodes or user data, a loaded one has node names that
+// end inside the file and an entry only inside its META block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,9 +19,18 @@
 
 namespace
 {
-std::vector<uint8_t> WriteLink(const std::vector<uint8_t>& record)
+std::vector<uint8_t> WriteLink(const std::vector<uint8_t>& record, bool nodes = false)
 {
     ZorRenderer::Link link;
+    if (nodes)
+    {
+        ZorRenderer::Node named;
+        named.position = {1.0f, 2.0f, 3.0f};
+        named.SetName("flame");
+        named.flags = ZorRenderer::Node::kVisible;
+        link.AddNode(named);
+        link.AddNode(ZorRenderer::Node());
+    }
     auto owned = std::make_unique<ZorRenderer::UserData>();
     ZorRenderer::UserData* data = owned.get();
     data->size = uint32_t(record.size());
@@ -38,7 +47,8 @@ std::vector<uint8_t> WriteLink(const std::vector<uint8_t>& record)
     return bytes;
 }
 
-// A link with a META block of one 8-byte entry, and one with a plain record.
+// A link with a META block of one 8-byte entry, one with a plain record, and one with two
+// nodes.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     std::vector<uint8_t> meta(28, 0);
@@ -46,6 +56,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     Common::StoreLittle<uint32_t>(meta.data() + 12, 8);
     seeds.Add("meta.zef", WriteLink(meta));
     seeds.Add("plain.zef", WriteLink({1, 2, 3}));
+    seeds.Add("nodes.zef", WriteLink({4, 5}, true));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -56,8 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZorRenderer::IOSTreamExistingMemory stream(bytes.data(), uint32_t(bytes.size()), false, true);
     ZorRenderer::Link link;
     const bool loaded = ZorRenderer::LoadLinkFile(nullptr, link, &stream);
-    if (!loaded && link.GetUserData())
+    if (!loaded && (link.GetUserData() || link.GetNodeCount() != 0))
         std::abort();
+    for (const ZorRenderer::Node& node : link.GetNodes())
+        if (node.name && std::strlen(node.name) >= size)
+            std::abort();
     for (int32_t index = -1; index < 3; ++index)
         ZorRenderer::GetMetaEntry(&link, index, 4);
     return 0;

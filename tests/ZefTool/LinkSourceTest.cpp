@@ -3,6 +3,7 @@
 // bytes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "Common/Utils/ByteOrder.h"
@@ -50,6 +51,58 @@ TEST(LinkSourceTest, ASourceGivesItsFlagPersistenceAndRecords)
     EXPECT_EQ(Parsed(FormatLinkSource(source)), source);
 }
 
+TEST(LinkSourceTest, NodesKeepTheirOrderAndDefaults)
+{
+    const LinkSource source = Parsed("node\n"
+                                     "offset 0 0 2.5\n"
+                                     "name flame   # the lit part\n"
+                                     "position 1 -2 0.125\n"
+                                     "rotation 0 0 0.70710677 0.70710677\n"
+                                     "flags 1\n"
+                                     "end\n"
+                                     "record 1 01\n"
+                                     "node\n"
+                                     "end\n");
+    ASSERT_EQ(source.nodes.size(), 2u);
+    const SourceNode& lit = source.nodes[0];
+    EXPECT_EQ(lit.position, (std::array<float, 3>{1.0f, -2.0f, 0.125f}));
+    EXPECT_EQ(lit.rotation, (std::array<float, 4>{0.0f, 0.0f, 0.70710677f, 0.70710677f}));
+    EXPECT_TRUE(lit.named);
+    EXPECT_EQ(lit.name, "flame");
+    EXPECT_EQ(lit.offset, (std::array<float, 3>{0.0f, 0.0f, 2.5f}));
+    EXPECT_EQ(lit.flags, 1);
+    EXPECT_EQ(source.nodes[1], SourceNode());
+    EXPECT_FALSE(source.nodes[1].named);
+    EXPECT_EQ(source.nodes[1].rotation, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(source.nodes[1].flags, 3);
+    ASSERT_EQ(source.records.size(), 1u);
+    EXPECT_EQ(FormatLinkSource(source), "flag 0\n"
+                                        "persistent 1\n"
+                                        "node\n"
+                                        "position 1 -2 0.125\n"
+                                        "rotation 0 0 0.70710677 0.70710677\n"
+                                        "name flame\n"
+                                        "offset 0 0 2.5\n"
+                                        "flags 1\n"
+                                        "end\n"
+                                        "node\n"
+                                        "position 0 0 0\n"
+                                        "rotation 0 0 0 1\n"
+                                        "offset 0 0 0\n"
+                                        "flags 3\n"
+                                        "end\n"
+                                        "record 1 01\n");
+    EXPECT_EQ(Parsed(FormatLinkSource(source)), source);
+
+    // Through the game's writer and reader.
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(WriteLinkSource(source, file));
+    LinkSource read;
+    std::string error;
+    ASSERT_TRUE(ReadLinkSource(file, read, error)) << error;
+    EXPECT_EQ(read, source);
+}
+
 TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
 {
     struct Case
@@ -58,9 +111,9 @@ TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
         const char* error;
     };
     const Case cases[] = {
-        {"flag 256\n", "line 1: expected flag, persistent, record or meta"},
-        {"flag\n", "line 1: expected flag, persistent, record or meta"},
-        {"\npersistent 2\n", "line 2: expected flag, persistent, record or meta"},
+        {"flag 256\n", "line 1: expected flag, persistent, record, meta or node"},
+        {"flag\n", "line 1: expected flag, persistent, record, meta or node"},
+        {"\npersistent 2\n", "line 2: expected flag, persistent, record, meta or node"},
         {"record 1 0g\n", "line 1: record bytes are two hex digits each"},
         {"record 1 abc\n", "line 1: record bytes are two hex digits each"},
         {"meta 0 01\n", "line 1: a meta line has only its type"},
@@ -69,6 +122,18 @@ TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
         {"meta 0\nentry 1 01\nentry 1 02\nend\n", "line 3: entry given twice"},
         {"meta 0\nentry 0 01\n", "line 2: meta block without end"},
         {"meta 0\nrecord 1 01\nend\n", "line 2: expected entry <index 0..65535> or end"},
+        {"node 1\n", "line 1: expected flag, persistent, record, meta or node"},
+        {"node\nposition 1 2\nend\n", "line 2: position takes three numbers"},
+        {"node\nposition 1 2 3 4\nend\n", "line 2: position takes three numbers"},
+        {"node\nposition 1 2 inf\nend\n", "line 2: position takes three numbers"},
+        {"node\nrotation 0 0 1\nend\n", "line 2: rotation takes four numbers"},
+        {"node\noffset 0 0 x\nend\n", "line 2: offset takes three numbers"},
+        {"node\nflags 4\nend\n", "line 2: flags takes 0 to 3"},
+        {"node\nname a b\nend\n", "line 2: name takes one word of at most 1017 characters"},
+        {"node\nname\nend\n", "line 2: name takes one word of at most 1017 characters"},
+        {"node\nflags 1\nflags 2\nend\n", "line 3: a node line given twice"},
+        {"node\nrecord 1 01\nend\n", "line 2: expected position, rotation, name, offset, flags or end"},
+        {"node\nflags 1\n", "line 2: node without end"},
     };
     for (const Case& c : cases)
     {

@@ -17,8 +17,11 @@
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/Link.h"
 #include "ZorRenderer/Material.h"
+#include "ZorRenderer/Node.h"
 #include "ZorRenderer/Property.h"
+#include "ZorRenderer/ZefHeader.h"
 
 namespace RenderTest
 {
@@ -175,6 +178,105 @@ TEST_F(GeometryTest, ClonesShareOrCopyByMode)
     // A unique property is copied by mode 0 as well.
     EXPECT_NE(copy->Clone(*m_writer, DrawGeometry::CLONE_SHARE_UNLESS_UNIQUE, nullptr), copy);
     material->Release();
+}
+
+TEST_F(GeometryTest, NodesCloneTheirDrawGeometryByMode)
+{
+    Geometry* geometry = MakeGeometry(3, 0, TOPOLOGY_TRIANGLELIST);
+    DrawGeometry* shared = m_writer->AllocDrawGeometry();
+    shared->Init(geometry, nullptr, nullptr, 2, 1, true);
+    DrawGeometry* unique = m_writer->AllocDrawGeometry();
+    unique->Init(geometry, nullptr, nullptr, 3, 1, true);
+    unique->GetProperty().SetUnique();
+    Node source;
+    source.position = {1.0f, 2.0f, 3.0f};
+    source.rotation = {0.0f, 1.0f, 0.0f, 0.0f};
+    source.SetName("flame");
+    source.offset = {0.0f, 0.0f, 4.0f};
+    source.flags = Node::kScaled;
+    struct Case
+    {
+        DrawGeometry* geometry;
+        Bucket* bucket;
+        int32_t mode;
+        bool copied;
+    };
+    const Case cases[] = {
+        {shared, m_reader, DrawGeometry::CLONE_SHARE, false},
+        {shared, m_reader, DrawGeometry::CLONE_SHARE_UNLESS_UNIQUE, false},
+        {shared, m_reader, DrawGeometry::CLONE_COPY, true},
+        {unique, m_reader, DrawGeometry::CLONE_SHARE_UNLESS_UNIQUE, true},
+        {unique, m_reader, DrawGeometry::CLONE_SHARE, false},
+        // Nothing to clone into, or nothing to clone.
+        {unique, nullptr, DrawGeometry::CLONE_COPY, false},
+        {nullptr, m_reader, DrawGeometry::CLONE_COPY, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.bucket ? "" : " without a bucket"));
+        source.drawGeometry = c.geometry;
+        Node target;
+        target.Show();
+        source.CloneInto(target, c.bucket, c.mode);
+        EXPECT_EQ(target.position, source.position);
+        EXPECT_EQ(target.rotation, source.rotation);
+        EXPECT_EQ(target.name, source.name);
+        EXPECT_EQ(target.nameId, Node::MakeNameId("flame"));
+        EXPECT_EQ(target.offset, source.offset);
+        EXPECT_EQ(target.flags, Node::kScaled);
+        if (!c.copied)
+        {
+            EXPECT_EQ(target.drawGeometry, c.geometry);
+            continue;
+        }
+        ASSERT_NE(target.drawGeometry, nullptr);
+        EXPECT_NE(target.drawGeometry, c.geometry);
+        EXPECT_EQ(target.drawGeometry->GetGeometry(), geometry);
+        EXPECT_EQ(target.drawGeometry->m_index, c.geometry->m_index);
+        EXPECT_TRUE(target.drawGeometry->GetProperty().IsUnique());
+    }
+}
+
+TEST_F(GeometryTest, LinkFilesCarryTheirNodesDrawGeometriesIntoTheReadingBucket)
+{
+    Geometry* geometry = MakeGeometry(3, 0, TOPOLOGY_LINESTRIP);
+    geometry->SetBoundingRadius(2.0f);
+    DrawGeometry* draw = m_writer->AllocDrawGeometry();
+    draw->Init(geometry, nullptr, nullptr, 7, 2, false);
+    Link source;
+    Node node;
+    node.SetName("blade");
+    node.drawGeometry = draw;
+    source.AddNode(node);
+    // A second node drawing the same geometry: it stays shared once read.
+    node.SetName(nullptr);
+    source.AddNode(node);
+    IOSTreamMemory stream;
+    stream.OpenWrite("blade");
+    ASSERT_TRUE(WriteLinkFile(source, 0, &stream));
+    stream.SwitchToReading();
+    Bytes bytes(size_t(stream.GetSize()));
+    ASSERT_TRUE(stream.ReadExact(bytes.data(), uint32_t(bytes.size())));
+
+    const uint32_t geometries = m_reader->GetGeometryCount();
+    Link read;
+    read.SetNotReady();
+    IOSTreamExistingMemory input(bytes.data(), uint32_t(bytes.size()), false, true);
+    ASSERT_TRUE(LoadLinkFile(m_reader, read, &input));
+    ASSERT_EQ(read.GetNodeCount(), 2u);
+    const Node& blade = read.GetNodeEntry(0);
+    EXPECT_STREQ(blade.name, "blade");
+    EXPECT_NE(blade.name, node.name);
+    ASSERT_NE(blade.drawGeometry, nullptr);
+    EXPECT_NE(blade.drawGeometry, draw);
+    EXPECT_EQ(read.GetNodeEntry(1).drawGeometry, blade.drawGeometry);
+    EXPECT_EQ(read.GetNodeEntry(1).name, nullptr);
+    ASSERT_NE(blade.drawGeometry->GetGeometry(), nullptr);
+    EXPECT_EQ(m_reader->GetGeometryCount(), geometries + 1);
+    EXPECT_EQ(blade.drawGeometry->m_index, 7u);
+    // The radius went through fixed point.
+    EXPECT_FLOAT_EQ(blade.drawGeometry->GetRadius(), 2.0f);
+    EXPECT_NEAR(double(read.ComputeRadius()), 2.0 * 671088.625, 1.0);
 }
 
 TEST_F(GeometryTest, RadiiAreStoredInFixedPoint)

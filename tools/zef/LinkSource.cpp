@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "Common/Stream/IOSTreamExistingMemory.h"
@@ -13,6 +15,7 @@
 #include "Common/Utils/ByteOrder.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/MetaData.h"
+#include "ZorRenderer/Node.h"
 #include "ZorRenderer/UserData.h"
 #include "ZorRenderer/ZefHeader.h"
 
@@ -37,6 +40,40 @@ bool Number(const std::string& word, int64_t low, int64_t high, int64_t& value)
     const char* end = word.data() + word.size();
     const auto result = std::from_chars(word.data(), end, value);
     return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
+}
+
+// count finite floats from words[1] on, and nothing after them.
+template <size_t N> bool Floats(const std::vector<std::string>& words, std::array<float, N>& values)
+{
+    if (words.size() != N + 1)
+        return false;
+    for (size_t i = 0; i < N; ++i)
+    {
+        const std::string& word = words[i + 1];
+        const char* end = word.data() + word.size();
+        const auto result = std::from_chars(word.data(), end, values[i]);
+        if (result.ec != std::errc() || result.ptr != end || !std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+
+// The shortest text that reads back as the same float.
+template <size_t N> void AppendFloats(std::string& text, const std::array<float, N>& values)
+{
+    for (const float value : values)
+    {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+        text += ' ';
+        text.append(buffer, result.ptr);
+    }
+}
+
+// A name the source can hold: one word without a comment sign.
+bool IsWord(const std::string& text)
+{
+    return !text.empty() && text.find_first_of(" \t\r\n\v\f#") == std::string::npos;
 }
 
 int HexDigit(char c)
@@ -89,6 +126,8 @@ public:
         const std::string& keyword = words[0];
         if (m_pMeta)
             return MetaLine(words);
+        if (m_pNode)
+            return NodeLine(words);
         int64_t value = 0;
         if (keyword == "flag" && words.size() == 2 && Number(words[1], 0, 255, value))
         {
@@ -120,13 +159,24 @@ public:
             }
             return true;
         }
-        return Fail("expected flag, persistent, record or meta");
+        if (keyword == "node" && words.size() == 1)
+        {
+            if (m_source.nodes.size() >= kMaxNodes)
+                return Fail("too many nodes");
+            m_source.nodes.emplace_back();
+            m_pNode = &m_source.nodes.back();
+            m_nodeLines.clear();
+            return true;
+        }
+        return Fail("expected flag, persistent, record, meta or node");
     }
 
     bool Finish()
     {
         if (m_pMeta)
             return Fail("meta block without end");
+        if (m_pNode)
+            return Fail("node without end");
         return true;
     }
 
@@ -157,6 +207,41 @@ private:
         return true;
     }
 
+    bool NodeLine(const std::vector<std::string>& words)
+    {
+        const std::string& keyword = words[0];
+        if (keyword == "end" && words.size() == 1)
+        {
+            m_pNode = nullptr;
+            return true;
+        }
+        if (!m_nodeLines.insert(keyword).second)
+            return Fail("a node line given twice");
+        int64_t value = 0;
+        if (keyword == "position")
+            return Floats(words, m_pNode->position) || Fail("position takes three numbers");
+        if (keyword == "rotation")
+            return Floats(words, m_pNode->rotation) || Fail("rotation takes four numbers");
+        if (keyword == "offset")
+            return Floats(words, m_pNode->offset) || Fail("offset takes three numbers");
+        if (keyword == "flags")
+        {
+            if (words.size() != 2 || !Number(words[1], 0, 3, value))
+                return Fail("flags takes 0 to 3");
+            m_pNode->flags = uint8_t(value);
+            return true;
+        }
+        if (keyword == "name")
+        {
+            if (words.size() != 2 || words[1].size() > kMaxNodeName)
+                return Fail("name takes one word of at most 1017 characters");
+            m_pNode->named = true;
+            m_pNode->name = words[1];
+            return true;
+        }
+        return Fail("expected position, rotation, name, offset, flags or end");
+    }
+
     bool Fail(const char* reason)
     {
         m_error = "line " + std::to_string(m_line) + ": " + reason;
@@ -167,6 +252,8 @@ private:
     std::string& m_error;
     SourceRecord* m_pMeta = nullptr;
     size_t m_metaBytes = 0;
+    SourceNode* m_pNode = nullptr;
+    std::set<std::string> m_nodeLines;
     int m_line = 0;
 };
 
@@ -226,6 +313,19 @@ std::string FormatLinkSource(const LinkSource& source)
 {
     std::string text =
         "flag " + std::to_string(source.flag) + "\npersistent " + (source.persistent ? "1" : "0") + "\n";
+    for (const SourceNode& node : source.nodes)
+    {
+        text += "node\nposition";
+        AppendFloats(text, node.position);
+        text += "\nrotation";
+        AppendFloats(text, node.rotation);
+        text += "\n";
+        if (node.named)
+            text += "name " + node.name + "\n";
+        text += "offset";
+        AppendFloats(text, node.offset);
+        text += "\nflags " + std::to_string(node.flags) + "\nend\n";
+    }
     for (const SourceRecord& record : source.records)
     {
         if (!record.meta)
@@ -275,6 +375,16 @@ bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file)
 {
     ZorRenderer::Link link;
     link.SetPersistent(source.persistent);
+    for (const SourceNode& from : source.nodes)
+    {
+        ZorRenderer::Node node;
+        node.position = {from.position[0], from.position[1], from.position[2]};
+        node.rotation = {from.rotation[0], from.rotation[1], from.rotation[2], from.rotation[3]};
+        node.SetName(from.named ? from.name.c_str() : nullptr);
+        node.offset = {from.offset[0], from.offset[1], from.offset[2]};
+        node.flags = from.flags;
+        link.AddNode(node);
+    }
     // A link never frees its chain: the records are kept here.
     std::vector<std::unique_ptr<ZorRenderer::UserData>> records;
     for (const SourceRecord& record : source.records)
@@ -324,6 +434,22 @@ bool ReadLinkSource(const std::vector<uint8_t>& file, LinkSource& source, std::s
     }
     source.flag = header.flag;
     source.persistent = (link.GetFlags() & ZorRenderer::Link::LINK_PERSISTENT) != 0;
+    for (const ZorRenderer::Node& from : link.GetNodes())
+    {
+        SourceNode node;
+        node.position = {from.position.x, from.position.y, from.position.z};
+        node.rotation = {from.rotation.x, from.rotation.y, from.rotation.z, from.rotation.w};
+        node.named = from.name != nullptr;
+        node.name = from.name ? from.name : "";
+        if (node.named && !IsWord(node.name))
+        {
+            error = "a node name that is not one word";
+            return false;
+        }
+        node.offset = {from.offset.x, from.offset.y, from.offset.z};
+        node.flags = uint8_t(from.flags);
+        source.nodes.push_back(std::move(node));
+    }
     for (const ZorRenderer::UserData* data = link.GetUserData(); data; data = data->next)
     {
         SourceRecord record;

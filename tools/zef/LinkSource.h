@@ -8,8 +8,16 @@
 //   meta 0                      a user-data record of that type holding a META block...
 //   entry 0 00 00 80 3f ...     ...entry 0 with its bytes (entries in any order)...
 //   end                         ...up to here
+//   node                        a node, its lines in any order, each at most once...
+//   position 1 0 0              ...relative to the link (0 0 0 by default)
+//   rotation 0 0 0 1            ...a quaternion x y z w (identity by default)
+//   name flame                  ...one word (no name by default)
+//   offset 0 0 2                ...added to the position (0 0 0 by default)
+//   flags 3                     ...bit 0 visible, bit 1 scaled (3 by default)
+//   end                         ...up to here; nodes keep their order, records theirs
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,17 +37,34 @@ struct SourceRecord
     bool operator==(const SourceRecord&) const = default;
 };
 
+// A node without draw geometry.
+struct SourceNode
+{
+    std::array<float, 3> position{0.0f, 0.0f, 0.0f};
+    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    bool named = false;
+    std::string name;
+    std::array<float, 3> offset{0.0f, 0.0f, 0.0f};
+    uint8_t flags = 3;
+
+    bool operator==(const SourceNode&) const = default;
+};
+
 struct LinkSource
 {
     uint8_t flag = 0;
     bool persistent = true;
+    std::vector<SourceNode> nodes;
     std::vector<SourceRecord> records;
 
     bool operator==(const LinkSource&) const = default;
 };
 
-// Limits of a source: record count, highest entry index, bytes of one record.
+// Limits of a source: record and node counts, highest entry index, bytes of one record,
+// characters of a node name.
 constexpr size_t kMaxRecords = 4096;
+constexpr size_t kMaxNodes = 4096;
+constexpr size_t kMaxNodeName = 1017;
 constexpr int32_t kMaxEntryIndex = 65535;
 constexpr size_t kMaxRecordBytes = size_t(1) << 24;
 
@@ -54,6 +79,7 @@ std::vector<uint8_t> BuildMetaBlock(const SourceRecord& record);
 bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file);
 // The source of an engine file read by the game's link reader. A record is shown as a meta
 // record when it is a little-endian META block that the entries rebuild byte for byte, else
-// as its bytes. False with the reason for a file the reader refuses.
+// as its bytes. False with the reason for a file the reader refuses (a node with a draw
+// geometry among them: the tool reads without a bucket).
 bool ReadLinkSource(const std::vector<uint8_t>& file, LinkSource& source, std::string& error);
 } // namespace ZefTool

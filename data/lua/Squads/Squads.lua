@@ -33,25 +33,12 @@ local function PlayRole(characterId)
 	end
 end
 
-function AISquadRoleTank(characterId)
-	PlayRole(characterId)
-end
-
-function AISquadRoleDPS(characterId)
-	PlayRole(characterId)
-end
-
-function AISquadRoleHealer(characterId)
-	PlayRole(characterId)
-end
-
-function AISquadRoleTankCancel(characterId)
-end
-
-function AISquadRoleDPSCancel(characterId)
-end
-
-function AISquadRoleHealerCancel(characterId)
+-- Each role plays the same way; its cancel does nothing.
+for _, role in ipairs({ "Tank", "DPS", "Healer" }) do
+	_G["AISquadRole" .. role] = function(characterId)
+		PlayRole(characterId)
+	end
+	_G["AISquadRole" .. role .. "Cancel"] = function(characterId) end
 end
 
 -- A squad action runs until the squad is given another.
@@ -62,44 +49,14 @@ local function Act(name, squadId, leaderId)
 	end
 end
 
-function SquadGuard(squadId, leaderId)
-	Act("Guard", squadId, leaderId)
-end
-
-function SquadRaidGo(squadId, leaderId)
-	Act("RaidGo", squadId, leaderId)
-end
-
-function SquadRoomUse(squadId, leaderId)
-	Act("RoomUse", squadId, leaderId)
-end
-
-function SquadRoomDestruction(squadId, leaderId)
-	Act("RoomDestruction", squadId, leaderId)
-end
-
-function SquadLeave(squadId, leaderId)
-	Act("Leave", squadId, leaderId)
-end
-
-function SquadGuardCancel(squadId)
-	Note("GuardCancel", squadId)
-end
-
-function SquadRaidGoCancel(squadId)
-	Note("RaidGoCancel", squadId)
-end
-
-function SquadRoomUseCancel(squadId)
-	Note("RoomUseCancel", squadId)
-end
-
-function SquadRoomDestructionCancel(squadId)
-	Note("RoomDestructionCancel", squadId)
-end
-
-function SquadLeaveCancel(squadId)
-	Note("LeaveCancel", squadId)
+-- Each squad action and its cancel, by name.
+for _, action in ipairs({ "Guard", "RaidGo", "RoomUse", "RoomDestruction", "Leave" }) do
+	_G["Squad" .. action] = function(squadId, leaderId)
+		Act(action, squadId, leaderId)
+	end
+	_G["Squad" .. action .. "Cancel"] = function(squadId)
+		Note(action .. "Cancel", squadId)
+	end
 end
 
 -- A character left its squad.
