@@ -65,14 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const InputElementDesc s_element =
         InputElementDesc::Make(Hierarchy::kSkinConstant, Hierarchy::kSkinFormat, 2);
     static const InputElementDesc s_vertex = InputElementDesc::Make("BLENDWEIGHT", 116);
+    // Made once for the run.
+    static InputLayout* const s_constants =
+        InputLayoutTree::GetInstance().CreateLayout(&s_element, 1, InputLayout::kStrideUnknown, false);
+    static InputLayout* const s_vertices =
+        InputLayoutTree::GetInstance().CreateLayout(&s_vertex, 1, InputLayout::kStrideUnknown, false);
     std::vector<unsigned char> block(3 * kSkinEntryBytes, 0xAB);
     SkinDrawRecord record;
     record.constants = block.data();
-    record.constantLayout =
-        InputLayoutTree::GetInstance().CreateLayout(&s_element, 1, InputLayout::kStrideUnknown, false);
+    record.constantLayout = s_constants;
     record.constantSize = 2 * kSkinEntryBytes;
-    record.vertexLayout =
-        InputLayoutTree::GetInstance().CreateLayout(&s_vertex, 1, InputLayout::kStrideUnknown, false);
+    record.vertexLayout = s_vertices;
     hierarchy.Apply(record, 1);
     for (size_t i = 2 * kSkinEntryBytes; i < block.size(); ++i)
         if (block[i] != 0xAB)
