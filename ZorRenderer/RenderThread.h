@@ -26,7 +26,9 @@ namespace ZorRenderer
 {
 class Bucket;
 class CAnimManager;
+class CMotionActor;
 class Camera;
+class SkeletonAnimSet;
 class CullingHelper;
 class DrawGeometry;
 class RenderStep;
@@ -295,6 +297,12 @@ public:
     LinkUpdateObject* GetLinkUpdateObject() const { return m_pLinkUpdateObject.get(); }
     void SetAnimManager(CAnimManager* manager) { m_pAnimManager = manager; }
     CAnimManager* GetAnimManager() const { return m_pAnimManager; }
+    // The registered manager's set of the skeleton file, loaded through this thread when new
+    // (its ready query to out); the second registers the link's actor in it. Null without a
+    // manager.
+    SkeletonAnimSet* CreateSkeletonAnimSet(const char* fileName, spQuery* outQuery);
+    SkeletonAnimSet* RetrieveSkeletonAnimSet(const char* fileName, Link* link, CMotionActor* actor,
+                                             spQuery* outQuery);
 
     // Tree and immediate drawing (RenderThreadTree.cpp, TreeWorker.h). Culls the null-ended
     // octree array against the camera on the calling thread (the roots locked in array order)

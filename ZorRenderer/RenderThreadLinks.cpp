@@ -1,6 +1,7 @@
 // The render thread's link works: what each copies when it is queued.
 #include "Common/Assert.h"
 #include "Common/ScopeLock.h"
+#include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/LinkState.h"
 #include "ZorRenderer/LinkWorker.h"
@@ -118,5 +119,16 @@ void RenderThread::DestroyOrphanPropertyModifiers(Common::CMutex* octreeLock, co
         nodes = LinkState(*link).nodes;
     }
     AddWork(new DestroyOrphanPropertyModifierWorker(std::move(nodes)));
+}
+SkeletonAnimSet* RenderThread::CreateSkeletonAnimSet(const char* fileName, spQuery* outQuery)
+{
+    return m_pAnimManager ? m_pAnimManager->GetSkeletonAnimSet(this, fileName, outQuery) : nullptr;
+}
+
+SkeletonAnimSet* RenderThread::RetrieveSkeletonAnimSet(const char* fileName, Link* link, CMotionActor* actor,
+                                                       spQuery* outQuery)
+{
+    return m_pAnimManager ? m_pAnimManager->RetrieveSkeletonAnimSet(this, fileName, link, actor, outQuery)
+                          : nullptr;
 }
 } // namespace ZorRenderer

@@ -18,7 +18,7 @@ void SetCurve(float* curve, float a, float b, float c, float d)
 }
 } // namespace
 
-AnimationControl::AnimationControl(const Animation* binding, bool startEasedIn, uint32_t cycleLimit)
+AnimationControl::AnimationControl(const AnimationBinding* binding, bool startEasedIn, uint32_t cycleLimit)
     : m_pBinding(binding), m_uCycleLimit(cycleLimit), m_eEase(startEasedIn ? EasedIn : EasingIn),
       m_fWeight(startEasedIn ? 1.0f : 0.0f)
 {
@@ -97,7 +97,18 @@ void AnimationControl::AdvanceEase(float seconds)
         m_eEase = m_eEase == EasingIn ? EasedIn : EasedOut;
         return;
     }
-    m_fWeight = m_fEaseFrom + (target - m_fEaseFrom) * (m_fEaseElapsed / m_fEaseSeconds);
+    const float u = m_fEaseElapsed / m_fEaseSeconds;
+    if (m_eEase == EasingIn)
+        m_fWeight = m_fEaseFrom + (1.0f - m_fEaseFrom) * Bezier(m_afEaseIn, u);
+    else
+        m_fWeight = m_fEaseFrom * Bezier(m_afEaseOut, u);
+}
+
+float AnimationControl::Bezier(const float* curve, float u)
+{
+    const float v = 1.0f - u;
+    return v * v * v * curve[0] + 3.0f * v * v * u * curve[1] + 3.0f * v * u * u * curve[2] +
+           u * u * u * curve[3];
 }
 
 } // namespace Skeleton

@@ -1,5 +1,7 @@
-// Skeleton::AnimationControl: a clip playing on an animated skeleton: its local time, playback
-// speed, cycle limit and ease in or out. The weight follows the ease linearly over its time.
+// Skeleton::AnimationControl: a clip playing on an animated skeleton through its binding: its
+// local time, playback speed, cycle limit and ease in or out. Over an ease the weight follows a
+// cubic Bezier curve of four control values (in: 0, 0, 1, 1 and out: 1, 1, 0, 0 by default),
+// taken from the weight the ease started at.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +21,21 @@ public:
         EasedOut = 3,
     };
 
-    // A control on the clip (none: unbound), eased in at once or not yet, playing the clip
-    // cycleLimit times (0: for ever).
-    AnimationControl(const Animation* binding, bool startEasedIn, uint32_t cycleLimit);
+    // A control on the binding's clip (none: unbound), eased in at once or not yet, playing the
+    // clip cycleLimit times (0: for ever).
+    AnimationControl(const AnimationBinding* binding, bool startEasedIn, uint32_t cycleLimit);
 
-    const Animation* GetBinding() const { return m_pBinding; }
+    const AnimationBinding* GetBinding() const { return m_pBinding; }
+    const Animation* GetAnimation() const { return m_pBinding ? m_pBinding->GetAnimation() : nullptr; }
     // The bound clip's duration; 0 unbound.
-    float GetDuration() const { return m_pBinding ? m_pBinding->GetDuration() : 0.0f; }
+    float GetDuration() const { return GetAnimation() ? GetAnimation()->GetDuration() : 0.0f; }
     float GetLocalTime() const { return m_fLocalTime; }
     void SetLocalTime(float seconds) { m_fLocalTime = seconds; }
     float GetPlaybackSpeed() const { return m_fSpeed; }
     void SetPlaybackSpeed(float speed) { m_fSpeed = speed; }
     uint32_t GetCycleLimit() const { return m_uCycleLimit; }
 
-    // The four control values of the curves (kept for the kit's sampling).
+    // The four control values of the curves.
     void SetEaseInCurve(float a, float b, float c, float d);
     void SetEaseOutCurve(float a, float b, float c, float d);
     const float* GetEaseInCurve() const { return m_afEaseIn; }
@@ -52,8 +55,10 @@ private:
     void AdvanceTime(float seconds);
     void AdvanceEase(float seconds);
     void StartEase(EaseStatus status, float seconds);
+    // The curve's value at u in [0, 1].
+    static float Bezier(const float* curve, float u);
 
-    const Animation* m_pBinding;
+    const AnimationBinding* m_pBinding;
     float m_fLocalTime = 0.0f;
     float m_fSpeed = 1.0f;
     uint32_t m_uCycleLimit;

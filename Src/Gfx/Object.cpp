@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/MotionActor.h"
+#include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
 
 namespace Gnar::Gfx
@@ -15,6 +17,13 @@ std::vector<CObject*>& LoadingObjects()
 {
     static std::vector<CObject*> s_loading;
     return s_loading;
+}
+
+// The render thread that loads for the manager: the running one it is registered with.
+ZorRenderer::RenderThread* LoadingThreadOf(const ZorRenderer::CAnimManager& manager)
+{
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    return thread && thread->GetAnimManager() == &manager && thread->IsRunning() ? thread : nullptr;
 }
 
 void LeaveLoadingList(const CObject* object)
@@ -29,15 +38,34 @@ void LeaveLoadingList(const CObject* object)
 CObject::CObject(const CObjectDesc& desc) : m_desc(desc), m_iOctree(desc.m_iOctree)
 {
     m_link.SetPosition(desc.m_position);
-    if (desc.m_bAnimated && desc.m_szAnimationFile[0] != '\0')
-        m_pMotionActor = std::make_unique<ZorRenderer::CMotionActor>(&m_link);
-    else
+    if (!desc.m_bAnimated || desc.m_szAnimationFile[0] == '\0')
+    {
         m_bLoaded = true;
+        return;
+    }
+    m_pMotionActor = std::make_unique<ZorRenderer::CMotionActor>(&m_link);
+    ZorRenderer::CAnimManager& manager = ZorRenderer::CAnimManager::GetInstance();
+    m_uAnimationKey = manager
+                          .RetrieveSkeletonAnimSet(LoadingThreadOf(manager), desc.m_szAnimationFile, &m_link,
+                                                   m_pMotionActor.get(), &m_readyQuery)
+                          ->GetKey();
 }
 
 CObject::~CObject()
 {
     LeaveLoadingList(this);
+    ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet();
+    const int32_t slot = set && m_pMotionActor ? set->FindMotionActor(m_pMotionActor.get()) : -1;
+    if (slot < 0)
+        return;
+    // The slot's actor goes with the manager's removal, on the render thread when it runs.
+    ZorRenderer::CAnimManager& manager = ZorRenderer::CAnimManager::GetInstance();
+    const ZorRenderer::InstanceHandle handle{set->GetKey(), slot};
+    if (ZorRenderer::RenderThread* thread = LoadingThreadOf(manager))
+        thread->RemoveActor(handle);
+    else
+        manager.RemoveMotionActor(handle);
+    (void)m_pMotionActor.release();
 }
 
 std::unique_ptr<CObject> CObject::Create(const CObjectDesc& desc)
@@ -50,7 +78,8 @@ std::unique_ptr<CObject> CObject::Create(const CObjectDesc& desc)
 
 ZorRenderer::SkeletonAnimSet* CObject::GetSkeletonAnimSet() const
 {
-    return m_pMotionActor ? &ZorRenderer::SkeletonAnimSet::Retrieve(m_desc.m_szAnimationFile) : nullptr;
+    return m_pMotionActor ? ZorRenderer::CAnimManager::GetInstance().FindSkeletonAnimSet(m_uAnimationKey)
+                          : nullptr;
 }
 
 float CObject::GetClipDuration(uint32_t id) const
@@ -64,8 +93,12 @@ void CObject::Update()
 {
     if (m_bLoaded)
         return;
-    if (m_pMotionActor && !m_pMotionActor->Init(*GetSkeletonAnimSet()))
-        return;
+    if (m_pMotionActor && !m_pMotionActor->IsInitialised())
+    {
+        ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet();
+        if (!set || !m_pMotionActor->Init(*set, set->FindMotionActor(m_pMotionActor.get())))
+            return;
+    }
     m_bLoaded = true;
     LeaveLoadingList(this);
 }
@@ -86,7 +119,7 @@ bool CObject::LoadAnimation(const char* path, const char* name)
     m_animationNames.push_back(key);
     m_animationFiles.push_back(path ? path : "");
     if (ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet())
-        set->LoadAnimation(path, name);
+        set->LoadAnimation(path, name, LoadingThreadOf(ZorRenderer::CAnimManager::GetInstance()), nullptr);
     return true;
 }
 

@@ -1,8 +1,9 @@
 // CObject: a render object made from its description, with its scene link, its motion actor
-// when it is animated (on the SkeletonAnimSet of its animation file), the names of the
+// when it is animated (registered with the animation manager in the SkeletonAnimSet of its
+// animation file, whose files load through the running render thread), the names of the
 // animations it registered, the named shader parameters set on its materials and its trail
 // switch; and the list of render objects still loading. An object loads until its motion actor
-// is bound (every animation of its set has its clip); one without a motion actor is loaded at
+// is initialised (every entry of its set is loaded); one without a motion actor is loaded at
 // once. Models are not loaded in this build, so objects have no bounds and rays miss them.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "Common/Math/Vector4.h"
 #include "Src/Gfx/ObjectDesc.h"
 #include "ZorRenderer/Link.h"
+#include "ZorRenderer/Worker.h"
 
 namespace ZorRenderer
 {
@@ -105,7 +107,10 @@ private:
     CObjectDesc m_desc;
     ZorRenderer::Link m_link;
     int32_t m_iOctree = 0;
+    // Handed to the animation manager's removal when the object goes.
     std::unique_ptr<ZorRenderer::CMotionActor> m_pMotionActor;
+    uint32_t m_uAnimationKey = 0;
+    ZorRenderer::spQuery m_readyQuery;
     bool m_bLoaded = false;
     bool m_bTrailActive = false;
     std::vector<std::string> m_animationNames;

@@ -6,6 +6,7 @@
 
 #include "Common/Logger.h"
 #include "Platform/Gpu/GpuWindow.h"
+#include "ZorRenderer/AnimManager.h"
 
 namespace Gnar::Gfx
 {
@@ -14,6 +15,7 @@ CRenderer::CRenderer()
       m_pRenderThread(std::make_unique<ZorRenderer::RenderThread>())
 {
     m_pRenderThread->SetRenderer(m_pDevice.get());
+    m_pRenderThread->SetAnimManager(&ZorRenderer::CAnimManager::GetInstance());
 }
 
 CRenderer::~CRenderer()
@@ -72,6 +74,8 @@ void CRenderer::Shutdown()
         while (m_pRenderThread->IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         m_bThreadStarted = false;
+        // No thread loads or samples any more: every skeleton set goes.
+        ZorRenderer::CAnimManager::GetInstance().ReleaseAll();
     }
     m_pRenderThread->StopWindow();
 }

@@ -3,11 +3,12 @@ target_link_libraries(${exe} PRIVATE SheetTool)
 # Script fixtures are compiled with the project's own compiler.
 vorlund_compile_lua(test_lua_fixtures ${VORLUND_FIXTURES}/lua/data/lua ${CMAKE_BINARY_DIR}/fixtures/lua/data/lua)
 add_dependencies(${exe} test_lua_fixtures)
-# The sound, level and peer tests run on the built sample sheets, sounds, levels and scripts; the level
+# The sound, level, peer and viewer tests run on the built sample sheets, sounds, levels, scripts and
+# skeleton packs; the level
 # tests read the level tool's path lists too.
 target_link_libraries(${exe} PRIVATE LevelTool)
 foreach(data_target datasheets sample_sounds config_data sample_levels data_lua sample_effects sample_textures
-        sample_gui)
+        sample_gui sample_skeletons)
   if(TARGET ${data_target})
     add_dependencies(${exe} ${data_target})
   endif()

@@ -1,6 +1,7 @@
-// Motion actors on the set of their skeleton file: binding once every animation has its clip,
-// playing and stopping controls with their curves, durations and annotations, the step with
-// its real-time fallback and the report past twenty controls, and the slots of a set.
+// Motion actors on the set of their skeleton file, with clips given in code: ready once every
+// entry has its clip, playing and stopping controls with their curves, durations and
+// annotations, the step with its real-time fallback and the report past twenty controls, and
+// the slots of a set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "Common/Crc32.h"
 #include "Support/AssertCapture.h"
+#include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/MotionActor.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
@@ -22,6 +24,13 @@ protected:
     void TearDown() override { SkeletonAnimSet::ReleaseAll(); }
     static uint32_t Id(const char* name) { return Common::Crc32Strings(name, nullptr, 0xFFFFFFFFu); }
     SkeletonAnimSet& Set() { return SkeletonAnimSet::Retrieve("anims/test"); }
+    // The actor registered in the set (its slot in the link's handle once initialised).
+    int32_t Register(CMotionActor& actor)
+    {
+        CAnimManager::GetInstance().RetrieveSkeletonAnimSet(nullptr, "anims/test", actor.GetLink(), &actor,
+                                                            nullptr);
+        return Set().FindMotionActor(&actor);
+    }
     // "walk" of 2 s with "hit" at 0.5 and "sound" at 1.25.
     void GiveWalk()
     {
@@ -48,13 +57,18 @@ TEST_F(MotionActorTest, AnActorBindsOnceEveryAnimationOfItsSetHasItsClip)
     Set().LoadAnimation("anims/test_walk.anim", "walk");
     Set().LoadAnimation("anims/test_idle.anim", "idle");
     CMotionActor actor(&m_link);
-    EXPECT_FALSE(actor.Init(Set()));
+    EXPECT_FALSE(actor.Init(Set(), 0));
     EXPECT_EQ(actor.PlayAnimation(Id("walk"), true, 0.2f, 1.0f, false, true), nullptr);
     EXPECT_EQ(actor.GetAnimationDuration(Id("walk")), 0.0f);
     GiveWalk();
-    EXPECT_FALSE(actor.Init(Set()));
+    EXPECT_FALSE(actor.Init(Set(), 0));
+    EXPECT_FALSE(actor.IsInitialised());
     Set().SetAnimation(Id("idle"), Skeleton::Animation(1.0f, {}));
-    EXPECT_TRUE(actor.Init(Set()));
+    EXPECT_TRUE(actor.Init(Set(), 0));
+    EXPECT_EQ(m_link.GetInstanceHandle().index, 0);
+    // Once initialised, a second Init changes nothing.
+    EXPECT_FALSE(actor.Init(Set(), 3));
+    EXPECT_EQ(m_link.GetInstanceHandle().index, 0);
     EXPECT_FLOAT_EQ(actor.GetAnimationDuration(Id("walk")), 2.0f);
     EXPECT_EQ(actor.GetAnimationDuration(Id("run")), 0.0f);
     EXPECT_EQ(actor.PlayAnimation(Id("run"), true, 0.2f, 1.0f, false, true), nullptr);
@@ -63,8 +77,9 @@ TEST_F(MotionActorTest, AnActorBindsOnceEveryAnimationOfItsSetHasItsClip)
 TEST_F(MotionActorTest, ControlsPlayWithTheirCurvesAndStepByTheScaledTime)
 {
     GiveWalk();
-    CMotionActor actor(&m_link);
-    ASSERT_TRUE(actor.Init(Set()));
+    auto owned = std::make_unique<CMotionActor>(&m_link);
+    CMotionActor& actor = *owned;
+    ASSERT_TRUE(actor.Init(Set(), Register(actor)));
     Skeleton::AnimationControl* walk = actor.PlayAnimation(Id("walk"), true, 0.2f, 0.5f, false, true);
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->GetPlaybackSpeed(), 0.5f);
@@ -92,6 +107,10 @@ TEST_F(MotionActorTest, ControlsPlayWithTheirCurvesAndStepByTheScaledTime)
     EXPECT_FLOAT_EQ(walk->GetLocalTime(), 0.25f);
     actor.Step(100.0f, 1000.0f);
     EXPECT_FLOAT_EQ(walk->GetLocalTime(), 0.3f);
+    // The manager's removal destroys the registered actor.
+    CAnimManager::GetInstance().RemoveMotionActor(m_link.GetInstanceHandle());
+    (void)owned.release();
+    EXPECT_EQ(Set().GetActor(0), nullptr);
 }
 
 TEST_F(MotionActorTest, AnnotationsComeInTheClipsOrderAndTheirTimeByExactText)
@@ -101,7 +120,7 @@ TEST_F(MotionActorTest, AnnotationsComeInTheClipsOrderAndTheirTimeByExactText)
     std::vector<AnimationAnnotation> list;
     actor.GetAnnotations(Id("walk"), list); // not bound yet: none
     EXPECT_TRUE(list.empty());
-    ASSERT_TRUE(actor.Init(Set()));
+    ASSERT_TRUE(actor.Init(Set(), 0));
     actor.GetAnnotations(Id("walk"), list);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_STREQ(list[0].m_szText, "hit");
@@ -121,7 +140,7 @@ TEST_F(MotionActorTest, MoreThanTwentyControlsAreReportedAtEachStepAndStillPlay)
 {
     GiveWalk();
     CMotionActor actor(&m_link);
-    ASSERT_TRUE(actor.Init(Set()));
+    ASSERT_TRUE(actor.Init(Set(), 0));
     for (int i = 0; i < CMotionActor::kMaxControls; ++i)
         actor.PlayAnimation(Id("walk"), true, 0.0f, 1.0f, true, true);
     actor.Step(50.0f, 50.0f);
@@ -134,23 +153,34 @@ TEST_F(MotionActorTest, MoreThanTwentyControlsAreReportedAtEachStepAndStillPlay)
     EXPECT_FLOAT_EQ(last->GetLocalTime(), 0.1f);
 }
 
-TEST_F(MotionActorTest, ActorsTakeTheFirstFreeSlotOnceAndLetGoWhenTheSetGoes)
+TEST_F(MotionActorTest, ActorsTakeTheFirstFreeSlotOnceAndTheSetReportsThoseLeftWhenItGoes)
 {
     Link second;
     Link third;
     auto a = std::make_unique<CMotionActor>(&m_link);
     CMotionActor b(&second);
-    a->Init(Set());
-    a->Init(Set());
-    b.Init(Set());
-    EXPECT_EQ(Set().FindMotionActor(a.get()), 0);
-    EXPECT_EQ(Set().FindMotionActor(&b), 1);
-    a.reset();
+    EXPECT_EQ(Register(*a), 0);
+    EXPECT_EQ(Register(*a), 0);
+    EXPECT_EQ(Register(b), 1);
+    EXPECT_EQ(Set().GetSlotCount(), 2);
+    EXPECT_EQ(m_link.GetInstanceHandle().owner, Id("anims/test"));
+    CAnimManager::GetInstance().RemoveMotionActor({Id("anims/test"), 0});
+    (void)a.release();
     CMotionActor c(&third);
-    c.Init(Set());
-    EXPECT_EQ(Set().FindMotionActor(&c), 0);
+    EXPECT_EQ(Register(c), 0);
+    EXPECT_EQ(Set().GetSlotCount(), 2);
+    // Removing an empty slot or from an unknown set is reported and changes nothing.
+    CAnimManager::GetInstance().RemoveMotionActor({Id("anims/test"), 5});
+    CAnimManager::GetInstance().RemoveMotionActor({Id("anims/none"), 0});
+    EXPECT_EQ(m_asserts.Messages(),
+              (std::vector<std::string>{"No motion Actor : a link has an old reference ?",
+                                        "No Mograph Actor, RetrieveMogrpahActor has been called ?"}));
+    m_asserts.Clear();
+    // The set goes with two actors still in it: each is reported and left alone.
     SkeletonAnimSet::ReleaseAll();
-    EXPECT_EQ(c.GetSkeletonAnimSet(), nullptr);
-    EXPECT_FALSE(c.IsInitialised());
+    EXPECT_EQ(m_asserts.Messages(),
+              (std::vector<std::string>{"All motion actors need to be deleted first.",
+                                        "All motion actors need to be deleted first."}));
+    EXPECT_EQ(c.GetLink(), &third);
 }
 } // namespace

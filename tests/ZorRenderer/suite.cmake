@@ -9,3 +9,5 @@ add_dependencies(${exe} sample_effects)
 target_link_libraries(${exe} PRIVATE DDSTool)
 # The sample textures and clipmap source the texture end-to-end tests load.
 add_dependencies(${exe} sample_textures)
+# The animation manager test builds its skeleton packs with the skeleton tool.
+add_dependencies(${exe} vorlund_skeletons)

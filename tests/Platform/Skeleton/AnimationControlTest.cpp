@@ -1,15 +1,17 @@
 // A playing clip: its time through looping and single cycles, forwards and backwards, and its
-// linear ease in and out.
+// ease in and out along its curves.
 #include <gtest/gtest.h>
 
 #include "Platform/Skeleton/AnimationControl.h"
 
 using Skeleton::Animation;
+using Skeleton::AnimationBinding;
 using Skeleton::AnimationControl;
 
 namespace
 {
 const Animation kSecond(1.0f, {});
+const AnimationBinding kSecondBinding(&kSecond, {});
 
 TEST(AnimationControlTest, TheLocalTimeWrapsWhenLoopingAndStopsAtTheEndOfTheLastCycle)
 {
@@ -30,7 +32,7 @@ TEST(AnimationControlTest, TheLocalTimeWrapsWhenLoopingAndStopsAtTheEndOfTheLast
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        AnimationControl control(&kSecond, true, c.cycles);
+        AnimationControl control(&kSecondBinding, true, c.cycles);
         control.SetPlaybackSpeed(c.speed);
         control.SetLocalTime(c.start);
         control.Step(c.step);
@@ -43,9 +45,9 @@ TEST(AnimationControlTest, TheLocalTimeWrapsWhenLoopingAndStopsAtTheEndOfTheLast
     EXPECT_EQ(unbound.GetDuration(), 0.0f);
 }
 
-TEST(AnimationControlTest, TheWeightEasesInAndOutLinearlyOverItsTime)
+TEST(AnimationControlTest, TheWeightEasesInAndOutOverItsTimeFromEndToEnd)
 {
-    AnimationControl control(&kSecond, false, 0);
+    AnimationControl control(&kSecondBinding, false, 0);
     EXPECT_EQ(control.GetWeight(), 0.0f);
     control.EaseIn(0.2f);
     control.Step(0.1f);
@@ -62,7 +64,7 @@ TEST(AnimationControlTest, TheWeightEasesInAndOutLinearlyOverItsTime)
     EXPECT_TRUE(control.IsEasedOut());
     EXPECT_EQ(control.GetWeight(), 0.0f);
     // A time of at most one float epsilon is at once.
-    AnimationControl now(&kSecond, false, 0);
+    AnimationControl now(&kSecondBinding, false, 0);
     now.EaseIn(1.1920929e-7f);
     EXPECT_EQ(now.GetWeight(), 1.0f);
     now.EaseOut(0.0f);

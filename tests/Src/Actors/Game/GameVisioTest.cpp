@@ -288,9 +288,9 @@ TEST_F(GameVisioTest, EventsAreSortedByTimeAndClearedWithTheModel)
     ASSERT_NE(m_viewer->GetAnimation(), nullptr);
     EXPECT_EQ(m_viewer->GetAnimation()->GetCycleLimit(), 1u);
     EXPECT_EQ(m_viewer->GetAnimation()->GetEaseStatus(), Skeleton::AnimationControl::EasingIn);
-    // It eases in over 0.2 s.
+    // It eases in over 0.2 s along the soft curve (0, 0.75, 1, 1): at half the time 0.78125.
     Frame(100.0f);
-    EXPECT_NEAR(m_viewer->GetAnimation()->GetWeight(), 0.5f, 1e-5f);
+    EXPECT_NEAR(m_viewer->GetAnimation()->GetWeight(), 0.78125f, 1e-5f);
     // Without the watch flag no events are kept.
     m_viewer->PlayAnimation(1, CStateGameVisio::kLoop);
     EXPECT_TRUE(m_viewer->GetAnimationEvents().empty());
