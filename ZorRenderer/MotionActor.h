@@ -60,6 +60,7 @@ public:
 
     // Advances on the raw frame time while the scaled one is exactly 0 (menu models, cut scenes).
     void SetRealTimeFallback(bool on) { m_bRealTimeFallback = on; }
+    bool IsRealTimeFallback() const { return m_bRealTimeFallback; }
     // Advances every control by the frame (milliseconds).
     void Step(float scaledMs, float rawMs);
 

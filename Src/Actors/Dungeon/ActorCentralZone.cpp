@@ -12,6 +12,7 @@
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Level/Level.h"
+#include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeGroup.h"
 #include "Src/Level/LevelNodeTile.h"
 #include "Src/Lua/LuaParams.h"
@@ -50,6 +51,7 @@ bool CActorCentralZone::Init(const CDataSheet_DungeonInfo* info)
 {
     SetColour(GetSession().GetPlayerColor(0));
     CActorDungeon::Init(0, info, CLevel::kNoClan);
+    m_kAnimatedTiles.Build(GetLevelNode());
     SetTeam(0);
     return true;
 }
@@ -70,6 +72,7 @@ void CActorCentralZone::DeleteFogRecords()
 
 void CActorCentralZone::DeleteRooms()
 {
+    m_kAnimatedTiles.Clear();
     DeleteFowPoints();
     DeleteFogRecords();
     m_bFogCreated = false;
@@ -99,6 +102,12 @@ void CActorCentralZone::Step(float stepMs)
 {
     CActorDungeon::Step(stepMs);
     RebuildVision();
+}
+
+void CActorCentralZone::Update(float frameMs)
+{
+    CActorDungeon::Update(frameMs);
+    m_kAnimatedTiles.Update();
 }
 
 void CActorCentralZone::RebuildVision()
@@ -198,6 +207,7 @@ void CActorCentralZone::Serialize(ZorRenderer::Serializer s)
         return s.Fail("the central zone has more gateways than player slots");
     for (int32_t player = 0; player < m_aGatewayRooms.Count(); ++player)
         PaintGateway(player, m_aGatewayRooms[player]);
+    m_kAnimatedTiles.Build(GetLevelNode());
 }
 
 void CActorCentralZone::SerializeFowPoints(ZorRenderer::Serializer& s)

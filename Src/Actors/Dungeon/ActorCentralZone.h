@@ -7,6 +7,7 @@
 #include "Common/Math/FixedVector3.h"
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/AnimatedTiles.h"
 
 namespace Gnar
 {
@@ -28,7 +29,7 @@ public:
 
     uint32_t GetClassId() const override;
     // Set-up from the scenario's own dungeon sheet: the colour of team 0, dungeon 0 with
-    // every clan's nodes of its level, team 0.
+    // every clan's nodes of its level, its animated tiles, team 0.
     bool Init(const CDataSheet_DungeonInfo* info);
     // Deletes the fog-of-war points and records, then the base's rooms.
     void DeleteRooms() override;
@@ -37,6 +38,8 @@ public:
     void AddLevelRoom(CLevelNode* room, const Common::Quaternion& parentRotation, bool flag) override;
     // The base step, then the vision rebuild of every fog record.
     void Step(float stepMs) override;
+    // The base frame, then the animated tiles.
+    void Update(float frameMs) override;
     // Paints the room's "ColourGroup" tiles in player k's colour, then appends it.
     void SetGatewayRoom(uint16_t roomId) override;
     // The gateway cell of the room registered for player dungeon 1..gateways (0 when the
@@ -49,7 +52,7 @@ public:
     // Runs "StartScenario" with the dungeon index under the root coroutine.
     bool Start() override;
     // The base body, then the fog-of-war points, the next point id and the gateway room ids;
-    // a read repaints the gateways.
+    // a read repaints the gateways and builds the animated tiles.
     void Serialize(ZorRenderer::Serializer s) override;
 
     // One record per team of the player dungeons (one in a campaign) over the rectangle; "Fow
@@ -69,6 +72,7 @@ public:
     const Common::TMap<int32_t, CFowPoint*>& GetFowPoints() const { return m_kFowPoints; }
     int32_t GetNextFowPointId() const { return m_iNextFowPointId; }
     const Common::TArray<uint16_t>& GetGatewayRooms() const { return m_aGatewayRooms; }
+    const Common::TArray<CPropAnim*>& GetAnimatedTiles() const { return m_kAnimatedTiles.Get(); }
 
 private:
     using CActorDungeon::Init;
@@ -83,6 +87,7 @@ private:
     int32_t m_iNextFowPointId = 1;
     Common::TArray<uint16_t> m_aGatewayRooms;
     Common::TMap<int8_t, CPlayerFogOfWar*> m_kFog; // owned
+    CAnimatedTiles m_kAnimatedTiles;
     bool m_bFogCreated = false;
 };
 } // namespace Gnar

@@ -155,10 +155,7 @@ void CActorDungeon::DeleteRooms()
     DeleteAllRooms();
     DeleteProps();
     m_pLevelNode.reset();
-    if (m_pRootCoroutine)
-        m_pRootCoroutine->Clear();
-    delete m_pRootCoroutine;
-    m_pRootCoroutine = nullptr;
+    DeleteRootCoroutine();
     m_pGround.reset();
 }
 
@@ -494,6 +491,20 @@ void CActorDungeon::ResetRootCoroutine()
 {
     delete m_pRootCoroutine;
     m_pRootCoroutine = new CLuaCoroutine();
+}
+
+void CActorDungeon::DeleteRootCoroutine()
+{
+    if (m_pRootCoroutine)
+        m_pRootCoroutine->Clear();
+    delete m_pRootCoroutine;
+    m_pRootCoroutine = nullptr;
+}
+
+void CActorDungeon::DropKindIdAt(int32_t kind, int32_t position)
+{
+    if (kind >= 0 && kind < kKindCount && position >= 0 && position < m_aKindIds[kind].Count())
+        m_aKindIds[kind].RemoveSwap(position);
 }
 
 int32_t CActorDungeon::GetLevelClan() const

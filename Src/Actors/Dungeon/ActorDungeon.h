@@ -179,6 +179,12 @@ protected:
     bool StartRootScript(const char* function, CLuaParams& params);
     // A new root coroutine in place of the one the dungeon had (whose children end).
     void ResetRootCoroutine();
+    // Ends the root coroutine's children and deletes it; the dungeon has none until the next reset.
+    void DeleteRootCoroutine();
+    // Drops the id at that place of a list: the last id takes its place.
+    void DropKindIdAt(int32_t kind, int32_t position);
+    // The characters of the eight lists, list 0 first, each in its order.
+    void CollectCharacters(Common::TArray<CActorCharacter*>& characters) const;
     // The clan whose nodes a level read from a save loads with (a player dungeon's own).
     virtual int32_t GetLevelClan() const;
 
@@ -192,8 +198,6 @@ private:
     bool LoadLevel(const char* file, const NodeTransform& transform, int32_t clan);
     void DeleteAllRooms();
     void DeleteAllProps();
-    // The characters of the eight lists, list 0 first, each in its order.
-    void CollectCharacters(Common::TArray<CActorCharacter*>& characters) const;
     // Pieces of the saved body (ActorDungeonSave.cpp).
     void SerializeGround(ZorRenderer::Serializer& s, NodeTransform& transform);
     void SerializeLevel(ZorRenderer::Serializer& s, const NodeTransform& transform);

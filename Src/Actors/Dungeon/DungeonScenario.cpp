@@ -2,21 +2,32 @@
 // quest script, and their saved record.
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Common/Assert.h"
+#include "Common/Logger.h"
 #include "Common/Serialization/Serializer.h"
 #include "Common/Utils/StringBuffer.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/Quest.h"
 #include "Src/Actors/Dungeon/QuestObjective.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Gfx/Decal.h"
+#include "Src/Level/Level.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Request/Build/RoomBuildRequest.h"
 #include "ZorGui/System.h"
+#include "ZorRenderer/Link.h"
 
 namespace Gnar
 {
@@ -81,8 +92,21 @@ void CDungeonScenario::DeleteDecal()
 
 // Dialogs -------------------------------------------------------------------------------------
 
-bool CDungeonScenario::PlayDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count,
-                                  float seconds, int32_t voice, CLuaCoroutine* waiting, const char* talker)
+template <typename Visit> void CDungeonScenario::ForEachPlayerScenario(Visit visit) const
+{
+    if (!m_pSession)
+        return;
+    for (int32_t player = 1; player <= m_pSession->GetPlayerCount(); ++player)
+    {
+        const CActorDungeon* dungeon = m_pSession->GetDungeon(player);
+        const auto* owner = dynamic_cast<const CActorPlayerDungeon*>(dungeon);
+        if (CDungeonScenario* scenario = owner ? owner->GetScenario() : nullptr)
+            visit(*scenario);
+    }
+}
+
+void CDungeonScenario::ShowDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count,
+                                  int32_t voice, const char* talker)
 {
     const char* text = LocalizedText(key ? key : "");
     if (values && count > 0)
@@ -95,19 +119,52 @@ bool CDungeonScenario::PlayDialog(const char* key, const ZorGui::TextFormat::Arg
     m_iDialogVoice = voice;
     if (IsLocal())
         m_pSession->GetHost().ShowScenarioDialog(text, talker ? talker : "");
-    if (!(seconds > 0.0f))
-        return false;
+}
+
+void CDungeonScenario::StartDialogTimer(float seconds, int32_t coroutine)
+{
     m_fDialogTimer = seconds;
     m_bDialogActive = true;
-    if (!waiting)
-    {
-        m_iDialogCoroutine = kNone;
+    m_iDialogCoroutine = coroutine;
+}
+
+void CDungeonScenario::HoldCoroutine(CLuaCoroutine& waiting)
+{
+    waiting.SetWaitTimer(-1.0f);
+    waiting.SetWaitCount(waiting.GetWaitCount() + 1);
+    waiting.SetResumeFlag(false);
+}
+
+bool CDungeonScenario::PlayDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count,
+                                  float seconds, int32_t voice, CLuaCoroutine* waiting, const char* talker)
+{
+    ShowDialog(key, values, count, voice, talker);
+    if (!(seconds > 0.0f))
         return false;
-    }
-    m_iDialogCoroutine = waiting->GetId();
-    waiting->SetWaitTimer(-1.0f);
-    waiting->SetWaitCount(waiting->GetWaitCount() + 1);
-    waiting->SetResumeFlag(false);
+    StartDialogTimer(seconds, waiting ? waiting->GetId() : kNone);
+    if (!waiting)
+        return false;
+    HoldCoroutine(*waiting);
+    return true;
+}
+
+bool CDungeonScenario::PlaySharedDialog(const char* key, const ZorGui::TextFormat::Argument* values,
+                                        size_t count, float seconds, int32_t voice, CLuaCoroutine* waiting,
+                                        const char* talker)
+{
+    if (!m_pSession)
+        return PlayDialog(key, values, count, seconds, voice, waiting, talker);
+    // The voice plays on this machine: only the local dungeon's dialog stops it.
+    ForEachPlayerScenario(
+        [&](CDungeonScenario& scenario)
+        { scenario.ShowDialog(key, values, count, scenario.IsLocal() ? voice : kNone, talker); });
+    if (!(seconds > 0.0f))
+        return false;
+    const int32_t coroutine = waiting ? waiting->GetId() : kNone;
+    ForEachPlayerScenario([&](CDungeonScenario& scenario) { scenario.StartDialogTimer(seconds, coroutine); });
+    if (!waiting)
+        return false;
+    HoldCoroutine(*waiting);
     return true;
 }
 
@@ -129,7 +186,8 @@ void CDungeonScenario::EndDialog()
 {
     if (!m_bDialogActive)
         return;
-    if (CLuaCoroutine* waiting = CLuaManager::FindCoroutineById(m_iDialogCoroutine))
+    const int32_t id = m_iDialogCoroutine;
+    if (CLuaCoroutine* waiting = id != kNone ? CLuaManager::FindCoroutineById(id) : nullptr)
     {
         waiting->SetWaitCount(waiting->GetWaitCount() - 1);
         waiting->SetWaitTimer(0.0f);
@@ -137,6 +195,21 @@ void CDungeonScenario::EndDialog()
     }
     m_iDialogCoroutine = kNone;
     HideDialog();
+    if (id != kNone)
+        EndSharedDialogs(id);
+}
+
+void CDungeonScenario::EndSharedDialogs(int32_t coroutine)
+{
+    ForEachPlayerScenario(
+        [coroutine](CDungeonScenario& scenario)
+        {
+            if (!scenario.m_bDialogActive || scenario.m_iDialogCoroutine != coroutine)
+                return;
+            // The coroutine was released once, by the dialog that ended first.
+            scenario.m_iDialogCoroutine = kNone;
+            scenario.HideDialog();
+        });
 }
 
 // Wait for a click ------------------------------------------------------------------------------
@@ -185,7 +258,61 @@ void CDungeonScenario::SetBuildRestriction(int32_t room, int32_t cell, int32_t a
         m_iRestrictedAngle = angle;
         return;
     }
+    // The angle goes with the room and cell it restricts, also for a room no prefab has (which
+    // shows no decal): otherwise the new cell would be kept with the angle of an older restriction.
     m_iRestrictedAngle = angle;
+    if (const CLevelNodeRoom* prefab = FindRoomPrefab(room))
+        CreateRestrictionDecal(*prefab, cell, angle);
+}
+
+const CLevelNodeRoom* CDungeonScenario::FindRoomPrefab(int32_t room) const
+{
+    CLevel* level = m_pSession ? m_pSession->GetLevel() : nullptr;
+    if (!level)
+        return nullptr;
+    const auto& prefabs = level->GetRoomPrefabs();
+    for (int32_t i = 0; i < prefabs.Count(); ++i)
+        if (const CLevelNodeRoom* prefab = prefabs.GetAt(i); prefab && prefab->GetRoomType() == room)
+            return prefab;
+    return nullptr;
+}
+
+void CDungeonScenario::CreateRestrictionDecal(const CLevelNodeRoom& prefab, int32_t cell, int32_t angle)
+{
+    const CActorDungeon* dungeon = m_pSession->GetDungeon(m_iDungeon);
+    const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+    if (!grid || cell < 0 || cell >= grid->GetCellCount())
+    {
+        LogMessage(LOG_POS, "Build restriction on cell %d outside dungeon %d: no decal", cell, m_iDungeon);
+        DeleteDecal();
+        return;
+    }
+    const char* name = *prefab.GetRegistrationName() ? prefab.GetRegistrationName() : prefab.GetName();
+    const CDataSheet_Room* sheet = GetSheet<CDataSheet_Room>(m_pSession->GetHost().GetSheets(), name);
+    const char* texture = sheet && sheet->DecalRestricted.Get() ? sheet->DecalRestricted.Get() : "";
+    DeleteDecal();
+    m_pRestrictionDecal = new Gfx::CDecal();
+    m_pRestrictionDecal->Create(false, dungeon->GetOctreeIndex(), texture, false, false, true);
+    m_pRestrictionDecal->SetSize(std::max(prefab.GetWidth(), prefab.GetHeight()));
+    ZorRenderer::Link* link = m_pRestrictionDecal->GetLink();
+    if (!link)
+        return;
+    const float t = static_cast<float>((angle - dungeon->GetRotationDegrees()) / 90) * -1.5707964f * 0.5f;
+    const Common::Quaternion turn(0.0f, 0.0f, std::sin(t), std::cos(t));
+    link->SetRotation(turn.Multiply(link->GetRotation()));
+    Common::Quaternion rotation;
+    Common::Vector3 position;
+    CRoomBuildRequest::GetRoomTransform(*m_pSession, *grid->GetCell(cell), m_iDungeon, angle, rotation,
+                                        position);
+    link->SetPosition(Common::FixedVector3::FromVector3(position));
+    UpdateRestrictionDecalVisibility();
+}
+
+void CDungeonScenario::UpdateRestrictionDecalVisibility()
+{
+    ZorRenderer::Link* link = m_pRestrictionDecal ? m_pRestrictionDecal->GetLink() : nullptr;
+    if (link && m_pSession)
+        link->SetHidden(m_pSession->GetHost().GetGuiGameplayState() != kConstructionState);
 }
 
 void CDungeonScenario::RemoveBuildRestriction()

@@ -23,6 +23,7 @@ namespace Gfx
 class CDecal;
 }
 class CActorSession;
+class CLevelNodeRoom;
 class CLuaCoroutine;
 class CQuest;
 
@@ -53,6 +54,11 @@ public:
     // runs on a timer, and a waiting coroutine is held until its end (true: it must yield).
     bool PlayDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count, float seconds,
                     int32_t voice, CLuaCoroutine* waiting, const char* talker);
+    // The same dialog registered alike on every player dungeon's scenario of the world, so that
+    // every peer holds the same state (each HUD shows its local one); the waiting coroutine is
+    // held once. Its end on any of them ends it on all and releases the coroutine once.
+    bool PlaySharedDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count,
+                          float seconds, int32_t voice, CLuaCoroutine* waiting, const char* talker);
     // Hides the panel, stops the voice; no dialog runs.
     void HideDialog();
     // Releases the coroutine waiting for the dialog (when it still exists), then hides it.
@@ -77,6 +83,8 @@ public:
     // Build restriction: one room, cell and angle the player may build on, with its decal.
     void SetBuildRestriction(int32_t room, int32_t cell, int32_t angle);
     void RemoveBuildRestriction();
+    // The decal shows only while the local player is in construction.
+    void UpdateRestrictionDecalVisibility();
     int32_t GetRestrictedRoom() const { return m_iRestrictedRoom; }
     int32_t GetRestrictedCell() const { return m_iRestrictedCell; }
     int32_t GetRestrictedAngle() const { return m_iRestrictedAngle; }
@@ -103,7 +111,16 @@ public:
 
 private:
     bool IsLocal() const;
+    void ShowDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count, int32_t voice,
+                    const char* talker);
+    void StartDialogTimer(float seconds, int32_t coroutine);
+    static void HoldCoroutine(CLuaCoroutine& waiting);
+    // Ends the dialogs of the other player dungeons that hold the same coroutine.
+    void EndSharedDialogs(int32_t coroutine);
+    template <typename Visit> void ForEachPlayerScenario(Visit visit) const;
     void DeleteDecal();
+    const CLevelNodeRoom* FindRoomPrefab(int32_t room) const;
+    void CreateRestrictionDecal(const CLevelNodeRoom& prefab, int32_t cell, int32_t angle);
     void DeleteQuests();
     void SerializeQuests(ZorRenderer::Serializer& s);
 

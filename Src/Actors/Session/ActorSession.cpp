@@ -380,6 +380,11 @@ void CActorSession::StartDungeon(CActorDungeon& dungeon)
 void CActorSession::Step(float stepMs)
 {
     RemoveEndedCutSceneZone();
+    if (m_pActiveCutSceneZone)
+    {
+        StepCutScene(stepMs);
+        return;
+    }
     Trace("Session::StateStep", stepMs);
     CStateMachine::Step(stepMs);
     m_fGameTime += stepMs * 0.001f;
@@ -411,6 +416,16 @@ void CActorSession::Step(float stepMs)
     }
     Trace("Session::RemoveZombieTraps");
     RemoveZombieTraps();
+    if (m_bMegaCutScenePending)
+        StartMegaCutScene();
+}
+
+void CActorSession::StepCutScene(float stepMs)
+{
+    // The scene runs in the lockstep step in place of the world's rules, so that every peer
+    // plays it alike and leaves it at the same step; the world's time stands still.
+    if (!m_pActiveCutSceneZone->Run(stepMs))
+        RemoveEndedCutSceneZone();
     if (m_bMegaCutScenePending)
         StartMegaCutScene();
 }
@@ -459,14 +474,9 @@ int CActorSession::Update(const float* frameMs)
         Trace("Controller::Update", frame);
         m_pController->Update(frameMs);
     }
-    float worldMs = frame;
-    if (m_pActiveCutSceneZone)
-    {
-        // The zone that has ended leaves the dungeons at the start of the next step, so that
-        // every peer removes it at the same step whatever its frames were.
-        m_pActiveCutSceneZone->Run();
-        worldMs = 0.0f;
-    }
+    // While a cut scene plays the world's time stands still; the scene itself runs in the step.
+    const CActorCutSceneZone* zone = m_pActiveCutSceneZone;
+    const float worldMs = zone ? 0.0f : frame;
     for (int i = 0; i < m_aDungeons.Count(); ++i)
         m_aDungeons[i]->Update(worldMs);
     for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
@@ -481,7 +491,9 @@ int CActorSession::Update(const float* frameMs)
         const bool visible = !character->IsMarkedForDeletion();
         character->GetRenderLink().SetHidden(!(m_bWorldShown && visible));
         character->SetFxVisible(visible);
-        character->UpdateMovement(worldMs);
+        // The scene's characters are drawn on towards where its steps took them.
+        const bool inScene = zone && character->GetDungeon() == zone->GetIndex();
+        character->UpdateMovement(inScene ? frame : worldMs);
     }
     for (int i = 0; i < m_aTraps.Count(); ++i)
         if (m_aTraps[i]->HasAnimation())

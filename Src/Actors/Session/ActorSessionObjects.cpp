@@ -203,19 +203,24 @@ CActorSquad* CActorSession::CreateSquad(int8_t dungeon, int32_t preferredSlot)
 
 // Traps.
 
-CActorTrap* CActorSession::CreateTrap(int32_t angle, int32_t argument, int8_t dungeon,
-                                      const CDataSheet_Trap* sheet, int32_t secondArgument)
+CActorTrap* CActorSession::CreateTrap(int8_t dungeon, int8_t owner, const char* sheetName, int32_t cell,
+                                      int32_t angle)
 {
     const int32_t facing = angle % kFullCircle; // keeps the sign of the angle
+    char name[CActorTrap::kSheetNameSize];
+    if (!CActorTrap::FindSheet(*this, sheetName, name))
+    {
+        LogMessage(LOG_POS, "No trap sheet %s: no trap made", name);
+        return nullptr;
+    }
     const uint16_t id = IssueGenericId();
     if (id == 0)
         return nullptr;
-    CActorTrap* trap = new CActorTrap(*this);
-    trap->Create(id, argument, dungeon, sheet, secondArgument, facing);
+    CActorTrap* trap = new CActorTrap(*this, id, dungeon, owner, name, cell, facing);
     m_aTraps.Add(trap);
-    if (CActorDungeon* owner = GetDungeon(dungeon))
-        owner->AddTrapId(id);
-    trap->CompletePlacement();
+    if (CActorDungeon* ownerDungeon = GetDungeon(owner))
+        ownerDungeon->AddTrapId(id);
+    trap->NotifyCreated();
     return trap;
 }
 
@@ -231,8 +236,8 @@ void CActorSession::DestroyTrap(int32_t id)
 {
     if (const CActorTrap* trap = GetTrap(id))
     {
-        if (CActorDungeon* dungeon = GetDungeon(trap->GetDungeon()))
-            dungeon->RemoveTrapId(static_cast<uint16_t>(id));
+        if (CActorDungeon* owner = GetDungeon(trap->GetOwner()))
+            owner->RemoveTrapId(static_cast<uint16_t>(id));
     }
     m_aTrapsToDelete.Add(id);
 }
@@ -391,7 +396,6 @@ void CActorSession::StopMegaCutScene()
         m_pActiveCutSceneZone->EndCutScene();
     else
         Common::ShowAssert("Can't stop a cut scene that doesn't exist");
-    m_host.SetSpeedFactor(CGame::SPEED_CUT_SCENE, 1.0f);
     // The camera leaves the zone it followed.
     if (CActorCamera* camera = m_host.GetCamera())
         while (dynamic_cast<CStateCameraFollow*>(camera->GetCurrentState()))
@@ -418,7 +422,7 @@ void CActorSession::StartMegaCutScene()
     const int32_t index = StartCutSceneZone(m_szMegaZoneName, m_szMegaText);
     if (index < 0)
         return;
-    m_host.SetSpeedFactor(CGame::SPEED_CUT_SCENE, 0.0f);
+    // The world's speed factor stays: the scene runs in the lockstep steps, which go on.
     m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateCutScene, index));
     if (CActorCamera* camera = m_host.GetCamera())
         camera->PushState(new CStateCameraFollow(index));

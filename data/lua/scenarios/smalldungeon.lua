@@ -77,11 +77,54 @@ function StartDungeon(dungeonIndex)
 	return 0
 end
 
--- The central zone starts the scenario when play starts.
+-- The central zone starts the scenario when play starts (dungeon index 0). Every player sees
+-- the crypt's ground, gets the main quest with its objective and a line per player, hears the
+-- crypt keeper until the dialog ends or is skipped, and clicks where the story goes on; then
+-- the crypt's full cut scene plays.
 ScenarioStarted = false
+ScenarioPlayers = 2
+-- The fog-of-war point of each player, by player dungeon, on this cell of the central zone.
+ScenarioFogCell = 2080
+ScenarioFogRadius = 1500
+ScenarioFogPoints = nil
+ScenarioMainQuest = -1
+ScenarioObjective = -1
+-- What the click answered: (dungeon clicked, cell, order kind, extra).
+ClickAnswer = nil
+DialogDone = false
+CryptEntered = 0
+CryptDone = false
 
+-- The story needs the game's scenario functions (fog points, quests, dialogs, clicks, the full
+-- cut scene); until they are built a host that has them turns it on with ScenarioStoryOn.
 function StartScenario(dungeonIndex)
 	ScenarioStarted = true
+	if not ScenarioStoryOn then
+		return 0
+	end
+	ScenarioFogPoints = dkAddFowPoint(-1, 0, ScenarioFogCell, ScenarioFogRadius)
+	ScenarioMainQuest = dkStartQuest(-1, 0, "quest_crypt.title", "ShowCryptQuest")
+	ScenarioObjective = dkAddQuestObjective(-1, ScenarioMainQuest, "quest_crypt.find", "quest_crypt.find.details", "ShowCryptObjective")
+	for player = 1, ScenarioPlayers do
+		dkAddPlayerToQuest(-1, ScenarioMainQuest, player)
+	end
+	dkPlayDialog(-1, "dialog_crypt.keeper", 30.0, "crypt keeper")
+	DialogDone = true
+	local clicked, cell, kind, extra = dkWaitForClick(1, 0, 0, 0)
+	ClickAnswer = { clicked, cell, kind, extra }
+	dkStartMegaCutScene("Crypt.dungeon", "CryptScene")
+	CryptDone = true
+	return 0
+end
+
+-- The quest's scripts run on the machine of the player who chose its line: they only show.
+function ShowCryptQuest(dungeonIndex)
+	dkAddEvent(dungeonIndex, "quest_crypt.title")
+	return 0
+end
+
+function ShowCryptObjective(dungeonIndex)
+	dkAddEvent(dungeonIndex, "quest_crypt.find.details")
 	return 0
 end
 
@@ -95,8 +138,19 @@ function RaidRuins(dungeonIndex)
 	return Raid(dungeonIndex)
 end
 
--- The full cut scene in the crypt, started by the world at the end of a step.
-function CryptScene()
+-- The full cut scene in the crypt, started by the world at the end of a step: a walker comes
+-- out, stands a while, and the scene stops.
+CryptSceneSteps = 30
+CryptWalkerCell = 330
+CryptWalker = -1
+
+function CryptScene(dungeonIndex)
+	CryptEntered = CryptEntered + 1
+	CryptWalker = dkSpawn(WorkerSheet, dungeonIndex, dungeonIndex, CryptWalkerCell)
+	for step = 1, CryptSceneSteps do
+		coroutine.yield()
+	end
+	dkStopMegaCutScene()
 	return 0
 end
 

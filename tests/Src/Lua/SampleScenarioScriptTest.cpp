@@ -121,8 +121,10 @@ TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "#ResumedDungeons"), "0");
     EXPECT_FALSE(start.Resume()) << "it has ended";
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(ResumedDungeons, ',')"), "2");
+    // The scenario's story runs as the central zone's coroutine (off without its functions).
     TLuaParams<int32_t> central(0);
-    EXPECT_EQ(host.ExecMethod(&central, "StartScenario"), 0);
+    CLuaCoroutine story;
+    host.StartCoroutine("StartScenario", &central, &story);
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "tostring(ScenarioStarted)"), "true");
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(Notices[1], ',')"), "RoomOrdered,2,4");
     // Without the economy's functions the dungeon starts without its stock, and nothing fails.

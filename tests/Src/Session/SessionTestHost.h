@@ -179,6 +179,7 @@ public:
         Log("Host::DungeonStarted", static_cast<float>(dungeon.GetIndex()));
     }
     bool IsLoadingSave() override { return m_bLoadingSave; }
+    int32_t GetGuiGameplayState() override { return m_iGameplayState; }
     // Runs the test's stand-in for the saved body, when it gives one.
     bool ReadSave(Gnar::CActorSession& session) override
     {
@@ -288,6 +289,8 @@ public:
     bool m_bCoroutines = false;
     int32_t m_iNextCoroutine = 0;
     bool m_bLoadingSave = false;
+    // The play screen's gameplay state, -1 outside play.
+    int32_t m_iGameplayState = -1;
     bool m_bCutScene = false;
     bool m_bInGamePanel = false;
     // The interface shows the play screen (rooms' highlights reach it).

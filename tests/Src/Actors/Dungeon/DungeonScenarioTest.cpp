@@ -290,4 +290,86 @@ TEST_F(DungeonScenarioTest, DialogTextsGoThroughTheTypedFormatterIntoTheirField)
     Scenario().PlayDialog(longKey.c_str(), values, 2, 0.0f, -1, nullptr, "");
     EXPECT_EQ(std::string(Scenario().GetDialogText()).size(), 1023u);
 }
+// A dialog that holds a coroutine stands alike on every player dungeon; whichever end comes
+// first (a skip of either player, the timer) ends it on both and resumes the coroutine once.
+TEST_F(DungeonScenarioTest, ASharedDialogEndsOnEveryDungeonAndResumesItsCoroutineOnce)
+{
+    enum class EEnd
+    {
+        SkipByFirst,
+        SkipBySecond,
+        Timer,
+    };
+    const struct
+    {
+        const char* name;
+        EEnd end;
+    } cases[] = {{"skip by player 1", EEnd::SkipByFirst},
+                 {"skip by player 2", EEnd::SkipBySecond},
+                 {"timer", EEnd::Timer}};
+    int32_t tag = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDungeonScenario& first = *World().GetPlayerDungeon(1)->GetScenario();
+        CDungeonScenario& second = *World().GetPlayerDungeon(2)->GetScenario();
+        CLuaCoroutine waiter;
+        ASSERT_NO_FATAL_FAILURE(StartWaiter(waiter, tag));
+        ASSERT_TRUE(second.PlaySharedDialog("DIALOG", nullptr, 0, 0.1f, 7, &waiter, "Talker"));
+        EXPECT_EQ(waiter.GetWaitCount(), 1) << "held once";
+        for (const CDungeonScenario* scenario : {&first, &second})
+        {
+            EXPECT_TRUE(scenario->IsDialogActive());
+            EXPECT_EQ(scenario->GetDialogCoroutine(), waiter.GetId());
+            EXPECT_FLOAT_EQ(scenario->GetDialogTimer(), 0.1f);
+        }
+        EXPECT_EQ(first.GetDialogVoice(), 7) << "the voice plays for the local dungeon";
+        EXPECT_EQ(second.GetDialogVoice(), -1);
+        switch (c.end)
+        {
+        case EEnd::SkipByFirst:
+            first.EndDialog();
+            break;
+        case EEnd::SkipBySecond:
+            second.EndDialog();
+            break;
+        case EEnd::Timer:
+            for (int i = 0; i < 2; ++i)
+            {
+                first.Step(50.0f);
+                second.Step(50.0f);
+            }
+            break;
+        }
+        for (const CDungeonScenario* scenario : {&first, &second})
+        {
+            EXPECT_FALSE(scenario->IsDialogActive());
+            EXPECT_EQ(scenario->GetDialogCoroutine(), -1);
+        }
+        EXPECT_EQ(waiter.GetWaitCount(), 0) << "released once";
+        Tick(waiter);
+        EXPECT_EQ(Got(), std::to_string(tag) + ":nil,nil,nil,nil");
+        first.EndDialog();
+        second.EndDialog();
+        second.Step(50.0f);
+        EXPECT_EQ(waiter.GetWaitCount(), 0);
+        ++tag;
+    }
+}
+
+TEST_F(DungeonScenarioTest, ASharedDialogWithoutDurationOrCoroutineHoldsNothing)
+{
+    CDungeonScenario& first = *World().GetPlayerDungeon(1)->GetScenario();
+    CDungeonScenario& second = *World().GetPlayerDungeon(2)->GetScenario();
+    CLuaCoroutine waiter;
+    ASSERT_NO_FATAL_FAILURE(StartWaiter(waiter, 20));
+    EXPECT_FALSE(first.PlaySharedDialog("DIALOG", nullptr, 0, 0.0f, -1, &waiter, ""));
+    EXPECT_FALSE(first.IsDialogActive());
+    EXPECT_FALSE(second.IsDialogActive());
+    EXPECT_EQ(waiter.GetWaitCount(), 0);
+    EXPECT_FALSE(first.PlaySharedDialog("DIALOG", nullptr, 0, 1.0f, -1, nullptr, ""));
+    EXPECT_TRUE(first.IsDialogActive());
+    EXPECT_TRUE(second.IsDialogActive());
+    EXPECT_EQ(second.GetDialogCoroutine(), -1);
+}
 } // namespace

@@ -17,6 +17,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Game/FreshWorld.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
@@ -40,47 +41,6 @@ constexpr const char* kStartUnits[] = {"Avatar.character", "Imp.character", "Imp
 // Steps of play before the monster falls, and steps each game plays on after the save.
 constexpr size_t kStepsBeforeKill = 30;
 constexpr size_t kStepsAfterSave = 40;
-
-// A world read from a save: a test host, and a script host of its own on the scripts of the
-// data folder and the host's generator, as a peer's is.
-struct SFreshWorld
-{
-    explicit SFreshWorld(DataSheetManager& sheets)
-    {
-        TestSupport::WriteFile(user / "Lua/Init.lua", "function PreInit()\nend");
-        lua.SetRandom(&host.GetRandom());
-        host.SetScripts(&lua);
-        host.m_pSheets = &sheets;
-        lua.StartLua(user.Path().c_str());
-        lua.CallPreInit();
-        world = std::make_unique<CActorSession>(host);
-        CLuaManager::SetCurrent(outer);
-    }
-    ~SFreshWorld()
-    {
-        CLuaManager::CScopedCurrent current(&lua);
-        world.reset();
-    }
-    SFreshWorld(const SFreshWorld&) = delete;
-    SFreshWorld& operator=(const SFreshWorld&) = delete;
-
-    // One simulation step as a peer runs it: the script timers, then the world.
-    NetSyncCrcs Step()
-    {
-        CLuaManager::CScopedCurrent current(&lua);
-        host.m_sums.Clear();
-        lua.TickCountdowns();
-        world->Step(50.0f);
-        return host.m_sums;
-    }
-
-    // The script host becomes the current one when it is made: the one before is again.
-    CLuaManager* outer = CLuaManager::GetInstance();
-    SessionTest::CTestHost host{5};
-    TestSupport::CTempFolder user{"fresh"};
-    CLuaManager lua;
-    std::unique_ptr<CActorSession> world;
-};
 
 // What one peer saw: the monsters of each dungeon in the order they were given, and each death
 // script that started, with the step it started in and the unit's id.
@@ -216,22 +176,9 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
 
     // A fresh world reads the slot and steps on as the saved game did.
     SFreshWorld fresh(m_manager);
-    bool read = false;
-    CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
-    links.m_fnLoadScripts = [&fresh](const std::string& bytes)
-    { return fresh.lua.Load(static_cast<int32_t>(bytes.size()), bytes.data()); };
-    links.m_fnStartGame = [&](const SaveHeader&, const CDataSheet_Scenario& scenario)
-    {
-        fresh.host.m_bLoadingSave = true;
-        fresh.host.m_fnReadSave = [&](CActorSession& world) { read = m_saves.LoadSession(world); };
-        fresh.world->Init(&scenario, 1, false);
-        fresh.host.m_bLoadingSave = false;
-        return true;
-    };
     {
         CLuaManager::CScopedCurrent current(&fresh.lua);
-        ASSERT_TRUE(m_saves.Load());
-        ASSERT_TRUE(read);
+        ASSERT_TRUE(fresh.ReadSlot(m_saves));
         fresh.world->StartPlay();
     }
     EXPECT_EQ(fresh.world->GetLocalDungeonIndex(), 1);

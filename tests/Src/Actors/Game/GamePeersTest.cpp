@@ -289,8 +289,10 @@ TEST_F(GamePeersTest, AHostsSkipLetsBothPeersEnterPlayAtTheSameStep)
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
 
-// A full cut scene that the worlds start at one step freezes every peer after that step; the
-// stop one peer sends lets each go on from there, so the worlds keep equal sums.
+// A full cut scene that the worlds start at one step runs in the lockstep steps of every peer
+// while the world's rules stand still; stopped by the worlds at one step (as its script stops
+// it), every peer leaves it at the same step and goes on from there, with equal sums. The
+// world's speed factor is never touched.
 TEST_F(GamePeersTest, AStoppedCutSceneLetsEveryPeerGoOnFromTheSameStep)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
@@ -300,31 +302,38 @@ TEST_F(GamePeersTest, AStoppedCutSceneLetsEveryPeerGoOnFromTheSameStep)
     StartScenario(mesh, m_manager, "SmallDungeon.scenario");
     ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
     const int cutSceneStep = host.m_kDriver.GetStepCount() + 30;
+    const int stopStep = cutSceneStep + 40;
+    std::vector<std::vector<int>> entered(mesh.Size());
+    std::vector<std::vector<int>> left(mesh.Size());
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         CGamePeer& peer = mesh[i];
-        peer.m_fnOnStep = [&peer, cutSceneStep](CActorSession& world)
+        peer.m_fnOnStep =
+            [&peer, &entered, &left, i, cutSceneStep, stopStep, was = false](CActorSession& world) mutable
         {
-            if (peer.m_kDriver.GetStepCount() == cutSceneStep)
+            const int step = peer.m_kDriver.GetStepCount();
+            if (step == cutSceneStep)
                 world.RequestMegaCutScene("Crypt.dungeon", "CryptScene");
+            if (step == stopStep)
+                world.StopMegaCutScene();
+            const bool playing = world.GetActiveCutSceneZone() != nullptr;
+            if (playing != was)
+                (playing ? entered : left)[i].push_back(step);
+            was = playing;
         };
     }
-    auto frozen = [](const CGamePeer& peer) { return peer.m_afSpeed[CGame::SPEED_CUT_SCENE] == 0.0f; };
-    ASSERT_TRUE(mesh.RunUntil([&] { return frozen(host) && frozen(client); }, 600));
-    for (int frame = 0; frame < 30; ++frame)
-        mesh.Frame(20.0f);
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kDriver.GetStepCount() >= stopStep + 60; }, 3000));
     // Requested after the world's step, it starts at the end of the next one.
-    EXPECT_EQ(host.m_kDriver.GetStepCount(), cutSceneStep + 1);
-    EXPECT_EQ(client.m_kDriver.GetStepCount(), cutSceneStep + 1);
-    EXPECT_NE(client.m_kActor.GetSession()->GetActiveCutSceneZone(), nullptr);
-
-    client.m_kDriver.SendStopCutScene();
-    ASSERT_TRUE(mesh.RunUntil([&] { return !frozen(host) && !frozen(client); }, 100));
-    EXPECT_EQ(Lines("Stopping Mega CutScene"), 2u);
-    const size_t from = client.m_kStepSums.size();
-    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= from + 60; }, 1000));
+    EXPECT_EQ(entered[0], std::vector<int>{cutSceneStep + 1});
+    EXPECT_EQ(left[0], std::vector<int>{stopStep + 1}) << "left in the step after the stop";
+    EXPECT_EQ(entered[1], entered[0]);
+    EXPECT_EQ(left[1], left[0]);
     for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        EXPECT_EQ(mesh[i].m_afSpeed[CGame::SPEED_CUT_SCENE], 1.0f) << i;
         EXPECT_EQ(mesh[i].m_kActor.GetSession()->GetActiveCutSceneZone(), nullptr) << i;
+    }
+    EXPECT_EQ(Lines("Stopping Mega CutScene"), 2u);
     ExpectEqualSums(host, client);
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_FALSE(m_asserts.Contains("Can't stop a cut scene that doesn't exist"));

@@ -1,0 +1,377 @@
+// Two peers over UDP on 127.0.0.1 play the sample scenario's story on the scripts of the data
+// folder: "StartScenario" runs under the central zone's root, lifts the fog around a point of
+// each player, starts the main quest, plays the crypt keeper's dialog, which the second player
+// skips, waits for the first player's click and plays the crypt's full cut scene. Every peer
+// resumes the same coroutine at the same step, enters and leaves the crypt at the same steps,
+// explores the same fog and keeps equal sums at every step; the hosting peer's game, saved and
+// read by a fresh world, keeps its quests, fog points and gateways and saves the same bytes.
+//
+// The scenario's script functions (fog points, quests, dialogs, the click wait and the full cut
+// scene) come with their own issues; until then the test gives each peer's script host stand-ins
+// that do what those functions do on every peer, through the game's own entry points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Common/Crc32.h"
+#include "Common/Serialization/SerialTestSupport.h"
+#include "Src/Actors/Dungeon/ActorCentralZone.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/FowPoint.h"
+#include "Src/Actors/Dungeon/Quest.h"
+#include "Src/Actors/Dungeon/QuestObjective.h"
+#include "Src/Actors/Game/FreshWorld.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Game/CampaignInfo.h"
+#include "Src/Level/Level.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
+#include "Src/Lua/LuaCoroutine.h"
+#include "Src/Lua/LuaTestSupport.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/PlayerFogOfWar.h"
+#include "Src/Net/NetCommands.h"
+#include "Src/SaveManager/SaveManager.h"
+#include "Support/TempFolder.h"
+#include "lauxlib.h"
+
+using namespace Gnar;
+using namespace GameTest;
+
+namespace
+{
+constexpr const char* kScenario = "SmallDungeon.scenario";
+
+// The local player's scenario state of the calling script's world.
+CDungeonScenario* LocalScenario(const CLuaArgs& args)
+{
+    CActorSession* world = args.World();
+    CActorPlayerDungeon* dungeon = world ? world->GetPlayerDungeon(world->GetLocalDungeonIndex()) : nullptr;
+    return dungeon ? dungeon->GetScenario() : nullptr;
+}
+
+// (every player, dungeon of the cell, cell, radius): a point per player dungeon's team.
+int FakeAddFowPoint(lua_State* L)
+{
+    CLuaArgs args(L, "dkAddFowPoint");
+    CActorSession* world = args.World();
+    CActorCentralZone* central = world ? world->GetCentralZone() : nullptr;
+    const CActorDungeon* owner = world ? world->GetDungeon(args.Int(2)) : nullptr;
+    const CNavMap* grid = owner ? owner->GetGrid() : nullptr;
+    const int32_t index = args.Int(3);
+    const CNavCell* cell =
+        grid && index >= 0 && index < grid->GetCellCount() ? grid->GetCell(index) : nullptr;
+    lua_settop(L, 0);
+    lua_newtable(L);
+    if (!central || !cell)
+        return 1;
+    const Common::FixedVector3 centre = grid->GetCellPosition(*cell);
+    for (int32_t player = 1; player <= world->GetPlayerCount(); ++player)
+    {
+        const int8_t team = static_cast<int8_t>(world->GetDungeon(player)->GetTeam());
+        lua_pushnumber(L, central->AddFowPoint(centre, Common::FixedVector3::FromWorld(1500.0f), team));
+        lua_rawseti(L, 1, player);
+    }
+    return 1;
+}
+
+// The quests go to the local player's scenario (they concern that player's interface).
+int FakeStartQuest(lua_State* L)
+{
+    CLuaArgs args(L, "dkStartQuest");
+    CDungeonScenario* scenario = LocalScenario(args);
+    return args.PushInt(scenario ? scenario->StartQuest(args.Int(2), args.Text(3, ""), args.Text(4, ""))
+                                 : -1);
+}
+
+int FakeAddQuestObjective(lua_State* L)
+{
+    CLuaArgs args(L, "dkAddQuestObjective");
+    CDungeonScenario* scenario = LocalScenario(args);
+    return args.PushInt(scenario ? scenario->AddQuestObjective(args.Int(2), args.Text(3, ""),
+                                                               args.Text(4, ""), args.Text(5, ""))
+                                 : -1);
+}
+
+int FakeAddPlayerToQuest(lua_State* L)
+{
+    CLuaArgs args(L, "dkAddPlayerToQuest");
+    CDungeonScenario* scenario = LocalScenario(args);
+    const uint8_t colour[3] = {uint8_t(args.Int(3)), 0, 0};
+    const std::string name = "Player " + std::to_string(args.Int(3));
+    return args.PushInt(scenario ? scenario->AddPlayerToQuest(args.Int(2), name.c_str(), colour) : -1);
+}
+
+// (every player, key, duration, talker): the dialog stands on every player dungeon of every peer
+// and holds the calling coroutine until its end.
+int FakePlayDialog(lua_State* L)
+{
+    CLuaArgs args(L, "dkPlayDialog");
+    CDungeonScenario* scenario = LocalScenario(args);
+    CLuaCoroutine* caller = args.Caller();
+    if (scenario &&
+        scenario->PlaySharedDialog(args.Text(2, ""), nullptr, 0, args.Float(3), -1, caller, args.Text(4, "")))
+        return args.Suspend();
+    return 0;
+}
+
+// (dungeon, character, kind, cursor): the dungeon's scenario waits with the calling coroutine.
+int FakeWaitForClick(lua_State* L)
+{
+    CLuaArgs args(L, "dkWaitForClick");
+    CActorSession* world = args.World();
+    CActorPlayerDungeon* dungeon = world ? world->GetPlayerDungeon(args.Int(1)) : nullptr;
+    CLuaCoroutine* caller = args.Caller();
+    if (!dungeon || !caller)
+        return 0;
+    caller->SetWaitCount(caller->GetWaitCount() + 1);
+    dungeon->GetScenario()->WaitForClick(caller->GetId(), static_cast<int16_t>(args.Int(2)), args.Int(3),
+                                         args.Int(4));
+    return args.Suspend();
+}
+
+int FakeStartMegaCutScene(lua_State* L)
+{
+    CLuaArgs args(L, "dkStartMegaCutScene");
+    if (CActorSession* world = args.World())
+        world->RequestMegaCutScene(args.Text(1, ""), args.Text(2, ""));
+    if (CLuaCoroutine* caller = args.Caller())
+        caller->SetResumeFlag(true);
+    return args.Suspend();
+}
+
+int FakeStopMegaCutScene(lua_State* L)
+{
+    CLuaArgs args(L, "dkStopMegaCutScene");
+    if (CActorSession* world = args.World())
+        world->StopMegaCutScene();
+    return 0;
+}
+
+// The stand-ins by name. The game's own functions are kept in the registry and go back in place
+// before the script host's state is saved: the save knows the game's functions, not the test's.
+const luaL_Reg kStandIns[] = {{"dkAddFowPoint", FakeAddFowPoint},
+                              {"dkStartQuest", FakeStartQuest},
+                              {"dkAddQuestObjective", FakeAddQuestObjective},
+                              {"dkAddPlayerToQuest", FakeAddPlayerToQuest},
+                              {"dkPlayDialog", FakePlayDialog},
+                              {"dkWaitForClick", FakeWaitForClick},
+                              {"dkStartMegaCutScene", FakeStartMegaCutScene},
+                              {"dkStopMegaCutScene", FakeStopMegaCutScene}};
+
+std::string OwnKey(const char* name)
+{
+    return std::string("ScenarioPeersTest.") + name;
+}
+
+void PutStandIns(lua_State* L)
+{
+    for (const luaL_Reg& function : kStandIns)
+    {
+        lua_getglobal(L, function.name);
+        lua_setfield(L, LUA_REGISTRYINDEX, OwnKey(function.name).c_str());
+        lua_register(L, function.name, function.func);
+    }
+}
+
+void PutOwnFunctionsBack(lua_State* L)
+{
+    for (const luaL_Reg& function : kStandIns)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, OwnKey(function.name).c_str());
+        lua_setglobal(L, function.name);
+    }
+}
+
+// The steps at which one peer saw the story move on.
+struct SStory
+{
+    int dialogDone = -1;
+    int clickAnswered = -1;
+    std::vector<int> entered;
+    std::vector<int> left;
+    int cryptDone = -1;
+};
+
+class ScenarioPeersTest : public GameTest::CSampleGameFixture
+{
+protected:
+    ScenarioPeersTest() : CSampleGameFixture(ELevels::Sample)
+    {
+        std::filesystem::create_directories(m_saveFolder);
+        m_saves.SetSaveFolder(m_saveFolder.string());
+        m_saves.SetUserIdSource([] { return int64_t(4004); });
+        CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
+        links.m_fnCurrentCampaign = [this] { return &m_kCampaign; };
+        links.m_fnFindScenario = [this](uint32_t key) -> const CDataSheet_Scenario*
+        {
+            return key == Common::Crc32String(kScenario, 0xFFFFFFFFu)
+                       ? GetSheet<CDataSheet_Scenario>(&m_manager, kScenario)
+                       : nullptr;
+        };
+    }
+
+    static std::string Value(CGamePeer& peer, const std::string& expression)
+    {
+        return LuaTest::Eval(peer.m_kLua.GetState(), expression);
+    }
+
+    // Each peer's script host gets the stand-ins; each step notes where the story stands.
+    void Prepare(CGameMesh& mesh)
+    {
+        m_stories.resize(mesh.Size());
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            CGamePeer& peer = mesh[i];
+            PutStandIns(peer.m_kLua.GetState());
+            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "ScenarioStoryOn = true"), 0);
+            // The dungeons stand on the sample levels, the central zone on its 64 x 64 cells.
+            peer.m_kHost.m_bOnGameLevel = true;
+            SStory& story = m_stories[i];
+            peer.m_fnOnStep = [&peer, &story, playing = false](CActorSession& world) mutable
+            {
+                const int step = peer.m_kDriver.GetStepCount();
+                if (story.dialogDone < 0 && Value(peer, "tostring(DialogDone)") == "true")
+                    story.dialogDone = step;
+                if (story.clickAnswered < 0 && Value(peer, "tostring(ClickAnswer ~= nil)") == "true")
+                    story.clickAnswered = step;
+                if (story.cryptDone < 0 && Value(peer, "tostring(CryptDone)") == "true")
+                    story.cryptDone = step;
+                const bool now = world.GetActiveCutSceneZone() != nullptr;
+                if (now != playing)
+                    (now ? story.entered : story.left).push_back(step);
+                playing = now;
+            };
+        }
+    }
+
+    static void ExpectSameExploredPlanes(CActorSession& a, CActorSession& b)
+    {
+        const auto& records = a.GetCentralZone()->GetFogRecords();
+        ASSERT_EQ(records.Count(), b.GetCentralZone()->GetFogRecords().Count());
+        for (const auto& entry : records)
+        {
+            const CPlayerFogOfWar* other = b.GetCentralZone()->FindFogOfWar(entry.key);
+            ASSERT_NE(other, nullptr) << int(entry.key);
+            const uint8_t* plane = entry.value->GetExploredPlane();
+            const size_t bytes = size_t(CPlayerFogOfWar::kPlaneSide) * CPlayerFogOfWar::kPlaneSide;
+            EXPECT_EQ(std::memcmp(plane, other->GetExploredPlane(), bytes), 0) << int(entry.key);
+            EXPECT_LT(*std::min_element(plane, plane + bytes), CPlayerFogOfWar::kFog)
+                << "the fog-of-war point of team " << int(entry.key) << " explored its ground";
+        }
+    }
+
+    TestSupport::CTempFolder m_user{"ScenarioPeersUser"};
+    const std::filesystem::path m_saveFolder = m_user.Path() / "Save";
+    CCampaignInfo m_kCampaign;
+    CSaveManager m_saves;
+    std::vector<SStory> m_stories;
+};
+
+TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReadsBackWhole)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    ASSERT_TRUE(mesh.Connect());
+    CGamePeer& host = mesh.Host();
+    CGamePeer& client = mesh[1];
+    StartScenario(mesh, m_manager, kScenario);
+    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    const size_t playFrom = host.m_kStepSums.size();
+
+    // The dialog holds the scenario's coroutine on both peers until the second player skips it.
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 20; }, 600));
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        CActorSession& world = *mesh[i].m_kActor.GetSession();
+        EXPECT_EQ(Value(mesh[i], "tostring(ScenarioStarted)"), "true");
+        EXPECT_EQ(Value(mesh[i], "tostring(DialogDone)"), "false");
+        for (int32_t player = 1; player <= 2; ++player)
+            EXPECT_TRUE(world.GetPlayerDungeon(player)->GetScenario()->IsDialogActive()) << player;
+        EXPECT_EQ(world.GetCentralZone()->GetFowPoints().Count(), 2);
+    }
+    client.m_kDriver.AddPendingCommand(new CNetCommandSkipDialog({2}));
+    ASSERT_TRUE(mesh.RunUntil(
+        [&]
+        {
+            for (size_t i = 0; i < mesh.Size(); ++i)
+                if (mesh[i].m_kActor.GetSession()->GetPlayerDungeon(1)->GetScenario()->GetClickWait() < 0)
+                    return false;
+            return true;
+        },
+        600));
+
+    // The first player's click answers the wait on both peers.
+    host.m_kDriver.AddPendingCommand(new CNetCommandSendClickForWait({1, 0, 3, 77, -5}));
+    ASSERT_TRUE(
+        mesh.RunUntil([&] { return m_stories[0].cryptDone >= 0 && m_stories[1].cryptDone >= 0; }, 2000));
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 200; }, 2000));
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        EXPECT_EQ(Value(mesh[i], "table.concat(ClickAnswer, ',')"), "0,77,-5,3") << "b, i1, i2, s";
+        EXPECT_EQ(Value(mesh[i], "tostring(CryptEntered)"), "1");
+        EXPECT_NE(Value(mesh[i], "tostring(CryptWalker)"), "-1") << "the crypt's walker came out";
+        EXPECT_EQ(m_stories[i].entered.size(), 1u);
+        EXPECT_EQ(m_stories[i].left.size(), 1u);
+        EXPECT_EQ(mesh[i].m_kActor.GetSession()->GetActiveCutSceneZone(), nullptr);
+    }
+    EXPECT_GT(m_stories[0].dialogDone, 0);
+    EXPECT_EQ(m_stories[0].dialogDone, m_stories[1].dialogDone);
+    EXPECT_GT(m_stories[0].clickAnswered, m_stories[0].dialogDone);
+    EXPECT_EQ(m_stories[0].clickAnswered, m_stories[1].clickAnswered);
+    EXPECT_EQ(m_stories[0].entered, m_stories[1].entered);
+    EXPECT_EQ(m_stories[0].left, m_stories[1].left);
+    EXPECT_GT(m_stories[0].left[0], m_stories[0].entered[0]);
+    EXPECT_EQ(m_stories[0].cryptDone, m_stories[1].cryptDone);
+    ExpectSameExploredPlanes(*host.m_kActor.GetSession(), *client.m_kActor.GetSession());
+    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    for (size_t step = 0; step < steps; ++step)
+        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+
+    // The hosting peer's game goes into the slot between two frames.
+    CActorSession& saved = *host.m_kActor.GetSession();
+    SerialTest::Bytes savedBytes;
+    {
+        CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
+        links.m_fnSession = [&host] { return host.m_kActor.GetSession(); };
+        links.m_fnSaveScripts = [&host](std::string& bytes) { return host.m_kLua.SaveToBytes(bytes); };
+        m_saves.GetHeader().m_uScenarioKey = Common::Crc32String(kScenario, 0xFFFFFFFFu);
+        CLuaManager::CScopedCurrent current(&host.m_kLua);
+        PutOwnFunctionsBack(host.m_kLua.GetState());
+        ASSERT_TRUE(m_saves.Save());
+        savedBytes = SerialTest::WriteBytes(saved);
+    }
+    // The fresh program's level registers the sample rooms, whose nodes the saved rooms name.
+    CLevel level;
+    SFreshWorld fresh(m_manager);
+    fresh.host.m_pLevel = &level;
+    CLevel* const outerLevel = CLevel::GetCurrent();
+    CLevel::SetCurrent(&level);
+    level.RegisterAll();
+    CLuaManager::CScopedCurrent current(&fresh.lua);
+    const bool readBack = fresh.ReadSlot(m_saves);
+    CLevel::SetCurrent(outerLevel);
+    ASSERT_TRUE(readBack);
+    CActorSession& world = *fresh.world;
+    const CDungeonScenario& was = *saved.GetPlayerDungeon(1)->GetScenario();
+    const CDungeonScenario& is = *world.GetPlayerDungeon(1)->GetScenario();
+    ASSERT_NE(was.GetMainQuest(), nullptr);
+    ASSERT_NE(is.GetMainQuest(), nullptr);
+    EXPECT_STREQ(is.GetMainQuest()->GetTitle(), "quest_crypt.title");
+    EXPECT_EQ(is.GetMainQuest()->GetObjectives().Count(), 3) << "the objective and a line per player";
+    EXPECT_EQ(is.GetNextQuestId(), was.GetNextQuestId());
+    const CActorCentralZone& central = *world.GetCentralZone();
+    EXPECT_EQ(central.GetFowPoints().Count(), 2);
+    EXPECT_EQ(central.GetNextFowPointId(), saved.GetCentralZone()->GetNextFowPointId());
+    EXPECT_EQ(central.GetGatewayRooms().Count(), saved.GetCentralZone()->GetGatewayRooms().Count());
+    EXPECT_EQ(SerialTest::WriteBytes(world), savedBytes) << "the read game saves the same bytes";
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+} // namespace
