@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Platform/Gpu/GpuTypes.h"
+#include "ZorRenderer/LinkState.h"
+#include "ZorRenderer/Node.h"
 
 namespace ZorRenderer
 {
@@ -29,23 +30,92 @@ Camera::Camera(const Camera& other)
 
 void Camera::DeclareConstants(std::vector<InputElementDesc>& elements)
 {
-    elements.push_back(InputElementDesc::Make("CAMPOS", Platform::Gpu::FORMAT_A32B32G32R32F));
+    elements.push_back(InputElementDesc::Make("CAMPOS", 10115, 1));
+    elements.push_back(InputElementDesc::Make("VIEW", 20002, 1));
+    elements.push_back(InputElementDesc::Make("PROJECTION", 20002, 1));
+    elements.push_back(InputElementDesc::Make("CSMINDEX", 114, 1));
     m_declared = true;
 }
 
 bool Camera::Apply(Property*, PropertyBufferBlock* block, DrawGeometry*, const RenderDrawItem*)
 {
-    if (!block || !block->layout || !block->data)
+    if (!block || !block->layout)
         return false;
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    block->layout->GetOffsetAndSize("CAMPOS", false, offset, size);
-    if (size == 0 || offset >= block->size)
-        return false;
+    CreateCommandLayout<Camera>(block->layout, &Camera::WritePosition, 0, "CAMPOS", 12, 0);
+    if (!BindViewProjection(block->layout))
+    {
+        CreateCommandLayout<Camera>(block->layout, &Camera::WriteMatrices, 0, "VIEW", 64, 0);
+        CreateCommandLayout<Camera>(block->layout, &Camera::WriteMatrices, 0, "PROJECTION", 64, 1);
+    }
+    CreateCommandLayout<Camera>(block->layout, &Camera::WriteCascade, 0, "CSMINDEX", 4, 0);
+    return false;
+}
+
+bool Camera::BindViewProjection(InputLayout* layout)
+{
+    const BufferCommandArray* before = FindCommands(layout);
+    const uint32_t count = before ? before->GetCount() : 0;
+    CreateCommandLayout<Camera>(layout, &Camera::WriteMatrices, 0, "VIEW|PROJECTION", 128, 2);
+    const BufferCommandArray* after = FindCommands(layout);
+    return after && after->GetCount() > count;
+}
+
+void Camera::WritePosition(unsigned char* destination, uint32_t size, PropertyApplyContext&, uint32_t)
+{
     const Common::Vector3 position = m_position.ToVector3();
-    const float value[4] = {position.x, position.y, position.z, 1.0f};
-    std::memcpy(block->data + offset, value, std::min<uint32_t>({size, sizeof(value), block->size - offset}));
-    return true;
+    const float value[3] = {position.x, position.y, position.z};
+    std::memcpy(destination, value, std::min<uint32_t>(size, sizeof(value)));
+}
+
+void Camera::WriteMatrices(unsigned char* destination, uint32_t size, PropertyApplyContext&, uint32_t which)
+{
+    const Common::Matrix4* first = which == 1 ? &m_projection : &m_view;
+    const uint32_t one = std::min<uint32_t>(size, sizeof(first->m));
+    std::memcpy(destination, first->m, one);
+    if (which == 2 && size > one)
+        std::memcpy(destination + one, m_projection.m,
+                    std::min<uint32_t>(size - one, sizeof(m_projection.m)));
+}
+
+void Camera::WriteCascade(unsigned char* destination, uint32_t size, PropertyApplyContext&, uint32_t)
+{
+    const float index = float(m_cascadeIndex);
+    std::memcpy(destination, &index, std::min<uint32_t>(size, sizeof(index)));
+}
+
+Common::Vector3 Camera::WorldPosition(const LinkState* link, const Node* node,
+                                      const Common::FixedVector3& cameraPosition)
+{
+    if (!link || !node)
+        return {};
+    return Frustum::Relative(link->position, cameraPosition)
+        .Plus(link->rotation.RotateVector(node->position));
+}
+
+Common::Matrix4 Camera::World(const LinkState* link, const Node* node,
+                              const Common::FixedVector3& cameraPosition)
+{
+    if (!link || !node)
+        return Common::Matrix4::Identity();
+    const Common::Quaternion q = link->rotation.Multiply(node->rotation);
+    const Common::Vector3 scale =
+        node->IsScaled() ? link->axisScale.Scale(link->scale) : Common::Vector3{1.0f, 1.0f, 1.0f};
+    const Common::Vector3 axes[3] = {q.RotateVector({1.0f, 0.0f, 0.0f}), q.RotateVector({0.0f, 1.0f, 0.0f}),
+                                     q.RotateVector({0.0f, 0.0f, 1.0f})};
+    Common::Matrix4 world;
+    for (int row = 0; row < 3; ++row)
+    {
+        const Common::Vector3 axis = axes[row].Scale(scale[row]);
+        world(row, 0) = axis.x;
+        world(row, 1) = axis.y;
+        world(row, 2) = axis.z;
+    }
+    const Common::Vector3 position = WorldPosition(link, node, cameraPosition);
+    world(3, 0) = position.x;
+    world(3, 1) = position.y;
+    world(3, 2) = position.z;
+    world(3, 3) = 1.0f;
+    return world;
 }
 
 void Camera::RebuildProjection()
@@ -87,6 +157,20 @@ void Camera::SetOrientation(const Common::Vector3& direction, const Common::Vect
 {
     m_view = Common::Matrix4::ViewFromDirection(direction, up, variant);
     m_inverseView = m_view.Inverse();
+    Touch();
+}
+
+void Camera::TakeMatrices(const Common::Matrix4& view, const Common::Matrix4& projection,
+                          int32_t cascadeIndex, const Common::FixedVector3& target,
+                          const Common::FixedVector3& eyeOffset)
+{
+    m_view = view;
+    m_inverseView = view.Inverse();
+    m_projection = projection;
+    m_inverseProjection = projection.Inverse();
+    m_cascadeIndex = cascadeIndex;
+    m_target = target;
+    m_eyeOffset = eyeOffset;
     Touch();
 }
 

@@ -2,7 +2,7 @@
 // that is a rotation only (drawing is camera-relative, so no translation), a frustum with its
 // projection matrix, both inverses and a shadow camera's cascade index. The defaults: aspect
 // 1.3333334, a 45 degree vertical field of view, near 50 and far 100000. As a modifier it
-// writes "CAMPOS", its position in world units.
+// feeds "CAMPOS" (its position in world units), "VIEW" and "PROJECTION" and "CSMINDEX".
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,9 @@
 
 namespace ZorRenderer
 {
+class Node;
+struct LinkState;
+
 class alignas(16) Camera : public PropertyModifier
 {
 public:
@@ -32,10 +35,25 @@ public:
     Camera(const Camera& other);
 
     bool Accept(PropertyVisitor& visitor) override { return visitor.VisitCamera(*this); }
-    // "CAMPOS", four floats.
+    // "CAMPOS" (10115), "VIEW" and "PROJECTION" (20002), "CSMINDEX" (114).
     void DeclareConstants(std::vector<InputElementDesc>& elements) override;
+    // Registers the camera's commands on the block's layout; false (the commands write).
     bool Apply(Property* property, PropertyBufferBlock* block, DrawGeometry* drawGeometry,
                const RenderDrawItem* items) override;
+    // "VIEW" and "PROJECTION" back to back in the layout: one 128-byte command for both and
+    // true. Otherwise no command and false, so that the caller binds them one by one.
+    bool BindViewProjection(InputLayout* layout);
+
+    // The camera-relative position of a node drawn: the link's position less the camera's in
+    // world units plus the node's position turned by the link's rotation; (0, 0, 0) without
+    // a link or node.
+    static Common::Vector3 WorldPosition(const LinkState* link, const Node* node,
+                                         const Common::FixedVector3& cameraPosition);
+    // Rows 0-2 the axes of link rotation x node rotation, each times its component of the
+    // scale (the link's scale times its axis scale for a scaled node, else 1); row 3 the
+    // world position with 1. The identity without a link or node.
+    static Common::Matrix4 World(const LinkState* link, const Node* node,
+                                 const Common::FixedVector3& cameraPosition);
     // True once DeclareConstants ran.
     bool HasDeclaredConstants() const { return m_declared; }
 
@@ -54,6 +72,10 @@ public:
     // The world ray through normalised screen coordinates (0 to 1, y down) from the camera's
     // position, its direction normalised.
     void GetPickRay(float x, float y, Common::FixedVector3& origin, Common::Vector3& direction) const;
+    // A placement given whole (a shadow cascade's): view, projection and its inverse, the
+    // cascade index, the target and the eye offset.
+    void TakeMatrices(const Common::Matrix4& view, const Common::Matrix4& projection, int32_t cascadeIndex,
+                      const Common::FixedVector3& target, const Common::FixedVector3& eyeOffset);
 
     const Frustum& GetFrustum() const { return m_frustum; }
     const Common::Matrix4& GetView() const { return m_view; }
@@ -71,6 +93,11 @@ public:
 
 private:
     void RebuildProjection();
+    // Command routines: the position, the view (0), projection (1) or both (2), the cascade.
+    void WritePosition(unsigned char* destination, uint32_t size, PropertyApplyContext& context, uint32_t);
+    void WriteMatrices(unsigned char* destination, uint32_t size, PropertyApplyContext& context,
+                       uint32_t which);
+    void WriteCascade(unsigned char* destination, uint32_t size, PropertyApplyContext& context, uint32_t);
 
     Frustum m_frustum;
     Common::Vector3 m_corners[8];
