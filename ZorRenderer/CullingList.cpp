@@ -4,6 +4,7 @@
 #include "Common/Assert.h"
 #include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/Camera.h"
+#include "ZorRenderer/Culler.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Frustum.h"
 #include "ZorRenderer/Property.h"
@@ -45,9 +46,8 @@ void CullingList::CullLink(Link& link, const Common::Vector3& relative, const Ca
     itemTotal += link.GetNodeCount();
 }
 
-void CullingList::AddNodeItems(const LinkState& snapshot, const Frustum& frustum)
+void CullingList::AddNodeItems(const LinkState& snapshot, const FrustumPlanes& planes)
 {
-    const Common::Vector3 linkCentre = frustum.Relative(snapshot.position);
     uint32_t bit = 1;
     for (const Node& node : snapshot.nodes)
     {
@@ -56,13 +56,14 @@ void CullingList::AddNodeItems(const LinkState& snapshot, const Frustum& frustum
         const DrawGeometry* drawGeometry = node.drawGeometry;
         if (masked || !drawGeometry || !drawGeometry->m_property.GetShader())
             continue;
-        const Common::Vector3 centre = linkCentre.Plus(node.offset.Scale(snapshot.scale));
         const float scale =
             node.IsScaled() ? snapshot.scale * Link::LargestAxisScale(snapshot.axisScale) : snapshot.scale;
         const float radius =
             (drawGeometry->GetGeometry() ? drawGeometry->GetRadius() : drawGeometry->m_radiusOverride) *
             scale;
-        if (cullNodes == 0 || frustum.IntersectsSphere(centre, radius))
+        if (cullNodes == 0 ||
+            Frustum::IntersectsSphere(planes, planes.reference, snapshot.position, snapshot.rotation,
+                                      node.offset.Scale(snapshot.scale), radius))
             items.push_back({&snapshot, snapshot.extra, &node});
     }
 }
@@ -76,22 +77,23 @@ void CullingList::Cull(const std::vector<LOctreeRoot*>& octrees, const Camera* c
     }
     if (octrees.empty())
         return;
-    Frustum frustum;
-    frustum.ComputePlanes(*camera);
+    FrustumPlanes planes;
+    Frustum::ComputePlanes(camera->GetFrustum(), camera->GetView(), camera->GetPosition(), planes);
     visibleCells.clear();
     snapshots.clear();
     items.clear();
     for (LOctreeRoot* octree : octrees)
     {
         octree->ApplyQueuedCommands();
-        octree->CollectVisibleCells(frustum, visibleCells);
+        ZorRenderer::Culler::Collect(*octree, planes, visibleCells, cullNodes != 0);
     }
     size_t itemTotal = 0;
     for (const LOctreeRoot::Cell* cell : visibleCells)
         for (Link* link : cell->links)
-            CullLink(*link, frustum.Relative(link->GetPosition()), *camera, options, itemTotal);
+            CullLink(*link, Frustum::Relative(link->GetPosition(), planes.reference), *camera, options,
+                     itemTotal);
     items.reserve(itemTotal);
     for (const LinkState& snapshot : snapshots)
-        AddNodeItems(snapshot, frustum);
+        AddNodeItems(snapshot, planes);
 }
 } // namespace ZorRenderer

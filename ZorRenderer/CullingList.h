@@ -54,12 +54,14 @@ public:
     CullingList& operator=(const CullingList&) = delete;
 
     // Culls the octrees (locked by the caller) against the camera: each applies its queued
-    // commands, its cells in the frustum are collected, every link of them gets the link-update
-    // object, and every shown, loaded one that the filter accepts is posed, turned for the
-    // camera, snapshotted and masked; then each unmasked node with a shader whose sphere
-    // reaches into the frustum (every such node when cull-nodes is 0) becomes a draw item. A
-    // node flagged scaled is bounded by the link's scale times its largest axis scale, others
-    // by the link's scale. "no camera for culling" without a camera.
+    // commands, its cells in the frustum are collected (every cell when cull-nodes is 0),
+    // every link of them gets the link-update object, and every shown, loaded one that the
+    // filter accepts is posed, turned for the camera, snapshotted and masked; then each
+    // unmasked node with a shader whose sphere reaches into the frustum (every such node when
+    // cull-nodes is 0) becomes a draw item. The sphere's centre is the node's offset scaled by
+    // the link's scale and turned by its rotation; a node flagged scaled is bounded by the
+    // link's scale times its largest axis scale, others by the link's scale. "no camera for
+    // culling" without a camera.
     void Cull(const std::vector<LOctreeRoot*>& octrees, const Camera* camera, const Options& options);
 
     std::vector<LinkState> snapshots;
@@ -73,7 +75,7 @@ private:
 
     void CullLink(Link& link, const Common::Vector3& relative, const Camera& camera, const Options& options,
                   size_t& itemTotal);
-    void AddNodeItems(const LinkState& snapshot, const class Frustum& frustum);
+    void AddNodeItems(const LinkState& snapshot, const struct FrustumPlanes& planes);
 
     // The helper's marks, under its lock.
     bool m_free = true;

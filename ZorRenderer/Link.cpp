@@ -331,11 +331,11 @@ void Link::FaceCamera(const Camera& camera)
 {
     if (!(m_flags & LINK_FACE_CAMERA))
         return;
-    const Common::Quaternion& view = camera.GetRotation();
-    // The camera looks along its +z: its back axis points from the scene towards it.
-    Common::Vector3 back = view.RotateVector({0.0f, 0.0f, -1.0f});
-    Common::Vector3 up = (m_flags & LINK_FACE_CAMERA_UP) ? view.RotateVector({0.0f, 1.0f, 0.0f})
-                                                         : Common::Vector3{0.0f, 0.0f, 1.0f};
+    const Common::Matrix4& view = camera.GetView();
+    // The view's third row points from the scene towards the camera, its second is the
+    // camera's up.
+    Common::Vector3 back = view.Row3(2);
+    Common::Vector3 up = (m_flags & LINK_FACE_CAMERA_UP) ? view.Row3(1) : Common::Vector3{0.0f, 0.0f, 1.0f};
     if (!(m_flags & LINK_FACE_CAMERA_X))
         back.x = up.x = 0.0f;
     if (!(m_flags & LINK_FACE_CAMERA_Y))

@@ -1,5 +1,5 @@
 // LOctreeRoot: cells and re-filing, adopting, detaching and removing links, the command
-// buffers and their application, and the cells a frustum may see.
+// buffers and their application.
 #include "ZorRenderer/OctreeRoot.h"
 
 #include <cmath>
@@ -8,7 +8,6 @@
 #include "Common/Assert.h"
 #include "Common/ScopeLock.h"
 #include "ZorRenderer/DrawGeometry.h"
-#include "ZorRenderer/Frustum.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/RenderThread.h"
 
@@ -420,32 +419,5 @@ void LOctreeRoot::ApplyCopy(LOctreeRoot* octree, LinkChangeCommand& command)
         octree->UpdateLink(target);
     if (RenderThread* thread = RenderThread::GetInstance())
         target->VisitUserData(thread->GetLinkUpdateObject(), 1);
-}
-
-void LOctreeRoot::CollectVisibleCells(const Frustum& frustum, std::vector<const Cell*>& cells) const
-{
-    if (m_cells.empty())
-        return;
-    // The root holds the links larger than any cell: it is always taken.
-    cells.push_back(&m_cells[0]);
-    if (m_cells[0].IsLeaf())
-        return;
-    for (int32_t child = 0; child < 8; ++child)
-        CollectFrom(m_cells[0].firstChild + child, frustum, cells);
-}
-
-void LOctreeRoot::CollectFrom(int32_t index, const Frustum& frustum, std::vector<const Cell*>& cells) const
-{
-    const Cell& cell = m_cells[size_t(index)];
-    const Common::FixedVector3 world{m_origin.x + cell.centre.x, m_origin.y + cell.centre.y,
-                                     m_origin.z + cell.centre.z};
-    const float reach = 2.0f * Common::FixedVector3::ToWorld(m_size >> cell.GetLevel()) * std::sqrt(3.0f);
-    if (!frustum.IntersectsSphere(frustum.Relative(world), reach))
-        return;
-    cells.push_back(&cell);
-    if (cell.IsLeaf())
-        return;
-    for (int32_t child = 0; child < 8; ++child)
-        CollectFrom(index + cell.firstChild + child, frustum, cells);
 }
 } // namespace ZorRenderer

@@ -18,7 +18,6 @@
 namespace ZorRenderer
 {
 class Bucket;
-class Frustum;
 class Link;
 
 class LOctreeRoot : public Common::CLockable
@@ -119,11 +118,8 @@ public:
     // One command; without an octree (a link no library made) nothing is re-filed.
     static void ApplyCommand(LOctreeRoot* octree, LinkChangeCommand& command);
 
-    // The caller holds the octree lock: appends the root and every cell whose reach (twice
-    // its half-extent, for links overhanging it) may meet the frustum, parents first.
-    void CollectVisibleCells(const Frustum& frustum, std::vector<const Cell*>& cells) const;
-
 private:
+    friend class Culler;
     static constexpr uint32_t kFirstCellCapacity = 9;
 
     bool CellContains(int32_t index, const Common::FixedVector3& relative) const;
@@ -133,7 +129,6 @@ private:
     int32_t FindCell(int32_t start, const Common::FixedVector3& relative, int64_t radius) const;
     void Subdivide(int32_t index);
     void TakeFromCell(Link* link);
-    void CollectFrom(int32_t index, const Frustum& frustum, std::vector<const Cell*>& cells) const;
     static void ApplyCopy(LOctreeRoot* octree, LinkChangeCommand& command);
 
     std::vector<LinkChangeCommand> m_commands[2];

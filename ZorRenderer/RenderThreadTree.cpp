@@ -121,7 +121,7 @@ bool RenderThread::QueueDrawTree(Camera* camera, const RenderStep& step, Culling
         camera->DeclareConstants(declared);
     }
     RenderStep collected = step;
-    collected.Collect(*list, *camera, 1u << (step.GetId() & 31));
+    collected.Collect(*list, *camera, 0xFFFFFFFFu);
     auto* work =
         new DrawTreeWorker(collected, *camera, list, m_pCullingHelper.get(), value, *m_pSharedProperty);
     if (cameraModifier)

@@ -9,6 +9,12 @@
 
 namespace ZorRenderer
 {
+namespace
+{
+// Tree draws run every child their step has.
+constexpr uint32_t kAllSteps = 0xFFFFFFFFu;
+} // namespace
+
 DrawTreeWorker::DrawTreeWorker(const RenderStep& step, const Camera& camera, CullingList* list,
                                CullingHelper* helper, uint32_t value, const Property& shared)
     : m_step(step), m_camera(&camera), m_pList(list), m_pHelper(helper), m_value(value)
@@ -34,13 +40,13 @@ bool DrawTreeWorker::DoWork(Renderer& renderer)
     if (m_pList)
     {
         m_property.AddModifier(m_camera.Get());
-        m_step.Execute(renderer, true, &m_property, m_value);
+        m_step.Execute(&renderer, &m_property, kAllSteps, m_value);
         GiveListBack();
         m_property.RemoveModifier(m_camera.Get());
     }
     else
     {
-        m_step.Execute(renderer, false, &m_property, m_value);
+        m_step.Execute(&renderer, &m_property, kAllSteps, m_value);
     }
     m_property.Release(renderer);
     renderer.SetCurrentProperty(nullptr);
@@ -72,7 +78,7 @@ bool RenderImmediateWorker::DoWork(Renderer& renderer)
     if (m_hasDrawGeometry)
         renderer.RenderImmediate(&m_drawGeometry, &m_property);
     else
-        m_step.Execute(renderer, false, &m_property, m_value);
+        m_step.Execute(&renderer, &m_property, kAllSteps, m_value);
     if (m_camera.Get())
         m_property.RemoveModifier(m_camera.Get());
     m_drawGeometry.m_property.Release(renderer);

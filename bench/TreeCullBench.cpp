@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchNullShader.h"
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/CullingList.h"
 #include "ZorRenderer/DrawGeometry.h"
@@ -30,9 +31,10 @@ struct Scene
 {
     explicit Scene(int nodes)
     {
-        shader.SetName("Mesh", "", 1);
+        shaders.Compile(shader, "Mesh");
         geometry.SetBoundingRadius(1.0f);
-        camera.SetPerspective(1.5f, 1.0f, 1.0f, 4000.0f);
+        camera.SetPerspective(1.0f, 85.943665f, 1.0f, 4000.0f);
+        camera.SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, true);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> across(-1500.0f, 1500.0f);
         std::uniform_real_distribution<float> along(10.0f, 3000.0f);
@@ -61,6 +63,8 @@ struct Scene
     }
     ~Scene() { octree.Clear(); }
 
+    // Steps collect only compiled shaders.
+    Bench::NullShaderMaker shaders;
     Shader shader;
     Geometry geometry;
     Camera camera;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
@@ -18,6 +19,7 @@
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Navigation/NavMap.h"
@@ -44,7 +46,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
                              static_cast<int8_t>(1 + i % 2), 0, 0);
     if (CActorSquad* squad = world.CreateSquad(1, 0))
         squad->AddMember(*world.GetCharacters()[1]);
-    world.CreateTrap(90, 0, 2, nullptr, 0);
+    world.CreateTrap(2, 2, "spikes", 0, 90);
     world.CreateScenarioPet(nullptr, 1, 2);
     world.RegisterNotice(4, 1);
     for (int i = 0; i < 5; ++i)
@@ -93,6 +95,14 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     }
     world.Step(50.0f);
     seeds.Add("scenario", SessionTest::SavedWorldBytes(world));
+    // Traps of each kind, activated (skills, cells, looks, a coroutine record) or not, turned.
+    const std::pair<const char*, int32_t> traps[] = {{"flamewall", 90}, {"snare", 0}, {"doublewall", 180}};
+    for (const auto& [sheet, angle] : traps)
+        if (CActorTrap* trap = world.CreateTrap(1, 1, sheet, 40 + angle, angle))
+            trap->Activate();
+    world.CreateTrap(2, 2, "spikes", 41, 270);
+    world.Step(50.0f);
+    seeds.Add("traps", SessionTest::SavedWorldBytes(world));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

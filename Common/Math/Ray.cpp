@@ -1,8 +1,9 @@
-// Ray intersection tests against boxes, triangles and spheres.
+// Ray intersection tests against boxes, triangles, planes and spheres; the line of two planes.
 #include "Common/Math/Ray.h"
 
 #include <limits>
 
+#include "Common/Math/Plane.h"
 #include "Common/Math/Scalar.h"
 
 namespace Common
@@ -58,29 +59,66 @@ HitResult RayBoxIntersect(const Ray& ray, const BoundingBox& box)
     return result;
 }
 
-HitResult RayTriangleIntersect(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Ray& ray)
+bool Ray::IntersectPlane(const Plane& plane, Vector3& point) const
+{
+    const float along = plane.normal.Dot(direction);
+    if (along >= -1e-6f && along <= 1e-6f)
+        return false;
+    const float t = -(plane.normal.Dot(origin) + plane.d) / along;
+    point = origin.Plus(direction.Scale(t));
+    return true;
+}
+
+bool Ray::IntersectTriangle(const Vector3& a, const Vector3& b, const Vector3& c, float& t, float& u,
+                            float& v) const
 {
     constexpr float kEpsilon = 1e-6f;
-    const HitResult miss{false, kInfinity};
-    const Vector3 edge1 = p1.Minus(p0);
-    const Vector3 edge2 = p2.Minus(p0);
-    const Vector3 p = ray.direction.Cross(edge2);
+    const Vector3 edge1 = b.Minus(a);
+    const Vector3 edge2 = c.Minus(a);
+    const Vector3 p = direction.Cross(edge2);
     const float determinant = edge1.Dot(p);
     if (determinant >= -kEpsilon && determinant <= kEpsilon)
-        return miss;
+        return false;
     const float inverse = 1.0f / determinant;
-    const Vector3 s = ray.origin.Minus(p0);
-    const float u = s.Dot(p) * inverse;
+    const Vector3 s = origin.Minus(a);
+    u = s.Dot(p) * inverse;
     if (u < 0.0f || u > 1.0f)
-        return miss;
+        return false;
     const Vector3 q = s.Cross(edge1);
-    const float v = ray.direction.Dot(q) * inverse;
+    v = direction.Dot(q) * inverse;
     if (v < 0.0f || u + v > 1.0f)
-        return miss;
-    const float t = edge2.Dot(q) * inverse;
-    if (t < 0.0f)
-        return miss;
+        return false;
+    t = edge2.Dot(q) * inverse;
+    return t >= 0.0f;
+}
+
+HitResult RayTriangleIntersect(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Ray& ray)
+{
+    float t = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+    if (!ray.IntersectTriangle(p0, p1, p2, t, u, v))
+        return {false, kInfinity};
     return {true, t};
+}
+
+bool Plane::Intersect(const Plane& a, const Plane& b, Ray& line)
+{
+    const Vector3 direction = a.normal.Cross(b.normal);
+    const float lengthSquared = direction.LengthSquared();
+    if (lengthSquared < 1.1920929e-7f)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        line = Ray({nan, nan, nan}, {nan, nan, nan});
+        return false;
+    }
+    // The point of both planes nearest the origin.
+    const Vector3 point = b.normal.Cross(direction)
+                              .Scale(-a.d)
+                              .Plus(direction.Cross(a.normal).Scale(-b.d))
+                              .Scale(1.0f / lengthSquared);
+    line = Ray(point, direction);
+    return true;
 }
 
 HitResult RaySphereIntersect(const Vector3& centre, const Ray& ray, float radius)

@@ -6,6 +6,8 @@
 
 namespace Common
 {
+struct Plane;
+
 struct Ray
 {
     Vector3 origin;
@@ -13,6 +15,14 @@ struct Ray
 
     Ray() = default;
     Ray(const Vector3& origin_, const Vector3& direction_) : origin(origin_), direction(direction_) {}
+
+    // False when |normal . direction| <= 1e-6; else the point at t = -(normal . origin + d) /
+    // (normal . direction), behind the origin too.
+    bool IntersectPlane(const Plane& plane, Vector3& point) const;
+    // Two-sided: false when |determinant| <= 1e-6, u < 0, v < 0, u + v > 1 or t < 0; t, u and v
+    // are divided by the determinant (the point is a + u (b - a) + v (c - a)).
+    bool IntersectTriangle(const Vector3& a, const Vector3& b, const Vector3& c, float& t, float& u,
+                           float& v) const;
 };
 
 // Outcome of an intersection test: whether it hit and how far along the ray (in units of the

@@ -1,7 +1,9 @@
 // Float helpers of the game's math, each rounded once from the double result.
 #include "Common/Math/Scalar.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Common
 {
@@ -18,6 +20,13 @@ float Sin(float radians)
 float Cos(float radians)
 {
     return static_cast<float>(std::cos(static_cast<double>(radians)));
+}
+
+float FastInverseSqrt(float value)
+{
+    const uint32_t bits = 0x5F3759DFu - (std::bit_cast<uint32_t>(value) >> 1);
+    const float r = std::bit_cast<float>(bits);
+    return r * (1.5f - 0.5f * value * r * r);
 }
 
 bool IsNearlyEqual(float a, float b)

@@ -6,6 +6,8 @@ namespace Common
 float Sqrt(float value);
 float Sin(float radians);
 float Cos(float radians);
+// 1 / sqrt(value) from the bit trick (0x5f3759df) with one Newton step.
+float FastInverseSqrt(float value);
 // True when a and b differ by at most 0.0001.
 bool IsNearlyEqual(float a, float b);
 } // namespace Common

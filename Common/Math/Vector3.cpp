@@ -24,10 +24,7 @@ float Vector3::Normalize()
 
 float Vector3::NormalizeFast()
 {
-    const float d = LengthSquared();
-    const uint32_t bits = 0x5F3759DFu - (std::bit_cast<uint32_t>(d) >> 1);
-    float r = std::bit_cast<float>(bits);
-    r = r * (1.5f - 0.5f * d * r * r);
+    const float r = FastInverseSqrt(LengthSquared());
     x *= r;
     y *= r;
     z *= r;

@@ -130,6 +130,21 @@ const CObject::SMaterialParameter* CObject::FindMaterialParameter(const char* na
     return nullptr;
 }
 
+void CObject::SetRenderStepFlags(const char* pattern, uint32_t set, uint32_t clear)
+{
+    m_renderStepChanges.push_back({pattern ? pattern : "", set, clear});
+}
+
+uint32_t CObject::GetRenderStepBits(const char* pattern) const
+{
+    const std::string key = pattern ? pattern : "";
+    uint32_t bits = 0;
+    for (const SRenderStepChange& change : m_renderStepChanges)
+        if (change.m_pattern == key)
+            bits = (bits | change.m_uSet) & ~change.m_uClear;
+    return bits;
+}
+
 void UpdateLoadingObjects()
 {
     // From a copy: a loaded object leaves the list during its update.

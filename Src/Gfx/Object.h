@@ -73,6 +73,28 @@ public:
     static void SetMaterialVec4(CObject* object, const Common::Vector4& value, const char* name);
     // The parameter of a name, or null when none was set.
     const SMaterialParameter* FindMaterialParameter(const char* name) const;
+
+    // Render-step bits set and cleared on the nodes whose shader matches a pattern; kept in
+    // call order (the nodes come with the model).
+    struct SRenderStepChange
+    {
+        std::string m_pattern;
+        uint32_t m_uSet = 0;
+        uint32_t m_uClear = 0;
+    };
+    void SetRenderStepFlags(const char* pattern, uint32_t set, uint32_t clear);
+    const std::vector<SRenderStepChange>& GetRenderStepChanges() const { return m_renderStepChanges; }
+    // The render-step bits the changes of a pattern leave set, from none.
+    uint32_t GetRenderStepBits(const char* pattern) const;
+    bool IsTransparent() const { return m_bTransparent; }
+    void SetTransparent(bool transparent) { m_bTransparent = transparent; }
+    bool UsesArmyPainter() const { return m_bArmyPainter; }
+    void SetArmyPainter(bool painter) { m_bArmyPainter = painter; }
+    bool UsesUnifiedShaderAttach() const { return m_bUnifiedShaderAttach; }
+    void SetUnifiedShaderAttach(bool attach) { m_bUnifiedShaderAttach = attach; }
+    // The object's own forward material, made on first use.
+    void GetOwnMaterial() { m_bOwnMaterial = true; }
+    bool HasOwnMaterial() const { return m_bOwnMaterial; }
     // No bounds without a model: always a miss.
     bool IntersectRay() const { return false; }
 
@@ -89,6 +111,11 @@ private:
     std::vector<std::string> m_animationNames;
     std::vector<std::string> m_animationFiles;
     std::vector<SMaterialParameter> m_materialParameters;
+    std::vector<SRenderStepChange> m_renderStepChanges;
+    bool m_bTransparent = false;
+    bool m_bArmyPainter = false;
+    bool m_bUnifiedShaderAttach = false;
+    bool m_bOwnMaterial = false;
 };
 
 // Updates every render object that is still loading, reading the next one before each update.

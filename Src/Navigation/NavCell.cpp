@@ -12,6 +12,20 @@ Common::TArray<CActorTrap*>& CNavCell::GetOrCreateTraps()
     return *m_pTraps;
 }
 
+void CNavCell::AddTrap(CActorTrap* trap)
+{
+    GetOrCreateTraps().Add(trap);
+}
+
+void CNavCell::RemoveTrap(const CActorTrap* trap)
+{
+    if (!m_pTraps)
+        return;
+    const int32_t position = m_pTraps->Find(const_cast<CActorTrap*>(trap));
+    if (position >= 0)
+        m_pTraps->RemoveSwap(position);
+}
+
 void CNavCell::Serialize(ZorRenderer::Serializer s)
 {
     s.SerializeInt16(&m_uFlags);

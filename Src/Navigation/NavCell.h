@@ -57,6 +57,14 @@ public:
     Common::TArray<CActorTrap*>* GetTraps() const { return m_pTraps.get(); }
     Common::TArray<CActorTrap*>& GetOrCreateTraps();
     void ReleaseTraps() { m_pTraps.reset(); }
+    // Appends a trap to the list (made on the first one).
+    void AddTrap(CActorTrap* trap);
+    // Takes a trap out, the last entry moving into its place; a trap not listed is ignored.
+    void RemoveTrap(const CActorTrap* trap);
+    // Whether the list is absent or empty.
+    bool HasNoTraps() const { return !m_pTraps || m_pTraps->IsEmpty(); }
+    // Ground tiles 16 to 19 take wall traps.
+    bool IsTrapWallTile() const { return m_uTileType >= 16 && m_uTileType <= 19; }
 
     // uint16 flags, uint8 tile type, int16 zone; a zone read as -1 becomes 0.
     void Serialize(ZorRenderer::Serializer s);

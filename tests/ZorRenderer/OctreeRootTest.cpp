@@ -5,10 +5,11 @@
 
 #include <vector>
 
+#include "Common/ScopeLock.h"
 #include "Support/AssertCapture.h"
 #include "ZorRenderer/Camera.h"
+#include "ZorRenderer/Culler.h"
 #include "ZorRenderer/DrawGeometry.h"
-#include "ZorRenderer/Frustum.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/OctreeRoot.h"
@@ -240,11 +241,13 @@ TEST_F(OctreeRootTest, VisibleCellsAreThoseTheFrustumMayMeet)
     m_octree.ApplyQueuedCommands();
     Camera camera;
     camera.SetPosition(At(0.0f, 0.0f, 0.0f));
-    camera.SetPerspective(0.5f, 1.0f, 1.0f, 2000.0f); // looking along +z
-    Frustum frustum;
-    frustum.ComputePlanes(camera);
+    camera.SetPerspective(1.0f, 28.64789f, 1.0f, 2000.0f);
+    camera.SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, true); // looking along +z
     std::vector<const LOctreeRoot::Cell*> cells;
-    m_octree.CollectVisibleCells(frustum, cells);
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(m_octree.GetLock());
+        Culler::Collect(m_octree, camera, cells, true);
+    }
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells[0], m_octree.GetCell(0));
     auto holds = [&](const Link* link)

@@ -229,15 +229,15 @@ TEST(SceneLinkTest, VisitsOfUserDataFollowThePendingBit)
 TEST(SceneLinkTest, FacingTheCameraTurnsTheLinkAndKeepsItWhenLookingAlongUp)
 {
     Camera camera;
-    // The camera's +z looks along world -y: its back axis is +y.
-    camera.SetRotation(Common::Quaternion::FromAxisAngle(-1.5707964f, {1.0f, 0.0f, 0.0f}));
+    // The camera looks along world -y: its back axis is +y.
+    camera.SetOrientation({0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, true);
     Link link;
     link.SetFaceCamera(Link::LINK_FACE_CAMERA_X | Link::LINK_FACE_CAMERA_Y);
     link.FaceCamera(camera);
     const Common::Vector3 up = link.GetRotation().RotateVector({0.0f, 0.0f, 1.0f});
     EXPECT_NEAR(up.z, 1.0f, 1e-5f);
     const Common::Vector3 x = link.GetRotation().RotateVector({1.0f, 0.0f, 0.0f});
-    const Common::Vector3 back = camera.GetRotation().RotateVector({0.0f, 0.0f, -1.0f});
+    const Common::Vector3 back = camera.GetView().Row3(2);
     // The first column is -S with S = F x U.
     const Common::Vector3 side = back.Cross({0.0f, 0.0f, 1.0f});
     EXPECT_NEAR(x.x, -side.x, 1e-5f);
@@ -245,7 +245,7 @@ TEST(SceneLinkTest, FacingTheCameraTurnsTheLinkAndKeepsItWhenLookingAlongUp)
 
     // Looking straight down: F is parallel to U, the rotation stays.
     Camera down;
-    down.SetRotation(Common::Quaternion::Identity());
+    down.SetOrientation({0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}, true);
     const Common::Quaternion before(0.0f, 0.0f, 0.6f, 0.8f);
     link.SetRotation(before);
     link.FaceCamera(down);

@@ -135,7 +135,8 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
     octree.AdoptLink(nullptr, &behind);
 
     Camera camera;
-    camera.SetPerspective(1.0f, 1.0f, 1.0f, 1000.0f);
+    camera.SetPerspective(1.0f, 57.29578f, 1.0f, 1000.0f);
+    camera.SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, true);
     // What the keys of the visible nodes put first.
     const LinkState state(ahead);
     std::vector<std::pair<uint64_t, const Geometry*>> expected;
@@ -149,8 +150,8 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
     Frame(
         [&]
         {
-            EXPECT_TRUE(m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(0, 0), false, 1,
-                                                    nullptr, nullptr, 0));
+            EXPECT_TRUE(m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(), false, 1, nullptr,
+                                                    nullptr, 0));
         });
     std::vector<std::string> drawn;
     for (const std::string& line : m_settings->GetTrace())
@@ -177,8 +178,8 @@ TEST_F(TreeEndToEndTest, ABucketsSceneIsCulledDrawnInKeyOrderFadedAndReleased)
     {
         Frame(
             [&] {
-                m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(0, 0), false, 1, nullptr,
-                                            nullptr, 0);
+                m_thread->AddRenderTreeWork(roots, &camera, nullptr, RenderStep(), false, 1, nullptr, nullptr,
+                                            0);
             });
         float value[4] = {};
         materials[0]->GetStreamBuffer().GetValue("AMBIENT", value, 1, 0);

@@ -102,7 +102,8 @@ protected:
         RenderThreadFixture::SetUp();
         m_shader.SetName("Mesh", "", 1);
         m_geometry.SetBoundingRadius(1.0f);
-        m_camera.SetPerspective(1.5707964f, 1.0f, 1.0f, 1000.0f);
+        m_camera.SetPerspective(1.0f, 90.0f, 1.0f, 1000.0f);
+        m_camera.SetOrientation({0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, true);
     }
     void TearDown() override
     {
@@ -159,7 +160,7 @@ TEST_F(TreeRenderTest, CullingKeepsWhatIsInViewShownAndUnmasked)
 {
     // In view: a node ahead and one far to the side; behind the camera; hidden; loading.
     Link& seen = MakeLink({0.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}, {400.0f, 0.0f, 0.0f}});
-    MakeLink({0.0f, 0.0f, -3000.0f}, {{0.0f, 0.0f, 0.0f}}); // past every cell the view reaches
+    Link& behind = MakeLink({0.0f, 0.0f, -3000.0f}, {{0.0f, 0.0f, 0.0f}}); // past every cell the view reaches
     MakeLink({10.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}}).Hide();
     MakeLink({20.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}}).SetNotReady();
     const Node* ahead = &seen.GetNodes()[0];
@@ -172,14 +173,15 @@ TEST_F(TreeRenderTest, CullingKeepsWhatIsInViewShownAndUnmasked)
         return offsets;
     };
     EXPECT_EQ(named(Cull(1)), std::vector<Common::Vector3>{ahead->offset});
-    // Cull-nodes 0: every node of every visible link.
-    EXPECT_EQ(named(Cull(0)), (std::vector<Common::Vector3>{ahead->offset, aside->offset}));
+    // Cull-nodes 0: every cell, and every node of every shown, loaded link, in cell order.
+    EXPECT_EQ(named(Cull(0)),
+              (std::vector<Common::Vector3>{behind.GetNodes()[0].offset, ahead->offset, aside->offset}));
     // A culler's mask keeps its nodes out (bit 0 the first node), and it stays on the link.
     EXPECT_EQ(named(Cull(0, [](const Link&) { return 0x1u; })), std::vector<Common::Vector3>{aside->offset});
     EXPECT_EQ(seen.GetCullerValue(), 0x1u);
     // The filter sees the squared distance.
     std::vector<float> distances;
-    EXPECT_TRUE(Cull(0, nullptr,
+    EXPECT_TRUE(Cull(1, nullptr,
                      [&](const Link&, uint32_t, float squared, uint32_t)
                      {
                          distances.push_back(squared);
@@ -196,8 +198,13 @@ TEST_F(TreeRenderTest, AStepReusesTheMainCullingListOfTheFrame)
     LOctreeRoot* roots[] = {&m_octree, nullptr};
     CullingHelper& helper = m_thread->GetCullingHelper();
     m_thread->AddBeginSceneWork(0.016f, 0.0f);
-    const RenderStep producer(0, RenderStep::USE_CULLER | RenderStep::PRODUCE_CULLER);
-    const RenderStep user(1, RenderStep::USE_CULLER);
+    RenderStepDesc desc;
+    desc.useSharedCulling = true;
+    desc.publishCulling = true;
+    const RenderStep producer(desc);
+    desc.id = 1;
+    desc.publishCulling = false;
+    const RenderStep user(desc);
     ASSERT_TRUE(
         m_thread->AddRenderTreeWork(roots, &m_camera, nullptr, producer, false, 1, nullptr, nullptr, 0));
     EXPECT_EQ(m_thread->GetMainCullerCount(), 1u);
@@ -225,7 +232,7 @@ TEST_F(TreeRenderTest, EveryListHeldByTheOpenFrameFailsAtOnceOnesOfAnEndedFrameA
 {
     MakeLink({0.0f, 0.0f, 100.0f}, {{0.0f, 0.0f, 0.0f}});
     LOctreeRoot* roots[] = {&m_octree, nullptr};
-    const RenderStep step(0, 0);
+    const RenderStep step;
     const auto draw = [&]
     { return m_thread->AddRenderTreeWork(roots, &m_camera, nullptr, step, false, 1, nullptr, nullptr, 0); };
     m_thread->AddBeginSceneWork(0.016f, 0.0f);
@@ -346,7 +353,7 @@ TEST_F(TreeRenderTest, TheRenderThreadDeletesItsLinkUpdateObjectWhenItStops)
 TEST_F(TreeRenderTest, LinksFacingTheCameraTurnBeforeTheyAreSnapshotted)
 {
     // The camera looks along +x.
-    m_camera.SetRotation(Common::Quaternion::FromVectors({0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}));
+    m_camera.SetOrientation({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, true);
     const struct
     {
         const char* name;
@@ -401,7 +408,7 @@ TEST_F(TreeRenderTest, NodesFlaggedScaledAreBoundedByTheLargestAxisScale)
 
 TEST_F(TreeRenderTest, CullingWithoutSnapshotsPosesAndTurnsTheLinksAndDrawsNothing)
 {
-    m_camera.SetRotation(Common::Quaternion::FromVectors({0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}));
+    m_camera.SetOrientation({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, true);
     Link& link = MakeLink({100.0f, 0.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}});
     link.SetFaceCamera(Link::LINK_FACE_CAMERA_X | Link::LINK_FACE_CAMERA_Y);
     link.SetInstanceHandle({7, 0});

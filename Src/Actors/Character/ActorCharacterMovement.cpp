@@ -15,6 +15,7 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Gfx/Fx.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Object.h"
@@ -156,6 +157,7 @@ void CActorCharacter::SetPosition(const Common::FixedVector3& position, bool tel
         TLuaParams<int32_t, int32_t> params(m_iParentDungeon, m_uId);
         m_session.GetHost().CallScript(kCellEnteredNotice, &params);
     }
+    TriggerTrapsOnCellChange(previous, *cell, *this);
 }
 
 void CActorCharacter::SetDirection(float x, float y)

@@ -130,8 +130,10 @@ public:
     // A squad of the dungeon in the first free slot of the squad bag (its squad id), held by the
     // dungeon's economy in the preferred squad slot when that one is free.
     CActorSquad* CreateSquad(int8_t dungeon, int32_t preferredSlot);
-    CActorTrap* CreateTrap(int32_t angle, int32_t argument, int8_t dungeon, const CDataSheet_Trap* sheet,
-                           int32_t secondArgument);
+    // A trap of the sheet (".trap" appended unless present) on the cell of the dungeon, owned by
+    // the owner dungeon, whose trap ids get its id; the angle keeps its remainder of 360 with its
+    // sign. Null, with a log line and no id drawn, for a name of no trap sheet.
+    CActorTrap* CreateTrap(int8_t dungeon, int8_t owner, const char* sheetName, int32_t cell, int32_t angle);
     CActorTrap* GetTrap(int32_t id) const;
     void DestroyTrap(int32_t id);
     // Takes ownership of a projectile in flight.

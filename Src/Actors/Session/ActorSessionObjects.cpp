@@ -203,19 +203,24 @@ CActorSquad* CActorSession::CreateSquad(int8_t dungeon, int32_t preferredSlot)
 
 // Traps.
 
-CActorTrap* CActorSession::CreateTrap(int32_t angle, int32_t argument, int8_t dungeon,
-                                      const CDataSheet_Trap* sheet, int32_t secondArgument)
+CActorTrap* CActorSession::CreateTrap(int8_t dungeon, int8_t owner, const char* sheetName, int32_t cell,
+                                      int32_t angle)
 {
     const int32_t facing = angle % kFullCircle; // keeps the sign of the angle
+    char name[CActorTrap::kSheetNameSize];
+    if (!CActorTrap::FindSheet(*this, sheetName, name))
+    {
+        LogMessage(LOG_POS, "No trap sheet %s: no trap made", name);
+        return nullptr;
+    }
     const uint16_t id = IssueGenericId();
     if (id == 0)
         return nullptr;
-    CActorTrap* trap = new CActorTrap(*this);
-    trap->Create(id, argument, dungeon, sheet, secondArgument, facing);
+    CActorTrap* trap = new CActorTrap(*this, id, dungeon, owner, name, cell, facing);
     m_aTraps.Add(trap);
-    if (CActorDungeon* owner = GetDungeon(dungeon))
-        owner->AddTrapId(id);
-    trap->CompletePlacement();
+    if (CActorDungeon* ownerDungeon = GetDungeon(owner))
+        ownerDungeon->AddTrapId(id);
+    trap->NotifyCreated();
     return trap;
 }
 
@@ -231,8 +236,8 @@ void CActorSession::DestroyTrap(int32_t id)
 {
     if (const CActorTrap* trap = GetTrap(id))
     {
-        if (CActorDungeon* dungeon = GetDungeon(trap->GetDungeon()))
-            dungeon->RemoveTrapId(static_cast<uint16_t>(id));
+        if (CActorDungeon* owner = GetDungeon(trap->GetOwner()))
+            owner->RemoveTrapId(static_cast<uint16_t>(id));
     }
     m_aTrapsToDelete.Add(id);
 }

@@ -142,10 +142,13 @@ CBuildOrderCalls::IndexList CBuildOrderCalls::GetNextCellToDig(uint16_t worker, 
 
 CBuildOrderCalls::IndexList CBuildOrderCalls::Dig(uint16_t worker, int32_t requestId)
 {
-    // The drops of the dug cells are not rolled yet: digging yields none.
     IndexList drops;
-    if (CBuildRequest* request = FindWorkerRequest(worker, requestId))
-        request->Dig(worker);
+    CBuildRequest* request = FindWorkerRequest(worker, requestId);
+    if (!request)
+        return drops;
+    const CLuaParamsInts drop = request->Dig(worker);
+    for (int32_t i = 0; i < drop.GetNumParams(); ++i)
+        drops.Add(drop.GetParam(i));
     return drops;
 }
 

@@ -41,7 +41,8 @@ public:
     // The cells (linear indexes) the worker works on next: the order's listed cells, or the
     // cell it answers when it lists none and the answer is not negative; empty otherwise.
     IndexList GetNextCellToDig(uint16_t worker, int32_t requestId);
-    // The worker digs the cells it reached. The drops it yields (none are rolled yet).
+    // The worker digs the cells it reached. The drop a hall's dig step yields: its two
+    // integers, or none (also for a room's step).
     IndexList Dig(uint16_t worker, int32_t requestId);
     // The order's remaining build time in seconds after the game time passed; 0 without it.
     float UpdateBuildTime(int8_t dungeon, int32_t requestId);

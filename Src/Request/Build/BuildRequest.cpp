@@ -13,6 +13,7 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/RandomDrop.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/SerializeCellRef.h"
 #include "Src/Request/Build/BuildOrderDungeon.h"
@@ -279,12 +280,13 @@ float CBuildRequest::UpdateBuildTime()
     return 0.0f;
 }
 
-void CBuildRequest::Dig(uint16_t)
+CLuaParamsInts CBuildRequest::Dig(uint16_t)
 {
+    CLuaParamsInts drop;
     CActorDungeon* dungeon = m_pSession ? m_pSession->GetDungeon(m_iDungeon) : nullptr;
     CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
     if (m_aDigPath.IsEmpty() || !grid)
-        return;
+        return drop;
     Gfx::CGround::SBuildRecord& record = m_pSession->GetDigQuery();
     record.m_pGround = dungeon->GetGround();
     record.m_pGrid = grid;
@@ -324,6 +326,10 @@ void CBuildRequest::Dig(uint16_t)
     grid->PaintOverlay();
     RecordGameEvent(*m_pSession, AchievementRoom, EAchType::Dig, m_iDungeon, dug.Count() / 3, 0, 0);
     UpdateBuildTime();
+    // Only a hall's dig finds loot; an empty list or a total weight of 0 draws nothing.
+    const SDropTable& drops = m_pSession->GetDropTable();
+    if (GetRoomType() == 0 && !drops.m_aDig.IsEmpty())
+        drop = RollRandomDrop(drops.m_aDig, drops, m_pSession->GetRandom());
     CellList openedCells;
     for (const int32_t index : opened)
     {
@@ -335,6 +341,7 @@ void CBuildRequest::Dig(uint16_t)
             m_aDigPath.Add(cell);
     }
     AssignZone(openedCells, false);
+    return drop;
 }
 
 int32_t CBuildRequest::GetStartCellIndex() const

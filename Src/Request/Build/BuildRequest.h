@@ -11,6 +11,7 @@
 
 #include "Common/Utils/Array.h"
 #include "Src/Gfx/Ground.h"
+#include "Src/Lua/LuaParams.h"
 
 namespace ZorRenderer
 {
@@ -96,8 +97,9 @@ public:
 
     // The dig step of a worker that reached the cells of the dig path: the cells open, their
     // ground is rebuilt, they join the order's zone, decorations on them go, the wall distances
-    // around them are recomputed and the "Dig" game event counts a third of them.
-    void Dig(uint16_t worker);
+    // around them are recomputed and the "Dig" game event counts a third of them. A hall's
+    // step (room type 0) then rolls the world's dig list: the drop's two integers, or none.
+    CLuaParamsInts Dig(uint16_t worker);
     // The linear index of the start or end cell in the order's grid, 0 without one.
     int32_t GetStartCellIndex() const;
     int32_t GetEndCellIndex() const;

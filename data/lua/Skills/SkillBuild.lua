@@ -1,13 +1,21 @@
 -- The workers' build skill. A worker given a build order takes it, digs a round of its cells at
 -- each update and, for a room, counts the room's build time down; once the cells are dug and
--- the time is up it builds the room. Then it lets the order go and is idle again.
+-- the time is up it builds the room. Then it lets the order go and is idle again. What a
+-- hall's dig finds is noted.
+
+-- The finds of the digs, in order: { worker, item, amount }.
+DigDrops = {}
+
 function SkillBuild(worker, request)
 	local dungeon = dkGetParentDungeon(worker)
 	if dkRegisterWorker(worker, request) then
 		local isRoom = dkGetRoomTypeByRequestId(dungeon, request) ~= 0
 		while dkIsValidRequest(worker, request) do
 			local cells = dkGetNextCellToDig(worker, request)
-			dkDig(worker, request)
+			local item, amount = dkDig(worker, request)
+			if item then
+				table.insert(DigDrops, { worker, item, amount })
+			end
 			if isRoom then
 				local left = dkGetUpdateBuildTime(dungeon, request)
 				-- Every cell dug: the order hands out its end cell alone.

@@ -130,16 +130,18 @@ TEST_F(RoomPrefabTest, SheetsAreCollectedByThePartAfterTheFirstDot)
     for (const CDataSheet_Trap* sheet : traps)
         trapNames.push_back(sheet ? sheet->GetName() : "(null)");
     // "odd.trap" is a room sheet: its entry is there, null.
-    EXPECT_EQ(trapNames, (std::vector<std::string>{"flamewall.trap", "(null)", "spikes.trap"}));
+    EXPECT_EQ(trapNames, (std::vector<std::string>{"doublewall.trap", "flamewall.trap", "(null)", "snare.trap",
+                                                   "spikes.trap", "waypoint.trap"}));
 }
 
-TEST_F(RoomPrefabTest, SampleSheetsRegisterEightRoomsAndTwoTraps)
+// Four of the five trap sheets have a model: the way point has none.
+TEST_F(RoomPrefabTest, SampleSheetsRegisterEightRoomsAndFourTraps)
 {
     LoadSheets(false);
     m_level.RegisterAll();
     EXPECT_EQ(m_asserts.Count(), 0u) << (m_asserts.Count() ? m_asserts.Messages()[0] : "");
     EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 8);
-    EXPECT_EQ(m_level.GetElementPrefabs().Count(), 2);
+    EXPECT_EQ(m_level.GetElementPrefabs().Count(), 4);
     const int32_t kitchen = m_level.FindRoomIndex("kitchen.room");
     ASSERT_GE(kitchen, 0);
     const CLevelNodeRoom& prefab = *m_level.GetRoomPrefabs().GetAt(kitchen);
@@ -161,7 +163,7 @@ TEST_F(RoomPrefabTest, SampleSheetsRegisterEightRoomsAndTwoTraps)
     // A second registration replaces the prefabs (the sanitizer sees the first ones freed).
     m_level.RegisterAll();
     EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 8);
-    EXPECT_EQ(m_level.GetElementPrefabs().Count(), 2);
+    EXPECT_EQ(m_level.GetElementPrefabs().Count(), 4);
 }
 
 TEST_F(RoomPrefabTest, LongNamesKeepThirtyOneCharacters)

@@ -154,7 +154,12 @@ protected:
                     break;
                 }
                 const int32_t target = cells[cells.Count() - 1];
-                EXPECT_TRUE(calls.Dig(worker, id).IsEmpty()); // no drops are rolled yet
+                // A room's dig finds nothing; a hall's, the sample dig list's entry or nothing.
+                const CBuildOrderCalls::IndexList drop = calls.Dig(worker, id);
+                if (isRoom)
+                    EXPECT_TRUE(drop.IsEmpty());
+                else
+                    EXPECT_TRUE(drop.IsEmpty() || drop.Count() == 2) << drop.Count();
                 ++(isRoom ? built.m_roomDigs : built.m_hallDigs);
                 EXPECT_TRUE(Grid().GetCell(target)->IsNavigable()) << round;
                 if (!isRoom)

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "BuildOrderFixture.h"
+#include "Common/Random.h"
 #include "Src/Actors/Dungeon/AchievementRowsFixture.h"
+#include "Src/Actors/Session/RandomDrop.h"
 
 using namespace Gnar;
 
@@ -32,6 +34,7 @@ public:
         record.m_pGround->UpdateRegion(record, changed, cells, GetDirectionX(), GetDirectionY(), 1);
     }
     void AssignZone(const CellList& cells, bool) override { m_zoned.push_back(cells.Count()); }
+    int32_t GetRoomType() const override { return m_iRoomType; }
     float UpdateBuildTime() override
     {
         ++m_iBuildTimeUpdates;
@@ -40,6 +43,7 @@ public:
 
     std::vector<int32_t> m_zoned;
     int m_iBuildTimeUpdates = 0;
+    int32_t m_iRoomType = 0; // 0: a hall
 };
 
 // The cells of a list as "x,y" texts.
@@ -192,4 +196,66 @@ TEST_F(DigWalkTest, DigStepRemovesDecorationsAtTheEndsAndBesideTheCells)
     order.Dig(0);
     EXPECT_EQ(order.GetZoneFlag(), 0);
     EXPECT_EQ(m_orders.m_propsRemoved, (std::vector<int32_t>{10 + 10 * width, 9 + 12 * width}));
+}
+
+TEST_F(DigWalkTest, AHallsDigStepRollsTheDigListOnceARoomsNever)
+{
+    struct SCase
+    {
+        const char* name;
+        int32_t roomType;
+        int32_t total;
+        bool withList;
+        bool draws;
+    };
+    const SCase cases[] = {
+        {"hall", 0, 10, true, true},
+        {"room", 4, 10, true, false},
+        {"hall, total weight 0", 0, 0, true, false},
+        {"hall, empty dig list", 0, 10, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetGrid(StraightBand());
+        SDropTable& table = World().GetDropTable();
+        table.m_iTotalWeight = c.total;
+        table.m_aDig.Clear();
+        if (c.withList)
+        {
+            table.m_aDig.Add(CRandomDrop{5, 40, 3});
+            table.m_aDig.Add(CRandomDrop{1, 200, 0}); // never chosen
+            table.m_aDig.Add(CRandomDrop{3, 7, 3});
+        }
+        CWalkOrder order(&World());
+        order.m_iRoomType = c.roomType;
+        order.Place(kDungeon, At(10, 10), At(10, 20), 0, 1);
+        Common::CRandom& random = World().GetRandom();
+        for (uint32_t step = 0; step < 5; ++step)
+        {
+            Common::TArray<CNavCell*> stand;
+            ASSERT_EQ(order.GetNextCellsToDig(0, stand), 0) << step;
+            const uint32_t seed = 11 + 17 * step;
+            Common::CRandom reference;
+            reference.Seed(seed);
+            const uint32_t r = reference.Rand32() % 10;
+            random.Seed(seed);
+            const CLuaParamsInts drop = order.Dig(0);
+            const int drawn = random.GetIndex() == reference.GetIndex() ? 1 : 0;
+            if (!c.draws)
+            {
+                EXPECT_EQ(drop.GetNumParams(), 0) << step;
+                EXPECT_EQ(drawn, 0) << step;
+                continue;
+            }
+            EXPECT_EQ(drawn, 1) << "one draw per step " << step;
+            const std::vector<int32_t> expected = r < 3   ? std::vector<int32_t>{5, 40}
+                                                  : r < 6 ? std::vector<int32_t>{3, 7}
+                                                          : std::vector<int32_t>{};
+            std::vector<int32_t> got;
+            for (int32_t i = 0; i < drop.GetNumParams(); ++i)
+                got.push_back(drop.GetParam(i));
+            EXPECT_EQ(got, expected) << "draw " << r;
+        }
+    }
 }

@@ -45,7 +45,7 @@ TEST_F(SessionObjectsTest, EveryKindDrawsFromOneIdSequence)
     const std::vector<SCase> cases = {
         {"character", [&] { return Spawn()->GetId(); }, 1},
         {"character", [&] { return Spawn()->GetId(); }, 2},
-        {"trap", [&] { return World().CreateTrap(0, 0, 1, nullptr, 0)->GetId(); }, 3},
+        {"trap", [&] { return World().CreateTrap(1, 1, "spikes", 0, 0)->GetId(); }, 3},
         {"squad", [&] { return World().CreateSquad(1, 0)->GetGenericId(); }, 4},
         {"pet", [&] { return World().CreateScenarioPet(nullptr, 1, 5); }, 5},
         {"prop", [&] { return World().GetDungeon(2)->CreateProp("crate", 5, 0)->GetId(); }, 6},
@@ -136,7 +136,7 @@ TEST_F(SessionObjectsTest, SpawnOffsetIsOneToTwentyFiveUnitsOnXFromTheSharedGene
 TEST_F(SessionObjectsTest, DestroyingAnUnknownTrapLogsTheSweepAtTheStepEnd)
 {
     InitWorld();
-    CActorTrap* trap = World().CreateTrap(0, 0, 1, nullptr, 0);
+    CActorTrap* trap = World().CreateTrap(1, 1, "spikes", 0, 0);
     const uint16_t id = trap->GetId();
     ASSERT_EQ(World().GetDungeon(1)->GetTrapIds().Count(), 1);
     World().DestroyTrap(id);
@@ -164,7 +164,7 @@ TEST_F(SessionObjectsTest, TrapAngleKeepsTheRemainderWithTheAngleSign)
         int32_t facing;
     } cases[] = {{370, 10}, {-10, -10}, {360, 0}, {-730, -10}, {45, 45}};
     for (const auto& c : cases)
-        EXPECT_EQ(World().CreateTrap(c.angle, 0, 1, nullptr, 0)->GetAngle(), c.facing) << c.angle;
+        EXPECT_EQ(World().CreateTrap(1, 1, "spikes", 0, c.angle)->GetAngle(), c.facing) << c.angle;
 }
 
 TEST_F(SessionObjectsTest, PastTheLastIdTheCounterSkipsLiveIds)
@@ -174,7 +174,7 @@ TEST_F(SessionObjectsTest, PastTheLastIdTheCounterSkipsLiveIds)
         Spawn();
     World().SetGenericIdCounter(CActorSession::kMaxGenericId);
 
-    EXPECT_EQ(World().CreateTrap(0, 0, 1, nullptr, 0)->GetId(), 4);
+    EXPECT_EQ(World().CreateTrap(1, 1, "spikes", 0, 0)->GetId(), 4);
     EXPECT_TRUE(m_asserts.Contains("GenericId Overflow"));
     EXPECT_EQ(World().GetGenericIdCounter(), 4);
     // Id 5 is taken by a squad of the restored range: the next object gets 6.
@@ -190,13 +190,13 @@ TEST_F(SessionObjectsTest, WithEveryIdLiveCreationIsRefusedAndLogged)
     InitWorld();
     for (uint32_t i = 1; i < CActorSession::kMaxGenericId; ++i)
         ASSERT_NE(Spawn(), nullptr) << i;
-    ASSERT_NE(World().CreateTrap(0, 0, 1, nullptr, 0), nullptr);
+    ASSERT_NE(World().CreateTrap(1, 1, "spikes", 0, 0), nullptr);
     EXPECT_EQ(World().GetGenericIdCounter(), CActorSession::kMaxGenericId);
     m_log.Clear();
 
     EXPECT_EQ(Spawn(), nullptr);
     EXPECT_EQ(World().CreateSquad(1, 0), nullptr);
-    EXPECT_EQ(World().CreateTrap(0, 0, 1, nullptr, 0), nullptr);
+    EXPECT_EQ(World().CreateTrap(1, 1, "spikes", 0, 0), nullptr);
     EXPECT_EQ(World().CreateScenarioPet(nullptr, 1, 0), 0);
     EXPECT_TRUE(m_log.Contains("No free generic id"));
     EXPECT_EQ(World().GetCharacters().Count(), CActorSession::kMaxGenericId);

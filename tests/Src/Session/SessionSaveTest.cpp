@@ -126,8 +126,8 @@ protected:
             ASSERT_EQ(squad->AddMember(*World().GetCharacters()[1 + i]), CActorSquad::kJoinedAsLeader);
             ASSERT_NE(squad->AddMember(*World().GetCharacters()[4]), CActorSquad::kJoinRefused);
         }
-        ASSERT_NE(World().CreateTrap(90, 4, 1, nullptr, 5), nullptr);
-        ASSERT_NE(World().CreateTrap(180, 6, 2, nullptr, 7), nullptr);
+        ASSERT_NE(World().CreateTrap(1, 1, "spikes", 4, 90), nullptr);
+        ASSERT_NE(World().CreateTrap(2, 2, "flamewall", 6, 180), nullptr);
         m_uPet = World().CreateScenarioPet(nullptr, 2, 3);
         ASSERT_NE(m_uPet, 0);
         World().AttachPet(m_uPet, World().GetCharacters()[2]->GetId());

@@ -252,7 +252,7 @@ TEST_F(SessionSetUpTest, ClearEmptiesTheWorldForANewGame)
     InitWorld();
     World().SpawnCharacter(1, 0, "Imp.character", 1, 0, 0);
     World().CreateSquad(1, 0);
-    World().CreateTrap(0, 0, 1, nullptr, 0);
+    World().CreateTrap(1, 1, "spikes", 0, 0);
     World().RegisterNotice(1, 2);
     World().StartCutSceneZone("Crypt.dungeon", "CryptScene");
     EXPECT_EQ(GetNavigationWorld(), &World());

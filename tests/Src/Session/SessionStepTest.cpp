@@ -8,6 +8,7 @@
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerReplay.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
+#include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
@@ -17,12 +18,12 @@
 #include "Src/WorldMap/WorldMap.h"
 
 using namespace Gnar;
-using SessionTest::CSessionTest;
 using Names = std::vector<std::string>;
 
 namespace
 {
-class SessionStepTest : public CSessionTest
+// On the sample level, so that the trap's element has its animated model.
+class SessionStepTest : public DungeonTest::CDungeonLevelTest
 {
 protected:
     // One of each world object: a projectile, a character, a squad with a leader, an animated
@@ -35,9 +36,9 @@ protected:
         CActorSquad* squad = World().CreateSquad(1, 0);
         ASSERT_NE(squad, nullptr);
         ASSERT_EQ(squad->AddMember(*character), CActorSquad::kJoinedAsLeader);
-        CActorTrap* trap = World().CreateTrap(0, 0, 1, nullptr, 0);
+        CActorTrap* trap = World().CreateTrap(1, 1, "flamewall", 40, 0);
         ASSERT_NE(trap, nullptr);
-        trap->SetAnimated(true);
+        ASSERT_TRUE(trap->HasAnimation());
         ASSERT_NE(World().CreateScenarioPet(nullptr, 1, 0), 0);
         m_host.m_log.clear();
     }

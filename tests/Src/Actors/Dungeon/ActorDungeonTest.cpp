@@ -269,17 +269,13 @@ TEST_F(ActorDungeonTest, WayPointsAreNoTrapsOfTheCountAndTheAdjustmentMayMakeItN
 {
     InitWorld();
     CActorDungeon& dungeon = *World().GetDungeon(1);
-    CDataSheet_Trap wayPoint;
-    wayPoint.TrapType = CActorDungeon::kTrapTypeWaypoint;
-    CDataSheet_Trap spikes;
-    spikes.TrapType = 1;
-    World().CreateTrap(0, 0, 1, &wayPoint, 0);
-    World().CreateTrap(0, 0, 1, &wayPoint, 0);
+    World().CreateTrap(1, 1, "waypoint", 0, 0);
+    World().CreateTrap(1, 1, "waypoint", 0, 0);
     EXPECT_EQ(dungeon.GetTrapIds().Count(), 2);
     EXPECT_EQ(dungeon.GetTrapCount(), 0);
     dungeon.AlterTrapCount(-2);
     EXPECT_EQ(dungeon.GetTrapCount(), -2);
-    const uint16_t spike = World().CreateTrap(0, 0, 1, &spikes, 0)->GetId();
+    const uint16_t spike = World().CreateTrap(1, 1, "spikes", 0, 0)->GetId();
     EXPECT_EQ(dungeon.GetTrapCount(), -1);
     dungeon.AlterTrapCount(3);
     EXPECT_EQ(dungeon.GetTrapCount(), 2);

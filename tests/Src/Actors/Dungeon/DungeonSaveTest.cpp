@@ -185,8 +185,7 @@ protected:
         // No unit is made of a sheet that does not exist.
         ASSERT_EQ(world.SpawnCharacter(1, 25, "NoSuch.character", 1, 0, 0), nullptr);
         ASSERT_EQ(west.GetKindIds(0).Count(), 0);
-        m_kWayPoint.TrapType = CActorDungeon::kTrapTypeWaypoint;
-        world.CreateTrap(90, 0, 1, &m_kWayPoint, 0);
+        world.CreateTrap(1, 1, "waypoint", 0, 90);
         west.AlterTrapCount(-2);
         west.SetAggressivenessStopped(true);
         // Dug cells: the ground makes them floor and Navigable.
@@ -207,7 +206,6 @@ protected:
     CCampaignInfo m_kCampaign;
     CSaveManager m_saves;
     CSaveManager::SlotNames m_kNames;
-    CDataSheet_Trap m_kWayPoint;
     std::unique_ptr<SWorld> m_pSaved;
     bool m_bRead = false;
 };

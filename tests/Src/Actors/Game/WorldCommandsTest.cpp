@@ -439,7 +439,7 @@ TEST_F(WorldCommandsTest, CraftsTrapsClicksAndUpgrades)
     Run<CNetCommandCancelCraft>({1, craft});
     EXPECT_EQ(crafter.GetOrders().Count(), 0);
 
-    CActorTrap* trap = W().CreateTrap(0, 0, 1, nullptr, 0);
+    CActorTrap* trap = W().CreateTrap(1, 1, "spikes", 0, 0);
     ASSERT_EQ(W().GetDungeon(1)->GetTrapIds().Count(), 1);
     Run<CNetCommandDestroyTrap>({trap->GetId()});
     EXPECT_EQ(W().GetDungeon(1)->GetTrapIds().Count(), 0);
@@ -583,7 +583,7 @@ TEST_F(WorldCommandsTest, TheWorldTellsTheHostsCheckWhichDungeonOwnsAUnitSquadOr
     const INetWorldQuery& query = m_actor.GetWorldQuery();
     const uint16_t unit = Spawn(2)->GetId();
     const int16_t squad = static_cast<int16_t>(W().CreateSquad(2, 0)->GetSquadId());
-    const uint16_t trap = W().CreateTrap(0, 0, 1, nullptr, 0)->GetId();
+    const uint16_t trap = W().CreateTrap(1, 1, "spikes", 0, 0)->GetId();
     const uint16_t other = Spawn(1)->GetId();
     uint8_t dungeon = 0xFF;
     ASSERT_TRUE(query.FindCharacterDungeon(unit, dungeon));
