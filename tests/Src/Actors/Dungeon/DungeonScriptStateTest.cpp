@@ -147,16 +147,14 @@ TEST_F(DungeonSpellsTest, EachCastCheckRefusesOnItsOwn)
          [&]
          {
              economy().SetCardModifier(MaxTraps, 1 - economy().GetBaseMaxTraps());
-             World().CreateTrap(0, 0, 1, Sheet<CDataSheet_Trap>("spikes.trap"), 0);
+             World().CreateTrap(1, 1, "spikes", 0, 0);
          },
          false},
         {"a waypoint does not count", 4, 0.0f,
          [&]
          {
              economy().SetCardModifier(MaxTraps, 1 - economy().GetBaseMaxTraps());
-             static CDataSheet_Trap waypoint;
-             waypoint.TrapType = CActorDungeon::kTrapTypeWaypoint;
-             World().CreateTrap(0, 0, 1, &waypoint, 0);
+             World().CreateTrap(1, 1, "waypoint", 0, 0);
          },
          true},
     };
@@ -554,7 +552,7 @@ TEST_F(CraftQueueTest, TheQueuesEdgeCases)
     {
         SCOPED_TRACE("a waiting trap order cancelled destroys its trap and refunds");
         TestSupport::SetStock(economy, ItemMaterial, 400);
-        CActorTrap* trap = World().CreateTrap(0, 0, 1, Sheet<CDataSheet_Trap>("spikes.trap"), 0);
+        CActorTrap* trap = World().CreateTrap(1, 1, "spikes", 0, 0);
         ASSERT_NE(trap, nullptr);
         const int32_t trapId = trap->GetId();
         ASSERT_TRUE(Crafter().AddCraft(RoomWorkshop, 0, RecipeType_Trap, spikes, 0, 0, trapId));
