@@ -69,7 +69,8 @@ protected:
     void ReleaseOrphans(const Link& link)
     {
         m_thread->DestroyOrphanPropertyModifiers(nullptr, &link, m_bucket);
-        Flush();
+        // The release runs in the release queue, after the frame's other works.
+        ASSERT_TRUE(FlushReleaseQueue(*m_thread));
     }
     static bool Holds(const Node& node, const PropertyModifier* modifier)
     {

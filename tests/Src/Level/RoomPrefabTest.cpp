@@ -130,8 +130,8 @@ TEST_F(RoomPrefabTest, SheetsAreCollectedByThePartAfterTheFirstDot)
     for (const CDataSheet_Trap* sheet : traps)
         trapNames.push_back(sheet ? sheet->GetName() : "(null)");
     // "odd.trap" is a room sheet: its entry is there, null.
-    EXPECT_EQ(trapNames, (std::vector<std::string>{"doublewall.trap", "flamewall.trap", "(null)", "snare.trap",
-                                                   "spikes.trap", "waypoint.trap"}));
+    EXPECT_EQ(trapNames, (std::vector<std::string>{"doublewall.trap", "flamewall.trap", "(null)",
+                                                   "snare.trap", "spikes.trap", "waypoint.trap"}));
 }
 
 // Four of the five trap sheets have a model: the way point has none.

@@ -98,7 +98,7 @@ TEST_F(CutSceneZoneTest, LeavingTakesCharactersPropsAndScriptButKeepsTheLevelFor
     ASSERT_NE(walker->GetRenderObject()->GetMotionActor(), nullptr);
     EXPECT_TRUE(walker->GetRenderObject()->GetMotionActor()->IsRealTimeFallback())
         << "the scene's units play on the real frame time";
-    ASSERT_NE(zone.CreateProp("KOTHFlag.dungeonprop", 5, 0), nullptr);
+    ASSERT_NE(zone.CreateProp("KOTHFlag", 5, 0), nullptr);
     World().Step(50.0f);
     EXPECT_EQ(World().GetDungeons().Count(), 4);
 

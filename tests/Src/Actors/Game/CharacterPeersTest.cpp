@@ -151,10 +151,7 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
 
     // The hosting peer's game goes into the slot between two frames, and plays on.
     {
-        CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
-        links.m_fnSession = [&host] { return host.m_kActor.GetSession(); };
-        links.m_fnSaveScripts = [&host](std::string& bytes) { return host.m_kLua.SaveToBytes(bytes); };
-        m_saves.GetHeader().m_uScenarioKey = Common::Crc32String(kScenario, 0xFFFFFFFFu);
+        host.LinkSaves(m_saves, kScenario);
         CLuaManager::CScopedCurrent current(&host.m_kLua);
         ASSERT_TRUE(m_saves.Save());
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Crc32.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/States/StateGameLoad.h"
@@ -39,6 +40,7 @@
 #include "Src/Net/NetZorNetMesh.h"
 #include "Src/Replay/GameReplayDriver.h"
 #include "Src/Replay/ReplayManager.h"
+#include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/SessionTestHost.h"
 #include "Support/TempFolder.h"
 
@@ -150,6 +152,15 @@ public:
         m_pReplays->SetReplayFolder(folder);
         m_pReplayDriver = std::make_unique<CGameReplayDriver>(m_kActor, m_kDriver);
         m_pReplayDriver->Connect(*m_pReplays);
+    }
+
+    // The save manager saves this peer's world and scripts as a game of the scenario.
+    void LinkSaves(CSaveManager& saves, const char* scenario)
+    {
+        CSaveManager::SGameLinks& links = saves.GetGameLinks();
+        links.m_fnSession = [this] { return m_kActor.GetSession(); };
+        links.m_fnSaveScripts = [this](std::string& bytes) { return m_kLua.SaveToBytes(bytes); };
+        saves.GetHeader().m_uScenarioKey = Common::Crc32String(scenario, 0xFFFFFFFFu);
     }
 
     // One frame of the program: the replay's turns, the driver, the game actor, the GUI actor,

@@ -195,10 +195,7 @@ TEST_F(ProjectilePeersTest, HitsLandInTheSameStepOnBothPeersAndAfterASaveTakenIn
     ASSERT_TRUE(mesh.RunUntil([&] { return host.m_kStepSums.size() >= saveAt; }, 4000));
     ASSERT_GT(host.m_kActor.GetSession()->GetProjectiles().Count(), 0) << "the save is taken in flight";
     {
-        CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
-        links.m_fnSession = [&host] { return host.m_kActor.GetSession(); };
-        links.m_fnSaveScripts = [&host](std::string& bytes) { return host.m_kLua.SaveToBytes(bytes); };
-        m_saves.GetHeader().m_uScenarioKey = Common::Crc32String(kScenario, 0xFFFFFFFFu);
+        host.LinkSaves(m_saves, kScenario);
         CLuaManager::CScopedCurrent current(&host.m_kLua);
         ASSERT_TRUE(m_saves.Save());
     }

@@ -338,10 +338,7 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
     CActorSession& saved = *host.m_kActor.GetSession();
     SerialTest::Bytes savedBytes;
     {
-        CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
-        links.m_fnSession = [&host] { return host.m_kActor.GetSession(); };
-        links.m_fnSaveScripts = [&host](std::string& bytes) { return host.m_kLua.SaveToBytes(bytes); };
-        m_saves.GetHeader().m_uScenarioKey = Common::Crc32String(kScenario, 0xFFFFFFFFu);
+        host.LinkSaves(m_saves, kScenario);
         CLuaManager::CScopedCurrent current(&host.m_kLua);
         PutOwnFunctionsBack(host.m_kLua.GetState());
         ASSERT_TRUE(m_saves.Save());
