@@ -159,7 +159,7 @@ bool CDungeonProps::Init(uint16_t id, int8_t dungeon, int32_t cell, int32_t angl
 {
     char sheetName[CDataSheet::kNameCapacity] = {};
     std::snprintf(sheetName, sizeof(sheetName), "%s%s", name ? name : "", kSheetSuffix);
-    m_pSheet = GetSheet<CDataSheet_Prop>(m_session.GetHost().GetSheets(), sheetName);
+    m_pSheet = Gnar::GetSheet<CDataSheet_Prop>(m_session.GetHost().GetSheets(), sheetName);
     if (!m_pSheet)
     {
         Common::ShowAssert("Trying to create a prop that does not exist!");
@@ -355,7 +355,7 @@ void CDungeonProps::PlayHitEffects() const
     const CActorDungeon* dungeon = Dungeon();
     const int32_t octree = dungeon ? dungeon->GetOctreeIndex() : -1;
     const Common::FixedVector3 centre = GetCellCentre(m_iDungeon, m_iCell);
-    const auto* fx = GetSheet<CDataSheet_FX>(m_session.GetHost().GetSheets(), kHitFx);
+    const auto* fx = Gnar::GetSheet<CDataSheet_FX>(m_session.GetHost().GetSheets(), kHitFx);
     if (!fx)
         Common::ShowAssert("FX is not referenced in DataBase");
     else if (Gfx::CFxManager* manager = FxManagerOf(m_session.GetHost()))
@@ -515,7 +515,7 @@ bool CDungeonProps::ReadChecks(ZorRenderer::Serializer& s, const char* name)
         s.Fail("a prop's sheet name does not end inside its field");
         return false;
     }
-    m_pSheet = GetSheet<CDataSheet_Prop>(m_session.GetHost().GetSheets(), name);
+    m_pSheet = Gnar::GetSheet<CDataSheet_Prop>(m_session.GetHost().GetSheets(), name);
     if (!m_pSheet)
     {
         s.Fail("a prop names no prop sheet");
