@@ -202,7 +202,7 @@ void CActorRoom::ComputeAngle()
 
 void CActorRoom::ReadSheet(const char* sheetName)
 {
-    m_pSheet = GetSheet<CDataSheet_Room>(m_session.GetHost().GetSheets(), sheetName ? sheetName : "");
+    m_pSheet = Gnar::GetSheet<CDataSheet_Room>(m_session.GetHost().GetSheets(), sheetName ? sheetName : "");
     if (!m_pSheet)
     {
         Common::ShowAssert("Room not referenced in DataSheet");

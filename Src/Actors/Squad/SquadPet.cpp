@@ -41,7 +41,7 @@ CSquadPet::~CSquadPet()
 
 bool CSquadPet::FindSheet(const char* name)
 {
-    m_pSheet = name ? GetSheet<CDataSheet_SquadPet>(m_session.GetHost().GetSheets(), name) : nullptr;
+    m_pSheet = name ? Gnar::GetSheet<CDataSheet_SquadPet>(m_session.GetHost().GetSheets(), name) : nullptr;
     if (m_pSheet)
         return true;
     LogMessage(LOG_POS, "pet %s does not exist", name ? name : "");

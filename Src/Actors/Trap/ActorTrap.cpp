@@ -236,7 +236,7 @@ const CDataSheet_Trap* CActorTrap::FindSheet(CActorSession& session, const char*
                             : std::snprintf(full, sizeof(full), "%s%s", given, kSheetSuffix);
     if (written < 0 || written >= int(sizeof(full)))
         return nullptr; // a name that does not fit is no sheet's
-    return GetSheet<CDataSheet_Trap>(session.GetHost().GetSheets(), full);
+    return Gnar::GetSheet<CDataSheet_Trap>(session.GetHost().GetSheets(), full);
 }
 
 void CActorTrap::Init()
@@ -765,7 +765,7 @@ bool CActorTrap::ReadSkills(ZorRenderer::Serializer& s, const Common::TArray<cha
     for (int32_t i = 0; i < count; ++i)
     {
         const auto* skill =
-            GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), &names[i * kSkillNameSize]);
+            Gnar::GetSheet<CDataSheet_Skill>(m_session.GetHost().GetSheets(), &names[i * kSkillNameSize]);
         if (!skill)
         {
             DeleteSkills();
