@@ -9,31 +9,11 @@ local function Cast(name, dungeonIndex, casterId, cost, first, second)
 	return 0
 end
 
--- Fireball and Storm: a lightning on the target cell.
-function CastFireball(dungeonIndex, casterId, cost, cell, unused)
-	return Cast("Fireball", dungeonIndex, casterId, cost, cell, unused)
-end
-
-function CastStorm(dungeonIndex, casterId, cost, cell, unused)
-	return Cast("Storm", dungeonIndex, casterId, cost, cell, unused)
-end
-
--- Portal: the caster goes to a dungeon (value 1) and cell (value 2).
-function CastPortal(dungeonIndex, casterId, cost, dungeon, cell)
-	return Cast("Portal", dungeonIndex, casterId, cost, dungeon, cell)
-end
-
--- Snare: a trap on the target cell.
-function CastSnare(dungeonIndex, casterId, cost, cell, unused)
-	return Cast("Snare", dungeonIndex, casterId, cost, cell, unused)
-end
-
--- Ward: the avatar is shielded for a while.
-function CastWard(dungeonIndex, casterId, cost, first, second)
-	return Cast("Ward", dungeonIndex, casterId, cost, first, second)
-end
-
--- Haste: the units around the target move faster.
-function CastHaste(dungeonIndex, casterId, cost, cell, unused)
-	return Cast("Haste", dungeonIndex, casterId, cost, cell, unused)
+-- The spells and what their two values hold: Fireball, Storm, Snare and Haste the target cell
+-- (Fireball and Storm a lightning, Snare a trap, Haste the units around it), Portal the dungeon
+-- and cell the caster goes to, Ward nothing (the avatar is shielded for a while).
+for _, name in ipairs({ "Fireball", "Storm", "Portal", "Snare", "Ward", "Haste" }) do
+	_G["Cast" .. name] = function(dungeonIndex, casterId, cost, first, second)
+		return Cast(name, dungeonIndex, casterId, cost, first, second)
+	end
 end
