@@ -33,9 +33,10 @@ local function Answer(state, action, a, b, c, d)
 	state.messages = state.messages + 1
 end
 
--- The loop every room runs: it waits for its next message and answers it, for ever.
-function RunRoom(dungeon, room)
-	local state = { active = false, worker = 0, users = {}, prisoners = {}, messages = 0 }
+-- The loop every room runs: it keeps what it read of the general configuration (tuning), waits
+-- for its next message and answers it, for ever.
+function RunRoom(dungeon, room, tuning)
+	local state = { active = false, worker = 0, users = {}, prisoners = {}, messages = 0, tuning = tuning or {} }
 	RoomStates[RoomKey(dungeon, room)] = state
 	while true do
 		local action, a, b, c, d = coroutine.yield()
@@ -53,9 +54,19 @@ function EndRoom(room)
 end
 
 function HallRoom(dungeon, room) return RunRoom(dungeon, room) end
-function KitchenRoom(dungeon, room) return RunRoom(dungeon, room) end
-function TrainingRoom(dungeon, room) return RunRoom(dungeon, room) end
-function PrisonRoom(dungeon, room) return RunRoom(dungeon, room) end
+function KitchenRoom(dungeon, room)
+	return RunRoom(dungeon, room, { mushPerMeal = dkGetMushPerMeal(), hpPerMeal = dkGetHPPerMeal(),
+		eatGain = dkGetEatGainAggress() })
+end
+function TrainingRoom(dungeon, room)
+	return RunRoom(dungeon, room, { trainingTime = dkGetConfigTrainingTime(), trainingXP = dkGetTrainingXP(),
+		trainLoss = dkGetTrainLossAggress() })
+end
+function PrisonRoom(dungeon, room)
+	return RunRoom(dungeon, room, { prisonerTime = dkGetConfigPrisonerTime(),
+		drop = dkGetConfigPrisonerDropQty(dungeon), shockLoss = dkGetShockLossAggress(dungeon),
+		trainAggress = dkGetPrisonerTrainAggress() })
+end
 function StockroomRoom(dungeon, room) return RunRoom(dungeon, room) end
 function TreasuryRoom(dungeon, room) return RunRoom(dungeon, room) end
 function WorkshopRoom(dungeon, room) return RunRoom(dungeon, room) end

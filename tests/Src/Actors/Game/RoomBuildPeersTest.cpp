@@ -25,6 +25,7 @@
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
 #include "Src/Database/Sheets/DataSheet_AchievementList.h"
+#include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -739,6 +740,13 @@ TEST_F(RoomBuildPeersTest, TheBuiltKitchenRunsItsScriptTakesAWorkerCallAndGivesI
         EXPECT_TRUE(room->IsActive());
         const std::string state = "RoomStates[2 * 65536 + " + std::to_string(roomId) + "]";
         EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), state + ".active"), "true");
+        // It read its meal of the general configuration when it started.
+        const CDataSheet_Config& config = *mesh[i].m_kActor.GetSession()->GetConfig();
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), state + ".tuning.mushPerMeal"),
+                  std::to_string(config.MushPerMeal));
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), state + ".tuning.hpPerMeal"),
+                  std::to_string(config.HPPerMeal));
+        EXPECT_GT(config.MushPerMeal, 0);
         // Its zone is entered at its first Activation point, a cell of the room.
         const int32_t entry = room->GetInterestCell(InterestActivation, 0);
         ASSERT_NE(entry, 0);
