@@ -40,6 +40,8 @@
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavZone.h"
+#include "Src/Net/NetCommands.h"
+#include "Src/Net/NetManager.h"
 
 namespace Gnar
 {
@@ -399,6 +401,17 @@ void CActorRoom::RoomAction(int32_t a, int32_t b, int32_t c)
         return;
     const int32_t values[] = {a, b, c};
     ResumeRoom(RoomActionAction, values, 3);
+}
+
+void CActorRoom::QueueRoomAction(CNetManager& driver, int32_t action, int32_t first, uint16_t second) const
+{
+    CNetCommandRoomActionData data;
+    data.m_uDungeon = static_cast<uint8_t>(m_iDungeon);
+    data.m_iRoomId = static_cast<int16_t>(m_uId);
+    data.m_iAction = action;
+    data.m_iFirstArgument = first;
+    data.m_iSecondArgument = second;
+    driver.AddPendingCommand(new CNetCommandRoomAction(data));
 }
 
 // Workers.

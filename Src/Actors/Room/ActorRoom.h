@@ -41,6 +41,7 @@ class CLevelNodeLightPoint;
 class CLevelNodeRoom;
 class CLuaCoroutine;
 class CNavCell;
+class CNetManager;
 class CPropAnim;
 struct InterestPointLink;
 
@@ -96,6 +97,9 @@ public:
     void UpdateState(const int32_t* values, int32_t count);
     // Action (a, b, c) at the next update, unless the room is busy.
     void RoomAction(int32_t a, int32_t b, int32_t c);
+    // The local player's order of an action for this room: a room action command (dungeon,
+    // room id, action and the two values) joins the driver's outgoing commands.
+    void QueueRoomAction(CNetManager& driver, int32_t action, int32_t first, uint16_t second) const;
 
     // Workers.
     bool RegisterWorker(uint16_t id);
