@@ -60,6 +60,7 @@ function StockroomRoom(dungeon, room) return RunRoom(dungeon, room) end
 function TreasuryRoom(dungeon, room) return RunRoom(dungeon, room) end
 function WorkshopRoom(dungeon, room) return RunRoom(dungeon, room) end
 function BreweryRoom(dungeon, room) return RunRoom(dungeon, room) end
+function GatewayRoom(dungeon, room) return RunRoom(dungeon, room) end
 
 function HallRoomCancel(room) EndRoom(room) end
 function KitchenRoomCancel(room) EndRoom(room) end
@@ -69,6 +70,7 @@ function StockroomRoomCancel(room) EndRoom(room) end
 function TreasuryRoomCancel(room) EndRoom(room) end
 function WorkshopRoomCancel(room) EndRoom(room) end
 function BreweryRoomCancel(room) EndRoom(room) end
+function GatewayRoomCancel(room) EndRoom(room) end
 
 -- A worker called to a room (command 14): it registers as the room's worker; a worker the
 -- room does not take is idle again.

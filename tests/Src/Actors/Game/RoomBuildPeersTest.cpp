@@ -183,8 +183,7 @@ protected:
     void Play(CGameMesh& mesh, SMatch& match)
     {
         ASSERT_TRUE(mesh.Connect());
-        StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-        ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+        ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario"));
         match.m_pHost = mesh.Host().m_kActor.GetSession();
         match.m_pClient = mesh[1].m_kActor.GetSession();
         ASSERT_NE(match.m_pHost, nullptr);
@@ -693,7 +692,7 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         EXPECT_TRUE(stat.rfind("13,", 0) != 0 || stat == hallStat) << stat;
 
     // DungeonStats, Crc and every other sum agree at every step.
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     ASSERT_GT(steps, kDropStep);
     for (size_t step = 0; step < steps; ++step)
     {
