@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "ZorRenderer/AnimManager.h"
+#include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/DrawGeometry.h"
+#include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/LinkState.h"
+#include "ZorRenderer/Node.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/StreamingContext.h"
 
@@ -176,6 +181,32 @@ bool Hierarchy::Apply(const SkinDrawRecord& record, int selector)
         m_pAnimManager->UpdateSkinBones(record.handle, *this, m_writer);
     m_writer.m_pOutput = nullptr;
     return true;
+}
+
+bool Hierarchy::ApplyToBuffer(PropertyApplyContext& context, int buffer)
+{
+    if (buffer < 0 || buffer >= PropertyApplyContext::kBufferCount || !context.blocks[buffer])
+        return true;
+    const PropertyBufferBlock& block = *context.blocks[buffer];
+    SkinDrawRecord record;
+    record.constants = block.data;
+    record.constantLayout = block.layout;
+    record.constantSize = block.size;
+    if (const Geometry* geometry = context.drawGeometry ? context.drawGeometry->GetGeometry() : nullptr)
+        for (uint32_t i = 0; i < geometry->GetStreamCount() && !record.vertexLayout; ++i)
+        {
+            const BufferReference* stream = geometry->GetStream(i);
+            if (stream && (stream->m_flags & BBF_RESOURCE_VERTEXBUFFER))
+                record.vertexLayout = stream->m_pLayout;
+        }
+    if (context.link)
+        record.handle = context.link->instance;
+    if (context.node)
+    {
+        record.nodePosition = context.node->position;
+        record.nodeRotation = context.node->rotation;
+    }
+    return Apply(record, 1);
 }
 
 const char* Hierarchy::GetBoneName(int i) const

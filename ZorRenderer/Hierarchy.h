@@ -73,6 +73,14 @@ public:
     // pose through the manager; always true.
     using PropertyModifier::Apply;
     bool Apply(const SkinDrawRecord& record, int selector);
+    // A draw's application: the record of the block, the drawn geometry's vertex layout and the
+    // context's link and node, applied as selector 1; true.
+    bool ApplyToBuffer(PropertyApplyContext& context, int buffer) override;
+    // With a manager the pose moves every frame: a new version each frame.
+    int32_t GetVersion(int32_t frame) const override
+    {
+        return m_pAnimManager ? frame : PropertyModifier::GetVersion(frame);
+    }
     static bool IsSkinned(const InputLayout* vertexLayout);
 
     int GetBoneCount() const { return m_bones ? m_iBoneCount : 0; }

@@ -302,7 +302,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     TraceStep("World");
     m_pWorld = std::make_unique<Gfx::CWorld>();
     m_pWorld->Init();
-    m_pMainCamera = std::make_unique<Gfx::CCamera>();
+    m_pMainCamera = std::make_unique<Gfx::CCamera>(m_pRenderer.get());
     m_pRenderer->CreateRenderContexts();
     TraceStep("NoticeBoard");
     m_pNoticeBoard = std::make_unique<CNoticeBoard>();

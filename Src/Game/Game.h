@@ -116,6 +116,7 @@ public:
     // The services; null before Init and after Shutdown.
     Gfx::CWorld* GetWorld() const { return m_pWorld.get(); }
     Gfx::CRenderer* GetRenderer() const { return m_pRenderer.get(); }
+    Gfx::CCamera* GetMainCamera() const { return m_pMainCamera.get(); }
     CGameControls* GetGameControls() const { return m_pGameControls.get(); }
     CursorRequest* GetCursorRequest() const { return m_pCursorRequest.get(); }
     CActorGame* GetGameActor() const { return m_pGameActor.get(); }

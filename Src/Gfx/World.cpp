@@ -4,29 +4,57 @@
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Src/Gfx/FxManager.h"
+#include "ZorRenderer/OctreeRoot.h"
 
 namespace Gnar::Gfx
 {
 CWorld::CWorld() = default;
-CWorld::~CWorld() = default;
+
+CWorld::~CWorld()
+{
+    ReleaseOctrees();
+}
 
 void CWorld::Init()
 {
-    m_kBaseOctree = SOctree{};
-    m_bHasBaseOctree = true;
+    // A scene not released first: its octrees go before the bag's slots are cleared.
+    ReleaseOctrees();
+    m_octrees.Init(kOctreeSlots);
+    const int32_t base = CreateOctree(kBaseOctreeSize, kBaseOctreeDepth,
+                                      Common::FixedVector3::FromVector3({0.0f, 0.0f, kBaseOctreeHeight}));
+    if (base != 0)
+        Common::ShowAssert("Base octree index should be 0");
     m_displayedSets.Clear();
     m_displayedSets.Add().Add(0);
     m_pFxManager = std::make_unique<CFxManager>(kFxCapacity);
     m_pFxManager->SetNextFxId(1);
 }
 
+void CWorld::ReleaseOctrees()
+{
+    for (int slot = 0; slot < kOctreeSlots; ++slot)
+    {
+        if (!m_octrees.IsUsed(slot))
+            continue;
+        ZorRenderer::LOctreeRoot* octree = m_octrees.Remove(slot);
+        octree->Clear();
+        delete octree;
+    }
+}
+
 void CWorld::Release()
 {
-    m_bHasBaseOctree = false;
-    m_aOctrees.Clear();
     m_lights.Clear();
     m_pFxManager.reset();
+    ReleaseOctrees();
     m_displayedSets.Clear();
+}
+
+void CWorld::Update(float)
+{
+    for (int slot = 0; slot < kOctreeSlots; ++slot)
+        if (m_octrees.IsUsed(slot))
+            m_octrees.Get(slot)->ApplyQueuedCommands();
 }
 
 void CWorld::PostUpdate(float)
@@ -37,28 +65,38 @@ void CWorld::PostUpdate(float)
 
 int32_t CWorld::CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre)
 {
-    m_aOctrees.Add(SOctree{size, depth, centre});
-    LogMessage(LOG_POS, "[World] CreateOctree %d", m_aOctrees.Count());
-    return m_aOctrees.Count();
+    auto octree = std::make_unique<ZorRenderer::LOctreeRoot>(size, depth, centre);
+    const int32_t index = m_octrees.Add(octree.get());
+    if (index < 0)
+    {
+        Common::ShowAssert("OCtree index incorrect");
+        return index;
+    }
+    octree.release();
+    LogMessage(LOG_POS, "[World] CreateOctree %d", index);
+    return index;
 }
 
 void CWorld::RecentreBaseOctree(const Common::FixedVector3& centre)
 {
-    if (!m_bHasBaseOctree)
-    {
-        Common::ShowAssert("Array must be initialized to be used.");
-        Common::ShowAssert("index outside of array size");
-        Common::ShowAssert("Attempting to access a non valid element");
-        return;
-    }
-    m_kBaseOctree.m_centre = centre;
+    if (ZorRenderer::LOctreeRoot* base = m_octrees.Get(0))
+        base->SetOrigin(centre);
 }
 
-const CWorld::SOctree* CWorld::GetOctree(int32_t index) const
+ZorRenderer::LOctreeRoot* CWorld::GetOctree(int32_t index) const
 {
-    if (index == 0)
-        return m_bHasBaseOctree ? &m_kBaseOctree : nullptr;
-    return index >= 1 && index <= m_aOctrees.Count() ? &m_aOctrees[index - 1] : nullptr;
+    return m_octrees.IsUsed(index) ? m_octrees.Get(index) : nullptr;
+}
+
+void CWorld::GetDisplayedOctreeRoots(ZorRenderer::LOctreeRoot* (&roots)[kMaxDisplayed]) const
+{
+    if (m_displayedSets.IsEmpty())
+        return;
+    const Common::TArray<int32_t>& top = m_displayedSets[m_displayedSets.Count() - 1];
+    if (top.Count() >= kMaxDisplayed)
+        Common::ShowAssert("Max displayed octree reached");
+    for (int i = 0; i < top.Count() && i < kMaxDisplayed; ++i)
+        roots[i] = GetOctree(top[i]);
 }
 
 bool CWorld::IsOctreeDisplayed(int32_t octree) const

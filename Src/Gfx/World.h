@@ -1,6 +1,7 @@
-// CWorld: the graphics world as the game keeps it without a device: the game time handed to
-// the shaders, the octrees the game creates, the stack of displayed octree sets (only the top
-// set is displayed), the list of shadow-casting point lights and the fx manager of the scene.
+// CWorld: the graphics world: the octrees every render object lives in (a bag of 32, the base
+// octree 0 made by Init), the stack of displayed octree sets (only the top set is drawn), the
+// game time handed to the shaders, the list of shadow-casting point lights and the fx manager
+// of the scene.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,12 @@
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Utils/Array.h"
+#include "Common/Utils/Bag.h"
+
+namespace ZorRenderer
+{
+class LOctreeRoot;
+}
 
 namespace Gnar::Gfx
 {
@@ -18,47 +25,48 @@ class CWorld
 {
 public:
     static constexpr int kFxCapacity = 2048;
-
-    // An octree as it was asked for: its cube's side, its depth and its centre.
-    struct SOctree
-    {
-        float m_fSize = 0.0f;
-        int32_t m_iDepth = 0;
-        Common::FixedVector3 m_centre;
-    };
+    static constexpr int kOctreeSlots = 32;
+    static constexpr int kMaxDisplayed = 8;
+    // The base octree: half-extent, depth and the root cell's centre in world units.
+    static constexpr float kBaseOctreeSize = 8192.0f;
+    static constexpr int32_t kBaseOctreeDepth = 4;
+    static constexpr float kBaseOctreeHeight = 7400.0f;
 
     CWorld();
     ~CWorld();
     CWorld(const CWorld&) = delete;
     CWorld& operator=(const CWorld&) = delete;
 
-    // Starts a scene: the base octree 0 (at the origin until re-centred), the displayed set
-    // holding it and a fresh fx manager whose ids start at 1.
+    // Starts a scene: the base octree 0 at (0, 0, 7400), the displayed set holding it and a
+    // fresh fx manager whose ids start at 1.
     void Init();
-    // Ends the scene: no created octree, no lights, no fx manager, no displayed set.
+    // Ends the scene: no octree, no lights, no fx manager, no displayed set.
     void Release();
     // Sets the shader global of time (seconds).
     void SetTime(float seconds) { m_fTime = seconds; }
     float GetTime() const { return m_fTime; }
-    void Update(float) {}
+    // Per frame: every octree applies its queued link commands.
+    void Update(float frameMs);
     // Per simulation step: the fx manager drops its finished fx.
     void PostUpdate(float);
 
-    // A new octree, logged as "[World] CreateOctree <index>"; its index (the base octree is 0,
-    // created ones count from 1).
+    // A new octree of the half-extent, depth and centre in the bag, logged as "[World]
+    // CreateOctree <index>"; its index ("OCtree index incorrect" and -1 when the bag refuses).
     int32_t CreateOctree(float size, int32_t depth, const Common::FixedVector3& centre);
     // Moves the base octree's centre; without a scene there is none, and the octree bag's
     // messages say so.
     void RecentreBaseOctree(const Common::FixedVector3& centre);
-    // The base octree during a scene (0), or the octree of an index CreateOctree gave; null
-    // for any other.
-    const SOctree* GetOctree(int32_t index) const;
+    // The octree of an index; null for a free or unknown slot.
+    ZorRenderer::LOctreeRoot* GetOctree(int32_t index) const;
+    // The roots of the top set's first eight octrees in set order; the rest of the array is
+    // left as it was. A set of eight or more reports "Max displayed octree reached".
+    void GetDisplayedOctreeRoots(ZorRenderer::LOctreeRoot* (&roots)[kMaxDisplayed]) const;
 
     // Whether the octree is in the top displayed set (false without one).
     bool IsOctreeDisplayed(int32_t octree) const;
     // Displays a new top set holding only the octree, and announces the change.
     void PushOctreeSet(int32_t octree);
-    // Adds the octree to the top set when it is missing, and then announces the change.
+    // Adds the octree to the top set and announces the change; nothing when it is there.
     void AddOctreeToSet(int32_t octree);
     // Drops the top set; callers announce the change.
     void PopOctreeSet();
@@ -77,10 +85,11 @@ public:
     CFxManager* GetFxManager() const { return m_pFxManager.get(); }
 
 private:
+    void ReleaseOctrees();
+
     float m_fTime = 0.0f;
-    SOctree m_kBaseOctree;
-    bool m_bHasBaseOctree = false;
-    Common::TArray<SOctree> m_aOctrees;
+    // Owned by the world: deleted by Release and the destructor.
+    Common::TBag<ZorRenderer::LOctreeRoot*> m_octrees{nullptr};
     Common::TArray<Common::TArray<int32_t>> m_displayedSets;
     uint32_t m_uSetChanges = 0;
     Common::TArray<CLight*> m_lights;

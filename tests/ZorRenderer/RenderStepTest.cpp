@@ -14,6 +14,7 @@
 #include "Support/AssertCapture.h"
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/CullingList.h"
+#include "ZorRenderer/Hierarchy.h"
 #include "ZorRenderer/LinkState.h"
 #include "ZorRenderer/RenderStep.h"
 #include "ZorRenderer/SharedCameraMod.h"
@@ -283,6 +284,43 @@ TEST_F(RenderStepTest, EachDrawnNodeGetsTheWorldOfItsOwnLinkFromTheDrawingCamera
             EXPECT_NEAR(position[axis], expected[i][axis], 1e-4f) << i << " " << axis;
         block->m_pLayout->GetOffsetAndSize("VIEW", false, offset, size);
         EXPECT_EQ(std::memcmp(block->GetSystemData() + offset, camera->GetView().m, 64), 0) << i;
+    }
+}
+
+TEST_F(RenderStepTest, ASkinnedNodeDrawnGetsItsHierarchysEntries)
+{
+    // Without a manager every bone's entry is the identity: rotation (0, 0, 0, 1), no move.
+    auto* hierarchy = new Hierarchy();
+    hierarchy->AddRef();
+    m_modifiers.emplace_back(hierarchy);
+    hierarchy->SetBones({"a", "b", "c"}, {Bone(), Bone(), Bone()});
+    Shader* shader = Sorted("Skin", 0);
+    Node nodes[2];
+    nodes[0].drawGeometry = MakeDraw(MakeSkinnedGeometry(), shader, {hierarchy});
+    nodes[1].drawGeometry = MakeDraw(MakeGeometry(), shader, {hierarchy});
+    for (Node& node : nodes)
+    {
+        node.drawGeometry->m_property.SetStep(0);
+        m_list.items.push_back({&m_state, 0, &node});
+    }
+    RenderStep step;
+    step.Collect(m_list, m_camera, ~0u);
+    ASSERT_EQ(step.GetItems().size(), 2u);
+    step.Execute(&m_renderer, nullptr, ~0u);
+    const float identity[8] = {0, 0, 0, 1, 0, 0, 0, 0};
+    for (int i = 0; i < 2; ++i)
+    {
+        const BufferReference* block = nodes[i].drawGeometry->m_property.GetConstantBuffer();
+        ASSERT_NE(block, nullptr);
+        uint32_t offset = 0, size = 0;
+        block->m_pLayout->GetOffsetAndSize(Hierarchy::kSkinConstant, false, offset, size);
+        ASSERT_EQ(size, 3u * 32u);
+        for (int bone = 0; bone < 3; ++bone)
+        {
+            const bool same = std::memcmp(block->GetSystemData() + offset + bone * 32, identity, 32) == 0;
+            // Only the skinned node is written.
+            EXPECT_EQ(same, i == 0) << i << " " << bone;
+        }
     }
 }
 

@@ -1,9 +1,12 @@
-// The graphics world: the displayed octree sets (only the top one counts), the changes it
-// announces, the shadow-light list and the fx manager of a scene; and lights: their up vector,
+// The graphics world: its octrees (the base one and those created, their roots for the
+// displayed set, their queued links applied each frame), the displayed octree sets (only the
+// top one counts), the changes it announces, the shadow-light list and the fx manager of a
+// scene; and lights: their up vector,
 // shadow values, the checks of their kind and their flicker.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Random.h"
@@ -11,6 +14,9 @@
 #include "Src/Gfx/Light.h"
 #include "Src/Gfx/World.h"
 #include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
+#include "ZorRenderer/Link.h"
+#include "ZorRenderer/OctreeRoot.h"
 
 using namespace Gnar::Gfx;
 
@@ -73,6 +79,73 @@ TEST(WorldTest, AScenePassesItsLightsAndFxAndTheNextStartsAfresh)
     EXPECT_EQ(world.GetDisplayedSetCount(), 1);
     EXPECT_TRUE(world.IsOctreeDisplayed(0));
     EXPECT_FALSE(world.IsOctreeDisplayed(4));
+}
+
+TEST(WorldTest, OctreesAreMadeInTheBagAndTheTopSetGivesTheirRoots)
+{
+    CWorld world;
+    Common::CAssertCapture asserts;
+    Common::CLogCapture log;
+    ZorRenderer::LOctreeRoot* roots[CWorld::kMaxDisplayed] = {};
+    world.GetDisplayedOctreeRoots(roots);
+    EXPECT_EQ(roots[0], nullptr) << "no set: the array is left alone";
+    world.Init();
+    ZorRenderer::LOctreeRoot* base = world.GetOctree(0);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(Common::FixedVector3::ToWorld(base->GetSize()), 8192.0f);
+    EXPECT_EQ(base->GetDepth(), 4);
+    EXPECT_EQ(base->GetOrigin(), Common::FixedVector3::FromVector3({0.0f, 0.0f, 7400.0f}));
+    std::vector<int32_t> made;
+    for (int i = 0; i < 8; ++i)
+        made.push_back(world.CreateOctree(1000.0f + float(i), 2, {}));
+    EXPECT_EQ(made, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(log.Contains("[World] CreateOctree 3"));
+    EXPECT_EQ(world.GetOctree(9), nullptr);
+    EXPECT_EQ(world.GetOctree(-1), nullptr);
+
+    // The top set, in set order: seven shown, then the eighth asserts and still comes.
+    world.GetDisplayedOctreeRoots(roots);
+    EXPECT_EQ(roots[0], base);
+    EXPECT_EQ(roots[1], nullptr);
+    world.PushOctreeSet(5);
+    for (int index : {2, 7, 1, 3, 4, 6})
+        world.AddOctreeToSet(index);
+    ZorRenderer::LOctreeRoot* seven[CWorld::kMaxDisplayed] = {};
+    world.GetDisplayedOctreeRoots(seven);
+    EXPECT_EQ(asserts.Count(), 0u);
+    EXPECT_EQ(seven[0], world.GetOctree(5));
+    EXPECT_EQ(seven[1], world.GetOctree(2));
+    EXPECT_EQ(seven[6], world.GetOctree(6));
+    EXPECT_EQ(seven[7], nullptr);
+    world.AddOctreeToSet(8);
+    const uint32_t changes = world.GetSetChangeCount();
+    world.AddOctreeToSet(8);
+    EXPECT_EQ(world.GetSetChangeCount(), changes) << "a shown octree added again announces nothing";
+    ZorRenderer::LOctreeRoot* eight[CWorld::kMaxDisplayed] = {};
+    world.GetDisplayedOctreeRoots(eight);
+    EXPECT_TRUE(asserts.Contains("Max displayed octree reached"));
+    EXPECT_EQ(eight[7], world.GetOctree(8));
+    world.AddOctreeToSet(0);
+    ZorRenderer::LOctreeRoot* nine[CWorld::kMaxDisplayed] = {};
+    world.GetDisplayedOctreeRoots(nine);
+    EXPECT_EQ(std::vector<ZorRenderer::LOctreeRoot*>(nine, nine + 8),
+              std::vector<ZorRenderer::LOctreeRoot*>(eight, eight + 8))
+        << "the first eight of nine";
+
+    // A link placed in an octree is filed when the world updates.
+    ZorRenderer::Link* link = world.GetOctree(2)->NewLink();
+    link->SetPosition(Common::FixedVector3::FromVector3({10.0f, 0.0f, 0.0f}));
+    EXPECT_GT(world.GetOctree(2)->GetQueuedCommandCount(), 0u);
+    world.Update(16.0f);
+    EXPECT_EQ(world.GetOctree(2)->GetQueuedCommandCount(), 0u);
+
+    // Another scene starts again at octree 0, its octrees made anew.
+    world.Release();
+    EXPECT_EQ(world.GetOctree(0), nullptr);
+    world.Init();
+    ASSERT_NE(world.GetOctree(0), nullptr);
+    EXPECT_EQ(world.GetOctree(1), nullptr);
+    EXPECT_EQ(world.CreateOctree(500.0f, 1, {}), 1);
 }
 
 TEST(LightTest, TheDirectionChoosesTheUpVector)

@@ -17,6 +17,7 @@
 #include "Src/Navigation/PathFinder.h"
 #include "Src/Session/SessionFixture.h"
 #include "Src/WorldMap/WorldMap.h"
+#include "ZorRenderer/OctreeRoot.h"
 
 using namespace Gnar;
 using SessionTest::CSessionTest;
@@ -175,11 +176,11 @@ TEST_F(SessionSetUpTest, LinkObjectStandsHalfWayInItsOwnOctree)
     InitWorld();
     const Gfx::CObject* link = World().GetLinkObject();
     ASSERT_NE(link, nullptr);
-    const Gfx::CWorld::SOctree* octree = m_host.m_world.GetOctree(World().GetLinkOctree());
+    const ZorRenderer::LOctreeRoot* octree = m_host.m_world.GetOctree(World().GetLinkOctree());
     ASSERT_NE(octree, nullptr);
-    EXPECT_EQ(octree->m_fSize, 32768.0f);
-    EXPECT_EQ(octree->m_iDepth, 1);
-    EXPECT_EQ(octree->m_centre.z, Common::FixedVector3::FromWorld(7700.0f));
+    EXPECT_EQ(Common::FixedVector3::ToWorld(octree->GetSize()), 32768.0f);
+    EXPECT_EQ(octree->GetDepth(), 1);
+    EXPECT_EQ(octree->GetOrigin().z, Common::FixedVector3::FromWorld(7700.0f));
     EXPECT_TRUE(m_host.m_world.IsOctreeDisplayed(World().GetLinkOctree()));
     EXPECT_EQ(link->GetDesc().m_iOctree, World().GetLinkOctree());
     EXPECT_STREQ(link->GetDesc().m_szName, "undefined");
@@ -187,8 +188,8 @@ TEST_F(SessionSetUpTest, LinkObjectStandsHalfWayInItsOwnOctree)
 
     const Common::FixedVector3 position = link->GetLink().GetPosition();
     EXPECT_EQ(position.z, Common::FixedVector3::FromWorld(300.0f));
-    EXPECT_EQ(position.x, octree->m_centre.x);
-    EXPECT_EQ(position.y, octree->m_centre.y);
+    EXPECT_EQ(position.x, octree->GetOrigin().x);
+    EXPECT_EQ(position.y, octree->GetOrigin().y);
     const Common::Vector3 local = World().GetDungeon(1)->GetGroundCentre();
     const Common::Vector3 central = World().GetCentralZone()->GetGroundCentre();
     EXPECT_NEAR(Common::FixedVector3::ToWorld(position.x), (local.x + central.x) / 2.0f, 0.01f);

@@ -11,6 +11,7 @@
 #include "Src/Gfx/World.h"
 #include "Src/Level/LevelNodeGroup.h"
 #include "Src/WorldMap/WorldMapFixture.h"
+#include "ZorRenderer/OctreeRoot.h"
 
 using namespace Gnar;
 using WorldMapTest::F32At;
@@ -48,11 +49,11 @@ TEST_F(WorldMapRecordTest, InitBuildsTheSceneOfTheSheet)
     const CWorldMap& map = Map();
     ASSERT_NE(map.GetSheet(), nullptr);
     EXPECT_STREQ(map.GetSheet()->GetName(), "Default.worldmap");
-    const Gfx::CWorld::SOctree* octree = m_host.m_world.GetOctree(map.GetOctreeIndex());
+    const ZorRenderer::LOctreeRoot* octree = m_host.m_world.GetOctree(map.GetOctreeIndex());
     ASSERT_NE(octree, nullptr);
-    EXPECT_EQ(octree->m_fSize, 8192.0f);
-    EXPECT_EQ(octree->m_iDepth, 6);
-    EXPECT_EQ(octree->m_centre, Common::FixedVector3{});
+    EXPECT_EQ(Common::FixedVector3::ToWorld(octree->GetSize()), 8192.0f);
+    EXPECT_EQ(octree->GetDepth(), 6);
+    EXPECT_EQ(octree->GetOrigin(), Common::FixedVector3{});
     ASSERT_NE(map.GetMapObject(), nullptr);
     EXPECT_STREQ(map.GetMapObject()->GetDesc().m_szModelFile, map.GetSheet()->ModelFile.Get());
     EXPECT_EQ(map.GetMapObject()->GetDesc().m_iOctree, map.GetOctreeIndex());

@@ -26,6 +26,7 @@
 #include "Src/Net/NetSyncCrcs.h"
 #include "Support/TempFolder.h"
 #include "Support/TestRoom.h"
+#include "ZorRenderer/OctreeRoot.h"
 
 using namespace Gnar;
 
@@ -82,20 +83,20 @@ TEST_F(ActorDungeonTest, PlayerDungeonsLoadTheirLevelWithTheirStyleAndTakeItsGro
         // Its own octree, centred 6400 units along both axes of the dungeon and 7400 up.
         ASSERT_NE(dungeon->GetOctreeIndex(), 0);
         EXPECT_EQ(ground->GetOctreeIndex(), dungeon->GetOctreeIndex());
-        const Gfx::CWorld::SOctree* octree = m_host.m_world.GetOctree(dungeon->GetOctreeIndex());
+        const ZorRenderer::LOctreeRoot* octree = m_host.m_world.GetOctree(dungeon->GetOctreeIndex());
         ASSERT_NE(octree, nullptr);
-        EXPECT_EQ(octree->m_fSize, 8192.0f);
-        EXPECT_EQ(octree->m_iDepth, 4);
+        EXPECT_EQ(Common::FixedVector3::ToWorld(octree->GetSize()), 8192.0f);
+        EXPECT_EQ(octree->GetDepth(), 4);
         const Common::Vector3 centre = ground->GetRotation().RotateVector({6400.0f, 6400.0f, 0.0f});
-        EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.x), c.x + centre.x, 0.01f);
-        EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.y), centre.y, 0.01f);
-        EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.z), 7400.0f, 0.01f);
+        EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->GetOrigin().x), c.x + centre.x, 0.01f);
+        EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->GetOrigin().y), centre.y, 0.01f);
+        EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->GetOrigin().z), 7400.0f, 0.01f);
     }
     EXPECT_EQ(World().GetDungeon(0)->GetOctreeIndex(), 0) << "the central zone keeps the shared octree";
     // ... which it re-centres: the central zone stands at (0, 0) unturned.
-    const Gfx::CWorld::SOctree* shared = m_host.m_world.GetOctree(0);
+    const ZorRenderer::LOctreeRoot* shared = m_host.m_world.GetOctree(0);
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared->m_centre, Common::FixedVector3::FromVector3({6400.0f, 6400.0f, 7400.0f}));
+    EXPECT_EQ(shared->GetOrigin(), Common::FixedVector3::FromVector3({6400.0f, 6400.0f, 7400.0f}));
 }
 
 TEST_F(ActorDungeonTest, ADungeonTurnedBy270DegreesGetsItsOctreeAtItsTurnedCentre)
@@ -110,19 +111,19 @@ TEST_F(ActorDungeonTest, ADungeonTurnedBy270DegreesGetsItsOctreeAtItsTurnedCentr
     m_log.Clear();
     CActorPlayerDungeon dungeon(World());
     ASSERT_TRUE(dungeon.CActorDungeon::Init(3, &info, 0));
-    const Gfx::CWorld::SOctree* octree = m_host.m_world.GetOctree(dungeon.GetOctreeIndex());
+    const ZorRenderer::LOctreeRoot* octree = m_host.m_world.GetOctree(dungeon.GetOctreeIndex());
     ASSERT_NE(octree, nullptr);
-    EXPECT_EQ(octree->m_fSize, 8192.0f);
-    EXPECT_EQ(octree->m_iDepth, 4);
+    EXPECT_EQ(Common::FixedVector3::ToWorld(octree->GetSize()), 8192.0f);
+    EXPECT_EQ(octree->GetDepth(), 4);
     const Common::Quaternion turn =
         Common::Quaternion::FromAxisAngle(270.0f * (4.0f * std::atan(1.0f) / 180.0f), {0.0f, 0.0f, 1.0f});
     Common::Vector3 centre =
         turn.RotateVector({6400.0f, 6400.0f, 0.0f}) + Common::Vector3{6000.0f, 0.0f, 0.0f};
     centre.z += 7400.0f;
-    EXPECT_EQ(octree->m_centre, Common::FixedVector3::FromVector3(centre));
+    EXPECT_EQ(octree->GetOrigin(), Common::FixedVector3::FromVector3(centre));
     // A quarter turn back: (6400, 6400) becomes (6400, -6400).
-    EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.x), 12400.0f, 0.01f);
-    EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->m_centre.y), -6400.0f, 0.01f);
+    EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->GetOrigin().x), 12400.0f, 0.01f);
+    EXPECT_NEAR(Common::FixedVector3::ToWorld(octree->GetOrigin().y), -6400.0f, 0.01f);
     EXPECT_TRUE(m_log.Contains("[World] CreateOctree " + std::to_string(dungeon.GetOctreeIndex())));
     ASSERT_NE(dungeon.GetRootCoroutine(), nullptr) << "Init makes the root coroutine";
     EXPECT_EQ(dungeon.GetRootCoroutine()->GetWaitTimer(), -1.0f);
@@ -138,9 +139,8 @@ TEST_F(ActorDungeonTest, TheCentralZoneOfAWorldWithoutOctreesIsToldSo)
     const char file[] = "levels/central.xml";
     info.LevelFile.Assign(file, sizeof(file) - 1);
     central.Init(0, &info, -1);
-    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"Array must be initialized to be used.",
-                                                              "index outside of array size",
-                                                              "Attempting to access a non valid element"}));
+    // The released world's bag keeps its slots, all free: the base octree's slot is not valid.
+    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"Attempting to access a non valid element"}));
     EXPECT_EQ(central.GetOctreeIndex(), 0);
     central.DeleteRooms();
 }
