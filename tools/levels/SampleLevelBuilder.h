@@ -4,7 +4,9 @@
 //   # a comment, and blank lines, are skipped
 //   segment X Y Z  X Y Z     a path segment from the first point to the second
 //   point X Y Z              a path point
-// Points are in room space; the first point of every segment is unique.
+// Points are in room space; the first point of every segment is unique. A zone list gives
+// rooms standing on a level their zones:
+//   zone ID X Y WIDTH HEIGHT   the cells of zone ID (1, 2, ... in order) from cell (X, Y)
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "Src/Gfx/Ground.h"
 #include "Src/Level/RoomPathData.h"
+#include "Src/Navigation/NavMap.h"
 
 namespace LevelTool
 {
@@ -19,6 +22,9 @@ namespace LevelTool
 // one, the map's flags and tile types in its grid; null with a reason for a bad map.
 std::unique_ptr<Gnar::Gfx::CGround> BuildGround(const std::string& cellMap, bool textured,
                                                 std::string& error);
+// Adds the zones of a zone list to the ground's grid; false with a reason naming the line
+// (ids out of order, a rectangle off the grid or over another zone).
+bool ReadZoneList(const std::string& text, Gnar::CNavMap& grid, std::string& error);
 // Reads a path list; false with a reason naming the line.
 bool ReadPathList(const std::string& text, Gnar::RoomPathData& path, std::string& error);
 // Writes the ground's or the path's payload to a file; false when it cannot be written.

@@ -1,5 +1,5 @@
 // vorlund_levels: builds one binary file of the sample levels.
-//   vorlund_levels ground <map.cells> <output> textured|plain
+//   vorlund_levels ground <map.cells> <output> textured|plain [<list.zones>]
 //   vorlund_levels path <list.path.txt> <output>
 #include <cstdio>
 #include <fstream>
@@ -32,10 +32,10 @@ int Fail(const std::string& source, const std::string& reason)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    const bool ground = command == "ground" && argc == 5;
+    const bool ground = command == "ground" && (argc == 5 || argc == 6);
     if (!ground && !(command == "path" && argc == 4))
     {
-        std::cerr << "usage: vorlund_levels ground <map.cells> <output> textured|plain\n"
+        std::cerr << "usage: vorlund_levels ground <map.cells> <output> textured|plain [<list.zones>]\n"
                      "       vorlund_levels path <list> <output>\n";
         return 2;
     }
@@ -49,6 +49,11 @@ int main(int argc, char** argv)
         auto built = LevelTool::BuildGround(text, std::string(argv[4]) == "textured", error);
         if (!built)
             return Fail(argv[2], error);
+        std::string zones;
+        if (argc == 6 && !ReadText(argv[5], zones))
+            return Fail(argv[5], "cannot be read");
+        if (argc == 6 && !LevelTool::ReadZoneList(zones, *built->GetGrid(), error))
+            return Fail(argv[5], error);
         written = LevelTool::WriteGroundFile(argv[3], *built);
     }
     else

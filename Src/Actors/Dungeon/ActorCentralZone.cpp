@@ -144,7 +144,7 @@ void CActorCentralZone::PaintGateway(int32_t player, uint16_t roomId) const
     const PlayerSetup& setup = GetSession().GetHost().GetPlayerSetup(player);
     if (setup.m_uTeamColour == PlayerSetup::kNoColour)
         return;
-    CLevelNodeGroup::NodeList tiles;
+    CLevelNodeGroup::NodeList tiles(kGatewayPaintTiles);
     node->CollectTilesUnder(tiles, kGatewayPaintGroup);
     const Common::Vector3 colour = GetSession().GetPlayerColor(setup.m_uTeamColour + 1);
     for (int32_t i = 0; i < tiles.Count() && i < kGatewayPaintTiles; ++i)

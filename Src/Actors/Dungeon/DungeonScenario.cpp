@@ -310,9 +310,14 @@ void CDungeonScenario::CreateRestrictionDecal(const CLevelNodeRoom& prefab, int3
 
 void CDungeonScenario::UpdateRestrictionDecalVisibility()
 {
-    ZorRenderer::Link* link = m_pRestrictionDecal ? m_pRestrictionDecal->GetLink() : nullptr;
-    if (link && m_pSession)
-        link->SetHidden(m_pSession->GetHost().GetGuiGameplayState() != kConstructionState);
+    if (m_pSession)
+        ShowRestrictionDecal(m_pSession->GetHost().GetGuiGameplayState() == kConstructionState);
+}
+
+void CDungeonScenario::ShowRestrictionDecal(bool shown)
+{
+    if (ZorRenderer::Link* link = m_pRestrictionDecal ? m_pRestrictionDecal->GetLink() : nullptr)
+        link->SetHidden(!shown);
 }
 
 void CDungeonScenario::RemoveBuildRestriction()

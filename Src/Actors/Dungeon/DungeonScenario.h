@@ -85,6 +85,8 @@ public:
     void RemoveBuildRestriction();
     // The decal shows only while the local player is in construction.
     void UpdateRestrictionDecalVisibility();
+    // The construction screen shows the decal as the player enters it and hides it after.
+    void ShowRestrictionDecal(bool shown);
     int32_t GetRestrictedRoom() const { return m_iRestrictedRoom; }
     int32_t GetRestrictedCell() const { return m_iRestrictedCell; }
     int32_t GetRestrictedAngle() const { return m_iRestrictedAngle; }

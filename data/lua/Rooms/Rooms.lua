@@ -35,11 +35,12 @@ local function Answer(state, action, a, b, c, d)
 	state.messages = state.messages + 1
 end
 
--- The loop every room runs: it waits for its next message and answers it, for ever; onAction,
--- when given, hears the room's actions too.
-function RunRoom(dungeon, room, onAction)
+-- The loop every room runs: it keeps what it read of the general configuration (tuning), waits
+-- for its next message and answers it, for ever; onAction, when given, hears the room's actions
+-- too.
+function RunRoom(dungeon, room, tuning, onAction)
 	local state = { dungeon = dungeon, room = room, active = false, worker = 0, users = {}, prisoners = {},
-		messages = 0, crafts = {} }
+		messages = 0, tuning = tuning or {}, crafts = {} }
 	RoomStates[RoomKey(dungeon, room)] = state
 	while true do
 		local action, a, b, c, d = coroutine.yield()
@@ -60,9 +61,19 @@ function EndRoom(room)
 end
 
 function HallRoom(dungeon, room) return RunRoom(dungeon, room) end
-function KitchenRoom(dungeon, room) return RunRoom(dungeon, room) end
-function TrainingRoom(dungeon, room) return RunRoom(dungeon, room) end
-function PrisonRoom(dungeon, room) return RunRoom(dungeon, room) end
+function KitchenRoom(dungeon, room)
+	return RunRoom(dungeon, room, { mushPerMeal = dkGetMushPerMeal(), hpPerMeal = dkGetHPPerMeal(),
+		eatGain = dkGetEatGainAggress() })
+end
+function TrainingRoom(dungeon, room)
+	return RunRoom(dungeon, room, { trainingTime = dkGetConfigTrainingTime(), trainingXP = dkGetTrainingXP(),
+		trainLoss = dkGetTrainLossAggress() })
+end
+function PrisonRoom(dungeon, room)
+	return RunRoom(dungeon, room, { prisonerTime = dkGetConfigPrisonerTime(),
+		drop = dkGetConfigPrisonerDropQty(dungeon), shockLoss = dkGetShockLossAggress(dungeon),
+		trainAggress = dkGetPrisonerTrainAggress() })
+end
 function StockroomRoom(dungeon, room) return RunRoom(dungeon, room) end
 function TreasuryRoom(dungeon, room) return RunRoom(dungeon, room) end
 -- An upgrade order: its craft (kind 3 armour, 4 weapon) for the unit, kept as
@@ -75,8 +86,9 @@ local function OrderUpgrade(state, kind, recipe, unit)
 	table.insert(state.crafts, { kind, recipe, unit, queued })
 end
 
-function WorkshopRoom(dungeon, room) return RunRoom(dungeon, room, OrderUpgrade) end
+function WorkshopRoom(dungeon, room) return RunRoom(dungeon, room, nil, OrderUpgrade) end
 function BreweryRoom(dungeon, room) return RunRoom(dungeon, room) end
+function GatewayRoom(dungeon, room) return RunRoom(dungeon, room) end
 
 function HallRoomCancel(room) EndRoom(room) end
 function KitchenRoomCancel(room) EndRoom(room) end
@@ -86,6 +98,7 @@ function StockroomRoomCancel(room) EndRoom(room) end
 function TreasuryRoomCancel(room) EndRoom(room) end
 function WorkshopRoomCancel(room) EndRoom(room) end
 function BreweryRoomCancel(room) EndRoom(room) end
+function GatewayRoomCancel(room) EndRoom(room) end
 
 -- A worker called to a room (command 14): it registers as the room's worker; a worker the
 -- room does not take is idle again.

@@ -113,6 +113,7 @@ TEST_F(RoomPrefabTest, SheetsAreCollectedByThePartAfterTheFirstDot)
         names.push_back(sheet ? sheet->GetName() : "(null)");
     const std::vector<std::string> expected = {"an_exceedingly_long_room_name.room",
                                                "brewery.room",
+                                               "gateway.room",
                                                "hall.room",
                                                "kitchen.room",
                                                "nursery.room",
@@ -135,12 +136,12 @@ TEST_F(RoomPrefabTest, SheetsAreCollectedByThePartAfterTheFirstDot)
 }
 
 // Four of the five trap sheets have a model: the way point has none.
-TEST_F(RoomPrefabTest, SampleSheetsRegisterEightRoomsAndFourTraps)
+TEST_F(RoomPrefabTest, SampleSheetsRegisterNineRoomsAndFourTraps)
 {
     LoadSheets(false);
     m_level.RegisterAll();
     EXPECT_EQ(m_asserts.Count(), 0u) << (m_asserts.Count() ? m_asserts.Messages()[0] : "");
-    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 8);
+    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 9);
     EXPECT_EQ(m_level.GetElementPrefabs().Count(), 4);
     const int32_t kitchen = m_level.FindRoomIndex("kitchen.room");
     ASSERT_GE(kitchen, 0);
@@ -156,13 +157,13 @@ TEST_F(RoomPrefabTest, SampleSheetsRegisterEightRoomsAndFourTraps)
     EXPECT_EQ(m_level.FindElementPrefab("kitchen.room"), nullptr);
 
     m_level.RegisterRoom("kitchen.room");
-    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 8) << "registered already";
+    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 9) << "registered already";
     m_level.RegisterRoom("cellar.room");
     EXPECT_TRUE(m_asserts.Contains("Room not referenced in DataSheet"));
-    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 8);
+    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 9);
     // A second registration replaces the prefabs (the sanitizer sees the first ones freed).
     m_level.RegisterAll();
-    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 8);
+    EXPECT_EQ(m_level.GetRoomPrefabs().Count(), 9);
     EXPECT_EQ(m_level.GetElementPrefabs().Count(), 4);
 }
 

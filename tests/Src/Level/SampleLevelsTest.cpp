@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Src/Gfx/NoGround.h"
 #include "Src/Gfx/TexturedGround.h"
@@ -17,9 +18,11 @@
 #include "Src/Level/LevelNodeTile.h"
 #include "Src/Level/TilesetEntry.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavZone.h"
 #include "Support/AsciiCellMap.h"
 #include "Support/AssertCapture.h"
 #include "Support/TempFolder.h"
+#include "tools/levels/SampleLevelBuilder.h"
 
 using namespace Gnar;
 
@@ -157,8 +160,8 @@ TEST_F(SampleLevelsTest, HallPropsAndTilesOfAPlayerDungeon)
 
 TEST_F(SampleLevelsTest, RoomElementAndWorldMapFilesLoad)
 {
-    const char* const kRooms[] = {"hall",      "kitchen",  "training", "prison",
-                                  "stockroom", "treasury", "workshop", "brewery"};
+    const char* const kRooms[] = {"hall",     "kitchen",  "training", "prison", "stockroom",
+                                  "treasury", "workshop", "brewery",  "gateway"};
     for (const char* stem : kRooms)
     {
         const std::string file = std::string("rooms/") + stem + ".xml";
@@ -183,4 +186,66 @@ TEST_F(SampleLevelsTest, RoomElementAndWorldMapFilesLoad)
     worldMap.LoadContent(NodeTransform{{0, 0, 0, 1}, {}}, 0);
     EXPECT_NE(FindChild(worldMap, "raid_crypt"), nullptr);
     EXPECT_EQ(m_asserts.Count(), 0u) << (m_asserts.Count() ? m_asserts.Messages()[0] : "");
+}
+
+// The central zone's gateways stand on cells of their own zones: zone 1 for the west gateway,
+// zone 2 for the east one, every other cell zone 0.
+TEST_F(SampleLevelsTest, TheCentralGroundGivesEachGatewayItsZone)
+{
+    CLevelNodeDungeon node("levels/central.xml");
+    m_level.Load("levels/central.xml", true, NodeTransform{{0, 0, 0, 1}, {}}, &node, 0, -1);
+    ASSERT_NE(node.GetGround(), nullptr);
+    const CNavMap& grid = *node.GetGround()->GetGrid();
+    ASSERT_EQ(grid.GetZoneCount(), 3);
+    std::vector<int32_t> cellsOfZone(3, 0);
+    for (int32_t i = 0; i < grid.GetCellCount(); ++i)
+        ++cellsOfZone[size_t(grid.GetCell(i)->m_iZone)];
+    EXPECT_EQ(cellsOfZone, (std::vector<int32_t>{64 * 64 - 8, 4, 4}));
+    EXPECT_EQ(grid.GetCellAt(2, 31)->m_iZone, 1);
+    EXPECT_EQ(grid.GetCellAt(3, 32)->m_iZone, 1);
+    EXPECT_EQ(grid.GetCellAt(61, 32)->m_iZone, 2);
+    EXPECT_EQ(grid.GetZone(2)->m_iCentreCell, grid.GetCellIndex(*grid.GetCellAt(60, 31)));
+    EXPECT_EQ(m_asserts.Count(), 0u) << (m_asserts.Count() ? m_asserts.Messages()[0] : "");
+}
+
+TEST(ZoneListTest, ZonesComeInOrderOnFreeCellsOfTheGrid)
+{
+    struct SCase
+    {
+        const char* list;
+        const char* error; // empty when the list reads
+        int32_t zones;
+    };
+    const SCase kCases[] = {
+        {"# none\n\n", "", 1},
+        {"zone 1 0 0 2 2\nzone 2 4 4 1 1\n", "", 3},
+        {"zone 2 0 0 1 1\n", "line 1: zone 2 where zone 1 comes next", 1},
+        {"zone 1 0 0 1 1\nzone 1 2 2 1 1\n", "line 2: zone 1 where zone 2 comes next", 2},
+        {"zone 1 7 7 2 1\n", "line 1: the cells are not on the grid", 1},
+        {"zone 1 -1 0 1 1\n", "line 1: the cells are not on the grid", 1},
+        {"zone 1 0 0 0 1\n", "line 1: the cells are not on the grid", 1},
+        {"zone 1 0 0 2 2\nzone 2 1 1 2 2\n", "line 2: a cell of zone 1", 3},
+        {"zone 1 0 0 1\n", "line 1: expected \"zone ID X Y WIDTH HEIGHT\"", 1},
+        {"room 1 0 0 1 1\n", "line 1: expected \"zone ID X Y WIDTH HEIGHT\"", 1},
+        {"zone 1 0 0 1 1 9\n", "line 1: expected \"zone ID X Y WIDTH HEIGHT\"", 1},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.list);
+        CNavMap grid;
+        grid.Create(8, 8);
+        std::string error;
+        EXPECT_EQ(LevelTool::ReadZoneList(c.list, grid, error), *c.error == 0);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(grid.GetZoneCount(), c.zones);
+    }
+    // Two zones side by side know each other; zone 0 is no neighbour.
+    CNavMap grid;
+    grid.Create(8, 8);
+    std::string error;
+    ASSERT_TRUE(LevelTool::ReadZoneList("zone 1 2 2 2 2\nzone 2 4 2 2 2\n", grid, error)) << error;
+    EXPECT_EQ(grid.GetZone(2)->m_aNeighbours.Count(), 1);
+    EXPECT_EQ(grid.GetZone(2)->m_aNeighbours[0], 1);
+    EXPECT_EQ(grid.GetCellAt(5, 3)->m_iZone, 2);
+    EXPECT_EQ(grid.GetCellAt(6, 3)->m_iZone, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Level/LevelNodeElement.h"
@@ -31,6 +32,9 @@ protected:
         for (int32_t room = 0; room < m_level.GetRoomPrefabs().Count(); ++room)
             for (int8_t dungeon = 1; dungeon <= World().GetPlayerCount(); ++dungeon)
             {
+                // A gateway stands where the central zone's level puts it: no player builds one.
+                if (m_level.GetRoomPrefabs().GetAt(room)->GetRoomType() == CActorRoom::kTypeGateway)
+                    continue;
                 const CNavMap& grid = *World().GetDungeon(dungeon)->GetGrid();
                 int32_t found = 0;
                 for (const int32_t angle : {0, 90, 180, 270})

@@ -43,7 +43,7 @@ void CStateGamePlay::Enter(CState* /*pPrevious*/)
     if (!game)
         return;
     if (CActorGui* gui = game->GetGuiActor())
-        gui->ChangeState(new CStateGuiPlay());
+        gui->ChangeState(new CStateGuiPlay(game));
     CActorSession* session = game->GetSession();
     if (!session)
         return;

@@ -7,8 +7,15 @@
 
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
+#include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/FowPoint.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Gfx/Object.h"
+#include "Src/Level/LevelNodeGroup.h"
+#include "Src/Level/LevelNodeTile.h"
+#include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
+#include "Src/Net/PlayerSetup.h"
 #include "Src/Session/SessionFixture.h"
 
 using namespace Gnar;
@@ -107,5 +114,59 @@ TEST_F(CentralZoneTest, GatewayIndicesOutsideTheRegisteredOnesAreRefused)
     EXPECT_FALSE(Zone().HasGatewayTo(count + 1));
     EXPECT_FALSE(Zone().HasGatewayTo(-1));
     EXPECT_TRUE(Zone().CharacterCanChangeDungeon(nullptr, 0));
+}
+
+class CentralZoneLevelTest : public DungeonTest::CDungeonLevelTest
+{
+protected:
+    void SetUp() override
+    {
+        m_level.RegisterAll();
+        InitWorld();
+    }
+    void TearDown() override { m_pSession->Clear(); }
+};
+
+// The sample zone's two gateway rooms: the west one leads into dungeon 1 and wears player 0's
+// colour, the east one dungeon 2's; each is entered on the hall cell before its door.
+TEST_F(CentralZoneLevelTest, TheSampleGatewaysWearTheirPlayersColourAndOpenOnTheHall)
+{
+    const CActorCentralZone& zone = *World().GetCentralZone();
+    const CNavMap& grid = *zone.GetGrid();
+    ASSERT_EQ(zone.GetGatewayRooms().Count(), 2);
+    struct SCase
+    {
+        int32_t player;
+        int32_t entryX, entryY;
+    };
+    for (const SCase c : {SCase{0, 4, 32}, SCase{1, 59, 31}})
+    {
+        SCOPED_TRACE(c.player);
+        const uint16_t id = zone.GetGatewayRooms()[c.player];
+        EXPECT_EQ(id, c.player + 1) << "the zone of its cells";
+        const CActorRoom* room = zone.GetRoom(id);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->GetRoomType(), CActorRoom::kTypeGateway);
+        EXPECT_EQ(zone.GetGatewayCell(c.player + 1), grid.GetCellIndex(*grid.GetCellAt(c.entryX, c.entryY)));
+        EXPECT_TRUE(zone.HasGatewayTo(c.player + 1));
+        const int32_t team = m_host.GetPlayerSetup(c.player).m_uTeamColour;
+        const Common::Vector3 colour = World().GetPlayerColor(team + 1);
+        CLevelNodeGroup::NodeList tiles(CActorCentralZone::kGatewayPaintTiles);
+        room->GetLevelNode()->CollectTilesUnder(tiles, "ColourGroup");
+        ASSERT_EQ(tiles.Count(), 2);
+        for (int32_t i = 0; i < tiles.Count(); ++i)
+        {
+            const auto* tile = dynamic_cast<const CLevelNodeTile*>(tiles.GetAt(i));
+            ASSERT_NE(tile, nullptr);
+            ASSERT_NE(tile->GetObject(), nullptr);
+            const Gfx::CObject::SMaterialParameter* paint =
+                tile->GetObject()->FindMaterialParameter("PAINTCOLOR10");
+            ASSERT_NE(paint, nullptr);
+            EXPECT_EQ(paint->m_value, Common::Vector4(colour.x, colour.y, colour.z, 0.0f));
+        }
+    }
+    EXPECT_NE(World().GetPlayerColor(1), World().GetPlayerColor(2)) << "two colours to tell apart";
+    EXPECT_FALSE(zone.HasGatewayTo(3));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{}) << "no room without a zone";
 }
 } // namespace

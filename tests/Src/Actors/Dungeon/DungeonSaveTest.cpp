@@ -278,7 +278,8 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
     EXPECT_FLOAT_EQ(training->GetLights().GetAt(0)->GetIntensity(), 0.0f) << "dark as it was saved";
     EXPECT_EQ(west.GetProps().Count(), 1);
     EXPECT_EQ(west.GetProps()[0]->GetAngle(), 90 + 90);
-    EXPECT_EQ(read.GetCentralZone()->GetGatewayRooms().Count(), 1);
+    EXPECT_EQ(read.GetCentralZone()->GetGatewayRooms().Count(), 3)
+        << "the level's two, then the one made here";
     const CActorCentralZone& central = *read.GetCentralZone();
     ASSERT_EQ(central.GetFowPoints().Count(), 2);
     EXPECT_EQ(central.GetFowPoints()[0].key, 2);

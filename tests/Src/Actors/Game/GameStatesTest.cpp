@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "Common/Crc32.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonFixture.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Game/GameActorFixture.h"
 #include "Src/Actors/Game/States/StateGameLoad.h"
 #include "Src/Actors/Game/States/StateGameMenus.h"
@@ -12,7 +15,9 @@
 #include "Src/Actors/Gui/States/StateGuiMenuLoad.h"
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Actors/Gui/States/StateGuiScenarioEnd.h"
+#include "Src/Actors/Session/ActorSession.h"
 #include "Src/Game/Game.h"
+#include "Src/Gfx/Decal.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/SessionTestHost.h"
@@ -152,6 +157,53 @@ TEST_F(GameStatesTest, AScenarioStartLoadsWaitsForEveryPeerThenPlaysUntilAQuit)
     for (const float factor : CGame::GetInstance().m_afSpeedFactors)
         EXPECT_FLOAT_EQ(factor, 1.0f);
     EXPECT_EQ(m_notices, (std::vector<HeardNotice>{{NoticeGameplayLock, 0, 0}}));
+}
+
+// The play screen enters the construction screen as the player starts building and leaves it
+// after: the local player's restriction decal shows only in between.
+TEST_F(GameStatesTest, TheRestrictionDecalShowsOnlyWhileThePlayerIsInConstruction)
+{
+    // The world's level registers the sample room prefabs: the kitchen's footprint is the decal.
+    DungeonTest::CopySampleLevels(m_folder);
+    Join(kHost, true);
+    m_actor.ChangeState(new CStateGameMenus());
+    ASSERT_TRUE(Start("SmallDungeon.scenario"));
+    m_host.m_pLevel = m_actor.GetLevel();
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    ReadyFrom(kHost);
+    Frame();
+    Frame();
+    ASSERT_TRUE(GameIn<CStateGamePlay>());
+    auto* play = dynamic_cast<CStateGuiPlay*>(m_gui.GetCurrentState());
+    ASSERT_NE(play, nullptr);
+    CActorSession& world = *m_actor.GetSession();
+    const auto* local =
+        dynamic_cast<const CActorPlayerDungeon*>(world.GetDungeon(world.GetLocalDungeonIndex()));
+    ASSERT_NE(local, nullptr);
+    CDungeonScenario& scenario = *local->GetScenario();
+    scenario.SetBuildRestriction(4, 330, 0); // the kitchen
+    ASSERT_NE(scenario.GetRestrictionDecal(), nullptr);
+    const ZorRenderer::Link& decal = *scenario.GetRestrictionDecal()->GetLink();
+    EXPECT_TRUE(decal.IsHidden()) << "made outside construction";
+    struct SStep
+    {
+        int32_t state;
+        bool hidden;
+    };
+    // Construction is 4; management 6 and squads 7 are other gameplay states.
+    const SStep kSteps[] = {{6, true}, {4, false}, {4, false}, {7, true}, {4, false}, {0, true}};
+    for (const SStep& step : kSteps)
+    {
+        play->SetGameplayState(step.state);
+        EXPECT_EQ(play->GetGameplayState(), step.state);
+        EXPECT_EQ(decal.IsHidden(), step.hidden) << "in state " << step.state;
+    }
+    // A screen without a world does nothing.
+    CStateGuiPlay alone;
+    alone.SetGameplayState(4);
+    alone.SetGameplayState(0);
+    EXPECT_TRUE(decal.IsHidden());
 }
 
 // The load waits for the work the loading threads still hold before it starts the world, and

@@ -25,6 +25,7 @@
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
 #include "Src/Database/Sheets/DataSheet_AchievementList.h"
+#include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -183,8 +184,7 @@ protected:
     void Play(CGameMesh& mesh, SMatch& match)
     {
         ASSERT_TRUE(mesh.Connect());
-        StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-        ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+        ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario"));
         match.m_pHost = mesh.Host().m_kActor.GetSession();
         match.m_pClient = mesh[1].m_kActor.GetSession();
         ASSERT_NE(match.m_pHost, nullptr);
@@ -693,7 +693,7 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         EXPECT_TRUE(stat.rfind("13,", 0) != 0 || stat == hallStat) << stat;
 
     // DungeonStats, Crc and every other sum agree at every step.
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     ASSERT_GT(steps, kDropStep);
     for (size_t step = 0; step < steps; ++step)
     {
@@ -740,6 +740,13 @@ TEST_F(RoomBuildPeersTest, TheBuiltKitchenRunsItsScriptTakesAWorkerCallAndGivesI
         EXPECT_TRUE(room->IsActive());
         const std::string state = "RoomStates[2 * 65536 + " + std::to_string(roomId) + "]";
         EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), state + ".active"), "true");
+        // It read its meal of the general configuration when it started.
+        const CDataSheet_Config& config = *mesh[i].m_kActor.GetSession()->GetConfig();
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), state + ".tuning.mushPerMeal"),
+                  std::to_string(config.MushPerMeal));
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), state + ".tuning.hpPerMeal"),
+                  std::to_string(config.HPPerMeal));
+        EXPECT_GT(config.MushPerMeal, 0);
         // Its zone is entered at its first Activation point, a cell of the room.
         const int32_t entry = room->GetInterestCell(InterestActivation, 0);
         ASSERT_NE(entry, 0);

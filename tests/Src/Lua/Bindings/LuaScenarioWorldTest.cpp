@@ -1,0 +1,140 @@
+// The script functions of the scenario world: fog-of-war points by team at a cell's centre,
+// scenario pets placed, held, moved and found, and the scenario's type; bad arguments, cells
+// and dungeons show their texts and change nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Src/Actors/Dungeon/ActorCentralZone.h"
+#include "Src/Actors/Dungeon/FowPoint.h"
+#include "Src/Actors/Squad/SquadPet.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Lua/Bindings/LuaWorldFixture.h"
+#include "Src/Navigation/NavMap.h"
+
+using namespace Gnar;
+
+namespace
+{
+class LuaScenarioWorldTest : public LuaTest::CLuaWorldTest
+{
+protected:
+    CActorCentralZone& Zone() { return *World().GetCentralZone(); }
+    const CFowPoint* Point(int32_t id)
+    {
+        CFowPoint* const* found = Zone().GetFowPoints().Find(id);
+        return found ? *found : nullptr;
+    }
+};
+
+TEST_F(LuaScenarioWorldTest, FogPointsStandOnTheCellsCentreWithTheirPlayersTeam)
+{
+    ASSERT_EQ(World().GetPlayerCount(), 2);
+    const int32_t cell = Index(5, 6);
+    const Common::FixedVector3 centre = Grid().CellToPosition(5, 6);
+    const int32_t first = std::stoi(Lua("dkAddFowPoint(2, 1, " + std::to_string(cell) + ", 300.5)"));
+    const CFowPoint* point = Point(first);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->GetTeam(), World().GetPlayerDungeon(2)->GetTeam());
+    EXPECT_EQ(point->GetX(), centre.x);
+    EXPECT_EQ(point->GetY(), centre.y);
+    EXPECT_EQ(point->GetRadius(), int64_t(300.5f * 671088.625f + 0.5f));
+
+    // Every player: one point each, by player number, ids of their own.
+    Run("fow = dkAddFowPoint(-1, 1, " + std::to_string(cell) + ", 1200)");
+    EXPECT_EQ(Lua("#fow"), "2");
+    const int32_t a = std::stoi(Lua("fow[1]")), b = std::stoi(Lua("fow[2]"));
+    EXPECT_NE(a, b);
+    EXPECT_GT(a, first);
+    ASSERT_NE(Point(a), nullptr);
+    ASSERT_NE(Point(b), nullptr);
+    EXPECT_EQ(Point(a)->GetTeam(), World().GetPlayerDungeon(1)->GetTeam());
+    EXPECT_EQ(Point(b)->GetTeam(), World().GetPlayerDungeon(2)->GetTeam());
+    EXPECT_EQ(Point(a)->GetRadius(), int64_t(1200.0f * 671088.625f + 0.5f));
+
+    Lua("dkRemoveFowPoint(" + std::to_string(a) + ")");
+    Lua("dkRemoveFowPoint(9999)"); // never given: nothing
+    EXPECT_EQ(Point(a), nullptr);
+    EXPECT_EQ(Zone().GetFowPoints().Count(), 2);
+    EXPECT_TRUE(m_asserts.Messages().empty());
+    EXPECT_FALSE(m_log.Contains("not available yet"));
+}
+
+TEST_F(LuaScenarioWorldTest, BadFogPointsAddNothing)
+{
+    const std::string cell = std::to_string(Index(5, 6));
+    const std::string kNoPlayer = "Specified ID does not correpond to a player dungeon! Imminent crash!";
+    const std::string kNoCell = "dkAddFowPoint: the cell is not in a dungeon of the world";
+    struct SCase
+    {
+        std::string call;
+        std::vector<std::string> messages;
+    };
+    const SCase kCases[] = {
+        {"dkAddFowPoint(1, 1, " + cell + ")", {"dkAddFowPoint: Bad arguments"}},
+        {"dkAddFowPoint(1, 1, " + cell + ", 10, 5)", {"dkAddFowPoint: Bad arguments"}},
+        {"dkAddFowPoint(1, 1, 'here', 10)", {"dkAddFowPoint: Bad arguments"}},
+        {"dkAddFowPoint(1, 1, -1, 10)", {kNoCell}},
+        {"dkAddFowPoint(1, 1, 100000, 10)", {kNoCell}},
+        {"dkAddFowPoint(1, 9, " + cell + ", 10)", {kNoCell}},
+        {"dkAddFowPoint(0, 1, " + cell + ", 10)", {kNoPlayer}},
+        {"dkAddFowPoint(7, 1, " + cell + ", 10)", {"TArray Index out of range"}},
+        {"select('#', dkRemoveFowPoint())", {"dkRemoveFowPoint: Bad arguments"}}, // no result
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.call);
+        m_asserts.Clear();
+        EXPECT_EQ(Lua(c.call), "0");
+        EXPECT_EQ(m_asserts.Messages(), c.messages);
+        EXPECT_EQ(Zone().GetFowPoints().Count(), 0);
+    }
+    EXPECT_EQ(Zone().GetNextFowPointId(), 1) << "no id was taken";
+}
+
+TEST_F(LuaScenarioWorldTest, AScenarioPetIsPlacedHeldMovedAndFound)
+{
+    const int32_t cell = Index(5, 6);
+    const int32_t pet =
+        std::stoi(Lua("dkCreateScenarioPet('Bat.squadpet', 1, " + std::to_string(cell) + ")"));
+    ASSERT_GT(pet, 0);
+    const CSquadPet* created = World().GetPet(uint16_t(pet));
+    ASSERT_NE(created, nullptr);
+    const std::string id = std::to_string(pet);
+    EXPECT_EQ(Lua("dkGetPetCurrentCell(" + id + ")"), std::to_string(cell));
+    EXPECT_EQ(created->GetHolder(), 0);
+
+    const uint16_t imp = Worker(5, 5);
+    Lua("dkAttachPet(" + id + ", 4321)"); // nobody has that id: no holder
+    EXPECT_EQ(created->GetHolder(), 0);
+    Lua("dkAttachPet(" + id + ", " + std::to_string(imp) + ")");
+    EXPECT_EQ(created->GetHolder(), imp);
+    EXPECT_TRUE(m_asserts.Messages().empty());
+    Lua("dkAttachPet(" + id + ", " + std::to_string(imp) + ")");
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Pet already has an holder"});
+    Lua("dkDetachPet(" + id + ")");
+    EXPECT_EQ(created->GetHolder(), 0);
+
+    const int32_t other = Index(6, 6);
+    Lua("dkTeleportPet(" + id + ", 1, " + std::to_string(other) + ")");
+    EXPECT_EQ(Lua("dkGetPetCurrentCell(" + id + ")"), std::to_string(other));
+    EXPECT_EQ(Lua("dkGetPetCurrentCell(4321)"), "0");
+
+    m_asserts.Clear();
+    const int32_t stray = std::stoi(Lua("dkCreateScenarioPet('Nothing.squadpet', 1, 0)"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Trying to create a pet that does not exist!"});
+    EXPECT_TRUE(m_log.Contains("pet Nothing.squadpet does not exist"));
+    EXPECT_NE(stray, pet) << "the counter grew all the same";
+    m_asserts.Clear();
+    EXPECT_EQ(Lua("dkCreateScenarioPet('Bat.squadpet', 1)"), "0");
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"dkCreateScenarioPet: Bad arguments"});
+}
+
+TEST_F(LuaScenarioWorldTest, TheScenarioTypeIsTheRunningScenarios)
+{
+    ASSERT_NE(World().GetScenario(), nullptr);
+    EXPECT_EQ(Lua("dkGetScenarioType()"), std::to_string(World().GetScenario()->ScenarioType));
+    EXPECT_NE(World().GetScenario()->ScenarioType, 0);
+}
+} // namespace
