@@ -36,11 +36,10 @@ local function Answer(state, action, a, b, c, d)
 end
 
 -- The loop every room runs: it keeps what it read of the general configuration (tuning), waits
--- for its next message and answers it, for ever; onAction, when given, hears the room's actions
--- too.
+-- for its next message and answers it, for ever; onAction, when given, hears the room's actions too.
 function RunRoom(dungeon, room, tuning, onAction)
 	local state = { dungeon = dungeon, room = room, active = false, worker = 0, users = {}, prisoners = {},
-		messages = 0, tuning = tuning or {}, crafts = {} }
+		messages = 0, crafts = {}, tuning = tuning or {} }
 	RoomStates[RoomKey(dungeon, room)] = state
 	while true do
 		local action, a, b, c, d = coroutine.yield()

@@ -35,6 +35,7 @@
 #include "Src/Game/Profile.h"
 #include "Src/Level/Level.h"
 #include "Src/Lua/LuaManager.h"
+#include "Src/Navigation/NavigationWorld.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetSessionLoopback.h"
 #include "Src/Net/NetZorNetMesh.h"
@@ -179,6 +180,12 @@ public:
         CLevel* const outerLevel = CLevel::GetCurrent();
         if (CLevel* level = m_kActor.GetLevel())
             CLevel::SetCurrent(level);
+        // The range and path queries ask the navigation world: this peer's, not the one of the
+        // peer that ran last.
+        INavigationWorld* const outerWorld = GetNavigationWorld();
+        CActorSession* const ownWorld = m_kActor.GetSession();
+        if (ownWorld)
+            SetNavigationWorld(ownWorld);
         float(&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
         std::array<float, CGame::SPEED_FACTOR_COUNT> others{};
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
@@ -199,8 +206,9 @@ public:
             m_afSpeed[i] = factors[i];
             factors[i] = others[i];
         }
-        // The peer's level is current only while the peer runs.
+        // The peer's level and world are current only while the peer runs.
         CLevel::SetCurrent(outerLevel);
+        SetNavigationWorld(outerWorld == ownWorld ? m_kActor.GetSession() : outerWorld);
     }
 
     template <typename T> bool In() const { return dynamic_cast<T*>(m_kActor.GetCurrentState()) != nullptr; }
