@@ -1,7 +1,8 @@
 // Two peers over UDP on 127.0.0.1 play the sample scenario with different picks: the joiner
 // unlocks a package, cancels a queued craft and casts a spell through its orders, and both peers
 // end with the same crafters and spells, byte for byte, the same sums at every step, and the
-// sample scripts' records of the cast, the cards and the notices.
+// sample scripts' records of the cast, the cards and the notices. Each player's unit wheel orders
+// an upgrade of its knight: the order reaches the workshop and the craft queue alike on both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,18 +15,24 @@
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/Craft.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Actors/Game/GamePeers.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/SheetClassFixture.h"
+#include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Lua/LuaTestSupport.h"
+#include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommands.h"
 #include "Support/AssertCapture.h"
+#include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
+#include "Support/TestRoom.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -146,4 +153,111 @@ TEST_F(CraftSpellPeersTest, UnlockCraftAndCastAlikeOnBothPeers)
     ExpectEqualRecords(2);
     ExpectInSync(*m_pMesh);
     EXPECT_FALSE(m_log.Contains("error exec method"));
+}
+
+TEST_F(CraftSpellPeersTest, AnUpgradeOrderedAtTheWheelReachesTheWorkshopAndTheQueueAlike)
+{
+    static constexpr uint16_t kWorkshop = 301;
+    ASSERT_TRUE(m_pMesh->Connect());
+    // Workshops craft in this game.
+    const_cast<CDataSheet_Config*>(GetSheet<CDataSheet_Config>(&m_manager, "GeneralConfig.config"))
+        ->OtherRoomsCraft = 1;
+    // Every player dungeon starts with a knight of level 2 wearing the armour and blade of level
+    // 1, an active workshop and material; each peer notes the knights' ids by dungeon.
+    uint16_t knightsOf[2][3] = {};
+    for (size_t peer = 0; peer < 2; ++peer)
+        Peer(peer).m_kHost.m_fnOnDungeonStarted =
+            [&knightsOf, peer](CActorSession& world, CActorDungeon& dungeon)
+        {
+            auto* own = dynamic_cast<CActorPlayerDungeon*>(&dungeon);
+            if (!own)
+                return;
+            const int8_t index = dungeon.GetIndex();
+            ASSERT_LT(index, 3);
+            CActorCharacter* knight = world.SpawnCharacter(index, 5, "Knight.character", index, 2, 0);
+            ASSERT_NE(knight, nullptr);
+            knight->SetArmorLevel(1, false);
+            knight->SetWeaponLevel(1);
+            knightsOf[peer][index] = knight->GetId();
+            CActorRoom* room = TestSupport::MakeTestRoomAt(world, index, "workshop.room", 0,
+                                                           dungeon.GetGrid()->CellToPosition(3, 3));
+            ASSERT_NE(room, nullptr);
+            room->SetActive(true);
+            dungeon.AddRoom(room, kWorkshop);
+            TestSupport::SetStock(own->GetEconomy(), ItemMaterial, 400);
+        };
+    ASSERT_TRUE(PlayScenario(*m_pMesh, m_manager, "SmallDungeon.scenario"));
+    const uint16_t* knights = knightsOf[0];
+    ASSERT_NE(knights[1], 0);
+    ASSERT_NE(knights[2], 0);
+    ASSERT_EQ(knightsOf[1][1], knights[1]);
+    ASSERT_EQ(knightsOf[1][2], knights[2]);
+
+    // The host's wheel offers its knight the armour of level 2 and orders it; the joiner's its
+    // blade of level 2.
+    std::string text;
+    const CActorCharacter& hostKnight = *World(0).GetCharacterById(knights[1]);
+    EXPECT_TRUE(Dungeon(0, 1).GetCrafter()->GetArmorUpgradeMessage(2, hostKnight, text));
+    EXPECT_EQ(text, "message:subwheelunits.description_20");
+    Dungeon(0, 1).GetCrafter()->OrderArmorUpgrade(hostKnight, 2, Peer(0).m_kDriver);
+    const CActorCharacter& clientKnight = *World(1).GetCharacterById(knights[2]);
+    EXPECT_TRUE(Dungeon(1, 2).GetCrafter()->GetWeaponUpgradeMessage(2, clientKnight, text));
+    EXPECT_EQ(text, "message:subwheelunits.description_19");
+    Dungeon(1, 2).GetCrafter()->OrderWeaponUpgrade(clientKnight, 2, Peer(1).m_kDriver);
+    ASSERT_TRUE(m_pMesh->RunUntil(
+        [&]
+        {
+            for (size_t peer = 0; peer < 2; ++peer)
+                for (const int8_t dungeon : {1, 2})
+                    if (Dungeon(peer, dungeon).GetCrafter()->GetCrafts().IsEmpty())
+                        return false;
+            return true;
+        },
+        600));
+    ASSERT_TRUE(m_pMesh->RunBothTo(m_pMesh->StepsBothRan() + 9, 200));
+
+    const struct
+    {
+        int8_t dungeon;
+        int32_t kind;
+        const char* recipe;
+        const char* icon;
+        int32_t cost;
+    } orders[] = {{1, RecipeType_Armor, "Armor3Knight.recipearmor", "tech_armorlvl3", 90},
+                  {2, RecipeType_Weapon, "Weapon3Blade.recipeweapon", "tech_weplvl3", 85}};
+    for (size_t peer = 0; peer < 2; ++peer)
+        for (const auto& order : orders)
+        {
+            SCOPED_TRACE(std::to_string(peer) + " " + std::to_string(order.dungeon));
+            CActorPlayerDungeon& dungeon = Dungeon(peer, order.dungeon);
+            const uint16_t knight = knights[order.dungeon];
+            ASSERT_EQ(dungeon.GetCrafter()->GetCrafts().Count(), 1);
+            const CCraft& craft = *dungeon.GetCrafter()->GetCrafts()[0];
+            EXPECT_EQ(craft.m_iKind, order.kind);
+            EXPECT_EQ(craft.m_iRecipeId, Id(order.recipe));
+            EXPECT_EQ(craft.m_iExtraA, knight);
+            EXPECT_EQ(craft.m_uRoom, kWorkshop);
+            EXPECT_STREQ(craft.GetIcon(), order.icon);
+            EXPECT_EQ(dungeon.GetEconomy().GetMaterial(), 400 - order.cost);
+            // The workshop's coroutine heard the action and queued the craft once.
+            const std::string state = "RoomStates[" + std::to_string(order.dungeon) + " * 65536 + " +
+                                      std::to_string(kWorkshop) + "]";
+            EXPECT_EQ(Eval(peer, "table.concat(" + state + ".lastAction, ',')"),
+                      std::to_string(order.kind) + "," + std::to_string(Id(order.recipe)) + "," +
+                          std::to_string(knight));
+            EXPECT_EQ(Eval(peer, "#" + state + ".crafts .. ',' .. tostring(" + state + ".crafts[1][4])"),
+                      "1,true");
+            // The knight wears what it wore until the workshop has made the upgrade.
+            const CActorCharacter& unit = *World(peer).GetCharacterById(knight);
+            EXPECT_EQ(unit.GetArmorLevel(), 1);
+            EXPECT_EQ(unit.GetWeaponLevel(), 1);
+        }
+    // Queued now: the host's wheel says so.
+    EXPECT_FALSE(Dungeon(0, 1).GetCrafter()->GetArmorUpgradeMessage(2, hostKnight, text));
+    EXPECT_EQ(text, "message:subwheelunits.description_12");
+    ExpectEqualRecords(1);
+    ExpectEqualRecords(2);
+    ExpectInSync(*m_pMesh);
+    EXPECT_FALSE(m_log.Contains("error exec method"));
+    EXPECT_FALSE(m_log.Contains("Lua coroutine resume error"));
 }
