@@ -30,57 +30,87 @@ Camera::Camera(const Camera& other)
 
 void Camera::DeclareConstants(std::vector<InputElementDesc>& elements)
 {
+    DeclareViewConstants(elements);
+    m_declared = true;
+}
+
+void Camera::DeclareViewConstants(std::vector<InputElementDesc>& elements)
+{
     elements.push_back(InputElementDesc::Make("CAMPOS", 10115, 1));
     elements.push_back(InputElementDesc::Make("VIEW", 20002, 1));
     elements.push_back(InputElementDesc::Make("PROJECTION", 20002, 1));
     elements.push_back(InputElementDesc::Make("CSMINDEX", 114, 1));
-    m_declared = true;
+}
+
+void Camera::DeclareObjectConstants(std::vector<InputElementDesc>& elements)
+{
+    elements.push_back(InputElementDesc::Make("WORLD", 20002, 1));
+    elements.push_back(InputElementDesc::Make("WORLDPOS", 10115, 1));
 }
 
 bool Camera::Apply(Property*, PropertyBufferBlock* block, DrawGeometry*, const RenderDrawItem*)
 {
     if (!block || !block->layout)
         return false;
-    CreateCommandLayout<Camera>(block->layout, &Camera::WritePosition, 0, "CAMPOS", 12, 0);
-    if (!BindViewProjection(block->layout))
-    {
-        CreateCommandLayout<Camera>(block->layout, &Camera::WriteMatrices, 0, "VIEW", 64, 0);
-        CreateCommandLayout<Camera>(block->layout, &Camera::WriteMatrices, 0, "PROJECTION", 64, 1);
-    }
-    CreateCommandLayout<Camera>(block->layout, &Camera::WriteCascade, 0, "CSMINDEX", 4, 0);
+    RegisterCommands(*this, block->layout);
     return false;
 }
 
-bool Camera::BindViewProjection(InputLayout* layout)
+void Camera::WriteConstant(const Camera& camera, uint32_t constant, unsigned char* destination, uint32_t size,
+                           const PropertyApplyContext& context)
 {
-    const BufferCommandArray* before = FindCommands(layout);
-    const uint32_t count = before ? before->GetCount() : 0;
-    CreateCommandLayout<Camera>(layout, &Camera::WriteMatrices, 0, "VIEW|PROJECTION", 128, 2);
-    const BufferCommandArray* after = FindCommands(layout);
-    return after && after->GetCount() > count;
-}
-
-void Camera::WritePosition(unsigned char* destination, uint32_t size, PropertyApplyContext&, uint32_t)
-{
-    const Common::Vector3 position = m_position.ToVector3();
-    const float value[3] = {position.x, position.y, position.z};
-    std::memcpy(destination, value, std::min<uint32_t>(size, sizeof(value)));
-}
-
-void Camera::WriteMatrices(unsigned char* destination, uint32_t size, PropertyApplyContext&, uint32_t which)
-{
-    const Common::Matrix4* first = which == 1 ? &m_projection : &m_view;
-    const uint32_t one = std::min<uint32_t>(size, sizeof(first->m));
-    std::memcpy(destination, first->m, one);
-    if (which == 2 && size > one)
-        std::memcpy(destination + one, m_projection.m,
-                    std::min<uint32_t>(size - one, sizeof(m_projection.m)));
-}
-
-void Camera::WriteCascade(unsigned char* destination, uint32_t size, PropertyApplyContext&, uint32_t)
-{
-    const float index = float(m_cascadeIndex);
-    std::memcpy(destination, &index, std::min<uint32_t>(size, sizeof(index)));
+    const auto copy = [&](const void* source, uint32_t bytes, uint32_t at = 0)
+    {
+        if (size > at)
+            std::memcpy(destination + at, source, std::min(size - at, bytes));
+    };
+    switch (constant)
+    {
+    case CONSTANT_CAMPOS:
+    {
+        const Common::Vector3 position = camera.m_position.ToVector3();
+        const float value[3] = {position.x, position.y, position.z};
+        copy(value, sizeof(value));
+        return;
+    }
+    case CONSTANT_VIEW:
+        copy(camera.m_view.m, 64);
+        return;
+    case CONSTANT_PROJECTION:
+        copy(camera.m_projection.m, 64);
+        return;
+    case CONSTANT_VIEW_PROJECTION:
+        copy(camera.m_view.m, 64);
+        copy(camera.m_projection.m, 64, 64);
+        return;
+    case CONSTANT_VIEWINV:
+        copy(camera.m_inverseView.m, 64);
+        return;
+    case CONSTANT_PROJINV:
+        copy(camera.m_inverseProjection.m, 64);
+        return;
+    case CONSTANT_CSMINDEX:
+    {
+        const float index = float(camera.m_cascadeIndex);
+        copy(&index, sizeof(index));
+        return;
+    }
+    case CONSTANT_WORLD:
+    {
+        const Common::Matrix4 world = World(context.link, context.node, camera.m_position);
+        copy(world.m, 64);
+        return;
+    }
+    case CONSTANT_WORLDPOS:
+    {
+        const Common::Vector3 position = WorldPosition(context.link, context.node, camera.m_position);
+        const float value[3] = {position.x, position.y, position.z};
+        copy(value, sizeof(value));
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 Common::Vector3 Camera::WorldPosition(const LinkState* link, const Node* node,
@@ -178,6 +208,60 @@ void Camera::SetPosition(const Common::FixedVector3& position)
 {
     m_position = position;
     Touch();
+}
+
+void Camera::GetOffscreenPoint(const Common::FixedVector3& reference, const Common::FixedVector3& target,
+                               float& u, float& v) const
+{
+    const Common::Vector3 t = Frustum::Relative(target, m_position);
+    const Common::Vector3 r = Frustum::Relative(reference, m_position);
+    FrustumPlanes planes;
+    Frustum::ComputePlanes(m_frustum, m_view, Common::FixedVector3(), planes);
+    Common::Vector3 nearCorners[4];
+    Common::Vector3 farCorners[4];
+    Frustum::ComputeCorners(planes, nearCorners, farCorners);
+    // Through the near rectangle on the way to the camera: on screen. (Only before the camera:
+    // a target behind it would meet the rectangle past the camera.)
+    if (Frustum::HitNearRectangle(Common::Ray(t, t.Scale(-1.0f)), nearCorners, u, v, 1.0f))
+    {
+        u = v = -1.0f;
+        return;
+    }
+    u = v = 0.0f;
+    Common::Vector3 direction = r.Minus(t);
+    if (direction.Normalize() == 0.0f)
+        return;
+    const Common::Ray toReference(t, direction);
+    // The side faces, each two triangles between its near and far edge; then the caps.
+    const int sides[4][2] = {{Frustum::CORNER_RIGHT_BOTTOM, Frustum::CORNER_RIGHT_TOP},
+                             {Frustum::CORNER_LEFT_TOP, Frustum::CORNER_LEFT_BOTTOM},
+                             {Frustum::CORNER_LEFT_BOTTOM, Frustum::CORNER_RIGHT_BOTTOM},
+                             {Frustum::CORNER_RIGHT_TOP, Frustum::CORNER_LEFT_TOP}};
+    float nearest = -1.0f;
+    const auto test = [&](const Common::Vector3& a, const Common::Vector3& b, const Common::Vector3& c)
+    {
+        float s = 0.0f, bu = 0.0f, bv = 0.0f;
+        if (toReference.IntersectTriangle(a, b, c, s, bu, bv) && (nearest < 0.0f || s < nearest))
+            nearest = s;
+    };
+    for (const auto& side : sides)
+    {
+        test(nearCorners[side[0]], nearCorners[side[1]], farCorners[side[1]]);
+        test(nearCorners[side[0]], farCorners[side[1]], farCorners[side[0]]);
+    }
+    const Common::Vector3* const caps[2] = {nearCorners, farCorners};
+    if (nearest < 0.0f)
+        for (const Common::Vector3* cap : caps)
+        {
+            test(cap[Frustum::CORNER_LEFT_TOP], cap[Frustum::CORNER_RIGHT_BOTTOM],
+                 cap[Frustum::CORNER_LEFT_BOTTOM]);
+            test(cap[Frustum::CORNER_RIGHT_TOP], cap[Frustum::CORNER_LEFT_TOP],
+                 cap[Frustum::CORNER_RIGHT_BOTTOM]);
+        }
+    if (nearest < 0.0f)
+        return;
+    const Common::Vector3 inside = t.Plus(direction.Scale(nearest + 10.0f));
+    Frustum::HitNearRectangle(Common::Ray(inside, inside.Scale(-1.0f)), nearCorners, u, v, 1.0f);
 }
 
 void Camera::GetPickRay(float x, float y, Common::FixedVector3& origin, Common::Vector3& direction) const

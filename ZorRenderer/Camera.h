@@ -34,15 +34,41 @@ public:
     // Everything but the modifier's count and commands.
     Camera(const Camera& other);
 
+    // The constants a camera feeds, as command values.
+    enum EConstant : uint32_t
+    {
+        CONSTANT_CAMPOS = 0,
+        CONSTANT_VIEW,
+        CONSTANT_PROJECTION,
+        CONSTANT_VIEW_PROJECTION,
+        CONSTANT_VIEWINV,
+        CONSTANT_PROJINV,
+        CONSTANT_CSMINDEX,
+        CONSTANT_WORLD,
+        CONSTANT_WORLDPOS,
+    };
+
     bool Accept(PropertyVisitor& visitor) override { return visitor.VisitCamera(*this); }
-    // "CAMPOS" (10115), "VIEW" and "PROJECTION" (20002), "CSMINDEX" (114).
+    // The camera's own list: "CAMPOS" (10115), "VIEW" and "PROJECTION" (20002), "CSMINDEX" (114).
     void DeclareConstants(std::vector<InputElementDesc>& elements) override;
+    static void DeclareViewConstants(std::vector<InputElementDesc>& elements);
+    // The list of the node drawn: "WORLD" (20002) and "WORLDPOS" (10115).
+    static void DeclareObjectConstants(std::vector<InputElementDesc>& elements);
     // Registers the camera's commands on the block's layout; false (the commands write).
     bool Apply(Property* property, PropertyBufferBlock* block, DrawGeometry* drawGeometry,
                const RenderDrawItem* items) override;
     // "VIEW" and "PROJECTION" back to back in the layout: one 128-byte command for both and
     // true. Otherwise no command and false, so that the caller binds them one by one.
-    bool BindViewProjection(InputLayout* layout);
+    bool BindViewProjection(InputLayout* layout) { return BindViewProjection(*this, layout); }
+
+    // The commands of every camera constant the layout holds, for a modifier T whose routine
+    // Write takes the constant as its value.
+    template <typename T> static void RegisterCommands(T& modifier, InputLayout* layout);
+    template <typename T> static bool BindViewProjection(T& modifier, InputLayout* layout);
+    // Writes one constant of the camera, at most size bytes; the world ones are those of the
+    // context's link and node.
+    static void WriteConstant(const Camera& camera, uint32_t constant, unsigned char* destination,
+                              uint32_t size, const PropertyApplyContext& context);
 
     // The camera-relative position of a node drawn: the link's position less the camera's in
     // world units plus the node's position turned by the link's rotation; (0, 0, 0) without
@@ -72,6 +98,10 @@ public:
     // The world ray through normalised screen coordinates (0 to 1, y down) from the camera's
     // position, its direction normalised.
     void GetPickRay(float x, float y, Common::FixedVector3& origin, Common::Vector3& direction) const;
+    // The border point of the screen (0 to 1, y down) at which to mark a target seen from the
+    // reference: (-1, -1) for a target on screen, (0, 0) when no border is crossed.
+    void GetOffscreenPoint(const Common::FixedVector3& reference, const Common::FixedVector3& target,
+                           float& u, float& v) const;
     // A placement given whole (a shadow cascade's): view, projection and its inverse, the
     // cascade index, the target and the eye offset.
     void TakeMatrices(const Common::Matrix4& view, const Common::Matrix4& projection, int32_t cascadeIndex,
@@ -93,11 +123,11 @@ public:
 
 private:
     void RebuildProjection();
-    // Command routines: the position, the view (0), projection (1) or both (2), the cascade.
-    void WritePosition(unsigned char* destination, uint32_t size, PropertyApplyContext& context, uint32_t);
-    void WriteMatrices(unsigned char* destination, uint32_t size, PropertyApplyContext& context,
-                       uint32_t which);
-    void WriteCascade(unsigned char* destination, uint32_t size, PropertyApplyContext& context, uint32_t);
+    // The command routine: the constant of the value.
+    void Write(unsigned char* destination, uint32_t size, PropertyApplyContext& context, uint32_t constant)
+    {
+        WriteConstant(*this, constant, destination, size, context);
+    }
 
     Frustum m_frustum;
     Common::Vector3 m_corners[8];
@@ -116,4 +146,29 @@ private:
     int32_t m_cascadeIndex = 0;
     bool m_declared = false;
 };
+
+template <typename T> bool Camera::BindViewProjection(T& modifier, InputLayout* layout)
+{
+    const BufferCommandArray* before = modifier.FindCommands(layout);
+    const uint32_t count = before ? before->GetCount() : 0;
+    modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "VIEW|PROJECTION", 128,
+                                             CONSTANT_VIEW_PROJECTION);
+    const BufferCommandArray* after = modifier.FindCommands(layout);
+    return after && after->GetCount() > count;
+}
+
+template <typename T> void Camera::RegisterCommands(T& modifier, InputLayout* layout)
+{
+    modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "CAMPOS", 12, CONSTANT_CAMPOS);
+    if (!BindViewProjection(modifier, layout))
+    {
+        modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "VIEW", 64, CONSTANT_VIEW);
+        modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "PROJECTION", 64, CONSTANT_PROJECTION);
+    }
+    modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "VIEWINV", 64, CONSTANT_VIEWINV);
+    modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "PROJINV", 64, CONSTANT_PROJINV);
+    modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "CSMINDEX", 4, CONSTANT_CSMINDEX);
+    modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "WORLD", 64, CONSTANT_WORLD);
+    modifier.template CreateCommandLayout<T>(layout, &T::Write, 0, "WORLDPOS", 12, CONSTANT_WORLDPOS);
+}
 } // namespace ZorRenderer

@@ -10,21 +10,6 @@ namespace ZorRenderer
 {
 namespace
 {
-Common::Plane PlaneOf(const FrustumPlanes& planes, int i)
-{
-    return {planes.Normal(i), planes.Constant(i)};
-}
-
-// Where the side planes a and b meet the near plane.
-Common::Vector3 NearCorner(const FrustumPlanes& planes, int a, int b)
-{
-    Common::Ray line;
-    Common::Vector3 point;
-    if (Common::Plane::Intersect(PlaneOf(planes, a), PlaneOf(planes, b), line))
-        line.IntersectPlane(PlaneOf(planes, 0), point);
-    return point;
-}
-
 // The part of the vector by the inverse of the view rotation (its transpose).
 Common::Vector3 ToWorld(const Common::Matrix4& view, const Common::Vector3& v)
 {
@@ -55,33 +40,13 @@ void CameraPositionVisitor::ProjectToViewport(const Frustum& frustum,
     {
         FrustumPlanes planes;
         Frustum::ComputePlanes(frustum, Common::Matrix4::Identity(), Common::FixedVector3(), planes);
-        m_corners[0] = NearCorner(planes, 2, 4);
-        m_corners[1] = NearCorner(planes, 3, 4);
-        m_corners[2] = NearCorner(planes, 2, 5);
-        m_corners[3] = NearCorner(planes, 3, 5);
+        Common::Vector3 farCorners[4];
+        Frustum::ComputeCorners(planes, m_corners, farCorners);
         m_hasCorners = true;
     }
-    const Common::Vector3 rightBottom = ToWorld(m_view, m_corners[0]);
-    const Common::Vector3 leftBottom = ToWorld(m_view, m_corners[1]);
-    const Common::Vector3 rightTop = ToWorld(m_view, m_corners[2]);
-    const Common::Vector3 leftTop = ToWorld(m_view, m_corners[3]);
-    const Common::Ray ray({}, direction);
-    float t = 0.0f, u = 0.0f, v = 0.0f;
-    if (ray.IntersectTriangle(leftTop, rightBottom, leftBottom, t, u, v))
-    {
-        x = u;
-        y = u + v;
-        return;
-    }
-    const Common::Vector3 pushedLeftTop = leftTop.Plus(leftTop.Minus(rightTop).Scale(0.1f));
-    const Common::Vector3 pushedRightBottom = rightBottom.Plus(rightBottom.Minus(rightTop).Scale(0.1f));
-    if (ray.IntersectTriangle(rightTop, pushedLeftTop, pushedRightBottom, t, u, v))
-    {
-        x = 1.0f - 1.1f * u;
-        y = 1.1f * v;
-        return;
-    }
-    x = 0.0f;
-    y = 0.0f;
+    Common::Vector3 corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = ToWorld(m_view, m_corners[i]);
+    Frustum::HitNearRectangle(Common::Ray({}, direction), corners, x, y);
 }
 } // namespace ZorRenderer

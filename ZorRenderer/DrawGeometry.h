@@ -11,6 +11,8 @@
 namespace ZorRenderer
 {
 class Bucket;
+class Node;
+struct LinkState;
 class Geometry;
 class PropertyVisitor;
 class SerializationManager;
@@ -94,7 +96,9 @@ private:
 };
 
 // A draw item: the 64-bit sort key (bits 44 and up the shader, 12 and up shader and material)
-// and its owner, through which the draw geometry and its property are reached.
+// and its owner, through which the draw geometry and its property are reached. A tree draw
+// also names the link snapshot and node it draws and the technique its step chose (null: the
+// owner's own shader).
 struct RenderDrawItem
 {
     static constexpr int kShaderShift = 44;
@@ -103,5 +107,8 @@ struct RenderDrawItem
     uint64_t key = 0;
     DrawGeometry* owner = nullptr;
     uint32_t value = 0;
+    const LinkState* link = nullptr;
+    const Node* node = nullptr;
+    Shader* technique = nullptr;
 };
 } // namespace ZorRenderer

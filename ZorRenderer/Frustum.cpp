@@ -3,8 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Common/Assert.h"
+#include "Common/Math/Plane.h"
 #include "Common/Math/Scalar.h"
 
 namespace ZorRenderer
@@ -125,40 +129,90 @@ int32_t Frustum::TestBox(const FrustumPlanes& planes, int plane, const Common::V
     return farthest > 0.0f ? BOX_INTERSECTING : BOX_INSIDE;
 }
 
-int32_t Frustum::TestBox(const FrustumPlanes& planes, const Common::Vector3& centre, float halfExtent,
-                         uint32_t incoming, uint32_t& outgoing, uint32_t& remembered)
+namespace
+{
+// The decision over the planes of the mask, the remembered one first, each plane's result
+// asked of test as it comes; the first plane outside ends it.
+template <typename Test>
+int32_t DecidePlanes(Test&& test, uint32_t incoming, uint32_t& outgoing, uint32_t& remembered)
 {
     outgoing = 0;
-    int32_t result = BOX_INSIDE;
+    int32_t result = Frustum::BOX_INSIDE;
     const uint32_t first = remembered;
     if (first < uint32_t(FrustumPlanes::kPlaneCount) && (incoming & (1u << first)))
     {
-        const int32_t test = TestBox(planes, int(first), centre, halfExtent);
-        if (test == BOX_OUTSIDE)
-            return BOX_OUTSIDE;
-        if (test == BOX_INTERSECTING)
+        const int32_t outcome = test(int(first));
+        if (outcome == Frustum::BOX_OUTSIDE)
+            return Frustum::BOX_OUTSIDE;
+        if (outcome == Frustum::BOX_INTERSECTING)
         {
             outgoing |= 1u << first;
-            result = BOX_INTERSECTING;
+            result = Frustum::BOX_INTERSECTING;
         }
     }
     for (int i = 0; i < FrustumPlanes::kPlaneCount; ++i)
     {
         if (uint32_t(i) == first || !(incoming & (1u << i)))
             continue;
-        const int32_t test = TestBox(planes, i, centre, halfExtent);
-        if (test == BOX_OUTSIDE)
+        const int32_t outcome = test(i);
+        if (outcome == Frustum::BOX_OUTSIDE)
         {
             remembered = uint32_t(i);
-            return BOX_OUTSIDE;
+            return Frustum::BOX_OUTSIDE;
         }
-        if (test == BOX_INTERSECTING)
+        if (outcome == Frustum::BOX_INTERSECTING)
         {
             outgoing |= 1u << i;
-            result = BOX_INTERSECTING;
+            result = Frustum::BOX_INTERSECTING;
         }
     }
     return result;
+}
+} // namespace
+
+int32_t Frustum::TestBox(const FrustumPlanes& planes, const Common::Vector3& centre, float halfExtent,
+                         uint32_t incoming, uint32_t& outgoing, uint32_t& remembered)
+{
+    return DecidePlanes([&](int plane) { return TestBox(planes, plane, centre, halfExtent); }, incoming,
+                        outgoing, remembered);
+}
+
+int32_t Frustum::Decide(const int32_t (&results)[FrustumPlanes::kPlaneCount], uint32_t incoming,
+                        uint32_t& outgoing, uint32_t& remembered)
+{
+    return DecidePlanes([&](int plane) { return results[plane]; }, incoming, outgoing, remembered);
+}
+
+void Frustum::TestBoxes4(const FrustumPlanes& planes, int plane, const float (&x)[4], const float (&y)[4],
+                         const float (&z)[4], float halfExtent, int32_t (&results)[4])
+{
+    const FrustumPlanes::Plane& p = planes.planes[plane];
+#if defined(__SSE2__)
+    const float* const axes[3] = {x, y, z};
+    const __m128 half = _mm_set1_ps(halfExtent);
+    __m128 nearest = _mm_set1_ps(p.plane[3]);
+    __m128 farthest = nearest;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float n = p.normal[axis];
+        const __m128 normal = _mm_set1_ps(n);
+        const __m128 centre = _mm_loadu_ps(axes[axis]);
+        const __m128 low = _mm_sub_ps(centre, half);
+        const __m128 high = _mm_add_ps(centre, half);
+        nearest = _mm_add_ps(nearest, _mm_mul_ps(normal, n >= 0.0f ? low : high));
+        farthest = _mm_add_ps(farthest, _mm_mul_ps(normal, n >= 0.0f ? high : low));
+    }
+    const __m128 zero = _mm_setzero_ps();
+    const int outside = _mm_movemask_ps(_mm_cmpgt_ps(nearest, zero));
+    const int straddles = _mm_movemask_ps(_mm_cmpgt_ps(farthest, zero));
+    for (int lane = 0; lane < 4; ++lane)
+        results[lane] = (outside >> lane & 1)     ? BOX_OUTSIDE
+                        : (straddles >> lane & 1) ? BOX_INTERSECTING
+                                                  : BOX_INSIDE;
+#else
+    for (int lane = 0; lane < 4; ++lane)
+        results[lane] = TestBox(planes, plane, {x[lane], y[lane], z[lane]}, halfExtent);
+#endif
 }
 
 bool Frustum::IntersectsSphere(const FrustumPlanes& planes, const Common::FixedVector3& reference,
@@ -172,6 +226,52 @@ bool Frustum::IntersectsSphere(const FrustumPlanes& planes, const Common::FixedV
         if (planes.Normal(i).Dot(centre) + planes.Constant(i) > radius)
             return false;
     return true;
+}
+
+void Frustum::ComputeCorners(const FrustumPlanes& planes, Common::Vector3 (&nearCorners)[4],
+                             Common::Vector3 (&farCorners)[4])
+{
+    const auto plane = [&](int i) { return Common::Plane{planes.Normal(i), planes.Constant(i)}; };
+    // Right-bottom, left-bottom, right-top, left-top.
+    const int sides[4][2] = {{2, 4}, {3, 4}, {2, 5}, {3, 5}};
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        Common::Ray line;
+        nearCorners[corner] = {};
+        farCorners[corner] = {};
+        if (!Common::Plane::Intersect(plane(sides[corner][0]), plane(sides[corner][1]), line))
+            continue;
+        line.IntersectPlane(plane(0), nearCorners[corner]);
+        line.IntersectPlane(plane(1), farCorners[corner]);
+    }
+}
+
+bool Frustum::HitNearRectangle(const Common::Ray& ray, const Common::Vector3 (&corners)[4], float& x,
+                               float& y, float reach)
+{
+    const Common::Vector3& rightTop = corners[CORNER_RIGHT_TOP];
+    float t = 0.0f, u = 0.0f, v = 0.0f;
+    if (ray.IntersectTriangle(corners[CORNER_LEFT_TOP], corners[CORNER_RIGHT_BOTTOM],
+                              corners[CORNER_LEFT_BOTTOM], t, u, v) &&
+        t <= reach)
+    {
+        x = u;
+        y = u + v;
+        return true;
+    }
+    const Common::Vector3 pushedLeftTop =
+        corners[CORNER_LEFT_TOP].Plus(corners[CORNER_LEFT_TOP].Minus(rightTop).Scale(0.1f));
+    const Common::Vector3 pushedRightBottom =
+        corners[CORNER_RIGHT_BOTTOM].Plus(corners[CORNER_RIGHT_BOTTOM].Minus(rightTop).Scale(0.1f));
+    if (ray.IntersectTriangle(rightTop, pushedLeftTop, pushedRightBottom, t, u, v) && t <= reach)
+    {
+        x = 1.0f - 1.1f * u;
+        y = 1.1f * v;
+        return true;
+    }
+    x = 0.0f;
+    y = 0.0f;
+    return false;
 }
 
 Common::Vector3 Frustum::Relative(const Common::FixedVector3& position, const Common::FixedVector3& reference)

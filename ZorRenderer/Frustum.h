@@ -4,11 +4,13 @@
 // culling runs against them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Matrix4.h"
 #include "Common/Math/Quaternion.h"
+#include "Common/Math/Ray.h"
 #include "Common/Math/Vector3.h"
 
 namespace ZorRenderer
@@ -65,6 +67,13 @@ public:
     // One plane against a cube of the centre and half-extent: outside, intersecting, inside.
     static int32_t TestBox(const FrustumPlanes& planes, int plane, const Common::Vector3& centre,
                            float halfExtent);
+    // Four cubes of one half-extent against one plane at once (SSE where there is SSE2), each
+    // lane computed as TestBox computes it, so the results are the same bit for bit.
+    static void TestBoxes4(const FrustumPlanes& planes, int plane, const float (&x)[4], const float (&y)[4],
+                           const float (&z)[4], float halfExtent, int32_t (&results)[4]);
+    // The frustum decision of TestBox below from a result of every plane of the mask at hand.
+    static int32_t Decide(const int32_t (&results)[FrustumPlanes::kPlaneCount], uint32_t incoming,
+                          uint32_t& outgoing, uint32_t& remembered);
     // The cube against the planes of the incoming mask, the remembered plane first: outside
     // (the rejecting plane remembered), else intersecting with the planes it straddles in the
     // outgoing mask, or inside.
@@ -76,6 +85,23 @@ public:
                                  const Common::FixedVector3& linkPosition,
                                  const Common::Quaternion& linkRotation, const Common::Vector3& localCentre,
                                  float radius);
+    // Corner order of the near and far rectangles.
+    enum ECorner : int
+    {
+        CORNER_RIGHT_BOTTOM = 0,
+        CORNER_LEFT_BOTTOM = 1,
+        CORNER_RIGHT_TOP = 2,
+        CORNER_LEFT_TOP = 3,
+    };
+    // Where the lines of the side planes (2 or 3 with 4 or 5) cross the near and the far plane.
+    static void ComputeCorners(const FrustumPlanes& planes, Common::Vector3 (&nearCorners)[4],
+                               Common::Vector3 (&farCorners)[4]);
+    // The ray against the near rectangle as two triangles: (left-top, right-bottom,
+    // left-bottom) gives (u, u + v); then (right-top, left-top and right-bottom pushed 10 %
+    // away from right-top) gives (1 - 1.1 u, 1.1 v). False, (0, 0), when it misses both or
+    // meets them only past reach (in lengths of the ray's direction).
+    static bool HitNearRectangle(const Common::Ray& ray, const Common::Vector3 (&corners)[4], float& x,
+                                 float& y, float reach = HUGE_VALF);
     // The position less the reference, in world units.
     static Common::Vector3 Relative(const Common::FixedVector3& position,
                                     const Common::FixedVector3& reference);

@@ -21,11 +21,13 @@ namespace ZorRenderer
 {
 class BufferReference;
 class DrawGeometry;
+class Node;
 class Property;
 class PropertyModifier;
 class PropertyVisitor;
 class SerializationManager;
 class Texture;
+struct LinkState;
 struct RenderDrawItem;
 
 // One buffer of a property mapped for writing: its reference, layout and bytes.
@@ -52,6 +54,9 @@ struct PropertyApplyContext
     // The draw geometry being drawn and the draw items handed to the modifiers.
     DrawGeometry* drawGeometry = nullptr;
     const RenderDrawItem* drawItems = nullptr;
+    // The link snapshot and node of the first item drawn; null outside a tree draw.
+    const LinkState* link = nullptr;
+    const Node* node = nullptr;
     PropertyModifier* camera = nullptr;
     uint32_t itemCount = 0;
     int32_t frame = 0;

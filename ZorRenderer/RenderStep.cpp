@@ -171,7 +171,12 @@ void RenderStep::Draw(Renderer& renderer, Property* property, uint32_t value)
     std::vector<RenderDrawItem> draws;
     draws.reserve(m_items.size());
     for (const DrawItem& item : m_items)
-        draws.push_back({item.key, item.node->drawGeometry, value});
+    {
+        // Under a step shader an item whose technique is not ready is left out.
+        if (m_pStepShader && !item.shader->IsCompiled())
+            continue;
+        draws.push_back({item.key, item.node->drawGeometry, value, item.link, item.node, item.shader});
+    }
     renderer.DrawTree(draws.data(), uint32_t(draws.size()), property, m_pStepShader);
 }
 

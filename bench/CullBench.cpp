@@ -1,7 +1,8 @@
 // Culling a scene of N links (one node each, spread through an octree around a camera that
 // sees a part of them): the hierarchical cell cull with each link's sphere test, beside the
 // sphere test of every link with no cell culled. Then a render step's Collect of 10,000 items
-// (filters, render keys and its quicksort) beside std::sort of the same keys.
+// (filters, render keys and its quicksort) beside std::sort of the same keys. And the cell cull
+// alone, its children tested four at a time beside one at a time.
 
 // links: ZorRenderer
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include "BenchNullShader.h"
 #include "ZorRenderer/Camera.h"
+#include "ZorRenderer/Culler.h"
 #include "ZorRenderer/CullingList.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Frustum.h"
@@ -84,6 +86,27 @@ void BM_CullCellsAndSpheres(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_CullCellsAndSpheres)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The cells alone, by the path of the argument (0 one at a time, 1 four at a time).
+void BM_CullCells(benchmark::State& state)
+{
+    Scene scene(50000);
+    const auto path = state.range(0) == 0 ? Culler::PATH_SCALAR : Culler::PATH_WIDE;
+    FrustumPlanes planes;
+    Frustum::ComputePlanes(scene.camera.GetFrustum(), scene.camera.GetView(), scene.camera.GetPosition(),
+                           planes);
+    Culler::Cells cells;
+    for (auto _ : state)
+    {
+        cells.clear();
+        scene.octree.Lock();
+        Culler::Collect(scene.octree, planes, cells, true, path);
+        scene.octree.Unlock();
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.counters["cells"] = double(cells.size());
+}
+BENCHMARK(BM_CullCells)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SphereTestEveryLink(benchmark::State& state)
 {

@@ -1,9 +1,9 @@
 // Fuzz target of the saved pieces of a player dungeon and the world: the build order's base
-// body, the economy, the crafter, the spells, the scenario state, the repair and
-// transport orders, the achievement rows, the drop table, a unit's combat record, and a room, a
-// prop, a squad pet and a projectile of the sample world. The first byte picks the
-// piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their bounds and
-// the piece writes itself again.
+// body, the economy, the crafter, the spells, the scenario state, the repair and transport
+// orders of the sample world, the achievement rows, the drop table, a unit's combat record, and
+// a room (with its prop moves), a prop, a squad pet and a projectile of the sample world. The first byte
+// picks the piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their
+// bounds and the piece writes itself again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +31,7 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/QuietSessionHost.h"
 #include "Src/Actors/Session/RandomDrop.h"
+#include "Src/Actors/Squad/PropMove.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
@@ -228,10 +229,23 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     scenario.AddQuestObjective(side, "OBJ_SIDE", "", "");
     scenario.SetObjectiveCounter(side, 1, "1/3");
     seeds.Add("scenario-quests", std::string(1, char(PieceScenario)) + Written(scenario));
-    Gnar::CRepairRequest repair;
+    Gnar::CRepairRequest repair(nullptr, 1, 6);
+    repair.SetId(4);
+    repair.SetWorker(9);
     seeds.Add("repair", std::string(1, char(PieceRepair)) + Written(repair));
-    Gnar::CTransportRequest transport(4, 1, 30);
-    seeds.Add("transport", std::string(1, char(PieceTransport)) + Written(transport));
+    {
+        // An item lying in the west dungeon of the sample world, and one carried to a drop-off.
+        Gnar::CTransportRequest lying(SRoomPiece::Sample().world.get());
+        lying.Create(SRoomPiece::kDungeon, 40, -90);
+        lying.SetId(4);
+        seeds.Add("transport", std::string(1, char(PieceTransport)) + Written(lying));
+        Gnar::CTransportRequest carried(SRoomPiece::Sample().world.get());
+        carried.Create(SRoomPiece::kDungeon, 90, 180);
+        carried.SetDropOffCell(43, SRoomPiece::kDungeon);
+        carried.SetState(Gnar::TransportPickedUp);
+        carried.SetWorker(12);
+        seeds.Add("transport-carried", std::string(1, char(PieceTransport)) + Written(carried));
+    }
     SAchievementsPiece achievements;
     seeds.Add("achievements", std::string(1, char(PieceAchievements)) + Written(achievements));
     SDropTablePiece drops;
@@ -266,6 +280,14 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     out->SetWorkerWanted(true);
     out->SetInteractionEnabled(false);
     seeds.Add("room-training", std::string(1, char(PieceRoom)) + Written(training));
+    // A stockroom moving two of its crates, one of them twice.
+    SRoomPiece stock;
+    Gnar::CActorRoom* moving = stock.Build("stockroom.room", 6, 10);
+    moving->MoveGameplayProp(0, 1, 40, 20.0f, 50.0f);
+    moving->MoveGameplayProp(0, 1, 41, 0.0f, 30.0f);
+    moving->MoveGameplayProp(1, 0, 43, 10.0f, 80.0f);
+    moving->Step(50.0f);
+    seeds.Add("room-stock-moves", std::string(1, char(PieceRoom)) + Written(stock));
     // A crate hit into its second state, closed, moving and playing a loop sound.
     SPropPiece crate;
     crate.m_pProp = crate.m_world.GetDungeon(SRoomPiece::kDungeon)->CreateProp("Crate", 40, 90);
@@ -355,9 +377,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case PieceRepair:
     {
+        // Read for the sample world: an order of a dungeon that is no player dungeon is refused.
+        Gnar::CActorSession& world = *SRoomPiece::Sample().world;
         Gnar::CRepairRequest repair;
-        Read(repair, data, size);
-        if (repair.GetRoom() != nullptr)
+        const bool read = Read(repair, data, size, &world);
+        if (read && (repair.GetDungeon() < 1 || repair.GetDungeon() > world.GetPlayerCount()))
             std::abort();
         break;
     }
@@ -381,8 +405,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case PieceTransport:
     {
+        // Read for the sample world: a read order lies on a cell of a player dungeon's grid, at
+        // a quarter turn, in a state it has, with its bag made again; it then steps on.
+        Gnar::CActorSession& world = *SRoomPiece::Sample().world;
         Gnar::CTransportRequest transport;
-        Read(transport, data, size);
+        if (!Read(transport, data, size, &world))
+            break;
+        const Gnar::CActorDungeon* dungeon = world.GetDungeon(transport.GetDungeon());
+        const Gnar::CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+        if (transport.GetDungeon() < 1 || transport.GetDungeon() > world.GetPlayerCount() || !grid ||
+            transport.GetCell() < 0 || transport.GetCell() >= grid->GetCellCount() ||
+            transport.GetAngle() % 90 != 0 || transport.GetAngle() < 0 || transport.GetAngle() >= 360 ||
+            transport.GetState() < Gnar::TransportNone || transport.GetState() > Gnar::TransportExpired ||
+            transport.GetBag() == nullptr)
+            std::abort();
+        transport.SetSession(&world);
+        transport.Step(50.0f);
         transport.IsFinished();
         break;
     }
@@ -405,8 +443,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A refused record keeps no room; one that was read belongs to the sample west dungeon.
         if (!read && room.m_pRoom)
             std::abort();
-        if (read && room.m_pRoom && room.m_pRoom->GetDungeon() != SRoomPiece::kDungeon)
+        if (!read || !room.m_pRoom)
+            break;
+        if (room.m_pRoom->GetDungeon() != SRoomPiece::kDungeon)
             std::abort();
+        // Every read move is back on a gameplay prop of the room, and the moves run on.
+        for (const auto* move : room.m_pRoom->GetPropMoves())
+            if (!move ||
+                move->GetObject() != room.m_pRoom->GetGameplayProp(move->GetGroup(), move->GetItem()))
+                std::abort();
+        room.m_pRoom->Step(50.0f);
+        room.m_pRoom->Update(16.0f);
         break;
     }
     case PieceProp:

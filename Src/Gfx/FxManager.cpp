@@ -107,6 +107,27 @@ CFx* CFxManager::Append(std::unique_ptr<CFx> fx)
     return m_fx.back().get();
 }
 
+bool CFxManager::AttachFx(CFx* fx, CObject* object, const char* bone)
+{
+    if (!fx || !fx->m_pObject || !object)
+        return false;
+    CObject& own = *fx->m_pObject;
+    if (own.GetParent() && own.GetParent() != object)
+    {
+        Common::ShowAssert("fx already have a different parent");
+        return false;
+    }
+    own.SetAttachable(true);
+    own.AttachToBone(object, bone);
+    return true;
+}
+
+void CFxManager::DetachFx(CFx* fx, CObject* object)
+{
+    if (fx && fx->m_pObject && fx->m_pObject->GetParent() && fx->m_pObject->GetParent() == object)
+        CObject::DetachFrom(fx->m_pObject.get(), object, true);
+}
+
 CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CFxDesc& desc)
 {
     if (!fileName || !*fileName || !manager)

@@ -38,6 +38,13 @@ public:
     void Clear();
     int GetFxCount() const { return int(m_fx.size()); }
 
+    // Hangs the effect's object on the object's bone (up to 31 characters); an effect hanging
+    // on another object shows "fx already have a different parent" and stays (false).
+    bool AttachFx(CFx* fx, CObject* object, const char* bone);
+    // Takes the effect off the object it hangs on (nothing when it hangs elsewhere); it keeps
+    // its place.
+    void DetachFx(CFx* fx, CObject* object);
+
     // Appends a new playing effect with the next id (the list owns it).
     CFx* Append(std::unique_ptr<CFx> fx);
 

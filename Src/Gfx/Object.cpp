@@ -2,6 +2,9 @@
 #include "Src/Gfx/Object.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "Common/Assert.h"
 
 #include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/MotionActor.h"
@@ -54,6 +57,10 @@ CObject::CObject(const CObjectDesc& desc) : m_desc(desc), m_iOctree(desc.m_iOctr
 CObject::~CObject()
 {
     LeaveLoadingList(this);
+    if (m_pParent)
+        std::erase(m_pParent->m_children, this);
+    for (CObject* child : m_children)
+        child->m_pParent = nullptr;
     ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet();
     const int32_t slot = set && m_pMotionActor ? set->FindMotionActor(m_pMotionActor.get()) : -1;
     if (slot < 0)
@@ -176,6 +183,65 @@ uint32_t CObject::GetRenderStepBits(const char* pattern) const
         if (change.m_pattern == key)
             bits = (bits | change.m_uSet) & ~change.m_uClear;
     return bits;
+}
+
+void CObject::AttachToBone(CObject* parent, const char* bone)
+{
+    if (!IsAttachable())
+    {
+        Common::ShowAssert("Trying to attach a non-attachable object");
+        return;
+    }
+    if (m_pParent)
+        std::erase(m_pParent->m_children, this);
+    else
+    {
+        m_ownPosition = m_link.GetPosition();
+        m_ownRotation = m_link.GetRotation();
+    }
+    m_pParent = parent;
+    std::snprintf(m_szBone, sizeof(m_szBone), "%s", bone ? bone : "");
+    if (!parent)
+        return;
+    parent->m_children.push_back(this);
+    m_link.SetPosition(parent->GetLink().GetPosition());
+    m_link.SetRotation(parent->GetLink().GetRotation());
+}
+
+void CObject::DetachFrom(CObject* object, CObject* parent, bool keepPlacement)
+{
+    if (!object)
+        return;
+    if (!object->IsAttachable())
+    {
+        Common::ShowAssert("Trying to attach a non-attachable object");
+        return;
+    }
+    if (!object->m_pParent)
+        return;
+    if (parent && parent != object->m_pParent)
+        return;
+    std::erase(object->m_pParent->m_children, object);
+    object->m_pParent = nullptr;
+    object->m_szBone[0] = '\0';
+    object->ChangeNodeRenderStepBits(0, kOutlineStepBit | kPainterStepBit);
+    if (keepPlacement)
+        return;
+    object->m_link.SetPosition(object->m_ownPosition);
+    object->m_link.SetRotation(object->m_ownRotation);
+}
+
+void CObject::SetDiffuseTexture(const char* name)
+{
+    m_diffuseTexture = name ? name : "";
+}
+
+void CObject::SetNodesVisible(bool visible)
+{
+    m_bNodesVisible = visible;
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    if (thread && thread->IsRunning())
+        thread->SetAllNodesVisibility(&m_link, visible);
 }
 
 void UpdateLoadingObjects()

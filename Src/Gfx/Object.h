@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
 #include "Common/Math/Vector4.h"
 #include "Src/Gfx/ObjectDesc.h"
@@ -100,6 +101,35 @@ public:
     // No bounds without a model: always a miss.
     bool IntersectRay() const { return false; }
 
+    // Attachment: an attachable object hangs on a bone of a parent object. Bones are not
+    // followed in this build: an attached object stands at its parent's place.
+    static constexpr uint32_t kOutlineStepBit = 256;
+    static constexpr uint32_t kPainterStepBit = 0x400000;
+    bool IsAttachable() const { return m_desc.m_bAttachable; }
+    void SetAttachable(bool attachable) { m_desc.m_bAttachable = attachable; }
+    CObject* GetParent() const { return m_pParent; }
+    // The bone it hangs on, "" for none.
+    const char* GetBone() const { return m_szBone; }
+    // Parents the object under the bone of the parent (up to 31 characters, none for null); a
+    // non-attachable object shows "Trying to attach a non-attachable object" and stays.
+    void AttachToBone(CObject* parent, const char* bone);
+    // Takes the object off its parent: parent and bone cleared, the outline and painter bits off;
+    // with keep placement it stays where it stood on the bone, else it goes back to its own
+    // placement. A non-attachable object shows the attach message and stays.
+    static void DetachFrom(CObject* object, CObject* parent, bool keepPlacement);
+    // The texture of the "DIFFUSE" slot ("" until one is set).
+    void SetDiffuseTexture(const char* name);
+    const std::string& GetDiffuseTexture() const { return m_diffuseTexture; }
+    // Shows or hides every node of the object (queued on the render thread when it runs).
+    void SetNodesVisible(bool visible);
+    bool AreNodesVisible() const { return m_bNodesVisible; }
+    // The render-step bits of every node of the object.
+    void ChangeNodeRenderStepBits(uint32_t set, uint32_t clear)
+    {
+        m_uNodeStepBits = (m_uNodeStepBits | set) & ~clear;
+    }
+    uint32_t GetNodeRenderStepBits() const { return m_uNodeStepBits; }
+
 private:
     explicit CObject(const CObjectDesc& desc);
     void SetMaterialParameter(const char* name, const Common::Vector4& value, int count);
@@ -121,6 +151,15 @@ private:
     bool m_bArmyPainter = false;
     bool m_bUnifiedShaderAttach = false;
     bool m_bOwnMaterial = false;
+    CObject* m_pParent = nullptr;     // not owned
+    std::vector<CObject*> m_children; // attached to this one, not owned
+    char m_szBone[CObjectDesc::kBoneNameSize] = {};
+    // The placement of its own, kept while it hangs on a parent.
+    Common::FixedVector3 m_ownPosition;
+    Common::Quaternion m_ownRotation;
+    std::string m_diffuseTexture;
+    bool m_bNodesVisible = true;
+    uint32_t m_uNodeStepBits = 0;
 };
 
 // Updates every render object that is still loading, reading the next one before each update.

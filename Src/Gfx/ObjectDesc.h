@@ -1,13 +1,16 @@
 // CObjectDesc: what a render object is made from: its model and first animation file, where
-// it stands, its octree and the options of its tileset entry.
+// it stands, its octree, the options of its tileset entry and how it attaches to a parent.
 #pragma once
 
 #include <cstdint>
 
 #include "Common/Math/FixedVector3.h"
+#include "Common/Math/Vector3.h"
 
 namespace Gnar::Gfx
 {
+class CObject;
+
 struct CObjectDesc
 {
     static constexpr int kNameSize = 64;
@@ -27,5 +30,14 @@ struct CObjectDesc
     bool m_bAttachPoints = false;
     bool m_bAttachEffects = false;
     bool m_bAttachOption = false;
+    // An object that hangs on another's bone (a weapon, a held prop) is attachable; the parent it
+    // is made on, the bones it takes (up to 31 characters each) and the paint colour it wears.
+    static constexpr int kBoneNameSize = 32;
+    bool m_bAttachable = false;
+    uint32_t m_uMotionFlags = 0;
+    CObject* m_pParent = nullptr;
+    char m_szBones[2][kBoneNameSize] = {};
+    char m_szExtraBone[kBoneNameSize] = {};
+    Common::Vector3 m_paintColour;
 };
 } // namespace Gnar::Gfx

@@ -48,6 +48,7 @@ void ReliableChannel::Reset()
     m_lastKeepAlive = 0;
     m_duplicateSeen = false;
     m_ackOwed = false;
+    m_passStopped = true;
     ResetReassembly();
 }
 
@@ -422,6 +423,7 @@ void ReliableChannel::SendQueue()
     const uint32_t timeout = m_congestion.GetResendTimeout();
     uint64_t ackTimeSum = 0;
     uint32_t ackCount = 0;
+    m_passStopped = false;
     for (auto it = m_queue.begin(); it != m_queue.end();)
     {
         OutgoingPacket& packet = *it;
@@ -435,10 +437,7 @@ void ReliableChannel::SendQueue()
         const PacketHeader& header = packet.m_header;
         const bool reliable = header.Has(FlagReliable);
         const bool sent = packet.m_sendCount > 0;
-        bool due = now - packet.m_lastSend > timeout;
-        if (reliable && header.m_type != PacketConnectRequest && sent && m_peerAckSeen &&
-            header.m_sequence <= m_peerAck)
-            due = false;
+        const bool due = IsDue(packet, now, timeout);
         const bool room = m_congestion.HasRoom() || header.m_type != PacketData;
         bool transmit = true;
         if (reliable)
@@ -448,6 +447,7 @@ void ReliableChannel::SendQueue()
                 if (due && !room && sent)
                 {
                     m_congestion.OnLoss();
+                    m_passStopped = true;
                     break;
                 }
                 transmit = false;
@@ -466,11 +466,15 @@ void ReliableChannel::SendQueue()
                 m_queue.erase(it);
                 m_ackOwed = true;
             }
+            m_passStopped = true;
             break;
         }
         // A sent disconnect ends the connection: nothing more goes to this peer.
         if (m_node.m_state == RemoteNodeImpl::StateIdle)
+        {
+            m_passStopped = true;
             break;
+        }
         const bool complete = reliable ? IsComplete(packet) : true;
         if (!complete)
         {
@@ -488,5 +492,50 @@ void ReliableChannel::SendQueue()
     }
     if (ackCount > 0)
         m_node.m_statistics.m_meanAckTime = static_cast<uint32_t>(ackTimeSum / ackCount);
+}
+
+bool ReliableChannel::IsDue(const OutgoingPacket& packet, uint32_t now, uint32_t timeout) const
+{
+    const PacketHeader& header = packet.m_header;
+    if (header.Has(FlagReliable) && header.m_type != PacketConnectRequest && packet.m_sendCount > 0 &&
+        m_peerAckSeen && header.m_sequence <= m_peerAck)
+        return false;
+    return now - packet.m_lastSend > timeout;
+}
+
+void ReliableChannel::SendNewData()
+{
+    if (m_passStopped)
+        return;
+    const uint32_t now = m_transport.GetNow();
+    const uint32_t timeout = m_congestion.GetResendTimeout();
+    for (auto it = m_queue.begin(); it != m_queue.end();)
+    {
+        OutgoingPacket& packet = *it;
+        if (!packet.m_pDatagram || packet.m_pDatagram->GetLength() < PacketHeader::kSize)
+            return; // the next full pass reports it
+        const PacketHeader& header = packet.m_header;
+        const bool reliable = header.Has(FlagReliable);
+        if (packet.m_sendCount > 0)
+        {
+            // Packets sent before are left to the full pass; one to resend goes before any new one.
+            if (!IsComplete(packet) && IsDue(packet, now, timeout))
+                return;
+            ++it;
+            continue;
+        }
+        if (packet.m_refused || header.m_type != PacketData || (reliable && !m_congestion.HasRoom()))
+            return;
+        if (!Transmit(packet))
+            return;
+        if (reliable)
+        {
+            ++it;
+            continue;
+        }
+        Complete(packet);
+        Release(packet.m_pDatagram);
+        it = m_queue.erase(it);
+    }
 }
 } // namespace ZorNet

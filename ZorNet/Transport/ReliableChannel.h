@@ -42,6 +42,11 @@ public:
     void ProcessReceived();
     void SendAcknowledgements();
     void SendQueue();
+    // After the commands of an update: sends the data packets they queued at the end, when
+    // this update's full pass went through the whole queue and nothing waits to be resent
+    // before them. Never resends, registers no loss and sends nothing but new data, so the
+    // packets leave in the order the next full pass would send them, only sooner.
+    void SendNewData();
 
     // Empties both lists and clears counters, flags, times and the reassembly.
     void Reset();
@@ -68,6 +73,8 @@ private:
     void PrepareTransmission(OutgoingPacket& packet);
     void OnRefused(OutgoingPacket& packet);
     bool IsComplete(const OutgoingPacket& packet) const;
+    // A packet sent before whose resend time-out has passed (and that the peer has not acked).
+    bool IsDue(const OutgoingPacket& packet, uint32_t now, uint32_t timeout) const;
     void Complete(OutgoingPacket& packet);
     void ResetReassembly();
     void Release(Datagram* datagram);
@@ -85,6 +92,8 @@ private:
     bool m_duplicateSeen = false;
     // A standalone acknowledgement was refused by the socket: the next update builds a new one.
     bool m_ackOwed = false;
+    // This update's full pass ended before the end of the queue (or has not run yet).
+    bool m_passStopped = true;
     CongestionControl m_congestion;
     uint32_t m_lastFragment = kNoFragment;
     // The fragments of the message being received are skipped until its last one.

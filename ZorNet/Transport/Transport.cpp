@@ -661,6 +661,8 @@ void Transport::RunCommands()
         std::lock_guard<std::mutex> guard(m_commandLock);
         commands.swap(m_commands);
     }
+    // The channels that sends of this update queued data on, in the order of their first send.
+    std::vector<ReliableChannel*> sentOn;
     for (UserCommand* command : commands)
     {
         bool held = false;
@@ -682,7 +684,9 @@ void Transport::RunCommands()
                 held = true;
                 break;
             }
-            RunSend(*command);
+            if (ReliableChannel* channel = RunSend(*command);
+                channel && std::find(sentOn.begin(), sentOn.end(), channel) == sentOn.end())
+                sentOn.push_back(channel);
             break;
         case UserCommand::KindSendOutOfBand:
             RunSendOutOfBand(command->m_endpoint, command->m_payload);
@@ -695,6 +699,9 @@ void Transport::RunCommands()
         command->Reset();
         UserCommand::Pool::Get().Release(command);
     }
+    // What the sends queued goes out now instead of at the next update.
+    for (ReliableChannel* channel : sentOn)
+        channel->SendNewData();
 }
 
 void Transport::RunDisconnect(RemoteNodeImpl& node)
@@ -714,15 +721,15 @@ void Transport::RunDisconnect(RemoteNodeImpl& node)
     node.DropPendingSends();
 }
 
-void Transport::RunSend(UserCommand& command)
+ReliableChannel* Transport::RunSend(UserCommand& command)
 {
     RemoteNodeImpl* node = FindNode(command.m_endpoint);
     if (!node)
     {
         RunSendOutOfBand(command.m_endpoint, command.m_payload);
-        return;
+        return nullptr;
     }
-    QueueSend(*node, command);
+    return QueueSend(*node, command);
 }
 
 void Transport::SendHeldSends(RemoteNodeImpl& node)
@@ -737,24 +744,24 @@ void Transport::SendHeldSends(RemoteNodeImpl& node)
     }
 }
 
-void Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command)
+ReliableChannel* Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command)
 {
     const uint32_t size = command.m_payload.GetSize();
     if (command.m_channel >= RemoteNodeImpl::kChannelCount)
     {
         LogError(LogCategory::Transport, "Send on unknown channel %u dropped",
                  static_cast<uint32_t>(command.m_channel));
-        return;
+        return nullptr;
     }
     if (size > ReliableChannel::kMaxMessageSize)
     {
         LogError(LogCategory::Transport, "Send of %u bytes above the largest message dropped", size);
-        return;
+        return nullptr;
     }
     if (node.m_mtu <= PacketHeader::kSize)
     {
         LogError(LogCategory::Transport, "Send without an agreed packet size dropped");
-        return;
+        return nullptr;
     }
     const uint32_t share = node.m_mtu - PacketHeader::kSize;
     const uint32_t last = size / share;
@@ -794,6 +801,7 @@ void Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command)
         packet.m_pTracker = tracker;
         channel.Queue(packet, false);
     }
+    return &channel;
 }
 
 void Transport::RunSendOutOfBand(const Endpoint& endpoint, const Buffer& payload)

@@ -24,6 +24,7 @@ class ConnectionInitiationData;
 class Datagram;
 class DatagramFilter;
 class RemoteNodeImpl;
+class ReliableChannel;
 class SendFilter;
 class TransportOwner;
 class UdpSocket;
@@ -113,8 +114,9 @@ private:
     void RunCommands();
     void RunConnect(const Endpoint& endpoint);
     void RunDisconnect(RemoteNodeImpl& node);
-    void RunSend(UserCommand& command);
-    void QueueSend(RemoteNodeImpl& node, UserCommand& command);
+    // Both give the channel the data was queued on, or null.
+    ReliableChannel* RunSend(UserCommand& command);
+    ReliableChannel* QueueSend(RemoteNodeImpl& node, UserCommand& command);
     void RunSendOutOfBand(const Endpoint& endpoint, const Buffer& payload);
     void SendHeldSends(RemoteNodeImpl& node);
     void CheckTimeouts(RemoteNodeImpl& node);

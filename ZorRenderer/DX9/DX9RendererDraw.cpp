@@ -58,8 +58,11 @@ private:
     size_t m_count = 0;
 };
 
+// The technique the item's step chose, else its own shader.
 Shader* ShaderOf(const RenderDrawItem& item)
 {
+    if (item.technique)
+        return item.technique;
     return item.owner ? item.owner->m_property.GetShader() : nullptr;
 }
 
@@ -457,6 +460,8 @@ bool Renderer::FillInstanceBuffer(Shader* shader, const RenderDrawItem* first, c
         context.blocks[2] = &block;
         context.drawGeometry = item->owner;
         context.drawItems = item;
+        context.link = item->link;
+        context.node = item->node;
         context.camera = m_pCamera;
         context.itemCount = 1;
         context.frame = m_frameCount;

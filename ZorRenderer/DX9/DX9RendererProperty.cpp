@@ -116,6 +116,8 @@ uint32_t Renderer::ApplyProperty(Property* property, DrawGeometry* owner, const 
     context.property = property;
     context.drawGeometry = owner;
     context.drawItems = items;
+    context.link = items ? items->link : nullptr;
+    context.node = items ? items->node : nullptr;
     context.camera = m_pCamera;
     context.itemCount = count;
     context.frame = m_frameCount;

@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "ZorRenderer/BufferCommandArray.h"
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/CameraPositionVisitor.h"
 #include "ZorRenderer/InputLayout.h"
 #include "ZorRenderer/LinkState.h"
 #include "ZorRenderer/Node.h"
+#include "ZorRenderer/SharedCameraMod.h"
 
 using namespace ZorRenderer;
 
@@ -287,4 +290,133 @@ TEST(CameraTest, TheWorldOfANodeIsCameraRelativeWithItsTranslationInTheLastRow)
     ExpectNear(position, {2.0f, 4.0f, 4.0f}, 1e-4f);
     EXPECT_EQ(Camera::World(nullptr, &node, {}), Common::Matrix4::Identity());
     EXPECT_EQ(Camera::WorldPosition(&link, nullptr, {}), Common::Vector3());
+}
+
+TEST(CameraTest, OffscreenTargetsAreMarkedWhereTheWayToTheReferenceCrossesTheBorder)
+{
+    // Looking along +y with +z up: the camera's right is +x.
+    Camera camera;
+    camera.SetPosition(At(100.0f, 200.0f, 50.0f));
+    camera.SetPerspective(1.5f, 60.0f, 10.0f, 5000.0f);
+    camera.SetOrientation({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, true);
+    const Common::FixedVector3 reference = At(100.0f, 1200.0f, 50.0f);
+    struct Case
+    {
+        const char* what;
+        Common::Vector3 offset; // from the camera
+        float u;
+        float v;
+        float tolerance;
+    };
+    // A marker 10 units inside the border at 1000 ahead is within 0.01 of the screen's edge.
+    const Case cases[] = {
+        {"in view", {50.0f, 800.0f, -20.0f}, -1.0f, -1.0f, 0.0f},
+        {"right", {3000.0f, 1000.0f, 0.0f}, 1.0f, 0.5f, 0.01f},
+        {"left", {-3000.0f, 1000.0f, 0.0f}, 0.0f, 0.5f, 0.01f},
+        {"above", {0.0f, 1000.0f, 3000.0f}, 0.5f, 0.0f, 0.01f},
+        {"below", {0.0f, 1000.0f, -3000.0f}, 0.5f, 1.0f, 0.01f},
+        // Behind the camera, not on screen though the way back to the camera, carried on,
+        // would pass the near rectangle. The border is crossed 224 ahead: 10 units in is 0.973.
+        {"behind and right", {500.0f, -1000.0f, 0.0f}, 0.973f, 0.5f, 0.002f},
+    };
+    for (const Case& c : cases)
+    {
+        float u = 7.0f, v = 7.0f;
+        camera.GetOffscreenPoint(reference, At(100.0f + c.offset.x, 200.0f + c.offset.y, 50.0f + c.offset.z),
+                                 u, v);
+        EXPECT_NEAR(u, c.u, c.tolerance) << c.what;
+        EXPECT_NEAR(v, c.v, c.tolerance) << c.what;
+    }
+}
+
+TEST(CameraTest, WorldConstantsReachTheBufferThroughTheCommands)
+{
+    Camera camera;
+    camera.SetPosition(At(1.0f, 1.0f, 1.0f));
+    std::vector<InputElementDesc> objects;
+    Camera::DeclareObjectConstants(objects);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_STREQ(objects[0].name, "WORLD");
+    EXPECT_EQ(objects[0].format, 20002);
+    EXPECT_STREQ(objects[1].name, "WORLDPOS");
+    EXPECT_EQ(objects[1].format, 10115);
+
+    LayoutOf layout(objects);
+    PropertyBufferBlock block;
+    block.layout = layout.layout;
+    EXPECT_FALSE(camera.Apply(nullptr, &block, nullptr, nullptr));
+    LinkState link;
+    link.position = At(3.0f, 4.0f, 5.0f);
+    link.scale = 2.0f;
+    Node node;
+    node.rotation = Common::Quaternion::FromAxisAngle(1.5707964f, {0.0f, 0.0f, 1.0f});
+    PropertyApplyContext context;
+    context.link = &link;
+    context.node = &node;
+    std::vector<float> bytes(19, -9.0f);
+    ASSERT_TRUE(camera.FindCommands(layout.layout)
+                    ->Execute(&camera, reinterpret_cast<unsigned char*>(bytes.data()), context));
+    const float expected[19] = {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 2, 3, 4, 1, 2, 3, 4};
+    for (int i = 0; i < 19; ++i)
+        EXPECT_NEAR(bytes[size_t(i)], expected[i], 1e-5f) << i;
+    // Without a node drawn: the identity and the origin.
+    context.link = nullptr;
+    camera.FindCommands(layout.layout)
+        ->Execute(&camera, reinterpret_cast<unsigned char*>(bytes.data()), context);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(bytes[size_t(i)], Common::Matrix4::Identity().m[i]) << i;
+    for (int i = 16; i < 19; ++i)
+        EXPECT_EQ(bytes[size_t(i)], 0.0f) << i;
+}
+
+TEST(CameraTest, TheSharedCameraFeedsTheConstantsOfTheCameraThatDraws)
+{
+    SharedCameraMod shared;
+    std::vector<InputElementDesc> declared;
+    shared.DeclareConstants(declared);
+    std::vector<std::string> names;
+    for (const InputElementDesc& element : declared)
+        names.emplace_back(element.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"CAMPOS", "VIEW", "PROJECTION", "CSMINDEX", "WORLD", "WORLDPOS"}));
+
+    Camera camera;
+    camera.SetPosition(At(10.0f, 0.0f, 0.0f));
+    camera.SetOrientation({1.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, true);
+    LayoutOf layout(declared);
+    PropertyBufferBlock block;
+    block.layout = layout.layout;
+    EXPECT_FALSE(shared.Apply(nullptr, &block, nullptr, nullptr));
+    LinkState link;
+    link.position = At(13.0f, 4.0f, 5.0f);
+    Node node;
+    PropertyApplyContext context;
+    context.camera = &camera;
+    context.link = &link;
+    context.node = &node;
+    const uint32_t size = layout.layout->GetSize();
+    std::vector<unsigned char> bytes(size, 0xAB);
+    shared.FindCommands(layout.layout)->Execute(&shared, bytes.data(), context);
+    const auto at = [&](const char* name)
+    {
+        uint32_t offset = 0, bytesOf = 0;
+        layout.layout->GetOffsetAndSize(name, false, offset, bytesOf);
+        return bytes.data() + offset;
+    };
+    float position[3];
+    std::memcpy(position, at("CAMPOS"), 12);
+    EXPECT_EQ(position[0], 10.0f);
+    EXPECT_EQ(std::memcmp(at("VIEW"), camera.GetView().m, 64), 0);
+    EXPECT_EQ(std::memcmp(at("PROJECTION"), camera.GetProjection().m, 64), 0);
+    std::memcpy(position, at("WORLDPOS"), 12);
+    EXPECT_NEAR(position[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(position[1], 4.0f, 1e-5f);
+
+    // No camera: the view and projection report it, and nothing is written.
+    std::vector<unsigned char> untouched(size, 0xAB);
+    PropertyApplyContext none;
+    Common::CAssertCapture asserts;
+    shared.FindCommands(layout.layout)->Execute(&shared, untouched.data(), none);
+    EXPECT_TRUE(asserts.Contains("Camera is null. Check whether Renderer::m_pCamera is correctly set."));
+    EXPECT_EQ(untouched, std::vector<unsigned char>(size, 0xAB));
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Common/ScopeLock.h"
@@ -35,18 +38,22 @@ protected:
     {
         m_geometry.SetBoundingRadius(1.0f);
         m_draw.m_pGeometry = &m_geometry;
+        Fill(m_octree);
+    }
+    void Fill(LOctreeRoot& octree)
+    {
         Node node;
         node.drawGeometry = &m_draw;
         for (int i = 0; i < 64; ++i)
         {
-            Link* link = m_octree.NewLink();
+            Link* link = octree.NewLink();
             link->AddNode(node);
             const auto axis = [&](int bit)
             { return float((i >> bit & 1 ? 512 : -512) + (i >> (bit + 3) & 1 ? 256 : -256)); };
             link->SetPosition(At(axis(0), axis(1), axis(2)));
         }
-        m_octree.ApplyQueuedCommands();
-        ASSERT_EQ(m_octree.GetCellCount(), 73);
+        octree.ApplyQueuedCommands();
+        ASSERT_EQ(octree.GetCellCount(), 73);
     }
     Cells Collect(const Camera& camera, bool cull)
     {
@@ -54,6 +61,20 @@ protected:
         Cells cells;
         Culler::Collect(m_octree, camera, cells, cull);
         return cells;
+    }
+    // The indices of the cells the path collects, and every cell's flags after.
+    static std::pair<std::vector<int32_t>, std::vector<uint16_t>>
+    Cull(LOctreeRoot& octree, const Camera& camera, Culler::EPath path)
+    {
+        Common::MT::CScopeLock<Common::CMutex> lock(octree.GetLock());
+        Cells cells;
+        Culler::Collect(octree, camera, cells, true, path);
+        std::pair<std::vector<int32_t>, std::vector<uint16_t>> result;
+        for (const LOctreeRoot::Cell* cell : cells)
+            result.first.push_back(int32_t(cell - octree.GetCell(0)));
+        for (int32_t i = 0; i < octree.GetCellCount(); ++i)
+            result.second.push_back(octree.GetCell(i)->flags);
+        return result;
     }
     // Every cell, each then its children.
     void PreOrder(int32_t index, Cells& cells) const
@@ -201,4 +222,81 @@ TEST_F(CullerTest, TheRejectingPlaneIsRememberedAndTestedFirst)
     camera.SetClipPlanes(10.0f, 100.0f, false, true);
     EXPECT_TRUE(Collect(camera, true).empty());
     EXPECT_EQ(RememberedPlane(m_octree.GetCell(0)), 3u);
+}
+
+TEST_F(CullerTest, TheFourWidePathCullsAsTheScalarOneCellForCellAndPlaneForPlane)
+{
+    struct View
+    {
+        Common::Vector3 position;
+        Common::Vector3 direction;
+        float fov;
+        float farDistance;
+        bool orthographic;
+    };
+    // Across a corner, inside the octree, from above, far beyond, behind, one orthographic;
+    // run one after the other so that the remembered planes of each frame start the next.
+    const View views[] = {
+        {{2500.0f, 600.0f, 300.0f}, {-1.0f, 0.2f, 0.1f}, 30.0f, 3200.0f, false},
+        {{100.0f, -200.0f, 50.0f}, {0.3f, 1.0f, -0.2f}, 60.0f, 900.0f, false},
+        {{0.0f, 0.0f, 2000.0f}, {0.05f, 0.02f, -1.0f}, 45.0f, 100000.0f, false},
+        {{3000.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 90.0f, 10000.0f, false},
+        {{3000.0f, -5000.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 20.0f, 100000.0f, false},
+        {{-300.0f, 0.0f, 0.0f}, {1.0f, 0.1f, 0.0f}, 0.0f, 700.0f, true},
+        {{2500.0f, 600.0f, 300.0f}, {-1.0f, 0.2f, 0.1f}, 30.0f, 3200.0f, false},
+    };
+    LOctreeRoot twin{1024.0f, 3};
+    Fill(twin);
+    size_t seen = 0;
+    for (const View& view : views)
+    {
+        Camera camera;
+        camera.SetPosition(At(view.position.x, view.position.y, view.position.z));
+        if (view.orthographic)
+            camera.SetOrthographic(10.0f, view.farDistance);
+        else
+            camera.SetPerspective(1.0f, view.fov, 10.0f, view.farDistance);
+        camera.SetOrientation(view.direction, {0.0f, 0.0f, 1.0f}, true);
+        const auto scalar = Cull(m_octree, camera, Culler::PATH_SCALAR);
+        const auto wide = Cull(twin, camera, Culler::PATH_WIDE);
+        EXPECT_EQ(wide.first, scalar.first) << view.position.x;
+        EXPECT_EQ(wide.second, scalar.second) << view.position.x;
+        seen += scalar.first.size();
+    }
+    // The views see something, and not everything each time.
+    EXPECT_GT(seen, 0u);
+    EXPECT_LT(seen, std::size(views) * 73u);
+}
+
+TEST(FrustumBoxesTest, FourBoxesAtOnceGiveEachBoxsOwnResult)
+{
+    Camera camera;
+    camera.SetPerspective(1.3f, 50.0f, 5.0f, 500.0f);
+    camera.SetOrientation({0.2f, 1.0f, 0.1f}, {0.0f, 0.0f, 1.0f}, true);
+    FrustumPlanes planes;
+    Frustum::ComputePlanes(camera.GetFrustum(), camera.GetView(), {}, planes);
+    // Boxes ahead, behind, straddling the near plane and beyond the far one, then boxes whose
+    // corners lie exactly on planes (0 is inside) and ones of NaN.
+    const float x[3][4] = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -1.0f, 3.0f, NAN}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    const float y[3][4] = {
+        {100.0f, -100.0f, 5.0f, 600.0f}, {10.0f, 20.0f, 30.0f, 1.0f}, {5.0f, 4.0f, 505.0f, 495.0f}};
+    const float z[3][4] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, -4.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    const float halves[3] = {2.0f, 0.5f, 0.0f};
+    int outcomes[3] = {};
+    for (int set = 0; set < 3; ++set)
+        for (int plane = 0; plane < FrustumPlanes::kPlaneCount; ++plane)
+        {
+            int32_t results[4] = {-1, -1, -1, -1};
+            Frustum::TestBoxes4(planes, plane, x[set], y[set], z[set], halves[set], results);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const int32_t one =
+                    Frustum::TestBox(planes, plane, {x[set][lane], y[set][lane], z[set][lane]}, halves[set]);
+                EXPECT_EQ(results[lane], one) << set << " " << plane << " " << lane;
+                ++outcomes[one];
+            }
+        }
+    // All three outcomes occur.
+    for (int outcome : outcomes)
+        EXPECT_GT(outcome, 0);
 }

@@ -139,6 +139,20 @@ inline Platform::Gpu::EffectTechniqueDesc Technique(const std::string& name, std
     return technique;
 }
 
+// The draw geometries' properties, the shaders' and the geometries' device objects released.
+inline void ReleaseDrawResources(Renderer& renderer,
+                                 std::vector<std::unique_ptr<DrawGeometry>>& drawGeometries,
+                                 std::vector<std::unique_ptr<Shader>>& shaders,
+                                 std::vector<std::unique_ptr<Geometry>>& geometries)
+{
+    for (auto& drawGeometry : drawGeometries)
+        drawGeometry->m_property.Release(renderer);
+    for (auto& shader : shaders)
+        shader->ReleaseDeviceObjects(renderer);
+    for (auto& geometry : geometries)
+        geometry->ReleaseStreams(renderer);
+}
+
 class DrawFixture : public BufferFixture
 {
 protected:
@@ -149,12 +163,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& drawGeometry : m_drawGeometries)
-            drawGeometry->m_property.Release(m_renderer);
-        for (auto& shader : m_shaders)
-            shader->ReleaseDeviceObjects(m_renderer);
-        for (auto& geometry : m_geometries)
-            geometry->ReleaseStreams(m_renderer);
+        ReleaseDrawResources(m_renderer, m_drawGeometries, m_shaders, m_geometries);
         BufferFixture::TearDown();
     }
 

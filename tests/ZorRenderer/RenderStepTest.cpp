@@ -4,7 +4,9 @@
 // step shaders over items that opt out or are not ready; and the tree's own operations.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/Crc32.h"
@@ -14,6 +16,7 @@
 #include "ZorRenderer/CullingList.h"
 #include "ZorRenderer/LinkState.h"
 #include "ZorRenderer/RenderStep.h"
+#include "ZorRenderer/SharedCameraMod.h"
 
 namespace RenderTest
 {
@@ -212,6 +215,75 @@ TEST_F(RenderStepTest, AStepShaderDrawsAllButTheItemsThatOptOutOrAreNotReady)
     for (Shader* own : {a, c, e})
         EXPECT_EQ(Count(Begin(own)), 0u);
     EXPECT_EQ(Count("DrawIndexedPrimitive"), 4u);
+}
+
+TEST_F(RenderStepTest, ItemsDrawWithTheTechniqueTheirShaderNamesForTheStep)
+{
+    Shader* own = Sorted("Own", 1);
+    Shader* variant = Sorted("OwnForGlow", 1);
+    const uint32_t glow = Common::Crc32String("Glow", 0xFFFFFFFFu);
+    own->SetStepShader(glow, variant);
+    AddItem(own, 1);
+    FillList();
+    for (const auto& [name, expected] : {std::pair{"Glow", variant}, std::pair{"Other", own}})
+    {
+        RenderStepDesc desc;
+        desc.name = name;
+        RenderStep step(desc);
+        step.Collect(m_list, m_camera, ~0u);
+        ASSERT_EQ(step.GetItems().size(), 1u);
+        EXPECT_EQ(step.GetItems()[0].shader, expected);
+        m_settings->ClearTrace();
+        step.Execute(&m_renderer, nullptr, ~0u);
+        EXPECT_EQ(Count(Begin(expected)), 1u) << name;
+        EXPECT_EQ(Count(Begin(expected == own ? variant : own)), 0u) << name;
+    }
+}
+
+TEST_F(RenderStepTest, EachDrawnNodeGetsTheWorldOfItsOwnLinkFromTheDrawingCamera)
+{
+    // Two links, each a node whose property holds the shared camera.
+    auto* shared = new SharedCameraMod();
+    shared->AddRef();
+    m_modifiers.emplace_back(shared);
+    Shader* shader = Sorted("Mesh", 0);
+    LinkState links[2];
+    links[0].position = Common::FixedVector3::FromVector3({110.0f, 0.0f, 5.0f});
+    links[1].position = Common::FixedVector3::FromVector3({100.0f, 30.0f, -5.0f});
+    Node nodes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        nodes[i].drawGeometry = MakeDraw(MakeGeometry(), shader, {shared});
+        nodes[i].drawGeometry->m_property.SetStep(0);
+        m_list.items.push_back({&links[i], 0, &nodes[i]});
+    }
+    auto* camera = new Camera();
+    camera->AddRef();
+    m_modifiers.emplace_back(camera);
+    camera->SetPosition(Common::FixedVector3::FromVector3({100.0f, 0.0f, 0.0f}));
+    camera->SetOrientation({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, true);
+    DrawGeometry* stepOwner = MakeDraw(nullptr, nullptr, {camera});
+    RenderStep step;
+    step.Collect(m_list, *camera, ~0u);
+    ASSERT_EQ(step.GetItems().size(), 2u);
+    step.Execute(&m_renderer, &stepOwner->m_property, ~0u);
+    EXPECT_EQ(Count("DrawIndexedPrimitive"), 2u);
+    const float expected[2][3] = {{10.0f, 0.0f, 5.0f}, {0.0f, 30.0f, -5.0f}};
+    for (int i = 0; i < 2; ++i)
+    {
+        // Changing every frame, the shared camera writes the dynamic block.
+        const BufferReference* block = nodes[i].drawGeometry->m_property.GetDynamicBuffer();
+        ASSERT_NE(block, nullptr);
+        uint32_t offset = 0, size = 0;
+        block->m_pLayout->GetOffsetAndSize("WORLDPOS", false, offset, size);
+        ASSERT_EQ(size, 12u);
+        float position[3];
+        std::memcpy(position, block->GetSystemData() + offset, 12);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(position[axis], expected[i][axis], 1e-4f) << i << " " << axis;
+        block->m_pLayout->GetOffsetAndSize("VIEW", false, offset, size);
+        EXPECT_EQ(std::memcmp(block->GetSystemData() + offset, camera->GetView().m, 64), 0) << i;
+    }
 }
 
 TEST(RenderStepTreeTest, NamesDescriptionsChildrenAndParameters)

@@ -248,7 +248,7 @@ void CActorCharacter::InitCombat(const CDataSheet_Character& sheet, bool withWea
                                           ? sheet.Weapons.GetAt(m_iWeaponLevel)
                                           : nullptr;
     m_apHands[0]->Equip(this, nullptr, nullptr, withWeapon);
-    m_apHands[0]->SetWeapon(false, weapon, nullptr, withWeapon, m_pCombatStats.get());
+    m_apHands[0]->SetWeapon(false, weapon, nullptr, withWeapon);
     m_apHands[1]->Equip(this, nullptr, nullptr, false);
 }
 
@@ -874,12 +874,16 @@ void CActorCharacter::Release()
     RemoveAllFx(1.0f);
     LeaveSquad();
     CancelPathRequest();
+    // The hands let go of their objects and fx while the unit and its model are still there.
+    for (auto& hand : m_apHands)
+        if (hand)
+            hand->ReleaseObject();
+    for (auto& hand : m_apHands)
+        hand.reset();
     m_pCombatStats.reset();
     for (SEffect& effect : m_aEffects)
         DeleteCoroutine(effect.m_pCoroutine);
     m_aEffects.RemoveAll();
-    for (auto& hand : m_apHands)
-        hand.reset();
     m_kAnim.Reset();
     m_pRenderObject.reset();
     m_pCell = nullptr;

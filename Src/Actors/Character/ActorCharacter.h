@@ -335,6 +335,17 @@ public:
     int32_t AddCharacterFx(const CDataSheet_FX* fx);
     // Fades the unit's fx of that id out.
     void RemoveCharacterFx(int32_t id, float fadeSeconds);
+    // Lists an fx id among the unit's (once).
+    void AddFxId(int32_t id);
+    const Common::TArray<int32_t>& GetFxIds() const { return m_aFxIds; }
+    // The outline of the unit's model and of the objects in its hands, as it is switched.
+    void UpdateOutline();
+    void SetOutline(bool on)
+    {
+        m_bOutlineOn = on;
+        UpdateOutline();
+    }
+    bool IsOutlineOn() const { return m_bOutlineOn; }
     void RemoveAllFx(float fadeSeconds);
     // The first hand's hit sound: of the ranged set when asked (or for a critical hit of a unit
     // whose attack range is above 0), else of the close-combat set; a critical hit plays the

@@ -46,7 +46,7 @@ float CActorCharacter::AdjustAggressiveness(float delta, bool ignoreSquad, bool 
     {
         m_uStatus &= ~static_cast<uint32_t>(ECharacterStatus::Striking);
         if (m_apHands[1])
-            m_apHands[1]->SetWeapon(false, nullptr, nullptr, false, m_pCombatStats.get());
+            m_apHands[1]->SetWeapon(false, nullptr, nullptr, false);
         StartAI();
     }
     return now;

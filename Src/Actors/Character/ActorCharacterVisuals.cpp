@@ -64,6 +64,29 @@ void CActorCharacter::RemoveCharacterFx(int32_t id, float fadeSeconds)
         manager->RemoveFxById(id, fadeSeconds);
 }
 
+void CActorCharacter::AddFxId(int32_t id)
+{
+    if (m_aFxIds.Find(id) < 0)
+        m_aFxIds.Add(id);
+}
+
+void CActorCharacter::UpdateOutline()
+{
+    constexpr float kOutlineWidth = 4.0f;
+    Gfx::CObject* objects[1 + kHands] = {m_pRenderObject.get()};
+    for (int i = 0; i < kHands; ++i)
+        objects[1 + i] = m_apHands[i] ? m_apHands[i]->GetObject() : nullptr;
+    for (Gfx::CObject* object : objects)
+    {
+        if (!object)
+            continue;
+        if (m_bOutlineOn)
+            Gfx::CObject::SetMaterialFloat(object, kOutlineWidth, "OUTLINE_WIDTH");
+        object->ChangeNodeRenderStepBits(m_bOutlineOn ? Gfx::CObject::kOutlineStepBit : 0,
+                                         m_bOutlineOn ? 0 : Gfx::CObject::kOutlineStepBit);
+    }
+}
+
 void CActorCharacter::RemoveAllFx(float fadeSeconds)
 {
     if (Gfx::CFxManager* manager = FxManagerOf(m_session.GetHost()))

@@ -6,6 +6,7 @@
 // notices and statistics go to the local player alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,7 @@ class Serializer;
 
 namespace Gnar
 {
+class CActorCharacter;
 class CActorSession;
 class CCraft;
 class CDataSheet;
@@ -32,6 +34,7 @@ class CDataSheet_PackageSquadPet;
 class CDataSheet_PackageTrap;
 class CDataSheet_TechTree;
 class CDungeonEconomy;
+class CNetManager;
 
 // One package of the tree.
 struct CTechPackage
@@ -63,6 +66,8 @@ public:
     static constexpr int32_t kKeyFiends = 36;
     static constexpr int32_t kKeySoulless = 37;
     static constexpr int32_t kKeyItems = 39;
+    // An upgrade's text holds at most 127 characters.
+    static constexpr size_t kUpgradeMessageSize = 128;
 
     CActorCrafter();
     ~CActorCrafter();
@@ -130,6 +135,16 @@ public:
     // traps, squad pets and potions, a level image for armours and weapons.
     static std::string OrderIcon(int32_t kind, const CDataSheet* recipe);
 
+    // Upgrades for the unit wheel (the local player's dungeon). Whether the unit may get the
+    // armour (weapon) of that level, with the text that says so or why not.
+    bool GetArmorUpgradeMessage(int32_t level, const CActorCharacter& character, std::string& out) const;
+    bool GetWeaponUpgradeMessage(int32_t level, const CActorCharacter& character, std::string& out) const;
+    // The room of the recipe making the unit's model of that level, nearest the unit, is
+    // ordered to make it: action 3 (armour) or 4 (weapon) with the recipe's sheet id and the
+    // unit. Nothing without such a level, recipe or active room.
+    void OrderArmorUpgrade(const CActorCharacter& character, int32_t level, CNetManager& driver) const;
+    void OrderWeaponUpgrade(const CActorCharacter& character, int32_t level, CNetManager& driver) const;
+
     // The saved record; reading rebuilds the tree (RestoreAfterRead) from the saved clan.
     void Serialize(ZorRenderer::Serializer s);
     // After a read, with the world: the tree rebuilt, the saved flags of entries whose package
@@ -182,6 +197,17 @@ private:
     void RecordDone(const CCraft& order) const;
     void CountDistinct(int32_t key, int32_t value, int stat) const;
     int32_t IndexOfKey(int32_t key) const;
+    // The model (weapon) of that level as the local profile shows it, or null past the sheet's.
+    const CDataSheet* UpgradeProduct(int32_t recipeKind, const CActorCharacter& character,
+                                     int32_t level) const;
+    bool FindUpgradeRecipe(int32_t recipeKind, const CActorCharacter& character, int32_t level,
+                           int32_t& roomType, int32_t& position) const;
+    bool GetUpgradeMessage(int32_t recipeKind, int32_t level, const CActorCharacter& character,
+                           std::string& out) const;
+    void OrderUpgrade(int32_t recipeKind, const CActorCharacter& character, int32_t level,
+                      CNetManager& driver) const;
+    // The sheet id of the recipe at that place, 0 without one.
+    int32_t UpgradeRecipeId(int32_t roomType, int32_t recipeKind, int32_t position) const;
     void SerializeTree(ZorRenderer::Serializer& s);
     void SerializeRecipes(ZorRenderer::Serializer& s);
     void SerializePotionRecipes(ZorRenderer::Serializer& s);

@@ -180,9 +180,9 @@ void CActorPlayerDungeon::Step(float stepMs)
 void CActorPlayerDungeon::RemoveFinishedOrders(float stepMs)
 {
     DeleteWhere(m_aBuildRequests, [](const CBuildRequest& request) { return request.IsDone(); });
-    DeleteWhere(m_aRepairRequests, [](const CRepairRequest& request) { return request.IsDone(); });
+    DeleteWhere(m_aRepairRequests, [](const CRepairRequest& request) { return request.IsFinished(); });
     for (int32_t i = 0; i < m_aTransportRequests.Count(); ++i)
-        m_aTransportRequests[i]->Update(stepMs);
+        m_aTransportRequests[i]->Step(stepMs);
     DeleteWhere(m_aTransportRequests, [](const CTransportRequest& request) { return request.IsFinished(); });
 }
 
@@ -367,8 +367,8 @@ void CActorPlayerDungeon::AddRepairRequest(CRepairRequest* request)
     {
         // Nobody can take it, or its room is gone (the order names a room id from the wire).
         if (!room)
-            LogMessage(LOG_POS, "Repair order for room %u of dungeon %d dropped: no such room",
-                       request->GetRoomId(), GetIndex());
+            LogMessage(LOG_POS, "Repair order for room %d of dungeon %d dropped: no such room",
+                       int(request->GetRoomId()), GetIndex());
         delete request;
         return;
     }
@@ -392,6 +392,8 @@ CTransportRequest* CActorPlayerDungeon::GetTransportRequest(int32_t id) const
 
 void CActorPlayerDungeon::AddTransportRequest(CTransportRequest* request)
 {
+    if (request)
+        request->SetSession(&GetSession());
     Adopt(m_aTransportRequests, request);
 }
 
@@ -472,39 +474,26 @@ void CActorPlayerDungeon::AssignBuildJobs(Common::TArray<uint16_t>& busy)
 
 void CActorPlayerDungeon::AssignTransportJobs(Common::TArray<uint16_t>& busy)
 {
-    Common::TArray<const CTransportRequest*> served;
-    for (int32_t round = 0; round < m_aTransportRequests.Count(); ++round)
+    // Each order's script answers afresh whether it is available; by index, as a script may
+    // take orders away meanwhile.
+    for (CTransportRequest* request : m_aTransportRequests)
+        request->SetAvailable(false);
+    for (int32_t r = 0; r < m_aTransportRequests.Count(); ++r)
     {
-        CTransportRequest* bestRequest = nullptr;
-        CActorCharacter* bestWorker = nullptr;
+        CTransportRequest* request = m_aTransportRequests[r];
+        if (!request->IsFinished() && request->GetWorker() == 0)
+            request->ResumeRequest(TransportIsAvailable);
+    }
+    // An available order goes to the idle worker nearest to its item.
+    for (int32_t r = 0; r < m_aTransportRequests.Count() && m_aAvailableWorkers.Count() > 0; ++r)
+    {
+        CTransportRequest* request = m_aTransportRequests[r];
+        if (!request->IsAvailable() || request->GetWorker() != 0)
+            continue;
         float best = kFarDistance;
-        for (int32_t r = 0; r < m_aTransportRequests.Count(); ++r)
-        {
-            CTransportRequest* request = m_aTransportRequests[r];
-            if (served.Find(request) >= 0)
-                continue;
-            request->SetWantsWorker(false);
-            const int32_t state = request->GetState();
-            if (request->GetWorker() == 0 && state != CTransportRequest::kStateDelivered &&
-                state != CTransportRequest::kStateEnded)
-            {
-                const int32_t values[2] = {0, request->GetDungeon()};
-                request->GetCoroutine().SetPendingReturns(2, values);
-                request->GetCoroutine().Resume();
-            }
-            if (!request->WantsWorker())
-                continue;
-            const CNavCell* target = GetGrid() ? GetGrid()->GetCell(request->GetTargetCell()) : nullptr;
-            if (CActorCharacter* worker = CloserWorker(target, busy, best))
-            {
-                bestRequest = request;
-                bestWorker = worker;
-            }
-        }
-        if (!bestWorker)
-            return;
-        served.Add(bestRequest);
-        GiveJob(*bestWorker, "SkillTransport", bestRequest->GetId(), busy);
+        const CNavCell* item = GetGrid() ? GetGrid()->GetCell(request->GetCell()) : nullptr;
+        if (CActorCharacter* worker = CloserWorker(item, busy, best))
+            GiveJob(*worker, CTransportRequest::kSkill, request->GetId(), busy);
     }
 }
 

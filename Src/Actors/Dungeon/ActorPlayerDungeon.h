@@ -111,8 +111,8 @@ public:
     void DestroyTransportRequest(int32_t id);
     // The id the next build or repair order gets; counts on.
     int32_t TakeNextRequestId() { return m_iNextRequestId++; }
-    // Every pending build order and every transport order that wants a worker gets the nearest
-    // idle worker (once a step each).
+    // Every pending build order, and every transport order whose script answers that it is
+    // available, gets the nearest idle worker (once a step each).
     void AssignWorkerJobs();
     // The idle worker nearest to an active sacrifice room starts "SacrificeWork".
     void SendWorkerToSacrifice(int32_t first, int32_t second);

@@ -92,6 +92,8 @@ void CActorPlayerDungeon::RestoreAfterRead(ZorRenderer::Serializer& s)
         return;
     for (CRepairRequest* repair : m_aRepairRequests)
         repair->SetSession(&GetSession());
+    for (CTransportRequest* transport : m_aTransportRequests)
+        transport->SetSession(&GetSession());
     if (m_pCrafter)
         m_pCrafter->RestoreAfterRead(&GetSession());
     if (m_pSpells)

@@ -50,7 +50,10 @@
 namespace Gnar
 {
 CActorGame::CActorGame() : m_pWorldQuery(std::make_unique<CCommandWorld>(*this)) {}
-CActorGame::~CActorGame() = default;
+CActorGame::~CActorGame()
+{
+    ReleaseLevel();
+}
 
 const INetWorldQuery& CActorGame::GetWorldQuery() const
 {
@@ -231,11 +234,10 @@ CLevel* CActorGame::CreateLevel()
         Common::ShowAssert("Level already created");
         ReleaseLevel();
     }
-    m_pLevel = new CLevel();
+    m_pLevel = std::make_unique<CLevel>();
     m_pLevel->SetServices(m_pLevelServices);
-    m_bLevelOwned = true;
-    CLevel::SetCurrent(m_pLevel);
-    return m_pLevel;
+    CLevel::SetCurrent(m_pLevel.get());
+    return m_pLevel.get();
 }
 
 void CActorGame::ReleaseLevel()
@@ -243,12 +245,9 @@ void CActorGame::ReleaseLevel()
     if (!m_pLevel)
         return;
     m_pLevel->Clear();
-    if (CLevel::GetCurrent() == m_pLevel)
+    if (CLevel::GetCurrent() == m_pLevel.get())
         CLevel::SetCurrent(nullptr);
-    if (m_bLevelOwned)
-        delete m_pLevel;
-    m_pLevel = nullptr;
-    m_bLevelOwned = false;
+    m_pLevel.reset();
 }
 
 void CActorGame::QueueStartScenarioCommand(const CDataSheet_Scenario* scenario, int32_t difficulty,

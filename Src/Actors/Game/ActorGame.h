@@ -127,12 +127,11 @@ public:
     int32_t GetScenarioMemberCount() const { return m_iScenarioMembers; }
     void SetScenarioMemberCount(int32_t count) { m_iScenarioMembers = count; }
     // The level of the running game; null when none.
-    CLevel* GetLevel() const { return m_pLevel; }
-    bool OwnsLevel() const { return m_bLevelOwned; }
+    CLevel* GetLevel() const { return m_pLevel.get(); }
     // A new level for the next game ("Level already created" when one is there, which is
     // released first). It becomes the current level and carries the level services given.
     CLevel* CreateLevel();
-    // Unloads the level, deletes it when this actor made it, and forgets it.
+    // Unloads the level and deletes it.
     void ReleaseLevel();
 
     // The four player slots of the current match.
@@ -216,8 +215,7 @@ private:
     int32_t m_iScenarioMembers = 0;
     ISessionHost* m_pSessionHost = nullptr;
     const CLevelServices* m_pLevelServices = nullptr;
-    CLevel* m_pLevel = nullptr;
-    bool m_bLevelOwned = false;
+    std::unique_ptr<CLevel> m_pLevel;
     bool m_bWaiting = false;
     bool m_bLoadingSkipped = false;
     LoadingWork m_fnLoadingWork;

@@ -52,7 +52,8 @@ bool CNetCommandRepairRoom::Execute()
     const CActorRoom* room = world.GetRoom(dungeon, m_kData.m_iRoomId);
     if (!room)
         return true;
-    dungeon->AddRepairRequest(new CRepairRequest(world.GetSession(), dungeon->GetIndex(), room->GetId()));
+    dungeon->AddRepairRequest(
+        new CRepairRequest(world.GetSession(), dungeon->GetIndex(), static_cast<int16_t>(room->GetId())));
     return true;
 }
 

@@ -35,10 +35,13 @@
 #include "Src/Level/LevelNodeParticle.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/LevelNodeTile.h"
+#include "Src/Level/NodeTransform.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavZone.h"
+#include "Src/Net/NetCommands.h"
+#include "Src/Net/NetManager.h"
 
 namespace Gnar
 {
@@ -50,33 +53,6 @@ constexpr int32_t kTeleportSpell = 2;
 constexpr int32_t kRoomNodeType = 28;
 constexpr int32_t kElementNodeType = 31;
 constexpr int32_t kDungeonNodeType = 32;
-
-// The yaw of a rotation in whole degrees 0..359, truncated toward zero. Computed in double so
-// that a rotation made from a whole angle gives that angle back.
-int32_t YawDegrees(const Common::Quaternion& q)
-{
-    const double x = q.x;
-    const double y = q.y;
-    const double z = q.z;
-    const double w = q.w;
-    double degrees = std::atan2(2.0 * (w * z + x * y), 1.0 - 2.0 * (y * y + z * z)) * 180.0 / M_PI;
-    if (degrees < 0.0)
-        degrees += 360.0;
-    // A whole angle may come back a hair under itself.
-    return int32_t(degrees + 1e-4);
-}
-
-// The quarter turn a yaw stands for.
-int32_t QuarterOf(int32_t yaw)
-{
-    if (yaw < 45 || yaw > 325)
-        return 0;
-    if (yaw < 135)
-        return 90;
-    if (yaw < 225)
-        return 180;
-    return 270;
-}
 
 // The sheet name a room node is known by: a registered prefab's, else its own name.
 const char* NameOf(const CLevelNodeGroup& node)
@@ -114,6 +90,7 @@ CActorRoom* CActorRoom::MakeForRead(ZorRenderer::SerializationManager& manager, 
 
 CActorRoom::~CActorRoom()
 {
+    DeletePropMoves();
     DeleteLevelNode();
     if (m_pCoroutine)
         m_pCoroutine->Clear();
@@ -190,7 +167,7 @@ void CActorRoom::Init(const char* sheetName)
 
 void CActorRoom::ComputeAngle()
 {
-    m_iAngle = m_pLevelNode ? QuarterOf(YawDegrees(m_pLevelNode->GetRotation())) : 0;
+    m_iAngle = m_pLevelNode ? QuarterTurnOf(YawDegrees(m_pLevelNode->GetRotation())) : 0;
     const CActorDungeon* owner = GetDungeonActor();
     const CLevelNodeDungeon* root = owner ? owner->GetLevelNode() : nullptr;
     const int32_t e = root ? YawDegrees(root->GetRotation()) : 0;
@@ -270,22 +247,6 @@ void CActorRoom::AllocateSlots()
     m_uPrisonerCount = 0;
 }
 
-void CActorRoom::CollectGameplayProps()
-{
-    for (int g = 0; g < kGameplayPropGroups; ++g)
-    {
-        m_gameplayProps[g].Clear();
-        if (!m_pLevelNode)
-            continue;
-        char name[16];
-        std::snprintf(name, sizeof(name), "prop_gameplay%d", g + 1);
-        m_pLevelNode->CollectTilesUnder(m_gameplayProps[g], name);
-    }
-    m_fxNodes.Clear();
-    if (m_pLevelNode)
-        m_pLevelNode->CollectNodesUnder(m_fxNodes, "FX");
-}
-
 void CActorRoom::Paint()
 {
     const CActorDungeon* owner = GetDungeonActor();
@@ -315,12 +276,6 @@ const InterestPointLink* CActorRoom::GetInterest(int32_t kind, int32_t i) const
     const int32_t index = m_aInterests[kind][i];
     const Common::TArray<InterestPointLink>& links = m_pLevelNode->GetInterestLinks();
     return index < links.Count() ? &links[index] : nullptr;
-}
-
-int32_t CActorRoom::GetInterestCell(int32_t kind, int32_t i) const
-{
-    const InterestPointLink* link = GetInterest(kind, i);
-    return link ? link->m_iCell : 0;
 }
 
 int32_t CActorRoom::GetInterestCount(int32_t kind) const
@@ -362,10 +317,12 @@ void CActorRoom::Step(float stepMs)
     // A message waits for the coroutine's next resume; once it went, the room asks nothing more.
     if (m_pCoroutine->GetPendingReturns() == 0)
         m_pCoroutine->SetResumeFlag(false);
+    StepPropMoves(stepMs);
 }
 
 void CActorRoom::Update(float frameMs)
 {
+    UpdatePropMoves(frameMs);
     UpdateLights(frameMs);
 }
 
@@ -444,6 +401,17 @@ void CActorRoom::RoomAction(int32_t a, int32_t b, int32_t c)
         return;
     const int32_t values[] = {a, b, c};
     ResumeRoom(RoomActionAction, values, 3);
+}
+
+void CActorRoom::QueueRoomAction(CNetManager& driver, int32_t action, int32_t first, uint16_t second) const
+{
+    CNetCommandRoomActionData data;
+    data.m_uDungeon = static_cast<uint8_t>(m_iDungeon);
+    data.m_iRoomId = static_cast<int16_t>(m_uId);
+    data.m_iAction = action;
+    data.m_iFirstArgument = first;
+    data.m_iSecondArgument = second;
+    driver.AddPendingCommand(new CNetCommandRoomAction(data));
 }
 
 // Workers.
@@ -824,8 +792,4 @@ void CActorRoom::StartGauge(float change, float duration)
     m_fGaugeFill = std::clamp(m_fGaugeFill + change, 0.0f, 1.0f);
 }
 
-void CActorRoom::UpdateStockProps()
-{
-    m_session.Trace("Room::UpdateStockProps", m_uId);
-}
 } // namespace Gnar

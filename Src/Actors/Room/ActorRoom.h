@@ -25,8 +25,14 @@ class SerializationManager;
 
 namespace Gnar
 {
+namespace Gfx
+{
+class CObject;
+}
+template <typename T> class CPropMove;
 class CActorCharacter;
 class CActorDungeon;
+class CActorPlayerDungeon;
 class CActorSession;
 class CDataSheet_Room;
 class CLevelNode;
@@ -35,6 +41,7 @@ class CLevelNodeLightPoint;
 class CLevelNodeRoom;
 class CLuaCoroutine;
 class CNavCell;
+class CNetManager;
 class CPropAnim;
 struct InterestPointLink;
 
@@ -90,6 +97,9 @@ public:
     void UpdateState(const int32_t* values, int32_t count);
     // Action (a, b, c) at the next update, unless the room is busy.
     void RoomAction(int32_t a, int32_t b, int32_t c);
+    // The local player's order of an action for this room: a room action command (dungeon,
+    // room id, action and the two values) joins the driver's outgoing commands.
+    void QueueRoomAction(CNetManager& driver, int32_t action, int32_t first, uint16_t second) const;
 
     // Workers.
     bool RegisterWorker(uint16_t id);
@@ -120,11 +130,43 @@ public:
     void GetWorkSkillName(char* buffer, int size) const;
     void GetHeroUseSkillName(char* buffer, int size) const;
 
-    // Interest points: the cell of point i of a kind, 0 when there is none.
+    // Interest points (ActorRoomProps.cpp): the cell and the target cell of point i of a kind,
+    // 0 when there is none.
     int32_t GetInterestCell(int32_t kind, int32_t i) const;
+    int32_t GetInterestTargetCell(int32_t kind, int32_t i) const;
     int32_t GetInterestCount(int32_t kind) const;
-    // Shows stored goods or gold on a storehouse or treasury (their stock display comes with
-    // the room props).
+    // Deactivation point i's prop is destroyed and its effect hidden ("TArray Index out of
+    // range" past the points).
+    void AddDestroyedInterest(int32_t i);
+    // Plays the animation (CRC-32 of the name) on the point's prop; its duration in seconds, 0
+    // when nothing played.
+    float PlayPropAnim(int32_t kind, int32_t i, const char* name, bool loop, float speed, bool restart);
+    // Plays it so that it lasts time seconds (backwards for a negative time); whether it played.
+    bool PlayPropAnimTime(int32_t kind, int32_t i, const char* name, bool loop, float time);
+    bool IsPropAnim(int32_t kind, int32_t i, const char* name) const;
+    // The point's prop's destruction sound at the prop, in that dungeon sound scene.
+    void PlayPropDestructSound(int32_t kind, int32_t i, int32_t dungeonSound);
+
+    // Gameplay props, item k of group g (0..3): "Prop Index out of range" for a group past 3,
+    // "item Index out of range" and the slot list's message for an item past the group; such a
+    // call does nothing.
+    void SetAllGameplayPropsVisible(bool visible);
+    void SetGameplayPropVisible(int32_t g, int32_t k, bool visible);
+    // The render object at the zero position, then the node at the position.
+    void SetGameplayPropPosition(int32_t g, int32_t k, const Common::Vector3& position);
+    Common::Vector3 GetGameplayPropPosition(int32_t g, int32_t k) const;
+    // The render object's rotation back to none, then the node's rotation.
+    void SetGameplayPropOrientation(int32_t g, int32_t k, const Common::Quaternion& rotation);
+    Common::Quaternion GetGameplayPropOrientation(int32_t g, int32_t k) const;
+    // The item's render object, or null.
+    Gfx::CObject* GetGameplayProp(int32_t g, int32_t k) const;
+    // A move of the item to the centre of the target cell at that height and speed (world units
+    // a second); earlier moves of the item go on.
+    void MoveGameplayProp(int32_t g, int32_t k, int32_t targetCell, float height, float speed);
+    // Every move of the item's render object ends.
+    void StopGameplayPropMove(int32_t g, int32_t k);
+    // A storehouse shows its share of the dungeon's stored goods, a treasury its pile at the
+    // height of the dungeon's gold; other rooms show nothing.
     void UpdateStockProps();
 
     // A dying character lets go of the room it works in or uses in its dungeon.
@@ -210,6 +252,8 @@ public:
     void SetDestroyed(int32_t i, bool destroyed);
     const Common::TSlotList<CLevelNode*>& GetGameplayProps(int group) const { return m_gameplayProps[group]; }
     const Common::TSlotList<CLevelNode*>& GetFxNodes() const { return m_fxNodes; }
+    using PropMove = CPropMove<Gfx::CObject>;
+    const Common::TArray<PropMove*>& GetPropMoves() const { return m_aPropMoves; }
 
 private:
     explicit CActorRoom(CActorSession& session);
@@ -232,6 +276,19 @@ private:
     void CollectLightPoints();
     void AllocateSlots();
     void CollectGameplayProps();
+    // The node of item k of group g, or null after the messages.
+    CLevelNode* GetGameplayPropNode(int32_t g, int32_t k) const;
+    CPropAnim* GetPropAnim(int32_t kind, int32_t i) const;
+    static float GetPropAnimDuration(const CPropAnim& anim, uint32_t id);
+    void StepPropMoves(float stepMs);
+    void UpdatePropMoves(float frameMs);
+    void DeletePropMoves();
+    // Read moves go onto their gameplay props again; false for one that names none.
+    bool RebindPropMoves();
+    // The space of every room of this room's kind in the dungeon: rooms x the space of one.
+    uint32_t GetStockSpace(const CActorPlayerDungeon& dungeon, int32_t perRoom) const;
+    void ShowTreasure();
+    void ShowStorehouse();
     void Paint();
     CActorDungeon* GetDungeonActor() const;
     const InterestPointLink* GetInterest(int32_t kind, int32_t i) const;
@@ -306,9 +363,8 @@ private:
         Common::TSlotList<CLevelNode*>(kMaxPropNodes), Common::TSlotList<CLevelNode*>(kMaxPropNodes),
         Common::TSlotList<CLevelNode*>(kMaxPropNodes), Common::TSlotList<CLevelNode*>(kMaxPropNodes)};
     Common::TSlotList<CLevelNode*> m_fxNodes{kMaxPropNodes};
-    // Moves of gameplay props come with the room props: the array stays empty.
-    Common::TArray<int32_t> m_aPropMoves;
-    CLuaCoroutine* m_pCoroutine = nullptr; // owned
+    Common::TArray<PropMove*> m_aPropMoves; // owned
+    CLuaCoroutine* m_pCoroutine = nullptr;  // owned
     int32_t m_iAngle = 0;
 
     // The gauge's run (the info icon's), not saved.

@@ -10,6 +10,7 @@
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
+#include "Src/Actors/Squad/PropMove.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
@@ -102,12 +103,14 @@ void CActorRoom::Serialize(ZorRenderer::Serializer s)
             ShowFxNodeEffects(false);
         }
     }
+    if (reading)
+        DeletePropMoves();
     {
-        ZorRenderer::Serializer moves = s; // the array's elements follow it
-        moves.SerializeArray(m_aPropMoves);
+        ZorRenderer::Serializer moves = s; // the moves' records follow the array
+        moves.SerializeOwnedArray(m_aPropMoves);
     }
-    if (reading && !s.HasFailed() && m_aPropMoves.Count() != 0)
-        return s.Fail("a room's record holds prop moves");
+    if (reading && !s.HasFailed() && !RebindPropMoves())
+        return s.Fail("a room's prop move names no gameplay prop of the room");
     s.SerializeOwnedPointer(&m_pCoroutine);
     s.SerializeInteger(&m_iAngle);
 }

@@ -52,6 +52,8 @@ struct ESquadStatus
         NonAttackable = 128,
         CombatOrdered = 256,
         Lock = 512,
+        // The travel bits together: the squad is on its way to, in or back from a raid.
+        AssignedToRaid = 31,
     };
 };
 

@@ -19,7 +19,6 @@ namespace
 {
 // The repair time of a room the game does not know.
 constexpr float kUnknownRepairTime = 6.5f;
-constexpr uint16_t kNoRoomBit = 0x8000;
 
 // The player dungeon of argument 1, or null (after the lookup's message).
 CActorPlayerDungeon* PlayerDungeon(const CLuaArgs& args)
@@ -109,7 +108,7 @@ int dkGetRoomFromRepairRequest(lua_State* L)
     args.Check(2, 2, "nn");
     CActorPlayerDungeon* dungeon = PlayerDungeon(args);
     const CRepairRequest* request = dungeon ? dungeon->GetRepairRequest(args.Int(2)) : nullptr;
-    if (!request || (request->GetRoomId() & kNoRoomBit) != 0)
+    if (!request || request->GetRoomId() < 0)
         return args.PushInt(-1);
     return args.PushInt(request->GetRoomId());
 }
@@ -122,7 +121,7 @@ int dkSetRepaired(lua_State* L)
     CRepairRequest* request = dungeon ? dungeon->GetRepairRequest(args.Int(2)) : nullptr;
     if (!request || request->GetWorker() == 0)
         return 0;
-    request->SetDone(true);
+    request->SetFinished(true);
     if (CActorRoom* room = request->GetRoom())
         room->Activate();
     return 0;

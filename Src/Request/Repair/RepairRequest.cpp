@@ -1,4 +1,4 @@
-// The repair order: its room and its saved body.
+// The repair order: handing it on when its worker lets go, its room and its saved body.
 #include "Src/Request/Repair/RepairRequest.h"
 
 #include "Common/Serialization/Serializer.h"
@@ -10,17 +10,25 @@
 
 namespace Gnar
 {
+CRepairRequest* CRepairRequest::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
+{
+    auto* request = new CRepairRequest();
+    request->m_pSession = CActorSession::GetReadOwner(manager);
+    return request;
+}
+
 void CRepairRequest::Serialize(ZorRenderer::Serializer s)
 {
-    s.SerializeByte(&m_bDone);
-    s.SerializeInt(&m_iId);
-    int16_t worker = static_cast<int16_t>(m_uWorker);
-    s.SerializeShort(&worker);
-    m_uWorker = static_cast<uint16_t>(worker);
+    s.SerializeBool(&m_bFinished);
+    s.SerializeInteger(&m_iId);
+    s.SerializeInt16(&m_uWorker);
     s.SerializeByte(&m_iDungeon);
-    int16_t room = static_cast<int16_t>(m_uRoomId);
-    s.SerializeShort(&room);
-    m_uRoomId = static_cast<uint16_t>(room);
+    s.SerializeInt16(&m_iRoomId);
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    const CActorSession* session = m_pSession ? m_pSession : CActorSession::GetReadOwner(s.GetManager());
+    if (session && (m_iDungeon < 1 || m_iDungeon > session->GetPlayerCount()))
+        s.Fail("a repair order names a dungeon that is no player dungeon");
 }
 
 void CRepairRequest::UnregisterWorker()
@@ -29,21 +37,27 @@ void CRepairRequest::UnregisterWorker()
     if (!m_pSession || m_iDungeon <= 0 || m_iDungeon > m_pSession->GetPlayerCount())
         return;
     const CActorRoom* room = GetRoom();
+    if (!room)
+    {
+        m_bFinished = true;
+        return;
+    }
     CActorPlayerDungeon* dungeon = m_pSession->GetPlayerDungeon(m_iDungeon);
-    CActorCharacter* worker =
-        room && dungeon ? dungeon->FindNearestAvailableWorker(room->GetRoomCell()) : nullptr;
+    CActorCharacter* worker = dungeon ? dungeon->FindNearestAvailableWorker(room->GetRoomCell()) : nullptr;
     if (!worker)
     {
-        SetDone(true);
+        m_bFinished = true;
         return;
     }
     TLuaParams<int32_t, int32_t> params(worker->GetId(), m_iId);
-    worker->AddThread("SkillRepairRoom", params, 1);
+    worker->AddThread(kSkill, params, true);
 }
 
 CActorRoom* CRepairRequest::GetRoom() const
 {
-    const CActorDungeon* dungeon = m_pSession ? m_pSession->GetDungeon(m_iDungeon) : nullptr;
-    return dungeon ? dungeon->GetRoom(m_uRoomId) : nullptr;
+    if (m_iRoomId < 0 || !m_pSession)
+        return nullptr;
+    const CActorDungeon* dungeon = m_pSession->GetDungeon(m_iDungeon);
+    return dungeon ? dungeon->GetRoom(uint16_t(m_iRoomId)) : nullptr;
 }
 } // namespace Gnar

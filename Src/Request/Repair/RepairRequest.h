@@ -1,5 +1,6 @@
-// CRepairRequest: an order to repair one room of a player dungeon: its id, its done flag, its
-// worker and its room, saved by its one virtual operation.
+// CRepairRequest: an order to repair one room of a player dungeon: whether it is over, its id,
+// the worker registered on it, the player dungeon and the room. The player dungeon gives it its
+// id, deletes it once it is over, and saves it through its one virtual operation.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 namespace ZorRenderer
 {
 class Serializer;
-}
+class SerializationManager;
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -17,40 +19,47 @@ class CActorSession;
 class CRepairRequest
 {
 public:
+    static constexpr const char* kSkill = "SkillRepairRoom";
+
+    // Not over, id 0, no worker, dungeon 0, no room (-1).
     CRepairRequest() = default;
-    CRepairRequest(CActorSession* session, int8_t dungeon, uint16_t roomId)
-        : m_pSession(session), m_iDungeon(dungeon), m_uRoomId(roomId)
+    CRepairRequest(CActorSession* session, int8_t dungeon, int16_t roomId)
+        : m_pSession(session), m_iDungeon(dungeon), m_iRoomId(roomId)
     {
     }
+    static CRepairRequest* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
     virtual ~CRepairRequest() = default;
     CRepairRequest(const CRepairRequest&) = delete;
     CRepairRequest& operator=(const CRepairRequest&) = delete;
 
-    // Done (byte), id (int32), worker (int16), dungeon (byte), room id (int16).
+    // Finished (byte), request id (int32), worker (int16), dungeon (byte), room id (int16); a
+    // read order of a dungeon that is no player dungeon fails the read.
     virtual void Serialize(ZorRenderer::Serializer s);
-    // The worker lets the order go: in a player dungeon the nearest available worker takes it
-    // on through "SkillRepairRoom" (worker id, order id); without one, or without the room,
-    // the order is done.
+    // The worker lets the order go (worker 0). Only in a player dungeon: without the room the
+    // order is over; else the nearest available worker takes it on through "SkillRepairRoom"
+    // (worker id, request id), its current action cancelled; without one the order is over.
     void UnregisterWorker();
+    // The room, or null for a negative id or a room the dungeon does not have.
+    CActorRoom* GetRoom() const;
 
     void SetSession(CActorSession* session) { m_pSession = session; }
+    bool IsFinished() const { return m_bFinished; }
+    void SetFinished(bool finished) { m_bFinished = finished; }
     int32_t GetId() const { return m_iId; }
     void SetId(int32_t id) { m_iId = id; }
-    bool IsDone() const { return m_bDone != 0; }
-    void SetDone(bool done) { m_bDone = done ? 1 : 0; }
-    int8_t GetDungeon() const { return m_iDungeon; }
-    uint16_t GetRoomId() const { return m_uRoomId; }
     uint16_t GetWorker() const { return m_uWorker; }
     void SetWorker(uint16_t worker) { m_uWorker = worker; }
-    // The room in the order's dungeon, or null when it is gone.
-    CActorRoom* GetRoom() const;
+    int8_t GetDungeon() const { return m_iDungeon; }
+    int16_t GetRoomId() const { return m_iRoomId; }
 
 private:
     CActorSession* m_pSession = nullptr; // not owned, not saved
+
+    // The members in their order.
+    bool m_bFinished = false;
     int32_t m_iId = 0;
-    uint8_t m_bDone = 0;
     uint16_t m_uWorker = 0;
-    int8_t m_iDungeon = -1;
-    uint16_t m_uRoomId = 0;
+    int8_t m_iDungeon = 0;
+    int16_t m_iRoomId = -1;
 };
 } // namespace Gnar

@@ -4,6 +4,8 @@
 --   5 UpdateState (up to four values), 6 Action (three values), 8 UnregisterUser (unit),
 --   9 PrisonerStart (slot, prisoner).
 -- Each room keeps what it was told; the rooms' own work comes with the rooms' script functions.
+-- A workshop told to make a unit's armour (action 3) or weapon (action 4) upgrade queues the
+-- craft of that recipe for the unit.
 
 RoomStates = RoomStates or {}
 
@@ -34,13 +36,17 @@ local function Answer(state, action, a, b, c, d)
 end
 
 -- The loop every room runs: it keeps what it read of the general configuration (tuning), waits
--- for its next message and answers it, for ever.
-function RunRoom(dungeon, room, tuning)
-	local state = { active = false, worker = 0, users = {}, prisoners = {}, messages = 0, tuning = tuning or {} }
+-- for its next message and answers it, for ever; onAction, when given, hears the room's actions too.
+function RunRoom(dungeon, room, tuning, onAction)
+	local state = { dungeon = dungeon, room = room, active = false, worker = 0, users = {}, prisoners = {},
+		messages = 0, crafts = {}, tuning = tuning or {} }
 	RoomStates[RoomKey(dungeon, room)] = state
 	while true do
 		local action, a, b, c, d = coroutine.yield()
 		Answer(state, action, a, b, c, d)
+		if action == 6 and onAction then
+			onAction(state, a, b, c)
+		end
 	end
 end
 
@@ -69,7 +75,17 @@ function PrisonRoom(dungeon, room)
 end
 function StockroomRoom(dungeon, room) return RunRoom(dungeon, room) end
 function TreasuryRoom(dungeon, room) return RunRoom(dungeon, room) end
-function WorkshopRoom(dungeon, room) return RunRoom(dungeon, room) end
+-- An upgrade order: its craft (kind 3 armour, 4 weapon) for the unit, kept as
+-- { kind, recipe, unit, queued } in the order given.
+local function OrderUpgrade(state, kind, recipe, unit)
+	if kind ~= 3 and kind ~= 4 then
+		return
+	end
+	local queued = dkAddCraft(state.dungeon, state.room, kind, recipe, unit)
+	table.insert(state.crafts, { kind, recipe, unit, queued })
+end
+
+function WorkshopRoom(dungeon, room) return RunRoom(dungeon, room, nil, OrderUpgrade) end
 function BreweryRoom(dungeon, room) return RunRoom(dungeon, room) end
 function GatewayRoom(dungeon, room) return RunRoom(dungeon, room) end
 

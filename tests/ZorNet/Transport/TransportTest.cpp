@@ -242,3 +242,55 @@ TEST(Transport, SendsOfAViewKeepTheirBytes)
     RunBoth(a, b, 5, 10);
     EXPECT_EQ(b.ReceivedTexts(), (std::vector<std::string>{std::string(700, 'v'), std::string(10, 'o')}));
 }
+
+namespace
+{
+// The data packets among what the raw peer received, as (sequence, payload size) in arrival order.
+std::vector<std::pair<uint32_t, size_t>> DataPackets(const std::vector<RawPacket>& packets)
+{
+    std::vector<std::pair<uint32_t, size_t>> data;
+    for (const RawPacket& packet : packets)
+        if (packet.header.m_type == PacketData)
+            data.emplace_back(packet.header.m_sequence, packet.bytes.size() - PacketHeader::kSize);
+    return data;
+}
+} // namespace
+
+TEST(Transport, ASendLeavesInTheUpdateThatRunsIt)
+{
+    Node node(1);
+    RawPeer peer;
+    peer.ConnectTo(node);
+    for (const size_t size : {size_t(10), size_t(300), size_t(1179)})
+    {
+        node.Send(peer.GetEndpoint(), Pattern(size, 3));
+        node.now += 10;
+        node.Update();
+        const auto data = DataPackets(peer.Receive());
+        ASSERT_EQ(data.size(), 1u) << "size " << size;
+        EXPECT_EQ(data[0].second, size);
+    }
+}
+
+// The peer acknowledges nothing: three packets fill the window, and once they are due a new
+// message waits behind the loss the first one registers, then follows its resend.
+TEST(Transport, NewDataWaitsBehindADueResend)
+{
+    Node node(1);
+    RawPeer peer;
+    peer.ConnectTo(node);
+    for (int i = 0; i < 3; ++i)
+        node.Send(peer.GetEndpoint(), Pattern(1179, i));
+    node.now += 10;
+    node.Update();
+    ASSERT_EQ(DataPackets(peer.Receive()).size(), 3u);
+    node.now += 600;
+    node.Send(peer.GetEndpoint(), Pattern(20, 9));
+    node.Update();
+    EXPECT_TRUE(DataPackets(peer.Receive()).empty()) << "the lost window holds everything back";
+    node.now += 10;
+    node.Update();
+    const auto data = DataPackets(peer.Receive());
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data[0], (std::pair<uint32_t, size_t>(1u, 1179u))) << "the resend goes first";
+}

@@ -2,8 +2,8 @@
 // what the unit and the controller offer the dungeon: skills, cancelled actions, the idle test.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
-
 #include <string>
 #include <vector>
 
@@ -57,10 +57,11 @@ TEST_F(DungeonOrdersTest, ATransportOrderEndsInStateThreeOrInStateTwoWithoutAWor
     for (const Case c : {Case{0, 0, false}, Case{1, 5, false}, Case{2, 5, false}, Case{2, 0, true},
                          Case{3, 5, true}, Case{3, 0, true}})
     {
-        CTransportRequest request(4, 1, 77);
+        CTransportRequest request(&World());
         request.SetState(c.state);
         request.SetWorker(c.worker);
-        request.Update(50.0f); // a coroutine without a script thread: nothing runs
+        request.SetLife(10.0f);
+        request.Step(50.0f); // no coroutine: nothing runs
         EXPECT_EQ(request.GetState(), c.state);
         EXPECT_EQ(request.IsFinished(), c.finished) << c.state << " " << c.worker;
     }
@@ -68,22 +69,39 @@ TEST_F(DungeonOrdersTest, ATransportOrderEndsInStateThreeOrInStateTwoWithoutAWor
 
 TEST_F(DungeonOrdersTest, OrdersSaveTheirFieldsInOrder)
 {
-    CTransportRequest transport(0x1234, 2, 300);
+    // An order of no world: its thirteen fields, the coroutine a null reference.
+    CTransportRequest transport;
+    transport.SetId(0x1234);
     transport.SetState(2);
     transport.SetWorker(9);
-    transport.SetWantsWorker(true);
+    transport.SetItemKind(3);
+    transport.SetLife(1.5f);
     const SerialTest::Bytes bytes = SerialTest::WriteBytes(transport);
-    EXPECT_EQ(bytes, SerialTest::Stream({{0x1234, 2}, {2, 4}, {9, 2}, {2, 1}, {300, 4}, {1, 1}}));
+    EXPECT_EQ(bytes, SerialTest::Stream({{0x1234, 4},
+                                         {9, 2},
+                                         {0, 1},
+                                         {0, 4},
+                                         {0, 4},
+                                         {0, 1},
+                                         {0, 4},
+                                         {0, 4},
+                                         {3, 4},
+                                         {2, 4},
+                                         {0, 8},
+                                         {std::bit_cast<uint32_t>(1.5f), 4},
+                                         {0, 4}}));
     CTransportRequest read;
     ASSERT_TRUE(SerialTest::ReadBytes(read, bytes));
     EXPECT_EQ(read.GetId(), 0x1234);
     EXPECT_EQ(read.GetWorker(), 9);
-    EXPECT_EQ(read.GetTargetCell(), 300);
-    EXPECT_TRUE(read.WantsWorker());
+    EXPECT_EQ(read.GetState(), 2);
+    EXPECT_EQ(read.GetItemKind(), 3);
+    EXPECT_FLOAT_EQ(read.GetLife(), 1.5f);
+    EXPECT_FALSE(read.IsAvailable()) << "not saved";
 
     CRepairRequest repair(m_pSession.get(), 1, 0x0506);
     repair.SetId(3);
-    repair.SetDone(true);
+    repair.SetFinished(true);
     repair.SetWorker(7);
     const SerialTest::Bytes saved = SerialTest::WriteBytes(repair);
     EXPECT_EQ(saved, SerialTest::Stream({{1, 1}, {3, 4}, {7, 2}, {1, 1}, {0x0506, 2}}));
@@ -91,7 +109,7 @@ TEST_F(DungeonOrdersTest, OrdersSaveTheirFieldsInOrder)
     ASSERT_TRUE(SerialTest::ReadBytes(readRepair, saved));
     EXPECT_EQ(readRepair.GetWorker(), 7);
     EXPECT_EQ(readRepair.GetId(), 3);
-    EXPECT_TRUE(readRepair.IsDone());
+    EXPECT_TRUE(readRepair.IsFinished());
 }
 
 TEST_F(DungeonOrdersTest, ARepairOrderFindsItsRoomWhileTheRoomExists)

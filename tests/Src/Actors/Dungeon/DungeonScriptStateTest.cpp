@@ -383,12 +383,14 @@ TEST_F(CrafterTest, TheStartingPackagesMarkNothingAndUnlockingAddsByKind)
         EXPECT_EQ(Crafter().IsRoomAllowed(type), type == RoomKitchen || type == RoomTraining) << type;
     EXPECT_TRUE(Crafter().IsTypelessEntryAllowed());
     EXPECT_EQ(Recipes(RoomKitchen, RecipeType_Character), "Imp.recipecharacter");
-    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Weapon), "Sword.recipeweapon");
-    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Armor), "Warrior.recipearmor");
+    const std::string weapons = "Sword.recipeweapon,Weapon2Blade.recipeweapon,Weapon3Blade.recipeweapon";
+    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Weapon), weapons);
+    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Armor),
+              "Warrior.recipearmor,Armor2Knight.recipearmor,Armor3Knight.recipearmor");
 
     // The same equipment package in the tree adds its recipes a second time.
     ASSERT_TRUE(Crafter().UnlockPackage(1, CActorCrafter::kKindItems, 0));
-    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Weapon), "Sword.recipeweapon,Sword.recipeweapon");
+    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Weapon), weapons + "," + weapons);
     EXPECT_EQ(m_host.m_kScripts, std::vector<std::string>{"Script:DeliverNoticePackageUnlocked(1)"});
     EXPECT_FALSE(Crafter().UnlockPackage(1, CActorCrafter::kKindItems, 0));
     EXPECT_TRUE(m_asserts.Contains("Package has already been unlocked"));
@@ -433,7 +435,8 @@ TEST_F(CrafterTest, ScriptsAllowAndDisallowRecipesByName)
     }
     EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Trap), "spikes.recipetrap");
     Crafter().DisallowCraft(RecipeType_Weapon, "Sword");
-    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Weapon), "");
+    EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Weapon),
+              "Weapon2Blade.recipeweapon,Weapon3Blade.recipeweapon");
     Crafter().DisallowCraft(RecipeType_Potion, "heal");
     EXPECT_EQ(Recipes(RoomBrewery, RecipeType_Potion), "heal.recipepotion") << "potions are not disallowed";
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/Serialization/SerialTestSupport.h"
+#include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -248,14 +250,14 @@ TEST_F(PlayerDungeonOrdersTest, FinishedOrdersLeaveAtTheNextStep)
     Build(3, 3)->SetDone(true);
     auto* repairDone = new CRepairRequest(&World(), 1, 4);
     auto* repairOpen = new CRepairRequest(&World(), 1, 5);
-    repairDone->SetDone(true);
+    repairDone->SetFinished(true);
     AddRoom(4, 1, 4);
     AddRoom(5, 1, 5);
     // One worker for each repair order: a worker given an action is no longer available.
     Worker(0);
     Worker(1);
     Local().AddRepairRequest(repairDone);
-    repairDone->SetDone(true);
+    repairDone->SetFinished(true);
     Local().AddRepairRequest(repairOpen);
     const struct
     {
@@ -265,9 +267,11 @@ TEST_F(PlayerDungeonOrdersTest, FinishedOrdersLeaveAtTheNextStep)
     } transports[] = {{2, 7, true}, {2, 0, false}, {3, 7, false}, {3, 0, false}, {1, 0, true}, {0, 7, true}};
     for (uint16_t i = 0; i < 6; ++i)
     {
-        auto* request = new CTransportRequest(static_cast<uint16_t>(10 + i), 1, 0);
+        auto* request = new CTransportRequest(&World());
+        request->SetId(10 + i);
         request->SetState(transports[i].state);
         request->SetWorker(transports[i].worker);
+        request->SetLife(10.0f);
         Local().AddTransportRequest(request);
     }
     Local().Step(50.0f);
@@ -402,35 +406,118 @@ TEST_F(PlayerDungeonOrdersTest, GatewayCellIsTheGatewayRoomsFirstActivationPoint
     EXPECT_EQ(Local().GetGatewayCell(0), 0);
 }
 
-// The script's transport order asks for a worker through this function.
+// The script's transport order answers that it is available through this function.
 CTransportRequest* g_pWanting = nullptr;
 int WantWorker(lua_State*)
 {
     if (g_pWanting)
-        g_pWanting->SetWantsWorker(true);
+        g_pWanting->SetAvailable(true);
     return 0;
 }
 
-TEST_F(PlayerDungeonOrdersTest, TransportOrderThatAsksForAWorkerGetsTheNearestOnce)
+TEST_F(PlayerDungeonOrdersTest, TransportOrderThatIsAvailableGetsTheWorkerNearestItsItemOnce)
 {
     DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
     lua_register(scripts.Lua().GetState(), "WantWorker", WantWorker);
     CActorCharacter* west = Worker(0);
     Worker(19);
-    auto* request = new CTransportRequest(12, 1, Index(2));
-    ASSERT_TRUE(scripts.Lua().StartCoroutine("TransportWatch", nullptr, &request->GetCoroutine()));
+    auto* request = new CTransportRequest(&World());
+    request->Create(1, Index(2), 0);
+    request->SetId(12);
+    ASSERT_TRUE(scripts.Lua().StartCoroutine("TransportWatch", nullptr, request->GetCoroutine()));
     Local().AddTransportRequest(request);
-    auto* carried = new CTransportRequest(13, 1, Index(2));
+    auto* carried = new CTransportRequest(&World());
+    carried->Create(1, Index(2), 0);
+    carried->SetId(13);
     carried->SetWorker(west->GetId());
-    carried->SetWantsWorker(true);
+    carried->SetAvailable(true);
     Local().AddTransportRequest(carried);
     g_pWanting = request;
     Local().AssignWorkerJobs();
     g_pWanting = nullptr;
-    // Resumed once with (0, dungeon); the skill leaves the worker idle and the order without
-    // one, yet the step moves on.
+    // Asked once, at once, with (IsAvailable, dungeon); the skill leaves the worker idle and the
+    // order without one, yet the step moves on. A carried order is not asked, and no order keeps
+    // its last step's answer.
     EXPECT_EQ(scripts.Recorded(), "TransportWatch 0 1");
     EXPECT_EQ(m_host.m_kScripts, Names{Call("SkillTransport", west, 12)});
-    EXPECT_FALSE(carried->WantsWorker());
+    EXPECT_FALSE(carried->IsAvailable());
+}
+} // namespace
+
+namespace
+{
+TEST_F(PlayerDungeonOrdersTest, ARepairWorkerThatLetsGoHandsTheOrderOnOrEndsIt)
+{
+    struct Case
+    {
+        const char* what;
+        int8_t dungeon;
+        int16_t room;
+        bool otherWorker;
+        bool finished;
+        bool handedOn;
+    };
+    CActorRoom* room = AddRoom(21, 3, 10, false);
+    for (const Case& c : {Case{"another worker is free", 1, 21, true, false, true},
+                          Case{"nobody is free", 1, 21, false, true, false},
+                          Case{"the room is gone", 1, 77, true, true, false},
+                          Case{"no room at all", 1, -1, true, true, false},
+                          Case{"the central zone", 0, 21, true, false, false},
+                          Case{"past the players", 3, 21, true, false, false}})
+    {
+        SCOPED_TRACE(c.what);
+        while (Local().GetAvailableWorkers().Count() > 0)
+            Local().RemoveAvailableWorker(Local().GetAvailableWorkers()[0]);
+        m_host.m_kScripts.clear();
+        CActorCharacter* free = c.otherWorker ? Worker(12) : nullptr;
+        CRepairRequest request(&World(), c.dungeon, c.room);
+        request.SetId(8);
+        request.SetWorker(99);
+        request.UnregisterWorker();
+        EXPECT_EQ(request.GetWorker(), 0);
+        EXPECT_EQ(request.IsFinished(), c.finished);
+        const Names handed = c.handedOn ? Names{Call("SkillRepairRoom", free, 8)} : Names{};
+        EXPECT_EQ(m_host.m_kScripts, handed);
+        EXPECT_FALSE(room->IsActive()) << "nothing repaired";
+    }
+}
+
+TEST_F(PlayerDungeonOrdersTest, ARepairNobodyCanTakeOnIsDeletedAtTheNextStepAndTheRoomStaysDown)
+{
+    CActorRoom* room = AddRoom(21, 3, 10, false);
+    CActorCharacter* worker = Worker(9);
+    auto* request = new CRepairRequest(&World(), 1, 21);
+    Local().AddRepairRequest(request);
+    EXPECT_EQ(m_host.m_kScripts.front(), Call("SkillRepairRoom", worker, request->GetId()));
+    request->SetWorker(worker->GetId());
+    EXPECT_EQ(request->GetRoom(), room);
+    request->UnregisterWorker();
+    ASSERT_TRUE(request->IsFinished()) << "the only worker is busy with it";
+    EXPECT_EQ(Local().GetRepairRequests().Count(), 1);
+    Local().Step(50.0f);
+    EXPECT_EQ(Local().GetRepairRequests().Count(), 0);
+    EXPECT_FALSE(room->IsActive());
+}
+
+TEST_F(PlayerDungeonOrdersTest, ARepairRecordOfADungeonThatIsNoPlayerDungeonIsRefused)
+{
+    for (const int8_t dungeon : {int8_t(0), int8_t(3), int8_t(-1), int8_t(1), int8_t(2)})
+    {
+        SCOPED_TRACE(int(dungeon));
+        CRepairRequest written(nullptr, dungeon, 21);
+        written.SetId(4);
+        written.SetWorker(6);
+        const SerialTest::Bytes bytes = SerialTest::WriteBytes(written);
+        EXPECT_EQ(bytes, SerialTest::Stream({{0, 1}, {4, 4}, {6, 2}, {uint8_t(dungeon), 1}, {21, 2}}));
+        std::string copy(bytes.begin(), bytes.end());
+        ZorRenderer::IOSTreamExistingMemory stream(copy.data(), uint32_t(copy.size()), false, true);
+        ZorRenderer::SerializationManager manager;
+        manager.SetOwner(&World());
+        CRepairRequest read;
+        const bool player = dungeon >= 1 && dungeon <= World().GetPlayerCount();
+        EXPECT_EQ(manager.SerializeRoot(read, &stream), player);
+        if (player)
+            EXPECT_EQ(read.GetRoomId(), 21);
+    }
 }
 } // namespace

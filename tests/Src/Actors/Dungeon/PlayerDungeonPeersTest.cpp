@@ -92,8 +92,10 @@ protected:
             for (int32_t id = 1; id <= 4; ++id)
                 dungeon->AddBuildRequest(
                     new CPeerBuildRequest(world, index, id, grid->GetCell((id * 37) % grid->GetCellCount())));
-            auto* transport = new CTransportRequest(50, index, 12);
-            EXPECT_TRUE(scripts.Lua().StartCoroutine("TransportWatch", nullptr, &transport->GetCoroutine()));
+            auto* transport = new CTransportRequest(&world);
+            transport->Create(index, 12, 0);
+            transport->SetId(50);
+            EXPECT_TRUE(scripts.Lua().StartCoroutine("TransportWatch", nullptr, transport->GetCoroutine()));
             dungeon->AddTransportRequest(transport);
             dungeon->StartScriptCoroutine("DungeonWatch");
         }
@@ -104,7 +106,7 @@ protected:
             if (step == 60)
                 world.GetPlayerDungeon(1)->GetBuildRequest(2)->SetDone(true);
             if (step == 120)
-                world.GetPlayerDungeon(2)->GetTransportRequest(50)->SetState(CTransportRequest::kStateEnded);
+                world.GetPlayerDungeon(2)->GetTransportRequest(50)->SetState(TransportExpired);
             world.Step(50.0f);
             const float frame = 10.0f + static_cast<float>(step % 3) * static_cast<float>(localMember);
             world.Update(&frame);

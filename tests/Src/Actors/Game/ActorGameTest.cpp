@@ -122,7 +122,6 @@ TEST_F(ActorGameTest, ALordUpgradeSpendsACampaignPointOfThePlayersEntry)
 TEST_F(ActorGameTest, ASecondLevelReplacesTheFirstAfterTheAssertion)
 {
     CLevel* first = m_actor.CreateLevel();
-    EXPECT_TRUE(m_actor.OwnsLevel());
     EXPECT_EQ(CLevel::GetCurrent(), first);
     EXPECT_EQ(m_asserts.Count(), 0u);
     CLevel* second = m_actor.CreateLevel();
@@ -131,7 +130,17 @@ TEST_F(ActorGameTest, ASecondLevelReplacesTheFirstAfterTheAssertion)
     EXPECT_EQ(CLevel::GetCurrent(), second);
     m_actor.ReleaseLevel();
     EXPECT_EQ(m_actor.GetLevel(), nullptr);
-    EXPECT_FALSE(m_actor.OwnsLevel());
+    EXPECT_EQ(CLevel::GetCurrent(), nullptr);
+}
+
+TEST_F(ActorGameTest, AGameActorGoneWithoutShutdownTakesItsLevelAlong)
+{
+    {
+        CActorGame other;
+        CLevel* level = other.CreateLevel();
+        ASSERT_EQ(CLevel::GetCurrent(), level);
+    }
+    // The level is no longer current, and the leak check sees it deleted.
     EXPECT_EQ(CLevel::GetCurrent(), nullptr);
 }
 

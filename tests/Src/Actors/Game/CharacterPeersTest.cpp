@@ -117,8 +117,7 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, kScenario);
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     for (const SPeerRun& run : m_runs)
     {
         ASSERT_EQ(run.m_kMonsters.size(), 2u);
@@ -150,21 +149,12 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
     }
 
     // The hosting peer's game goes into the slot between two frames, and plays on.
-    {
-        host.LinkSaves(m_saves, kScenario);
-        CLuaManager::CScopedCurrent current(&host.m_kLua);
-        ASSERT_TRUE(m_saves.Save());
-    }
+    ASSERT_TRUE(host.SaveGame(m_saves, kScenario));
     const size_t savedAt = host.m_kStepSums.size();
-    ASSERT_TRUE(mesh.RunUntil(
-        [&]
-        { return std::min(host.m_kStepSums.size(), client.m_kStepSums.size()) >= savedAt + kStepsAfterSave; },
-        2000));
+    ASSERT_TRUE(mesh.RunBothTo(savedAt + kStepsAfterSave, 2000));
 
     // Equal sums at every step, with the units in them.
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
-    for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     // The hook runs after the step's sums: the next step's have the fallen unit's health.
     EXPECT_EQ(host.m_kStepSums[m_iKillAt].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_DATA],
               host.m_kStepSums[m_iKillAt - 1].m_aiValues[NetSyncCrcs::SYNC_CHARACTER_DATA]);

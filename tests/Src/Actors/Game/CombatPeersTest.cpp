@@ -95,12 +95,11 @@ TEST_F(CombatPeersTest, TwoPeersFightAlikeWithEqualSumsAtEveryStep)
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario", 400));
     const size_t playFrom = host.m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + kSteps; }, 4000));
 
-    const size_t count = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t count = mesh.StepsBothRan();
     std::set<int32_t> combatSums;
     for (size_t step = 0; step < count; ++step)
     {

@@ -17,6 +17,7 @@
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/RecipeLookup.h"
@@ -31,28 +32,15 @@ using namespace GameTest;
 
 namespace
 {
-class CraftSpellPeersTest : public ::testing::Test
+class CraftSpellPeersTest : public CSampleGameFixture
 {
 protected:
-    CraftSpellPeersTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        CopySampleScripts(m_folder);
-        m_manager.Init(&m_language);
-        m_pMesh = std::make_unique<CGameMesh>(m_manager, 2, ESession::ZorNet);
-    }
+    CraftSpellPeersTest() { m_pMesh = std::make_unique<CGameMesh>(m_manager, 2, ESession::ZorNet); }
 
     CGamePeer& Peer(size_t peer) { return (*m_pMesh)[peer]; }
     CActorSession& World(size_t peer) { return *Peer(peer).m_kActor.GetSession(); }
     CActorPlayerDungeon& Dungeon(size_t peer, int8_t index) { return *World(peer).GetPlayerDungeon(index); }
     int32_t Id(const char* name) const { return m_manager.SheetNameToId(name); }
-    uint16_t FirstUnitOf(size_t peer, int8_t dungeon)
-    {
-        for (const CActorCharacter* character : World(peer).GetCharacters())
-            if (character && character->GetDungeon() == dungeon)
-                return character->GetId();
-        return 0;
-    }
     std::string Eval(size_t peer, const std::string& expression)
     {
         return LuaTest::Eval(Peer(peer).m_kLua.GetState(), expression);
@@ -66,17 +54,7 @@ protected:
         EXPECT_EQ(SerialTest::WriteBytes(*Dungeon(0, dungeon).GetSpells()),
                   SerialTest::WriteBytes(*Dungeon(1, dungeon).GetSpells()));
     }
-    void ExpectEqualSums()
-    {
-        ExpectEqualStepSums(*m_pMesh);
-        EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
-    }
 
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
     std::unique_ptr<CGameMesh> m_pMesh;
 };
 } // namespace
@@ -92,8 +70,7 @@ TEST_F(CraftSpellPeersTest, UnlockCraftAndCastAlikeOnBothPeers)
         setups[1].m_aiPicks[1] = Id("Fiends.packagecharacter");
         setups[1].m_aiCards[0] = Id("Mastery.packagecard");
     }
-    StartScenario(*m_pMesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(m_pMesh->RunUntil([&] { return m_pMesh->AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(*m_pMesh, m_manager, "SmallDungeon.scenario"));
     ASSERT_EQ(World(1).GetLocalDungeonIndex(), 2);
     for (size_t peer = 0; peer < 2; ++peer)
     {
@@ -108,9 +85,9 @@ TEST_F(CraftSpellPeersTest, UnlockCraftAndCastAlikeOnBothPeers)
 
     // Alike on both peers: the joiner's dungeon gets the points for two tier-2 packages, mana, an
     // avatar and a room build waiting in its queue.
-    const uint16_t avatar = FirstUnitOf(0, 2);
+    const uint16_t avatar = FirstUnitOf(World(0), 2);
     ASSERT_NE(avatar, 0);
-    ASSERT_EQ(FirstUnitOf(1, 2), avatar);
+    ASSERT_EQ(FirstUnitOf(World(1), 2), avatar);
     for (size_t peer = 0; peer < 2; ++peer)
     {
         CActorPlayerDungeon& dungeon = Dungeon(peer, 2);
@@ -167,6 +144,6 @@ TEST_F(CraftSpellPeersTest, UnlockCraftAndCastAlikeOnBothPeers)
     }
     ExpectEqualRecords(1);
     ExpectEqualRecords(2);
-    ExpectEqualSums();
+    ExpectInSync(*m_pMesh);
     EXPECT_FALSE(m_log.Contains("error exec method"));
 }

@@ -35,6 +35,7 @@
 #include "Src/Game/Profile.h"
 #include "Src/Level/Level.h"
 #include "Src/Lua/LuaManager.h"
+#include "Src/Navigation/NavigationWorld.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetSessionLoopback.h"
 #include "Src/Net/NetZorNetMesh.h"
@@ -162,6 +163,13 @@ public:
         links.m_fnSaveScripts = [this](std::string& bytes) { return m_kLua.SaveToBytes(bytes); };
         saves.GetHeader().m_uScenarioKey = Common::Crc32String(scenario, 0xFFFFFFFFu);
     }
+    // This peer's game goes into the save manager's slot now, between two frames; whether it did.
+    bool SaveGame(CSaveManager& saves, const char* scenario)
+    {
+        LinkSaves(saves, scenario);
+        CLuaManager::CScopedCurrent current(&m_kLua);
+        return saves.Save();
+    }
 
     // One frame of the program: the replay's turns, the driver, the game actor, the GUI actor,
     // with this peer's speed factors in the application object meanwhile, and its script host
@@ -172,6 +180,12 @@ public:
         CLevel* const outerLevel = CLevel::GetCurrent();
         if (CLevel* level = m_kActor.GetLevel())
             CLevel::SetCurrent(level);
+        // The range and path queries ask the navigation world: this peer's, not the one of the
+        // peer that ran last.
+        INavigationWorld* const outerWorld = GetNavigationWorld();
+        CActorSession* const ownWorld = m_kActor.GetSession();
+        if (ownWorld)
+            SetNavigationWorld(ownWorld);
         float(&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
         std::array<float, CGame::SPEED_FACTOR_COUNT> others{};
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
@@ -192,8 +206,9 @@ public:
             m_afSpeed[i] = factors[i];
             factors[i] = others[i];
         }
-        // The peer's level is current only while the peer runs.
+        // The peer's level and world are current only while the peer runs.
         CLevel::SetCurrent(outerLevel);
+        SetNavigationWorld(outerWorld == ownWorld ? m_kActor.GetSession() : outerWorld);
     }
 
     template <typename T> bool In() const { return dynamic_cast<T*>(m_kActor.GetCurrentState()) != nullptr; }
@@ -416,6 +431,16 @@ public:
             Frame(ms);
         return done();
     }
+    // The steps the first two peers have both run.
+    size_t StepsBothRan() const
+    {
+        return std::min(m_kPeers.at(0)->m_kStepSums.size(), m_kPeers.at(1)->m_kStepSums.size());
+    }
+    // Frames until the first two peers have both run the steps, at most count; whether they have.
+    bool RunBothTo(size_t steps, int count)
+    {
+        return RunUntil([&] { return StepsBothRan() >= steps; }, count);
+    }
     template <typename T> bool AllIn() const
     {
         for (const auto& peer : m_kPeers)
@@ -438,15 +463,15 @@ private:
     std::vector<std::unique_ptr<CGamePeer>> m_kPeers;
 };
 
-// The first two peers' sums agree at every step both ran.
-inline void ExpectEqualStepSums(CGameMesh& mesh)
+// The host's sums and those of the other peer agree at every step both ran.
+inline void ExpectEqualStepSums(CGameMesh& mesh, size_t peer = 1)
 {
     const std::vector<NetSyncCrcs>& host = mesh[0].m_kStepSums;
-    const std::vector<NetSyncCrcs>& client = mesh[1].m_kStepSums;
-    const size_t steps = std::min(host.size(), client.size());
+    const std::vector<NetSyncCrcs>& other = mesh[peer].m_kStepSums;
+    const size_t steps = std::min(host.size(), other.size());
     ASSERT_GT(steps, 0u);
     for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host[step], client[step]) << "step " << step + 1;
+        ASSERT_EQ(host[step], other[step]) << "step " << step + 1;
 }
 
 // The scenario every peer of the match plays: queued by the host as the skirmish menu does.
@@ -455,5 +480,13 @@ inline void StartScenario(CGameMesh& mesh, DataSheetManager& sheets, const char*
     const auto* scenario = GetSheet<CDataSheet_Scenario>(&sheets, name);
     ASSERT_NE(scenario, nullptr);
     mesh.Host().m_kActor.QueueStartScenarioCommand(scenario, 1, 0);
+}
+
+// Starts the scenario and runs frames, at most count, until every peer plays; whether all do.
+inline bool PlayScenario(CGameMesh& mesh, DataSheetManager& sheets, const char* name, int count = 600)
+{
+    StartScenario(mesh, sheets, name);
+    return !::testing::Test::HasFatalFailure() &&
+           mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, count);
 }
 } // namespace GameTest

@@ -37,13 +37,6 @@ protected:
         mesh.Host().m_kDriver.AddPendingCommand(new CNetCommandQuitGame());
         return mesh.RunUntil([&] { return mesh.AllIn<CStateGameMenus>(); }, 400);
     }
-    // Every step both peers ran has the same sums.
-    static void ExpectEqualSums(const CGamePeer& a, const CGamePeer& b)
-    {
-        const size_t steps = std::min(a.m_kStepSums.size(), b.m_kStepSums.size());
-        for (size_t step = 0; step < steps; ++step)
-            ASSERT_EQ(a.m_kStepSums[step], b.m_kStepSums[step]) << "step " << step + 1;
-    }
 };
 
 class GamePeersOnSessionTest : public GamePeersTest, public ::testing::WithParamInterface<ESession>
@@ -124,7 +117,7 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
     // The units of both dungeons (the walkers and the workers of the scenario's script) added
     // their sums step after step, the same on both peers, and their AI ran on each peer's script
     // host.
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     ASSERT_GT(steps, playFrom + 600);
     size_t counted = 0;
     for (size_t step = 0; step < steps; ++step)
@@ -150,8 +143,7 @@ TEST_F(GamePeersTest, AMissingScenarioScriptIsOneLineAndTheGameGoesOn)
     std::filesystem::remove(m_folder.DataPath("lua/scenarios/smalldungeon.luac"));
     CGameMesh mesh(m_manager, 2, ESession::Loopback);
     ASSERT_TRUE(mesh.Connect());
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario", 400));
     size_t lines = 0;
     for (const std::string& line : m_log.Lines())
     {
@@ -184,8 +176,7 @@ TEST_F(GamePeersTest, AScriptsRandomDrawsAreTheSameOnBothPeers)
                           0);
         };
     }
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario", 400));
     const size_t playFrom = mesh.Host().m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return mesh[1].m_kStepSums.size() >= playFrom + 210; }, 3000));
     const std::string hostDrawn = ScriptValue(mesh.Host(), "Drawn");
@@ -193,7 +184,7 @@ TEST_F(GamePeersTest, AScriptsRandomDrawsAreTheSameOnBothPeers)
     const size_t common = std::min(hostDrawn.size(), clientDrawn.size());
     EXPECT_GE(std::count(hostDrawn.begin(), hostDrawn.begin() + std::ptrdiff_t(common), ','), 25);
     EXPECT_EQ(hostDrawn.substr(0, common), clientDrawn.substr(0, common));
-    ExpectEqualSums(mesh.Host(), mesh[1]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
 
@@ -219,7 +210,7 @@ TEST_F(GamePeersTest, AReadyThatComesBeforeAPeerEntersItsLoadIsKept)
     EXPECT_EQ(host.m_kPlayEnteredAtStep, mesh[1].m_kPlayEnteredAtStep);
     const size_t playFrom = mesh[1].m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return mesh[1].m_kStepSums.size() >= playFrom + 100; }, 2000));
-    ExpectEqualSums(host, mesh[1]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
 }
 
 // Twenty starts in a row, one peer's load made slower each time (the host's, then the joining
@@ -238,13 +229,12 @@ TEST_F(GamePeersTest, TwentyStartsInARowEnterPlayAtTheSameStepOnBothPeers)
     {
         SCOPED_TRACE("start " + std::to_string(start + 1));
         slowFrames[start % 2] = 5 + 3 * start;
-        StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-        ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 800));
+        ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario", 800));
         ASSERT_EQ(mesh.Host().m_kPlayEnteredAtStep.size(), size_t(start + 1));
         EXPECT_EQ(mesh.Host().m_kPlayEnteredAtStep, mesh[1].m_kPlayEnteredAtStep);
         ASSERT_TRUE(Quit(mesh));
     }
-    ExpectEqualSums(mesh.Host(), mesh[1]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_EQ(Lines("Entering CStateGamePlay"), 40u);
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
@@ -284,7 +274,7 @@ TEST_F(GamePeersTest, AHostsSkipLetsBothPeersEnterPlayAtTheSameStep)
     // The joining peer catches up with the host's turns.
     ASSERT_TRUE(
         mesh.RunUntil([&] { return client.m_kStepSums.size() + 6 >= host.m_kStepSums.size(); }, 2000));
-    ExpectEqualSums(host, client);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_FALSE(client.m_kActor.IsLoadingWaitSkipped());
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
@@ -299,8 +289,7 @@ TEST_F(GamePeersTest, AStoppedCutSceneLetsEveryPeerGoOnFromTheSameStep)
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario", 400));
     const int cutSceneStep = host.m_kDriver.GetStepCount() + 30;
     const int stopStep = cutSceneStep + 40;
     std::vector<std::vector<int>> entered(mesh.Size());
@@ -334,7 +323,7 @@ TEST_F(GamePeersTest, AStoppedCutSceneLetsEveryPeerGoOnFromTheSameStep)
         EXPECT_EQ(mesh[i].m_kActor.GetSession()->GetActiveCutSceneZone(), nullptr) << i;
     }
     EXPECT_EQ(Lines("Stopping Mega CutScene"), 2u);
-    ExpectEqualSums(host, client);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_FALSE(m_asserts.Contains("Can't stop a cut scene that doesn't exist"));
 }
@@ -345,8 +334,7 @@ TEST_F(GamePeersTest, FourPeersPlayTheFourPlayerScenarioWithEqualSumsAtEveryStep
 {
     CGameMesh mesh(m_manager, 4, ESession::ZorNet);
     ASSERT_TRUE(mesh.Connect());
-    StartScenario(mesh, m_manager, "FourDungeons.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, "FourDungeons.scenario"));
     // Each peer plays one of the four dungeons.
     std::set<int> localDungeons;
     for (size_t i = 0; i < mesh.Size(); ++i)
@@ -374,7 +362,7 @@ TEST_F(GamePeersTest, FourPeersPlayTheFourPlayerScenarioWithEqualSumsAtEveryStep
     for (size_t i = 1; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
-        ExpectEqualSums(mesh.Host(), mesh[i]);
+        ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh, i));
     }
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_FALSE(m_log.Contains("attempt to call a nil value"));
@@ -411,8 +399,7 @@ TEST_F(GamePeersTest, TwoPeersPushACrowdApartAlikeWithEqualSumsAtEveryStep)
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 400));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario", 400));
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         int units = 0;
@@ -423,9 +410,9 @@ TEST_F(GamePeersTest, TwoPeersPushACrowdApartAlikeWithEqualSumsAtEveryStep)
     }
     const size_t playFrom = host.m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 200; }, 2000));
-    ExpectEqualSums(host, client);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_GT(pushedPairs[0], 0);
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     EXPECT_GE(steps, playFrom + 200);
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_TRUE(m_asserts.Messages().empty()) << m_asserts.Messages().front();

@@ -13,6 +13,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
@@ -30,45 +31,19 @@ namespace
 {
 constexpr uint32_t kMark = 0x200;
 
-class GuardedMatchPeersTest : public ::testing::Test
+class GuardedMatchPeersTest : public CSampleGameFixture
 {
 protected:
-    GuardedMatchPeersTest()
-    {
-        SheetTest::WriteSampleDatabases(m_folder);
-        m_manager.Init(&m_language);
-        m_pMesh = std::make_unique<CGameMesh>(m_manager, 2, ESession::ZorNet);
-    }
+    GuardedMatchPeersTest() { m_pMesh = std::make_unique<CGameMesh>(m_manager, 2, ESession::ZorNet); }
 
     // Hosts, joins, starts the sample scenario and waits until both peers play.
     void Play()
     {
         ASSERT_TRUE(m_pMesh->Connect());
-        StartScenario(*m_pMesh, m_manager, "SmallDungeon.scenario");
-        ASSERT_TRUE(m_pMesh->RunUntil([&] { return m_pMesh->AllIn<CStateGamePlay>(); }, 600));
+        ASSERT_TRUE(PlayScenario(*m_pMesh, m_manager, "SmallDungeon.scenario"));
     }
     CActorSession& World(size_t peer) { return *(*m_pMesh)[peer].m_kActor.GetSession(); }
-    // The first unit of the dungeon (the same on both peers).
-    uint16_t FirstUnitOf(int8_t dungeon)
-    {
-        for (const CActorCharacter* character : World(0).GetCharacters())
-            if (character && character->GetDungeon() == dungeon)
-                return character->GetId();
-        return 0;
-    }
-    size_t Lines(const std::string& text) const { return m_log.CountContaining(text); }
-    // The peers' sums agree at every step both ran.
-    void ExpectEqualSums()
-    {
-        ExpectEqualStepSums(*m_pMesh);
-        EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
-    }
 
-    SheetTest::CWorkFolder m_folder;
-    LanguageContext m_language;
-    DataSheetManager m_manager;
-    Common::CLogCapture m_log;
-    Common::CAssertCapture m_asserts;
     std::unique_ptr<CGameMesh> m_pMesh;
 };
 } // namespace
@@ -78,8 +53,8 @@ TEST_F(GuardedMatchPeersTest, TheJoinersForgedOrdersAreDroppedByTheHostAndItsOwn
     Play();
     CGamePeer& client = (*m_pMesh)[1];
     ASSERT_EQ(World(1).GetLocalDungeonIndex(), 2);
-    const uint16_t hostUnit = FirstUnitOf(1);
-    const uint16_t ownUnit = FirstUnitOf(2);
+    const uint16_t hostUnit = FirstUnitOf(World(0), 1);
+    const uint16_t ownUnit = FirstUnitOf(World(0), 2);
     ASSERT_NE(hostUnit, 0);
     ASSERT_NE(ownUnit, 0);
     // Each dungeon gets a potion and an avatar to drink it, alike on both peers.
@@ -89,7 +64,7 @@ TEST_F(GuardedMatchPeersTest, TheJoinersForgedOrdersAreDroppedByTheHostAndItsOwn
         for (const int8_t dungeon : {int8_t(1), int8_t(2)})
         {
             World(peer).GetPlayerDungeon(dungeon)->SetPotion(0, potion);
-            World(peer).GetPlayerDungeon(dungeon)->SetAvatarId(FirstUnitOf(dungeon));
+            World(peer).GetPlayerDungeon(dungeon)->SetAvatarId(FirstUnitOf(World(0), dungeon));
         }
 
     const auto mark = [](uint16_t unit)
@@ -135,7 +110,7 @@ TEST_F(GuardedMatchPeersTest, TheJoinersForgedOrdersAreDroppedByTheHostAndItsOwn
     EXPECT_EQ(Lines("Command 5 from member 2 names character " + std::to_string(hostUnit) +
                     ", which is not its own: dropped"),
               1u);
-    ExpectEqualSums();
+    ExpectInSync(*m_pMesh);
 }
 
 TEST_F(GuardedMatchPeersTest, AStrangerJoiningTheRunningMatchIsRefusedAndReachesNobody)
@@ -186,7 +161,7 @@ TEST_F(GuardedMatchPeersTest, AStrangerJoiningTheRunningMatchIsRefusedAndReaches
         EXPECT_EQ((*m_pMesh)[peer].m_kDriver.GetPlayers().size(), 2u) << peer;
         EXPECT_TRUE((*m_pMesh)[peer].In<CStateGamePlay>()) << peer;
     }
-    ExpectEqualSums();
+    ExpectInSync(*m_pMesh);
 
     // Back in the lobby once the match is over, the session takes joiners again.
     m_pMesh->Host().m_kDriver.AddPendingCommand(new CNetCommandQuitGame());

@@ -186,20 +186,17 @@ TEST_F(MovementPeersTest, UnitsWalkTurnAndAnimateAlikeInTheRulesWhateverEachPeer
         peer.m_fnOnStep = [&peer, &run](CActorSession& world) { Drive(world, run, peer.m_kStepSums.size()); };
     }
     ASSERT_TRUE(mesh.Connect());
-    StartScenario(mesh, m_manager, kScenario);
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     ASSERT_EQ(runs[0].m_kWalkers.size(), 2 * std::size(kStartUnits));
     for (size_t i = 0; i < runs[0].m_kWalkers.size(); ++i)
         ASSERT_EQ(runs[0].m_kWalkers[i].m_uId, runs[1].m_kWalkers[i].m_uId);
 
     // The host runs frames of 20 ms, the other peer frames of 33 ms.
     const float frames[2] = {20.0f, 33.0f};
-    CGamePeer& host = mesh.Host();
-    CGamePeer& client = mesh[1];
-    const size_t start = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t start = mesh.StepsBothRan();
     for (int round = 0; round < 4000; ++round)
     {
-        if (std::min(host.m_kStepSums.size(), client.m_kStepSums.size()) >= start + kSteps)
+        if (mesh.StepsBothRan() >= start + kSteps)
             break;
         for (size_t i = 0; i < mesh.Size(); ++i)
         {
@@ -207,10 +204,9 @@ TEST_F(MovementPeersTest, UnitsWalkTurnAndAnimateAlikeInTheRulesWhateverEachPeer
             ZorRenderer::SkeletonAnimSet::StepAll(frames[i], frames[i]);
         }
     }
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     ASSERT_GE(steps, start + kSteps);
-    for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     const size_t digs = std::min(runs[0].m_kDigs.size(), runs[1].m_kDigs.size());
     ASSERT_GE(digs, kSteps);
     for (size_t k = 0; k < digs; ++k)

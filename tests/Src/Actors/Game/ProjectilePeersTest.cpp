@@ -185,8 +185,7 @@ TEST_F(ProjectilePeersTest, HitsLandInTheSameStepOnBothPeersAndAfterASaveTakenIn
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, kScenario);
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     ASSERT_TRUE(mesh.RunUntil([&] { return playFrom[0] != size_t(-1) && playFrom[1] != size_t(-1); }, 600));
     ASSERT_EQ(playFrom[0], playFrom[1]);
 
@@ -194,19 +193,12 @@ TEST_F(ProjectilePeersTest, HitsLandInTheSameStepOnBothPeersAndAfterASaveTakenIn
     const size_t saveAt = playFrom[0] + kFirstVolley + kVolleyEvery + 3;
     ASSERT_TRUE(mesh.RunUntil([&] { return host.m_kStepSums.size() >= saveAt; }, 4000));
     ASSERT_GT(host.m_kActor.GetSession()->GetProjectiles().Count(), 0) << "the save is taken in flight";
-    {
-        host.LinkSaves(m_saves, kScenario);
-        CLuaManager::CScopedCurrent current(&host.m_kLua);
-        ASSERT_TRUE(m_saves.Save());
-    }
+    ASSERT_TRUE(host.SaveGame(m_saves, kScenario));
     const size_t savedAt = host.m_kStepSums.size();
-    ASSERT_TRUE(mesh.RunUntil(
-        [&]
-        { return std::min(host.m_kStepSums.size(), client.m_kStepSums.size()) >= savedAt + kStepsAfterSave; },
-        6000));
+    ASSERT_TRUE(mesh.RunBothTo(savedAt + kStepsAfterSave, 6000));
 
     // The same sums at every step, and the same hits in the same steps.
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     std::vector<int32_t> projectileSums;
     for (size_t step = 0; step < steps; ++step)
     {

@@ -7,7 +7,8 @@
 // peers pay alike, reach the same room and dig achievements and roll the same drop when a monster
 // damaged to death runs its death script; only the ordering peer hears of it. The built kitchen
 // runs its script, gives its reputation and calls a worker on its player's order, alike on both
-// peers.
+// peers. A repair ordered by the joining player goes to the same worker under the same id on both,
+// and a stockroom shows the same crates on both for the goods left after a room order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "Src/Net/NetCommands.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
+#include "Src/Request/Repair/RepairRequest.h"
 #include "Support/AssertCapture.h"
 #include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
@@ -47,6 +49,7 @@ namespace
 {
 constexpr const char* kRoomName = "kitchen.room";
 constexpr const char* kHallName = "hall.room";
+constexpr const char* kStockroomName = "stockroom.room";
 // The room types of the two sheets.
 constexpr int32_t kRoomType = 4;
 constexpr int32_t kHallType = 14;
@@ -86,7 +89,7 @@ std::vector<const CActorRoom*> RoomsNamed(const CActorSession& world, int8_t dun
     const CActorDungeon* owner = world.GetDungeon(dungeon);
     if (!owner)
         return named;
-    for (const int32_t type : {kRoomType, kHallType})
+    for (const int32_t type : {kRoomType, kHallType, int32_t(RoomStorehouse)})
     {
         Common::TArray<CActorRoom*> rooms;
         owner->GetRoomsOfType(type, rooms);
@@ -170,7 +173,7 @@ protected:
     // The sample rooms' build times, shortened to keep the match short.
     void ShortenBuildTimes()
     {
-        for (const char* name : {kHallName, kRoomName})
+        for (const char* name : {kHallName, kRoomName, kStockroomName})
         {
             auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, name);
             EXPECT_NE(sheet, nullptr) << name;
@@ -184,8 +187,7 @@ protected:
     void Play(CGameMesh& mesh, SMatch& match)
     {
         ASSERT_TRUE(mesh.Connect());
-        StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-        ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+        ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario"));
         match.m_pHost = mesh.Host().m_kActor.GetSession();
         match.m_pClient = mesh[1].m_kActor.GetSession();
         ASSERT_NE(match.m_pHost, nullptr);
@@ -208,7 +210,8 @@ protected:
     // The first cell (in index order) and angle at which the order's own placement check holds
     // and a gateway left closed gets a vestibule hall of at least two cells through rock; none:
     // cell -1.
-    static SPlacement FindPlacement(CActorSession& world, int8_t dungeon, int32_t roomIndex)
+    static SPlacement FindPlacement(CActorSession& world, int8_t dungeon, int32_t roomIndex,
+                                    int32_t minHall = 2)
     {
         CNavMap& grid = *world.GetDungeon(dungeon)->GetGrid();
         for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell)
@@ -218,7 +221,7 @@ protected:
                 if (!order.CheckPlacement(dungeon, grid.GetCell(cell)))
                     continue;
                 const int32_t hall = VestibuleCells(grid, order, grid.GetCells()[cell]);
-                if (hall >= 2)
+                if (hall >= minHall)
                     return {cell, angle, hall};
             }
         return {};
@@ -228,9 +231,13 @@ protected:
     // gateway; the placement (cell -1 and no order when there is none).
     static SPlacement OrderKitchen(CGamePeer& client, const SMatch& match)
     {
-        const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(kRoomName);
+        return OrderRoom(client, match, kRoomName);
+    }
+    static SPlacement OrderRoom(CGamePeer& client, const SMatch& match, const char* name, int32_t minHall = 2)
+    {
+        const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(name);
         EXPECT_GE(roomIndex, 0);
-        const SPlacement placement = FindPlacement(*match.m_pClient, match.m_iDungeon, roomIndex);
+        const SPlacement placement = FindPlacement(*match.m_pClient, match.m_iDungeon, roomIndex, minHall);
         EXPECT_GE(placement.m_iCell, 0) << "no placement on the sample level";
         if (placement.m_iCell >= 0)
             client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
@@ -694,7 +701,7 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         EXPECT_TRUE(stat.rfind("13,", 0) != 0 || stat == hallStat) << stat;
 
     // DungeonStats, Crc and every other sum agree at every step.
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     ASSERT_GT(steps, kDropStep);
     for (size_t step = 0; step < steps; ++step)
     {
@@ -776,6 +783,109 @@ TEST_F(RoomBuildPeersTest, TheBuiltKitchenRunsItsScriptTakesAWorkerCallAndGivesI
             mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetRoom(roomId)->IsWorkerWanted())
             << "peer " << i;
     mesh.RunUntil([] { return false; }, 30);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+} // namespace
+
+namespace
+{
+// Which crates of a dungeon's one stockroom show, group by group.
+std::vector<std::vector<bool>> StockShown(const CActorSession& world, int8_t dungeon)
+{
+    std::vector<std::vector<bool>> shown;
+    Common::TArray<CActorRoom*> rooms;
+    world.GetDungeon(dungeon)->GetRoomsOfType(RoomStorehouse, rooms);
+    for (const CActorRoom* room : rooms)
+        for (int g = 0; g < 3; ++g)
+        {
+            shown.emplace_back();
+            for (int k = 0; k < room->GetGameplayProps(g).Count(); ++k)
+                shown.back().push_back(room->GetGameplayProps(g).GetAt(k)->IsVisible());
+        }
+    return shown;
+}
+
+// The repair skill's calls a peer made.
+std::vector<std::string> RepairCalls(const CGamePeer& peer)
+{
+    std::vector<std::string> calls;
+    for (const std::string& call : peer.m_kHost.m_kScripts)
+        if (call.rfind("Script:SkillRepairRoom(", 0) == 0)
+            calls.push_back(call);
+    return calls;
+}
+
+TEST_F(RoomBuildPeersTest, ARepairOrderAndTheStockroomsCratesGoAlikeOnBothPeers)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    SMatch match;
+    ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
+    const int8_t dungeon = match.m_iDungeon;
+    CGamePeer& client = mesh[1];
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return AllBuilt(mesh, 1, kHallName) && AllBuilt(mesh, dungeon, kHallName); }, 3000));
+
+    // The joining player orders the repair of its built hall: the order goes to the same worker
+    // under the same id on both peers.
+    const uint16_t hall = RoomsNamed(*match.m_pClient, dungeon, kHallName)[0]->GetId();
+    client.m_kDriver.AddPendingCommand(new CNetCommandRepairRoom({uint8_t(dungeon), int16_t(hall)}));
+    ASSERT_TRUE(
+        mesh.RunUntil([&] { return !RepairCalls(mesh[0]).empty() && !RepairCalls(mesh[1]).empty(); }, 400));
+    EXPECT_EQ(RepairCalls(mesh[0]), RepairCalls(mesh[1]));
+    ASSERT_EQ(RepairCalls(mesh[1]).size(), 1u);
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        const CActorPlayerDungeon& own = *mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon);
+        ASSERT_EQ(own.GetRepairRequests().Count(), 1) << "peer " << i;
+        const CRepairRequest& order = *own.GetRepairRequests()[0];
+        EXPECT_EQ(order.GetRoomId(), int16_t(hall));
+        const std::string call = "Script:SkillRepairRoom(" + std::to_string(order.GetWorker()) + "," +
+                                 std::to_string(order.GetId()) + ")";
+        EXPECT_EQ(RepairCalls(mesh[i])[0], call) << "the worker took it through its skill";
+    }
+    // The repair runs its time and the order leaves on both.
+    ASSERT_TRUE(mesh.RunUntil(
+        [&]
+        {
+            return match.m_pHost->GetPlayerDungeon(dungeon)->GetRepairRequests().Count() == 0 &&
+                   match.m_pClient->GetPlayerDungeon(dungeon)->GetRepairRequests().Count() == 0;
+        },
+        1000));
+
+    // A stockroom, built; then a kitchen order takes Material, and both peers show the same crates
+    // of the stockroom for the goods that are left.
+    const SPlacement stockroom = OrderRoom(client, match, kStockroomName, 1);
+    ASSERT_GE(stockroom.m_iCell, 0);
+    ASSERT_TRUE(mesh.RunUntil([&] { return AllBuilt(mesh, dungeon, kStockroomName); }, 4000))
+        << "at " << stockroom.m_iCell << " turned " << stockroom.m_iAngle << ", "
+        << match.m_pClient->GetPlayerDungeon(dungeon)->GetBuildRequests().Count() << " orders, "
+        << RoomsNamed(*match.m_pClient, dungeon, kStockroomName).size() << " built";
+    CActorPlayerDungeon& clientDungeon = *match.m_pClient->GetPlayerDungeon(dungeon);
+    const int32_t material = clientDungeon.GetEconomy().GetMaterial();
+    m_runs[0].m_iOrderedAtStep = m_runs[1].m_iOrderedAtStep = -1;
+    ASSERT_GE(OrderKitchen(client, match).m_iCell, 0);
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return m_runs[0].m_iOrderedAtStep >= 0 && m_runs[1].m_iOrderedAtStep >= 0; }, 400));
+    mesh.RunUntil([] { return false; }, 3);
+    EXPECT_EQ(clientDungeon.GetEconomy().GetMaterial(),
+              material - GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price);
+    const auto shown = StockShown(*match.m_pClient, dungeon);
+    EXPECT_EQ(StockShown(*match.m_pHost, dungeon), shown);
+    ASSERT_EQ(shown.size(), 3u);
+    const uint32_t crates = uint32_t(shown[0].size() + shown[1].size() + shown[2].size());
+    EXPECT_EQ(crates, 10u);
+    const uint32_t goods = uint32_t(clientDungeon.GetEconomy().GetStoredGoods());
+    const uint32_t space = uint32_t(match.m_pClient->GetConfig()->StorehouseSpace);
+    uint32_t expected = crates * goods / space;
+    EXPECT_GT(expected, 0u) << "the sample's goods show";
+    for (const auto& group : shown)
+        for (const bool crate : group)
+        {
+            EXPECT_EQ(crate, expected > 0);
+            expected -= expected > 0 ? 1 : 0;
+        }
     ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }

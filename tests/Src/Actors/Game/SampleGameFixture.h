@@ -60,6 +60,22 @@ protected:
         };
     }
 
+    // The first unit of the dungeon in the world (the same on every peer of a match).
+    static uint16_t FirstUnitOf(const Gnar::CActorSession& world, int8_t dungeon)
+    {
+        for (const Gnar::CActorCharacter* character : world.GetCharacters())
+            if (character && character->GetDungeon() == dungeon)
+                return character->GetId();
+        return 0;
+    }
+
+    // The mesh's first two peers' sums agree at every step both ran, and no peer saw them differ.
+    void ExpectInSync(CGameMesh& mesh)
+    {
+        ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
+        EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    }
+
     // How many lines of the log hold the text.
     size_t Lines(const std::string& text) const { return m_log.CountContaining(text); }
 

@@ -279,8 +279,7 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, kScenario);
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     const size_t playFrom = host.m_kStepSums.size();
 
     // The dialog holds the scenario's coroutine on both peers until the second player skips it.
@@ -330,18 +329,15 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
     EXPECT_GT(m_stories[0].left[0], m_stories[0].entered[0]);
     EXPECT_EQ(m_stories[0].cryptDone, m_stories[1].cryptDone);
     ExpectSameExploredPlanes(*host.m_kActor.GetSession(), *client.m_kActor.GetSession());
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
-    for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
 
     // The hosting peer's game goes into the slot between two frames.
     CActorSession& saved = *host.m_kActor.GetSession();
     SerialTest::Bytes savedBytes;
+    PutOwnFunctionsBack(host.m_kLua.GetState());
+    ASSERT_TRUE(host.SaveGame(m_saves, kScenario));
     {
-        host.LinkSaves(m_saves, kScenario);
         CLuaManager::CScopedCurrent current(&host.m_kLua);
-        PutOwnFunctionsBack(host.m_kLua.GetState());
-        ASSERT_TRUE(m_saves.Save());
         savedBytes = SerialTest::WriteBytes(saved);
     }
     // The fresh program's level registers the sample rooms, whose nodes the saved rooms name.

@@ -168,8 +168,7 @@ TEST_F(SquadPeersTest, SquadsFormLevelAndExploreAlikeOnBothPeersWithEqualSums)
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, kScenario);
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     ASSERT_EQ(m_runs[0].m_kUnits, m_runs[1].m_kUnits) << "the same ids on both peers";
     const std::vector<uint16_t>& own = m_runs[0].m_kUnits.at(1);
     const std::vector<uint16_t>& theirs = m_runs[0].m_kUnits.at(2);
@@ -200,9 +199,7 @@ TEST_F(SquadPeersTest, SquadsFormLevelAndExploreAlikeOnBothPeersWithEqualSums)
         600));
 
     m_iHeroesAt = std::max(host.m_kStepSums.size(), client.m_kStepSums.size()) + kHeroesAfter;
-    ASSERT_TRUE(mesh.RunUntil(
-        [&] { return std::min(host.m_kStepSums.size(), client.m_kStepSums.size()) >= m_iHeroesAt + kSteps; },
-        4000));
+    ASSERT_TRUE(mesh.RunBothTo(m_iHeroesAt + kSteps, 4000));
 
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
@@ -240,10 +237,8 @@ TEST_F(SquadPeersTest, SquadsFormLevelAndExploreAlikeOnBothPeersWithEqualSums)
     EXPECT_EQ(m_runs[0].m_kChoices, m_runs[1].m_kChoices);
     ASSERT_FALSE(m_runs[0].m_kChoices.empty());
     EXPECT_NE(m_runs[0].m_kChoices[0].find("SquadRoomUse"), std::string::npos) << m_runs[0].m_kChoices[0];
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
-    for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     // The squads are in the sums.
-    EXPECT_NE(host.m_kStepSums[steps - 1].m_aiValues[NetSyncCrcs::SYNC_SQUAD], 0);
+    EXPECT_NE(host.m_kStepSums[mesh.StepsBothRan() - 1].m_aiValues[NetSyncCrcs::SYNC_SQUAD], 0);
 }
 } // namespace

@@ -154,16 +154,13 @@ TEST_F(TrapPeersTest, BothPeersSetOffSpendRefundAndFindAlike)
         peer.m_fnOnStep = [&peer, &run](CActorSession& world) { Drive(world, peer, run); };
     }
     ASSERT_TRUE(mesh.Connect());
-    StartScenario(mesh, m_manager, "SmallDungeon.scenario");
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario"));
     ASSERT_TRUE(mesh.RunUntil(
         [&] { return runs[0].m_kSeen.size() >= kSteps && runs[1].m_kSeen.size() >= kSteps; }, 6000));
 
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
-    for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     ASSERT_EQ(runs[0].m_kTrapIds, runs[1].m_kTrapIds);
     ASSERT_EQ(runs[0].m_kTrapCells, runs[1].m_kTrapCells);
     ASSERT_EQ(runs[0].m_kWalkers, runs[1].m_kWalkers);

@@ -69,8 +69,7 @@ TEST_F(WorldMapPeersTest, BothPeersLayOutTheSameMapAndASquadTravelsToTheCryptAli
     ASSERT_TRUE(mesh.Connect());
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    StartScenario(mesh, m_manager, kScenario);
-    ASSERT_TRUE(mesh.RunUntil([&] { return mesh.AllIn<CStateGamePlay>(); }, 600));
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     ASSERT_EQ(units[0], units[1]);
     ASSERT_EQ(units[0].size(), 2u);
 
@@ -132,10 +131,9 @@ TEST_F(WorldMapPeersTest, BothPeersLayOutTheSameMapAndASquadTravelsToTheCryptAli
                   "EnteredRaid," + std::to_string(squad) + "," + std::to_string(zones));
     }
     EXPECT_EQ(WorldMapTest::WriteMap(Map(host)), WorldMapTest::WriteMap(Map(client)));
-    const size_t steps = std::min(host.m_kStepSums.size(), client.m_kStepSums.size());
+    const size_t steps = mesh.StepsBothRan();
     ASSERT_GT(steps, size_t(expected));
-    for (size_t step = 0; step < steps; ++step)
-        ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
 
     // A saved game read by a fresh world holds the same map.
     const std::string saved = SessionTest::SavedWorldBytes(*client.m_kActor.GetSession());

@@ -184,12 +184,12 @@ TEST_F(ActorRoomTest, EverySampleRoomBringsItsPointsPropsAndLightsOntoItsCells)
     struct Case
     {
         const char* sheet;
-        int32_t activation, work, users, heroUsers, prisoners;
+        int32_t activation, work, users, heroUsers, prisoners, gameplay;
     };
-    for (const Case& c : {Case{"hall.room", 1, 0, 0, 2, 0}, Case{"kitchen.room", 1, 1, 2, 0, 0},
-                          Case{"training_room.room", 1, 0, 8, 0, 2}, Case{"prison.room", 1, 1, 0, 0, 2},
-                          Case{"stockroom.room", 1, 1, 0, 0, 0}, Case{"treasury.room", 1, 1, 0, 2, 0},
-                          Case{"workshop.room", 1, 1, 1, 0, 0}, Case{"brewery.room", 1, 1, 2, 0, 0}})
+    for (const Case& c : {Case{"hall.room", 1, 0, 0, 2, 0, 1}, Case{"kitchen.room", 1, 1, 2, 0, 0, 1},
+                          Case{"training_room.room", 1, 0, 8, 0, 2, 1}, Case{"prison.room", 1, 1, 0, 0, 2, 1},
+                          Case{"stockroom.room", 1, 1, 0, 0, 0, 4}, Case{"treasury.room", 1, 1, 0, 2, 0, 1},
+                          Case{"workshop.room", 1, 1, 1, 0, 0, 1}, Case{"brewery.room", 1, 1, 2, 0, 0, 1}})
     {
         SCOPED_TRACE(c.sheet);
         std::unique_ptr<CActorRoom> room(TestSupport::MakeBuiltRoom(World(), 1, c.sheet, 4, 4));
@@ -204,7 +204,7 @@ TEST_F(ActorRoomTest, EverySampleRoomBringsItsPointsPropsAndLightsOntoItsCells)
         EXPECT_EQ(room->GetPrisonerCapacity(), c.prisoners);
         EXPECT_EQ(room->GetDestroyedFlags().Count(), 2) << "its two breakable spots";
         EXPECT_NE(room->GetInterestCell(InterestActivation, 0), 0);
-        EXPECT_EQ(room->GetGameplayProps(0).Count(), 1);
+        EXPECT_EQ(room->GetGameplayProps(0).Count(), c.gameplay);
         EXPECT_EQ(room->GetFxNodes().Count(), 1);
         ASSERT_EQ(room->GetLights().Count(), 1);
         EXPECT_GT(room->GetBaseIntensities()[0], 0.0f) << "lit";

@@ -175,16 +175,16 @@ TEST_F(LuaRoomBuildTest, RepairsHaveOneWorkerAndTheGaugeRunsForTheRoomsTime)
     EXPECT_EQ(Call("dkUnregisterRepairWorker(%d)", first), id);
     EXPECT_EQ(request.GetWorker(), 0);
     EXPECT_FALSE(room->IsUnderRepair());
-    EXPECT_TRUE(request.IsDone());
+    EXPECT_TRUE(request.IsFinished());
 
     // Declared repaired through a request without a worker: nothing.
     CRepairRequest& another = Order(roomId, second);
     const std::string other = std::to_string(another.GetId());
     Call("dkSetRepaired(%d, " + other + ")", second);
-    EXPECT_FALSE(another.IsDone());
+    EXPECT_FALSE(another.IsFinished());
     Call("dkRegisterRepairWorker(%d, " + other + ")", second);
     Call("dkSetRepaired(%d, " + other + ")", second);
-    EXPECT_TRUE(another.IsDone());
+    EXPECT_TRUE(another.IsFinished());
 }
 
 TEST_F(LuaRoomBuildTest, ARepairHandedOnGoesToTheNearestAvailableWorker)
@@ -199,7 +199,7 @@ TEST_F(LuaRoomBuildTest, ARepairHandedOnGoesToTheNearestAvailableWorker)
     Dungeon().AddAvailableWorker(World().GetCharacterById(idle));
     m_host.m_kScripts.clear();
     Call("dkUnregisterRepairWorker(%d)", first);
-    EXPECT_FALSE(request.IsDone());
+    EXPECT_FALSE(request.IsFinished());
     EXPECT_EQ(m_host.m_kScripts,
               std::vector<std::string>{"Script:SkillRepairRoom(" + std::to_string(idle) + "," + id + ")"});
 }
@@ -397,7 +397,7 @@ TEST_F(LuaSkillScriptTest, AWorkerRepairsTheRoomForItsRepairTime)
     CRepairRequest& request = Order(roomId, worker);
     // Half a second of 50 ms updates, and the update that resumes.
     EXPECT_EQ(Run("SkillRepairRoom", worker, request.GetId(), 40), 10);
-    EXPECT_TRUE(request.IsDone());
+    EXPECT_TRUE(request.IsFinished());
     EXPECT_FLOAT_EQ(room->GetGaugeFill(), 1.0f);
     EXPECT_EQ(Dungeon().GetAvailableWorkers().Count(), 1);
     EXPECT_FALSE(m_log.Contains("not available yet"));
