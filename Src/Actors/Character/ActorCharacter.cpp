@@ -47,8 +47,6 @@ namespace Gnar
 {
 namespace
 {
-constexpr int32_t kLowestDifficulty = 1;
-constexpr int32_t kHighestDifficulty = 8;
 constexpr float kMaxPopulationVoiceSeconds = 3.0f;
 constexpr const char* kMaxPopulationVoice = "voiceactedmess:maxpopreached.description";
 constexpr int32_t kSquadSlotMonsters = 4;
@@ -301,11 +299,7 @@ void CActorCharacter::InitHealth(const CDataSheet_Character& sheet, int32_t leve
 
 int32_t CActorCharacter::GetDifficultyLevel() const
 {
-    const int32_t difficulty = m_session.GetDifficulty();
-    if (m_iCurrentDungeon != 0)
-        return difficulty;
-    const int32_t players = m_session.IsCampaign() ? 0 : m_session.GetPlayerCount() - 1;
-    return std::clamp(difficulty + players, kLowestDifficulty, kHighestDifficulty);
+    return m_iCurrentDungeon != 0 ? m_session.GetDifficulty() : m_session.GetDifficultyRank();
 }
 
 const CDataSheet_Difficulty* CActorCharacter::GetDifficulty() const

@@ -2,6 +2,7 @@
 // in their fixed order, the clearing, and the queries.
 #include "Src/Actors/Session/ActorSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -633,6 +634,20 @@ CActorPlayerDungeon* CActorSession::GetPlayerDungeon(int32_t index) const
     if (!dungeon)
         Common::ShowAssert("Specified ID does not correpond to a player dungeon! Imminent crash!");
     return dungeon;
+}
+
+int32_t CActorSession::GetDifficultyRank() const
+{
+    constexpr int32_t kLowestRank = 1, kHighestRank = 8;
+    const int32_t players = IsCampaign() ? 0 : GetPlayerCount() - 1;
+    return std::clamp(m_iDifficulty + players, kLowestRank, kHighestRank);
+}
+
+int32_t CActorSession::CreateTeam()
+{
+    const int32_t team = m_aTeams.Count();
+    m_aTeams.Add(static_cast<uint8_t>(team));
+    return team;
 }
 
 int32_t CActorSession::GetLocalTeam() const

@@ -230,12 +230,21 @@ public:
     // The counter as a save restores it.
     void SetGenericIdCounter(uint16_t counter) { m_uGenericIdCounter = counter; }
     int8_t GetLocalDungeonIndex() const { return m_iLocalDungeon; }
+    // The dungeon this machine shows (the local one until the camera shows another); display
+    // state, never saved.
+    int8_t GetDisplayedDungeon() const
+    {
+        return m_iDisplayedDungeon >= 0 ? m_iDisplayedDungeon : m_iLocalDungeon;
+    }
+    void SetDisplayedDungeon(int8_t dungeon) { m_iDisplayedDungeon = dungeon; }
     CActorController* GetController() const { return m_pController.get(); }
     const Common::TArray<CActorDungeon*>& GetDungeons() const { return m_aDungeons; }
     const Common::TArray<CActorCharacter*>& GetCharacters() const { return m_aCharacters; }
     const Common::TArray<CActorTrap*>& GetTraps() const { return m_aTraps; }
     const Common::TArray<CProjectile*>& GetProjectiles() const { return m_aProjectiles; }
     const Common::TArray<uint8_t>& GetTeams() const { return m_aTeams; }
+    // A new team number, the length of the team list, which it joins.
+    int32_t CreateTeam();
     CActorCutSceneZone* GetActiveCutSceneZone() const { return m_pActiveCutSceneZone; }
     CPathFinder* GetPathFinder() const { return m_pPathFinder.get(); }
     CWorldMap* GetWorldMap() const { return m_pWorldMap.get(); }
@@ -255,6 +264,8 @@ public:
     int32_t GetUnlockPrice(int32_t tier) const;
     int32_t GetPlayerCount() const { return m_uPlayerCount; }
     int32_t GetDifficulty() const { return m_iDifficulty; }
+    // The difficulty with one step per player past the first (none in a campaign), in 1..8.
+    int32_t GetDifficultyRank() const;
     bool IsCampaign() const { return m_bCampaign != 0; }
     bool IsMegaCutScenePending() const { return m_bMegaCutScenePending != 0; }
     SDigQuery& GetDigQuery() { return m_kDigQuery; }
@@ -345,6 +356,7 @@ private:
     Common::TArray<CProjectile*> m_aProjectiles;
     uint8_t m_uPlayerCount = 0;
     int32_t m_iDifficulty = 0;
+    int8_t m_iDisplayedDungeon = -1; // -1: the local dungeon
     uint8_t m_bCampaign = 0;
     uint32_t m_uCurrentMusic = 0;
     uint32_t m_uEventMusic = 0;

@@ -1,33 +1,77 @@
-// The script functions of game information and script notices; a function not built yet says so once and
-// answers its default.
+// The script functions of game information: players, the dungeon shown, replay and campaign
+// state, game time, difficulty, new teams and a shuffle drawn from the world's shared generator.
+// The player names and the scripts' notices say once that they are not built yet and answer
+// their default.
+#include <algorithm>
+
+#include "Common/Assert.h"
+#include "Common/Random.h"
+#include "Common/Utils/SlotList.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 
 namespace Gnar::LuaBindings
 {
-int dkGetCellPos2D(lua_State* L)
+namespace
 {
-    return LuaStub(L, "dkGetCellPos2D", "");
+constexpr const char* kInfoSuffix = "Bad arguments";
+// The shuffle keeps this many values; every further one still draws its word.
+constexpr int kPermutationSlots = 32;
+constexpr int kMaxStackValues = 8000;
+} // namespace
+
+int dkGetCellPos2D(lua_State*)
+{
+    Common::ShowAssert("function is no longer implemented... needs to be reworked.");
+    return 0;
 }
 int dkGetNbPlayer(lua_State* L)
 {
-    return LuaStub(L, "dkGetNbPlayer", "0");
+    CLuaArgs args(L, "dkGetNbPlayer");
+    const CActorSession* world = args.World();
+    return args.PushInt(world ? world->GetPlayerCount() : 0);
 }
 int dkGetDisplayedDungeonId(lua_State* L)
 {
-    return LuaStub(L, "dkGetDisplayedDungeonId", "0");
+    CLuaArgs args(L, "dkGetDisplayedDungeonId");
+    const CActorSession* world = args.World();
+    return args.PushInt(world ? world->GetDisplayedDungeon() : 0);
 }
 int dkIsReplay(lua_State* L)
 {
-    return LuaStub(L, "dkIsReplay", "false");
+    CLuaArgs args(L, "dkIsReplay");
+    const CActorSession* world = args.World();
+    return args.PushBool(world && world->GetHost().IsReplayPlaying());
 }
 int dkGetPlayerName(lua_State* L)
 {
     return LuaStub(L, "dkGetPlayerName", "\"\"");
 }
+// (v1 .. vn): the values in an order drawn from the shared generator, one word for each value
+// from the second on, alike on every peer; at most 32 values come back.
 int dkGetRandomPermutation(lua_State* L)
 {
-    return LuaStub(L, "dkGetRandomPermutation", "");
+    CLuaArgs args(L, "dkGetRandomPermutation");
+    const int count = args.Count();
+    if (count + 5 <= kMaxStackValues)
+        lua_checkstack(L, count + 5);
+    CActorSession* world = args.World();
+    Common::TSlotList<int32_t> order(kPermutationSlots);
+    for (int i = 1; i <= count; ++i)
+    {
+        const int32_t value = args.Int(i);
+        int position = 0;
+        if (i > 1 && world)
+            position = static_cast<int>(world->GetRandom().Rand32() % static_cast<uint32_t>(i));
+        // A full list refuses the value ("Cannot add more elements"); its word was drawn.
+        order.Insert(value, std::min(position, order.Count()));
+    }
+    for (int i = 0; i < order.Count(); ++i)
+        lua_pushnumber(L, static_cast<lua_Number>(order.GetAt(i)));
+    return order.Count();
 }
 int dkRegisterNotice(lua_State* L)
 {
@@ -47,22 +91,37 @@ int dkWaitForNotice(lua_State* L)
 }
 int dkGetElapsedTime(lua_State* L)
 {
-    return LuaStub(L, "dkGetElapsedTime", "0");
+    CLuaArgs args(L, "dkGetElapsedTime", kInfoSuffix);
+    args.Check(0, 0, "");
+    const CActorSession* world = args.World();
+    return args.PushNumber(world ? world->GetGameTime() : 0.0f);
 }
 int dkCreateTeam(lua_State* L)
 {
-    return LuaStub(L, "dkCreateTeam", "0");
+    CLuaArgs args(L, "dkCreateTeam", kInfoSuffix);
+    args.Check(0, 0, "");
+    CActorSession* world = args.World();
+    return args.PushInt(world ? world->CreateTeam() : 0);
 }
 int dkIsCampaign(lua_State* L)
 {
-    return LuaStub(L, "dkIsCampaign", "false");
+    CLuaArgs args(L, "dkIsCampaign", kInfoSuffix);
+    args.Check(0, 0, "");
+    const CActorSession* world = args.World();
+    return args.PushBool(world && world->IsCampaign());
 }
 int dkGetBADiff(lua_State* L)
 {
-    return LuaStub(L, "dkGetBADiff", "0");
+    CLuaArgs args(L, "dkGetBADiff", kInfoSuffix);
+    args.Check(0, 0, "");
+    const CActorSession* world = args.World();
+    return args.PushInt(world ? world->GetDifficulty() : 0);
 }
 int dkGetGADiff(lua_State* L)
 {
-    return LuaStub(L, "dkGetGADiff", "0");
+    CLuaArgs args(L, "dkGetGADiff", kInfoSuffix);
+    args.Check(0, 0, "");
+    const CActorSession* world = args.World();
+    return args.PushInt(world ? world->GetDifficultyRank() : 0);
 }
 } // namespace Gnar::LuaBindings
