@@ -32,6 +32,15 @@ CDungeonProps* Prop(const CLuaArgs& args)
     return dungeon ? dungeon->GetProp(args.Id(2)) : nullptr;
 }
 
+// Whether the prop has that state; a clear message and false otherwise.
+bool HasState(const CDungeonProps& prop, int32_t state)
+{
+    if (state >= 0 && state < prop.GetStateObjects().Count())
+        return true;
+    CLuaArgs::Message("No such prop state: nothing changed");
+    return false;
+}
+
 // The zone of a cell of the grid, 0 outside it.
 int32_t ZoneOf(const CNavMap& grid, int32_t cell)
 {
@@ -93,7 +102,12 @@ int dkResetPropHP(lua_State* L)
 }
 int dkSetPropState(lua_State* L)
 {
-    return LuaStub(L, "dkSetPropState", "");
+    CLuaArgs args(L, "dkSetPropState", "Bad arguments");
+    args.Check(3, 3, "nnn");
+    CDungeonProps* prop = Prop(args);
+    if (prop && HasState(*prop, args.Int(3)))
+        prop->SetState(args.Int(3));
+    return 0;
 }
 int dkGetPropState(lua_State* L)
 {
@@ -111,11 +125,21 @@ int dkGetPropStateCount(lua_State* L)
 }
 int dkForcePropStateVisible(lua_State* L)
 {
-    return LuaStub(L, "dkForcePropStateVisible", "");
+    CLuaArgs args(L, "dkForcePropStateVisible", "Bad arguments");
+    args.Check(4, 4, "nnnb");
+    const CDungeonProps* prop = Prop(args);
+    if (prop && HasState(*prop, args.Int(3)))
+        prop->GetStateObjects()[args.Int(3)]->GetLink().SetHidden(!args.Truth(4));
+    return 0;
 }
 int dkAttachPropStateToMain(lua_State* L)
 {
-    return LuaStub(L, "dkAttachPropStateToMain", "");
+    CLuaArgs args(L, "dkAttachPropStateToMain", "Bad arguments");
+    args.Check(4, 4, "nnnb");
+    CDungeonProps* prop = Prop(args);
+    if (prop && HasState(*prop, args.Int(3)))
+        prop->AttachStateToMain(args.Int(3), args.Truth(4));
+    return 0;
 }
 int dkSetPropActive(lua_State* L)
 {

@@ -83,6 +83,18 @@ TEST_F(LuaDungeonPropsTest, FlagsAndEntriesOfAPropAndTheDefaultsWithoutIt)
     Lua("dkShowProp(1, " + id + ", 1)");
     EXPECT_TRUE(m_asserts.Contains("dkShowProp: Bad Arguments"));
 
+    // A prop without state objects has no state to show, hide or attach.
+    for (const char* call :
+         {"dkSetPropState(1, %d, 0)", "dkSetPropState(1, %d, -1)", "dkForcePropStateVisible(1, %d, 0, true)",
+          "dkAttachPropStateToMain(1, %d, 0, true)"})
+    {
+        m_asserts.Clear();
+        Call(call, std::stoi(id));
+        EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"No such prop state: nothing changed"})
+            << call;
+    }
+    EXPECT_EQ(PropOf(id)->GetState(), 0);
+
     Lua("dkDestroyProp(1, " + id + ")");
     EXPECT_EQ(World().GetDungeon(kDungeon)->GetProp(uint16_t(std::stoi(id))), nullptr);
 }
