@@ -478,6 +478,23 @@ void CActorTrap::RemoveDecorations(CActorSession& session, int32_t type, int8_t 
                        });
 }
 
+void CActorTrap::SetBuildCells(CActorSession& session, int32_t type, int8_t dungeon, int32_t cell,
+                               int32_t angle)
+{
+    if (type == TrapTypeMobile || type == TrapTypeWaypoint)
+    {
+        Common::ShowAssert("TrapType not in switch");
+        return;
+    }
+    const CActorDungeon* owner = session.GetDungeon(dungeon);
+    CNavMap* grid = owner ? owner->GetGrid() : nullptr;
+    if (!grid)
+        return;
+    // The square of a Ground trap, its own cell included, as when clearing.
+    ForEachCoveredCell(*grid, type, cell, angle, true,
+                       [grid](int32_t x, int32_t y, bool) { grid->SetCellFlags(x, y, TrapWall); });
+}
+
 void CActorTrap::ClearBuildCells(CActorSession& session, int32_t type, int8_t dungeon, int32_t cell,
                                  int32_t angle)
 {

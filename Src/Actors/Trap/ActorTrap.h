@@ -106,6 +106,10 @@ public:
     // The decorations standing on a trap's cells go (player dungeons only).
     static void RemoveDecorations(CActorSession& session, int32_t type, int8_t dungeon, int32_t cell,
                                   int32_t angle);
+    // TrapWall marks the cells a trap of the type will take (a Ground trap its cell and the
+    // square around it); "TrapType not in switch" and nothing for a type without such cells.
+    static void SetBuildCells(CActorSession& session, int32_t type, int8_t dungeon, int32_t cell,
+                              int32_t angle);
     // TrapWall leaves a trap's cells.
     static void ClearBuildCells(CActorSession& session, int32_t type, int8_t dungeon, int32_t cell,
                                 int32_t angle);

@@ -1,0 +1,246 @@
+// The trap script functions on the room-build fixture's world: traps made, queried, switched
+// and destroyed, the wall cells a trap will take and the faults of bad names, cells and owners.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_Trap.h"
+#include "Src/Lua/Bindings/LuaWorldFixture.h"
+
+using namespace Gnar;
+
+namespace
+{
+using Cells = std::vector<std::pair<int, int>>;
+
+class LuaDungeonTrapsTest : public LuaTest::CLuaWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        CLuaWorldTest::SetUp();
+        std::string open;
+        for (int y = 0; y < 12; ++y)
+            open += std::string(12, '.') + "\n";
+        SetGrid(open);
+    }
+    std::string Recipe(const char* name) { return std::to_string(m_manager.SheetNameToId(name)); }
+    // The cells that carry TrapWall, row by row.
+    Cells Marked()
+    {
+        Cells cells;
+        for (int32_t y = 0; y < Grid().GetHeight(); ++y)
+            for (int32_t x = 0; x < Grid().GetWidth(); ++x)
+                if (At(x, y)->HasFlags(TrapWall))
+                    cells.push_back({x, y});
+        return cells;
+    }
+    CActorTrap* TrapOf(const std::string& id) { return World().GetTrap(std::stoi(id)); }
+};
+
+Cells Sorted(Cells cells)
+{
+    std::sort(cells.begin(), cells.end(),
+              [](const auto& a, const auto& b)
+              { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    return cells;
+}
+
+TEST_F(LuaDungeonTrapsTest, ATrapKeepsItsSignedAngleAndItsSheetName)
+{
+    struct Case
+    {
+        const char* call;
+        int32_t angle;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {"dkCreateTrap(1, 1, 'spikes', %d, -90)", -90, "spikes.trap"},
+        {"dkCreateTrap(1, 1, 'spikes', %d)", 0, "spikes.trap"},
+        {"dkCreateTrap(1, 1, 'spikes.trap', %d, 450)", 90, "spikes.trap"},
+        {"dkCreateTrap(1.9, 1.9, 'flamewall', %d, -450)", -90, "flamewall.trap"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string id = Call(c.call, Index(4, 4));
+        ASSERT_NE(id, "0") << c.call;
+        const CActorTrap* trap = TrapOf(id);
+        ASSERT_NE(trap, nullptr) << c.call;
+        EXPECT_EQ(trap->GetAngle(), c.angle) << c.call;
+        EXPECT_STREQ(trap->GetSheetName(), c.sheet) << c.call;
+        EXPECT_EQ(trap->GetDungeon(), 1) << c.call;
+        EXPECT_EQ(trap->GetOwner(), 1) << c.call;
+        EXPECT_EQ(Lua("dkGetTrapCell(" + id + ")"), std::to_string(Index(4, 4)));
+        EXPECT_GE(Dungeon().GetTrapIds().Find(uint16_t(std::stoi(id))), 0) << "the owner lists it";
+    }
+    EXPECT_EQ(m_asserts.Count(), 0u);
+    const std::string made =
+        Call("dkCreateTrapFromRecipeId(1, 1, " + Recipe("flamewall.recipetrap") + ", %d, 90)", Index(5, 5));
+    ASSERT_NE(made, "0");
+    EXPECT_STREQ(TrapOf(made)->GetSheetName(), "flamewall.trap");
+    EXPECT_EQ(Lua("dkGetTrapType(" + made + ")"), "3");
+    EXPECT_EQ(Lua("dkGetTrapType(4242)"), "0");
+    EXPECT_EQ(Lua("dkGetTrapCell(4242)"), "0");
+}
+
+TEST_F(LuaDungeonTrapsTest, NoTrapIsMadeFromABadNameCellOwnerOrArguments)
+{
+    struct Case
+    {
+        std::string call;
+        const char* message;
+    };
+    const std::string cell = std::to_string(Index(4, 4));
+    const Case cases[] = {
+        {"dkCreateTrap(1, 1, 'nosuch', " + cell + ")", "No trap sheet of that name: no trap made"},
+        {"dkCreateTrapFromRecipeId(1, 1, 4242, " + cell + ")", "No trap sheet for that recipe: no trap made"},
+        {"dkCreateTrap(1, 0, 'spikes', " + cell + ")",
+         "Specified ID does not correpond to a player dungeon! Imminent crash!"},
+        {"dkCreateTrap(1, 1, 'spikes', 99999)", "index out of range"},
+        {"dkCreateTrap(1, 1, {}, " + cell + ")", "dkCreateTrap: Bad arguments"},
+    };
+    for (const Case& c : cases)
+    {
+        m_asserts.Clear();
+        EXPECT_EQ(Lua(c.call), "0") << c.call;
+        EXPECT_TRUE(m_asserts.Contains(c.message)) << c.call;
+        EXPECT_EQ(World().GetTraps().Count(), 0) << c.call;
+        EXPECT_EQ(Dungeon().GetTrapIds().Count(), 0) << c.call;
+    }
+    // A short call shows its message and goes on with the missing cell read as 0.
+    m_asserts.Clear();
+    const std::string id = Lua("dkCreateTrap(1, 1, 'spikes')");
+    EXPECT_TRUE(m_asserts.Contains("dkCreateTrap: Bad arguments"));
+    ASSERT_NE(id, "0");
+    EXPECT_EQ(TrapOf(id)->GetCell(), 0);
+}
+
+TEST_F(LuaDungeonTrapsTest, FlagsCountsAndDestructionOfATrap)
+{
+    const std::string id = Call("dkCreateTrap(1, 1, 'spikes', %d)", Index(4, 4));
+    ASSERT_NE(id, "0");
+    const CActorTrap* trap = TrapOf(id);
+    EXPECT_EQ(Lua("dkIsTrapActive(" + id + ")"), "false");
+    EXPECT_EQ(Lua("dkHasTrapBeenActivated(" + id + ")"), "false");
+    Lua("dkSetTrapActive(" + id + ", true)");
+    EXPECT_TRUE(trap->IsActive());
+    EXPECT_EQ(Lua("dkIsTrapActive(" + id + ")"), "true");
+    Lua("dkSetTrapActive(" + id + ")");
+    EXPECT_FALSE(trap->IsActive()) << "a missing flag reads false";
+    EXPECT_EQ(Lua("dkIsTrapActive(4242)"), "false");
+    EXPECT_EQ(Lua("dkHasTrapBeenActivated(4242)"), "false");
+
+    // Without trigger or action cells nobody stands on it; without the trap no value at all.
+    EXPECT_EQ(Lua("type(dkGetCharactersOnTrap(" + id + "))"), "table");
+    EXPECT_EQ(Lua("#dkGetCharactersOnTrap(4242)"), "0");
+    EXPECT_EQ(Lua("select('#', dkGetTrapActionCells(4242))"), "0");
+    EXPECT_EQ(Lua("select('#', dkGetTrapActionCells(" + id + "))"), "1");
+
+    const int32_t adjustment = Dungeon().GetTrapCountAdjustment();
+    Lua("dkAlterTrapCount(1, -3)");
+    Lua("dkAlterTrapCount(1, 5)");
+    EXPECT_EQ(Dungeon().GetTrapCountAdjustment(), adjustment + 2);
+    m_asserts.Clear();
+    Lua("dkAlterTrapCount(300, 5)");
+    EXPECT_TRUE(m_asserts.Contains("TArray Index out of range"));
+
+    m_asserts.Clear();
+    Lua("dkActivateTrap(4242)");
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Trap not found"});
+
+    // A free id is queued and nothing else changes; the trap's own id takes it out at the step.
+    Lua("dkDestroyTrap(4242)");
+    EXPECT_EQ(World().GetTraps().Count(), 1);
+    EXPECT_EQ(Dungeon().GetTrapIds().Count(), 1);
+    World().Step(50.0f);
+    EXPECT_EQ(World().GetTraps().Count(), 1);
+    Lua("dkDestroyTrap(" + id + ")");
+    EXPECT_EQ(Dungeon().GetTrapIds().Count(), 0) << "it leaves its owner's list at once";
+    World().Step(50.0f);
+    EXPECT_EQ(World().GetTraps().Count(), 0);
+    EXPECT_EQ(Lua("dkGetTrapCell(" + id + ")"), "0");
+}
+
+TEST_F(LuaDungeonTrapsTest, TheCellsATrapWillTakeCarryTrapWall)
+{
+    struct Case
+    {
+        int32_t type;
+        int x, y, angle;
+        Cells cells;
+        const char* message;
+    };
+    const Case cases[] = {
+        {TrapTypeGround,
+         4,
+         4,
+         0,
+         {{3, 3}, {4, 3}, {5, 3}, {3, 4}, {4, 4}, {5, 4}, {3, 5}, {4, 5}, {5, 5}},
+         nullptr},
+        {TrapTypeGround, 0, 0, 0, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, nullptr},
+        {TrapTypeWall, 4, 4, 0, {{3, 4}, {4, 4}, {5, 4}}, nullptr},
+        {TrapTypeWall, 4, 4, 180, {{3, 4}, {4, 4}, {5, 4}}, nullptr},
+        {TrapTypeWall, 4, 4, 90, {{4, 3}, {4, 4}, {4, 5}}, nullptr},
+        {TrapTypeWall, 4, 4, 270, {{4, 3}, {4, 4}, {4, 5}}, nullptr},
+        {TrapTypeWall, 4, 4, 45, {{4, 4}}, "Rotation not in switch"},
+        {TrapTypeDoubleWall, 4, 4, 0, {{2, 3}, {6, 3}, {2, 4}, {6, 4}, {2, 5}, {6, 5}}, nullptr},
+        {TrapTypeDoubleWall, 4, 4, 90, {{3, 2}, {4, 2}, {5, 2}, {3, 6}, {4, 6}, {5, 6}}, nullptr},
+        {TrapTypeDoubleWall, 4, 4, 180, {{3, 2}, {4, 2}, {5, 2}, {3, 6}, {4, 6}, {5, 6}}, nullptr},
+        {TrapTypeMobile, 4, 4, 0, {}, "TrapType not in switch"},
+        {TrapTypeWaypoint, 4, 4, 0, {}, "TrapType not in switch"},
+    };
+    CDataSheet_Trap* spikes = Gnar::GetSheet<CDataSheet_Trap>(&m_manager, "spikes.trap");
+    ASSERT_NE(spikes, nullptr);
+    const std::string recipe = Recipe("spikes.recipetrap");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.angle));
+        spikes->TrapType = c.type;
+        m_asserts.Clear();
+        Lua("dkSetTrapBuildCells(" + recipe + ", 1, " + std::to_string(Index(c.x, c.y)) + ", " +
+            std::to_string(c.angle) + ")");
+        EXPECT_EQ(Marked(), Sorted(c.cells));
+        if (c.message)
+            EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{c.message});
+        else
+            EXPECT_EQ(m_asserts.Count(), 0u);
+        Lua("dkClearTrapBuildCells(1, " + std::to_string(Index(c.x, c.y)) + ", 'spikes', " +
+            std::to_string(c.angle) + ")");
+        EXPECT_EQ(Marked(), Cells{}) << "clearing takes them all off";
+    }
+}
+
+TEST_F(LuaDungeonTrapsTest, BuildCellsOfNoSheetOrBadArgumentsMarkNothing)
+{
+    const std::string cell = std::to_string(Index(4, 4));
+    struct Case
+    {
+        std::string call;
+        const char* message;
+        size_t marked; // after the call; a short call goes on with the missing angle as 0
+    };
+    const Case cases[] = {
+        {"dkSetTrapBuildCells(4242, 1, " + cell + ", 0)", "No trap sheet for that recipe: no cell marked", 0},
+        {"dkSetTrapBuildCells(" + Recipe("spikes.recipetrap") + ", 1, " + cell + ")",
+         "dkSetTrapBuildCells: Bad Arguments", 9},
+        {"dkClearTrapBuildCells(1, " + cell + ", 'nosuch', 0)", "No trap sheet of that name: no cell cleared",
+         9},
+        {"dkClearTrapBuildCells(1, " + cell + ", 'spikes')", "dkClearTrapBuildCells: Bad Arguments", 0},
+        {"dkPlayTrapAnim(1, 'idle', 1, true)", "dkPlayTrapAnim: Bad Arguments", 0},
+        {"dkSetTrapActive(1, 1)", "dkSetTrapActive: Bad arguments", 0},
+    };
+    for (const Case& c : cases)
+    {
+        m_asserts.Clear();
+        Lua(c.call);
+        EXPECT_TRUE(m_asserts.Contains(c.message)) << c.call;
+        EXPECT_EQ(Marked().size(), c.marked) << c.call;
+    }
+}
+} // namespace
