@@ -38,7 +38,8 @@ void LeaveLoadingList(const CObject* object)
 }
 } // namespace
 
-CObject::CObject(const CObjectDesc& desc) : m_desc(desc), m_iOctree(desc.m_iOctree)
+CObject::CObject(const CObjectDesc& desc)
+    : m_desc(desc), m_iOctree(desc.m_iOctree), m_bPainterSteps(desc.m_bTeamColour)
 {
     m_link.SetPosition(desc.m_position);
     if (!desc.m_bAnimated || desc.m_szAnimationFile[0] == '\0')
@@ -234,6 +235,13 @@ void CObject::DetachFrom(CObject* object, CObject* parent, bool keepPlacement)
 void CObject::SetDiffuseTexture(const char* name)
 {
     m_diffuseTexture = name ? name : "";
+}
+
+void CObject::CopyEffectsFrom(const CObject& other)
+{
+    m_skinEffect = other.m_skinEffect;
+    m_bSkinEffectMarked = other.m_bSkinEffectMarked;
+    m_renderStepChanges = other.m_renderStepChanges;
 }
 
 void CObject::SetNodesVisible(bool visible)

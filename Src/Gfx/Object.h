@@ -130,6 +130,38 @@ public:
     }
     uint32_t GetNodeRenderStepBits() const { return m_uNodeStepBits; }
 
+    // The outline and skin-effect marks the owner keeps so that each render-step bit is set
+    // once; painter steps come with a team-coloured model.
+    bool IsOutlined() const { return m_bOutlined; }
+    void SetOutlined(bool outlined) { m_bOutlined = outlined; }
+    bool IsSkinEffectMarked() const { return m_bSkinEffectMarked; }
+    void SetSkinEffectMarked(bool marked) { m_bSkinEffectMarked = marked; }
+    bool HasPainterSteps() const { return m_bPainterSteps; }
+    void SetPainterSteps(bool painter) { m_bPainterSteps = painter; }
+    // The colour overlay shown on the skin: colour, weight and effect texture (-1 for none).
+    struct SSkinEffect
+    {
+        Common::Vector4 m_colour;
+        float m_fWeight = 0.0f;
+        int16_t m_iTexture = -1;
+        bool m_bOn = false;
+    };
+    void SetSkinEffect(const Common::Vector4& colour, int16_t texture, float weight)
+    {
+        m_skinEffect = {colour, weight, texture, true};
+    }
+    void ClearSkinEffect() { m_skinEffect = {}; }
+    const SSkinEffect& GetSkinEffect() const { return m_skinEffect; }
+    // Takes over the other object's skin effect, its mark and its render-step changes.
+    void CopyEffectsFrom(const CObject& other);
+    const Common::Vector3& GetPaintColor() const { return m_desc.m_paintColour; }
+    void SetPaintColor(const Common::Vector3& colour) { m_desc.m_paintColour = colour; }
+    // The textures of the specular and normal slots ("" until one is set).
+    void SetSpecularTexture(const char* name) { m_specularTexture = name ? name : ""; }
+    const std::string& GetSpecularTexture() const { return m_specularTexture; }
+    void SetNormalTexture(const char* name) { m_normalTexture = name ? name : ""; }
+    const std::string& GetNormalTexture() const { return m_normalTexture; }
+
 private:
     explicit CObject(const CObjectDesc& desc);
     void SetMaterialParameter(const char* name, const Common::Vector4& value, int count);
@@ -160,6 +192,12 @@ private:
     std::string m_diffuseTexture;
     bool m_bNodesVisible = true;
     uint32_t m_uNodeStepBits = 0;
+    bool m_bOutlined = false;
+    bool m_bSkinEffectMarked = false;
+    bool m_bPainterSteps = false;
+    SSkinEffect m_skinEffect;
+    std::string m_specularTexture;
+    std::string m_normalTexture;
 };
 
 // Updates every render object that is still loading, reading the next one before each update.

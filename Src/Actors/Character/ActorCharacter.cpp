@@ -93,7 +93,10 @@ bool CrossedBelow(int32_t before, int32_t after, int32_t maxHealth, float ratio)
 }
 } // namespace
 
-CActorCharacter::CActorCharacter(CActorSession& session) : m_session(session) {}
+CActorCharacter::CActorCharacter(CActorSession& session) : m_session(session)
+{
+    m_kSkinEffects.Init(kSkinEffectSlots);
+}
 
 CActorCharacter::~CActorCharacter()
 {
@@ -170,55 +173,6 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     IdParams params(m_uId);
     StartCoroutine(kMoveFunction, params, m_pMove);
     return true;
-}
-
-void CActorCharacter::CreateModel(const Common::FixedVector3& position)
-{
-    if (!m_pSheet)
-    {
-        Common::ShowAssert("Can't init character without DataSheet or model!");
-        return;
-    }
-    NoticeParams notice;
-    notice.m_iValue = m_iParentDungeon;
-    notice.m_iId = static_cast<int16_t>(m_uId);
-    // The interface hears of a unit once: not again when a save is read.
-    const bool tell = !m_session.GetHost().IsLoadingSave();
-    if (m_pSheet->DungeonLord && tell)
-        m_session.GetHost().DeliverNotice(NoticeAvatarCreated, notice);
-    const int32_t models = m_pSheet->Armours.Count();
-    if (models == 0)
-    {
-        Common::ShowAssert("Can't init character without model!");
-        return;
-    }
-    if (GetKind() == ECharacterType::Worker && m_iParentDungeon == m_session.GetLocalDungeonIndex() && tell)
-        m_session.GetHost().DeliverNotice(NoticeWorkerCreated, notice);
-    // The rules never read the model.
-    const CDataSheet_Model* model = GetModelSheet();
-    Gfx::CObjectDesc desc;
-    std::snprintf(desc.m_szName, sizeof(desc.m_szName), "%d", m_uId);
-    if (model)
-    {
-        std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "%s",
-                      model->ModelFile.Get() ? model->ModelFile.Get() : "");
-        std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s",
-                      model->AnimationSet.Get() ? model->AnimationSet.Get() : "");
-        desc.m_bAnimated = desc.m_szAnimationFile[0] != '\0';
-    }
-    desc.m_position = position;
-    desc.m_bTeamColour = true;
-    const CActorDungeon* current = m_session.GetDungeon(m_iCurrentDungeon);
-    desc.m_iOctree = current ? current->GetOctreeIndex() : 0;
-    m_pRenderObject = Gfx::CObject::Create(desc);
-    m_pRenderObject->GetLink().SetScale(m_pSheet->Scale);
-    m_pRenderObject->GetLink().SetPosition(position);
-    m_pRenderObject->GetLink().Show();
-    for (int i = 0; model && i < model->Animations.Count(); ++i)
-        if (const CDataSheet_Animations* animation = model->Animations.GetAt(i))
-            m_pRenderObject->LoadAnimation(animation->File.Get(), animation->Name.Get());
-    CountAnimations(model);
-    m_push = {};
 }
 
 ZorRenderer::Link& CActorCharacter::GetRenderLink()

@@ -12,9 +12,11 @@
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Vector3.h"
 #include "Common/Utils/Array.h"
+#include "Common/Utils/Bag.h"
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Character/CharacterAnim.h"
 #include "Src/Actors/Character/CharacterTypes.h"
+#include "Src/Actors/Character/EffectData.h"
 #include "Src/Lua/CoroutineChain.h"
 #include "ZorRenderer/Link.h"
 
@@ -59,6 +61,7 @@ public:
     // The most values an action is resumed with.
     static constexpr int32_t kMaxActionReturns = 5;
     static constexpr int kHands = 2;
+    static constexpr int kSkinEffectSlots = 4;
     static constexpr int32_t kDefaultInterestAfterCreation = EInterest::Guard;
     static constexpr const char* kMoveFunction = "SkillMoveAlways";
     static constexpr const char* kDeadFunction = "SkillDead";
@@ -254,6 +257,11 @@ public:
     bool IsMarkedForDeletion() const { return HasStatus(ECharacterStatus::Hidden); }
     uint8_t GetHighlight() const { return m_uHighlight; }
     void SetHighlight(uint8_t bits) { m_uHighlight = bits; }
+    // Pointing (5) and selecting (10) mark the unit by its team and its squad mates with their
+    // own bits; other bits go on as they are. Off clears the bits, and with propagate the mates'.
+    void SetHighlight(uint8_t bits, bool on, bool propagate);
+    // The bits on every other member of the unit's squad, without propagation.
+    void HighlightSquadMates(uint8_t bits, bool on);
     int8_t GetParentDungeon() const { return m_iParentDungeon; }
     int8_t GetCurrentDungeon() const { return m_iCurrentDungeon; }
     // The dungeon the unit stands in.
@@ -328,7 +336,28 @@ public:
     void CountAnimations(const CDataSheet_Model* model);
     // Builds the render object at the position: named by the id, of the armour level's model,
     // in the current dungeon's octree, at the sheet's scale.
-    void CreateModel(const Common::FixedVector3& position);
+    void CreateModel(const Common::FixedVector3& position, const char* modelOverride = nullptr);
+    // The dungeon-lord body installs its main object as the unit's render object.
+    void SetObject(std::unique_ptr<Gfx::CObject> object);
+    // Every fx of the unit off the object it hangs on.
+    void DetachFxLinks();
+    // Every fx but the sheet's back on the render object at its bone, and the outline again.
+    void ReattachFx();
+    // Forgets an fx id (the last one takes its place).
+    void RemoveFxId(int32_t id);
+    // Skin effects: the id is the bag slot; the highest used slot is shown.
+    int32_t AddSkinEffect(float r, float g, float b, float a, int16_t texture, float weight);
+    void RemoveSkinEffect(int32_t id);
+    void ApplySkinEffects();
+    const Common::TBag<CEffectData>& GetSkinEffects() const { return m_kSkinEffects; }
+    // Swaps the body model for the named one (empty: the armour level's), keeping the fx, the
+    // hands and a looping animation; the action goes unless it is "MonsterDenUse".
+    void ChangeModel(const char* modelName, bool noEvent, bool cancelAction);
+    // Stops the unit's attached sound and plays the named one on its render object.
+    void PlayAttachedSound(const char* name);
+    int32_t GetAttachedSoundId() const { return m_iAttachedSoundId; }
+    int32_t GetSheetFxId() const { return m_iSheetFxId; }
+    const Common::Vector3& GetOutlineColour() const { return m_outlineColour; }
 
     // Presentation (ActorCharacterVisuals.cpp): nothing here is read back by the rules.
     // The fx of the sheet on the unit's object without a bone; its id, 0 when none was made.
@@ -338,7 +367,8 @@ public:
     // Lists an fx id among the unit's (once).
     void AddFxId(int32_t id);
     const Common::TArray<int32_t>& GetFxIds() const { return m_aFxIds; }
-    // The outline of the unit's model and of the objects in its hands, as it is switched.
+    // The outline of the unit's model and of the objects in its hands, as it is switched; the
+    // colour of the first highlight row that matches.
     void UpdateOutline();
     void SetOutline(bool on)
     {
@@ -405,6 +435,12 @@ private:
     const CDataSheet_WeaponSounds* GetWeaponSounds(bool ranged) const;
     const char* PickSoundName(const TSheetRecords<CDataSheet_Sound>& list) const;
     void PlaySoundHere(const char* name) const;
+    // The outline and skin-effect render-step bits on the materials of the object.
+    static void MarkOutline(Gfx::CObject& object, bool on);
+    static void MarkSkinEffect(Gfx::CObject& object, bool on);
+    void SetOutlineOnObject(Gfx::CObject& object);
+    // The model sheet's fx on its bone; its id becomes the sheet fx id.
+    void AddSheetFx(const CDataSheet_Model* model);
 
     CActorSession& m_session;
 
@@ -457,6 +493,7 @@ private:
     bool m_bAvailable = false;
     int32_t m_iSheetFxId = -1;
     int32_t m_iAttachedSoundId = -1;
+    Common::TBag<CEffectData> m_kSkinEffects;
 
     // Not saved: the link the displayed position goes to without a render object, the path state of the path
     // finder, the last order and command skill the commands gave, and coroutines a script still ran on when

@@ -70,23 +70,6 @@ void CActorCharacter::AddFxId(int32_t id)
         m_aFxIds.Add(id);
 }
 
-void CActorCharacter::UpdateOutline()
-{
-    constexpr float kOutlineWidth = 4.0f;
-    Gfx::CObject* objects[1 + kHands] = {m_pRenderObject.get()};
-    for (int i = 0; i < kHands; ++i)
-        objects[1 + i] = m_apHands[i] ? m_apHands[i]->GetObject() : nullptr;
-    for (Gfx::CObject* object : objects)
-    {
-        if (!object)
-            continue;
-        if (m_bOutlineOn)
-            Gfx::CObject::SetMaterialFloat(object, kOutlineWidth, "OUTLINE_WIDTH");
-        object->ChangeNodeRenderStepBits(m_bOutlineOn ? Gfx::CObject::kOutlineStepBit : 0,
-                                         m_bOutlineOn ? 0 : Gfx::CObject::kOutlineStepBit);
-    }
-}
-
 void CActorCharacter::RemoveAllFx(float fadeSeconds)
 {
     if (Gfx::CFxManager* manager = FxManagerOf(m_session.GetHost()))

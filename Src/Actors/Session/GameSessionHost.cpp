@@ -63,6 +63,17 @@ int32_t CGameSessionHost::PlayLoopSound(uint32_t soundId, int32_t octree,
                  : -1;
 }
 
+int32_t CGameSessionHost::PlayAttachedSound(const char* name, int32_t octree,
+                                            const Common::FixedVector3* position)
+{
+    constexpr float kMinDistance = 250.0f;
+    constexpr float kMaxDistance = 2500.0f;
+    CGameSound* sound = m_game.GetSound();
+    return sound ? sound->PlayAttached3DSoundByName(name, octree, position, true, 1.0f, 0.0f, kMinDistance,
+                                                    kMaxDistance)
+                 : -1;
+}
+
 void CGameSessionHost::StopSound(int32_t channel)
 {
     CGameSound* sound = m_game.GetSound();

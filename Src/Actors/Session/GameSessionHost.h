@@ -72,6 +72,8 @@ public:
     Common::CRandom& GetCosmeticRandom() override;
     void PlayCharacterSound(const char* name, int32_t octree, const Common::FixedVector3& position) override;
     int32_t PlayLoopSound(uint32_t soundId, int32_t octree, const Common::FixedVector3* position) override;
+    int32_t PlayAttachedSound(const char* name, int32_t octree,
+                              const Common::FixedVector3* position) override;
     void StopSound(int32_t channel) override;
 
 private:

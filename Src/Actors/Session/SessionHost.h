@@ -159,6 +159,13 @@ public:
     {
         return -1;
     }
+    // A unit's looping 3-D sound following the position, at full volume, heard from 250 to
+    // 2500 units: its channel, -1 when nothing plays.
+    virtual int32_t PlayAttachedSound(const char* /*name*/, int32_t /*octree*/,
+                                      const Common::FixedVector3* /*position*/)
+    {
+        return -1;
+    }
     // Stops the sound playing on a channel.
     virtual void StopSound(int32_t /*channel*/) {}
     // The local player's scenario dialog on the HUD (nothing without one), and the voice

@@ -279,6 +279,13 @@ public:
         Log("LoopSound:" + std::to_string(soundId), static_cast<float>(m_kLoopSounds.size()));
         return static_cast<int32_t>(m_kLoopSounds.size());
     }
+    // "AttachedSound:<name>" for each attached unit sound, on channels 100, 101 ...
+    int32_t PlayAttachedSound(const char* name, int32_t, const Common::FixedVector3*) override
+    {
+        m_kAttachedSounds.push_back(name ? name : "");
+        Log(std::string("AttachedSound:") + (name ? name : ""), static_cast<float>(m_kAttachedSounds.size()));
+        return 99 + static_cast<int32_t>(m_kAttachedSounds.size());
+    }
     void StopSound(int32_t channel) override
     {
         m_kStoppedSounds.push_back(channel);
@@ -286,6 +293,7 @@ public:
     }
 
     std::vector<uint32_t> m_kLoopSounds;
+    std::vector<std::string> m_kAttachedSounds;
     std::vector<int32_t> m_kStoppedSounds;
     std::function<void(Gnar::CActorSession&)> m_fnReadSave;
     ZorGui::StringTable m_texts;
