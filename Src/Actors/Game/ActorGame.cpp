@@ -50,10 +50,10 @@
 namespace Gnar
 {
 CActorGame::CActorGame() : m_pWorldQuery(std::make_unique<CCommandWorld>(*this)) {}
-// The world goes before the level it stands on, as in Shutdown.
+// The world goes before the level it stands on.
 CActorGame::~CActorGame()
 {
-    ReleaseSession();
+    m_pSession.reset();
     ReleaseLevel();
 }
 

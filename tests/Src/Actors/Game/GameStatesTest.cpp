@@ -43,6 +43,12 @@ protected:
         for (float& factor : CGame::GetInstance().m_afSpeedFactors)
             factor = 1.0f;
     }
+    // The game's world goes while the host it stands on is still there.
+    void TearDown() override
+    {
+        m_actor.Shutdown();
+        CGameActorTest::TearDown();
+    }
 
     void Join(int32_t member, bool isHost)
     {
