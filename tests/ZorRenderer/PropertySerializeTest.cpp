@@ -348,7 +348,8 @@ TEST_F(PropertySerializeTest, ASkipModeWriteDeletesTheParameterBlocksFirst)
     ASSERT_NE(entry->payload, nullptr);
     IOSTreamMemory counting(true);
     Write(property, &counting);
-    Flush();
+    // The deletion is a release-queue work: it runs after the frame's render works.
+    ASSERT_TRUE(FlushReleaseQueue(*m_thread));
     EXPECT_EQ(entry->payload, nullptr);
     Release(property);
 }
