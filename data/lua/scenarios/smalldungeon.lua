@@ -48,11 +48,12 @@ end
 -- Where each player dungeon's workers start, on the first open cell of its level, and where its
 -- hall goes: a placement whose gateway opens on rock, so that the hall's order comes with a
 -- vestibule for the workers to dig. Dungeons 3 and 4 stand on the ground of 1 and 2.
+-- Beside the workers stand the dungeon's spikes trap and its flag.
 DungeonSites = {
-	[1] = { workers = 330, hall = 177, hallAngle = 180 },
-	[2] = { workers = 264, hall = 80, hallAngle = 180 },
-	[3] = { workers = 330, hall = 177, hallAngle = 180 },
-	[4] = { workers = 264, hall = 80, hallAngle = 180 },
+	[1] = { workers = 330, hall = 177, hallAngle = 180, trap = 332, flag = 334 },
+	[2] = { workers = 264, hall = 80, hallAngle = 180, trap = 266, flag = 268 },
+	[3] = { workers = 330, hall = 177, hallAngle = 180, trap = 332, flag = 334 },
+	[4] = { workers = 264, hall = 80, hallAngle = 180, trap = 266, flag = 268 },
 }
 StartingWorkers = 2
 -- The hall costs nothing: it is ordered before anything is paid for.
@@ -73,6 +74,40 @@ local function GiveStartingWorkers(dungeonIndex, site)
 	StartingWorkerIds[dungeonIndex] = ids
 end
 
+-- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
+-- flag from the start, and its hero ladder once its hall stands and a wall has a free place
+-- ({ trap, flag, ladder, ladderCell, ladderAngle }; no ladder while none was found).
+StartingProps = {}
+StartingTrap = "spikes"
+StartingFlag = "KOTHFlag"
+LadderProp = "HeroLadder"
+
+local function PlaceStartingProps(dungeonIndex, site)
+	local trap = dkCreateTrap(dungeonIndex, dungeonIndex, StartingTrap, site.trap, 0)
+	if trap ~= 0 then
+		dkActivateTrap(trap)
+	end
+	local flag = dkCreateProp(StartingFlag, dungeonIndex, site.flag, 0)
+	StartingProps[dungeonIndex] = { trap = trap, flag = flag }
+end
+
+-- The hall stands: a hero ladder goes on the first free wall place the search finds.
+function OnHallBuilt(dungeonIndex, room)
+	local placed = StartingProps[dungeonIndex]
+	if not placed or placed.ladder then
+		return
+	end
+	local cell, angle = dkGetNewLadderPos(dungeonIndex)
+	if angle < 0 then
+		return
+	end
+	local ladder = dkCreateProp(LadderProp, dungeonIndex, cell, angle)
+	if ladder ~= 0 then
+		dkAddLadder(dungeonIndex, ladder)
+		placed.ladder, placed.ladderCell, placed.ladderAngle = ladder, cell, angle
+	end
+end
+
 -- Player dungeons whose start script went on after its first step, in that order.
 ResumedDungeons = {}
 
@@ -85,6 +120,7 @@ function StartDungeon(dungeonIndex)
 	local site = DungeonSites[dungeonIndex]
 	if site then
 		GiveStartingWorkers(dungeonIndex, site)
+		PlaceStartingProps(dungeonIndex, site)
 		dkAddRoomBuildRequest(HallSheet, dungeonIndex, site.hall, site.hallAngle, false)
 	end
 	coroutine.yield()

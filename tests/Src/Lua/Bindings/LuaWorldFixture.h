@@ -58,6 +58,14 @@ protected:
         ASSERT_EQ(luaL_dofile(m_lua.GetState(), path.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
     }
 
+    // The grid becomes open floor of side x side cells.
+    void SetOpenGrid(int side)
+    {
+        std::string open;
+        for (int y = 0; y < side; ++y)
+            open += std::string(size_t(side), '.') + "\n";
+        SetGrid(open);
+    }
     std::string Lua(const std::string& expression) { return Eval(m_lua.GetState(), expression); }
     void Run(const std::string& code)
     {
