@@ -31,6 +31,7 @@ namespace Gnar
 namespace Gfx
 {
 class CObject;
+struct CFxDesc;
 }
 class CActorPlayerDungeon;
 class CActorWeapon;
@@ -362,6 +363,9 @@ public:
     // Presentation (ActorCharacterVisuals.cpp): nothing here is read back by the rules.
     // The fx of the sheet on the unit's object without a bone; its id, 0 when none was made.
     int32_t AddCharacterFx(const CDataSheet_FX* fx);
+    // The effect file on the unit's object as the description places it; an attached one is
+    // listed among the unit's. Its id, 0 when none was made.
+    int32_t LaunchFx(const char* file, const Gfx::CFxDesc& desc);
     // Fades the unit's fx of that id out.
     void RemoveCharacterFx(int32_t id, float fadeSeconds);
     // Lists an fx id among the unit's (once).

@@ -152,9 +152,8 @@ void CActorCharacter::DetachFxLinks()
     for (const int32_t id : m_aFxIds)
     {
         Gfx::CFx* fx = manager->GetFx(id);
-        Gfx::CObject* parent = fx && fx->m_pObject ? fx->m_pObject->GetParent() : nullptr;
-        if (parent)
-            manager->DetachFx(fx, parent);
+        if (fx && fx->m_pObject && fx->m_pObject->GetParent())
+            manager->DetachFx(fx, false);
     }
 }
 

@@ -166,7 +166,7 @@ void CGameSessionHost::RecordMemberDungeon(int32_t memberId, uint8_t dungeonInde
         manager->RecordMemberDungeon(memberId, dungeonIndex);
 }
 
-const CProfile* CGameSessionHost::GetProfile()
+CProfile* CGameSessionHost::GetProfile()
 {
     return m_gameActor.GetProfile();
 }
@@ -332,6 +332,12 @@ void CGameSessionHost::CountDistinctStatistic(int32_t key, int32_t value, int st
     CProfile* profile = m_gameActor.GetProfile();
     if (stats && profile)
         stats->SetStatValue(stat, profile->RecordDistinct(key, value));
+}
+
+void CGameSessionHost::SetAchievement(int index)
+{
+    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
+        stats->SetAchievement(index, true);
 }
 
 void CGameSessionHost::StoreStatistics()

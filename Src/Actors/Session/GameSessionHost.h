@@ -65,10 +65,11 @@ public:
     void RaiseStatistic(int stat) override;
     void CountDistinctStatistic(int32_t key, int32_t value, int stat) override;
     void StoreStatistics() override;
+    void SetAchievement(int index) override;
     // The HUD's floating texts and voice queue are not there yet: nothing is shown.
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}
-    const CProfile* GetProfile() override;
+    CProfile* GetProfile() override;
     Common::CRandom& GetCosmeticRandom() override;
     void PlayCharacterSound(const char* name, int32_t octree, const Common::FixedVector3& position) override;
     int32_t PlayLoopSound(uint32_t soundId, int32_t octree, const Common::FixedVector3* position) override;

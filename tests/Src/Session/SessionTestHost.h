@@ -246,6 +246,8 @@ public:
                            std::to_string(stat));
     }
     void StoreStatistics() override { m_kStats.push_back("Store"); }
+    // "Achievement:<index>" for each achievement set.
+    void SetAchievement(int index) override { m_kStats.push_back("Achievement:" + std::to_string(index)); }
     template <typename T> std::string Format(const char* key, T value, size_t size)
     {
         std::string text(size, '\0');
@@ -257,7 +259,7 @@ public:
         m_kTexts.push_back({character.GetId(), text, colour});
         Log("Gui::CharacterText", static_cast<float>(character.GetId()));
     }
-    const Gnar::CProfile* GetProfile() override { return m_pProfile; }
+    Gnar::CProfile* GetProfile() override { return m_pProfile; }
     void QueueVoiceMessage(const char* key, float seconds) override
     {
         m_kVoices.push_back({key, seconds});
@@ -304,7 +306,7 @@ public:
     // The statistics the game events go on to, as in the game, when a test gives them.
     Gnar::CSteamStats* m_pStats = nullptr;
     // The local player's profile when a test gives one.
-    const Gnar::CProfile* m_pProfile = nullptr;
+    Gnar::CProfile* m_pProfile = nullptr;
     Common::CRandom m_random;
     // Draws of presentation only: never the shared generator.
     Common::CRandom m_cosmetic;
