@@ -9,6 +9,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -48,7 +49,7 @@ int32_t CActorCharacter::AddCharacterFx(const CDataSheet_FX* fx)
         return 0;
     Gfx::CFxDesc desc; // on the object, no bone
     desc.m_bAttach = true;
-    const Gfx::CFx* made = Gfx::AddFx(fx->File.Get(), manager, m_pRenderObject.get(), desc);
+    const Gfx::CFx* made = Gfx::AddFx(fx->File.Get(), manager, m_pRenderObject, desc);
     if (!made)
         return 0;
     m_aFxIds.Add(made->m_iId);
@@ -123,6 +124,8 @@ void CActorCharacter::PlaySwingSound(bool ranged) const
 
 const CDataSheet_Model* CActorCharacter::GetModelSheet() const
 {
+    if (m_pLordModel)
+        return m_pLordModel->GetBodySheet();
     const int32_t models = m_pSheet ? m_pSheet->Armours.Count() : 0;
     if (models == 0)
         return nullptr;
