@@ -76,9 +76,13 @@ public:
     int32_t PlayAttachedSound(const char* name, int32_t octree,
                               const Common::FixedVector3* position) override;
     void StopSound(int32_t channel) override;
+    uint32_t Play3DVoice(const char* name, int32_t octree, const Common::FixedVector3& position, float volume,
+                         float minDistance, float maxDistance) override;
 
 private:
     CGame& m_game;
+    // Where the last voice line plays: the sound reads it while the line lasts.
+    Common::FixedVector3 m_voicePosition;
     CActorGame& m_gameActor;
     CActorCamera* m_pCamera = nullptr;
     bool m_bCutScene = false;

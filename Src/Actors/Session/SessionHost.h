@@ -168,6 +168,14 @@ public:
     {
         return -1;
     }
+    // A voice line at a position of a dungeon's octree, at the volume and heard between the two
+    // distances: its length in milliseconds, 0 when nothing played (another player's dungeon).
+    virtual uint32_t Play3DVoice(const char* /*name*/, int32_t /*octree*/,
+                                 const Common::FixedVector3& /*position*/, float /*volume*/,
+                                 float /*minDistance*/, float /*maxDistance*/)
+    {
+        return 0;
+    }
     // Stops the sound playing on a channel.
     virtual void StopSound(int32_t /*channel*/) {}
     // The local player's scenario dialog on the HUD (nothing without one), and the voice

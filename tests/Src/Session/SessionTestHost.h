@@ -288,6 +288,24 @@ public:
         Log(std::string("AttachedSound:") + (name ? name : ""), static_cast<float>(m_kAttachedSounds.size()));
         return 99 + static_cast<int32_t>(m_kAttachedSounds.size());
     }
+    // "Voice:<name>" for each voice line, which lasts m_uVoiceLengthMs.
+    uint32_t Play3DVoice(const char* name, int32_t octree, const Common::FixedVector3&, float volume,
+                         float minDistance, float maxDistance) override
+    {
+        m_kVoiceLines.push_back({name ? name : "", octree, volume, minDistance, maxDistance});
+        Log(std::string("Voice:") + (name ? name : ""), static_cast<float>(octree));
+        return m_uVoiceLengthMs;
+    }
+    struct SVoiceLine
+    {
+        std::string m_name;
+        int32_t m_iOctree;
+        float m_fVolume;
+        float m_fMinDistance;
+        float m_fMaxDistance;
+    };
+    std::vector<SVoiceLine> m_kVoiceLines;
+    uint32_t m_uVoiceLengthMs = 1500;
     void StopSound(int32_t channel) override
     {
         m_kStoppedSounds.push_back(channel);
