@@ -249,6 +249,8 @@ bool CRenderer::Init(int width, int height, bool fullScreen, bool verticalSync)
     m_pSecondCameraTexture =
         GetBucket()->CreateTexture(ZorRenderer::TextureDesc("DIFFUSE", "DIFFUSE"),
                                    Platform::Gpu::FORMAT_A8R8G8B8, GetWidth(), GetHeight(), 1, options);
+    // A new target is bound at once: the back buffer goes back in its place.
+    m_pRenderThread->SetRenderTarget(ZorRenderer::RenderTargetRequest());
     return true;
 }
 
