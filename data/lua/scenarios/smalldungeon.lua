@@ -75,7 +75,7 @@ local function GiveStartingWorkers(dungeonIndex, site)
 end
 
 -- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
--- flag from the start, and its hero ladder once its hall stands and a wall has a free place
+-- flag from the start, and its hero ladder once a room stands and a wall has a free place
 -- ({ trap, flag, ladder, ladderCell, ladderAngle }; no ladder while none was found).
 StartingProps = {}
 StartingTrap = "spikes"
@@ -91,8 +91,9 @@ local function PlaceStartingProps(dungeonIndex, site)
 	StartingProps[dungeonIndex] = { trap = trap, flag = flag }
 end
 
--- The hall stands: a hero ladder goes on the first free wall place the search finds.
-function OnHallBuilt(dungeonIndex, room)
+-- A room stands: until the dungeon has its hero ladder, one goes on the free wall place the
+-- search finds (none while the dungeon's only rooms are its entrance, treasure and gateways).
+local function PlaceLadder(dungeonIndex)
 	local placed = StartingProps[dungeonIndex]
 	if not placed or placed.ladder then
 		return
@@ -272,6 +273,7 @@ FlagUnlocks = {}
 
 function OnRoomBuilt(dungeonIndex, room)
 	table.insert(BuiltRooms, { dungeonIndex, room })
+	PlaceLadder(dungeonIndex)
 	if FlagUnlocked[dungeonIndex] or not dkHasActiveRoomType(dungeonIndex, RoomKitchen) then
 		return 0
 	end

@@ -335,8 +335,18 @@ TEST_F(TrapPosePeersTest, TheLocalPlayerPlacesAndBothPeersResumeInOneTurn)
             ASSERT_NE(flag, nullptr) << int(dungeon);
             EXPECT_STREQ(flag->GetName(), "KOTHFlag.dungeonprop");
             seen += std::to_string(trap->GetCell()) + ":" + std::to_string(trap->GetAngle()) + ":" +
-                    std::to_string(flag->GetCell()) + ":" + Value(mesh[i], "tostring(" + entry + ".ladder)") +
-                    ";";
+                    std::to_string(flag->GetCell()) + ":";
+            // A ladder comes once a room other than the hall stands and a wall has room for it.
+            const std::string ladder = Value(mesh[i], "tostring(" + entry + ".ladder)");
+            if (ladder != "nil")
+            {
+                const CDungeonProps* prop = world.GetDungeon(dungeon)->GetProp(uint16_t(std::stoi(ladder)));
+                ASSERT_NE(prop, nullptr);
+                EXPECT_TRUE(prop->IsHeroLadder());
+                EXPECT_GE(world.GetPlayerDungeon(dungeon)->GetLadders().Find(prop->GetId()), 0);
+                seen += std::to_string(prop->GetCell()) + "/" + Value(mesh[i], entry + ".ladderAngle");
+            }
+            seen += ";";
             const CNavMap& grid = *world.GetDungeon(dungeon)->GetGrid();
             for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell)
                 if (grid.GetCells()[cell].HasFlags(TrapWall))
@@ -346,7 +356,7 @@ TEST_F(TrapPosePeersTest, TheLocalPlayerPlacesAndBothPeersResumeInOneTurn)
         placed.push_back(seen);
     }
     EXPECT_EQ(placed[0], placed[1]);
-    EXPECT_NE(placed[0].find("332:0:334:nil;"), std::string::npos) << placed[0];
+    EXPECT_EQ(placed[0].rfind("332:0:334:", 0), 0u) << placed[0];
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         CLuaManager::CScopedCurrent current(&mesh[i].m_kLua);
