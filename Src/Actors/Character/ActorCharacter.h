@@ -32,7 +32,7 @@ namespace Gfx
 {
 class CObject;
 struct CFxDesc;
-}
+} // namespace Gfx
 class CActorPlayerDungeon;
 class CDungeonLordModel;
 class CActorWeapon;

@@ -119,6 +119,23 @@ StartNotice = 21
 StartNoticeSeconds = 10
 StartWords = {}
 
+-- After its first step each player dungeon's first worker holds the dungeon's pet, a bat of
+-- the scenario made on the workers' cell. The pets by dungeon index.
+ScenarioPetSheet = "Bat.squadpet"
+ScenarioPets = {}
+
+local function GiveScenarioPet(dungeonIndex, site)
+	if not (site and dkCreateScenarioPet) then
+		return
+	end
+	local pet = dkCreateScenarioPet(ScenarioPetSheet, dungeonIndex, site.workers)
+	local worker = (StartingWorkerIds[dungeonIndex] or {})[1]
+	if pet ~= 0 and worker then
+		dkAttachPet(pet, worker)
+	end
+	ScenarioPets[dungeonIndex] = pet
+end
+
 local function ExchangeStartWords(dungeonIndex)
 	if dungeonIndex ~= 1 then
 		dkDeliverNotice(StartNotice, dungeonIndex, #(StartingWorkerIds[dungeonIndex] or {}))
@@ -148,6 +165,7 @@ function StartDungeon(dungeonIndex)
 	end
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
+	GiveScenarioPet(dungeonIndex, site)
 	ExchangeStartWords(dungeonIndex)
 	return 0
 end

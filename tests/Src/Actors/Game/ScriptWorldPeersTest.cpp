@@ -2,9 +2,10 @@
 // and one at 40 ms, for 400 steps of play. Player dungeon 1 gets an archer and a target imp; the
 // step hook runs the sample scripts on each peer: the archer's "ShootArrow" (a flight fx and a
 // projectile) every 25 steps, fog points for every player and a scenario pet held by the imp at
-// the start, and a teleport of the pet every 50 steps; the player dungeons' start scripts hand
-// each other their words through the scripts' notices. Both peers agree on the nine sums, the
-// fx ids and the hits at every step, and name the players alike.
+// the start, and a teleport of the pet every 50 steps; the player dungeons' start scripts give
+// each dungeon's first worker a pet and hand each other their words through the scripts'
+// notices. Both peers agree on the nine sums, the fx ids and the hits at every step, and name
+// the players alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,6 +149,15 @@ TEST_F(ScriptWorldPeersTest, ShotsNoticesFogPointsAndPetsRunAlikeOnBothPeersForF
         EXPECT_EQ(Lua(mesh[i], "#StartWords"), "1");
         EXPECT_EQ(Lua(mesh[i], "StartWords[1][1] .. ',' .. StartWords[1][2]"),
                   "2," + Lua(mesh[i], "#StartingWorkerIds[2]"));
+        // Each player dungeon's first worker holds the scenario's pet of its dungeon.
+        for (const char* dungeon : {"1", "2"})
+        {
+            const CSquadPet* given = mesh[i].m_kActor.GetSession()->GetPet(
+                uint16_t(std::stoi(Lua(mesh[i], std::string("ScenarioPets[") + dungeon + "]"))));
+            ASSERT_NE(given, nullptr) << dungeon;
+            EXPECT_EQ(given->GetHolder(),
+                      std::stoi(Lua(mesh[i], std::string("StartingWorkerIds[") + dungeon + "][1]")));
+        }
         EXPECT_EQ(Lua(mesh[i], "type(SeenFog)"), "table");
         EXPECT_NE(Lua(mesh[i], "SeenFog[1]"), Lua(mesh[i], "SeenFog[2]"));
         const CSquadPet* pet =
