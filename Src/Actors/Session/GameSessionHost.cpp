@@ -339,4 +339,10 @@ void CGameSessionHost::StoreStatistics()
     if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
         stats->StoreStats();
 }
+
+void CGameSessionHost::SetAchievement(int index)
+{
+    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
+        stats->SetAchievement(index, true);
+}
 } // namespace Gnar

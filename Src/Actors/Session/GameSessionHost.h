@@ -65,6 +65,7 @@ public:
     void RaiseStatistic(int stat) override;
     void CountDistinctStatistic(int32_t key, int32_t value, int stat) override;
     void StoreStatistics() override;
+    void SetAchievement(int index) override;
     // The HUD's floating texts and voice queue are not there yet: nothing is shown.
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}

@@ -140,6 +140,8 @@ public:
     virtual void CountDistinctStatistic(int32_t /*key*/, int32_t /*value*/, int /*stat*/) {}
     // Pushes and stores the local player's statistics.
     virtual void StoreStatistics() {}
+    // Sets the local player's achievement of that index and stores it.
+    virtual void SetAchievement(int /*index*/) {}
     // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
     virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
     // Queues a voice message of the local player's HUD for that many seconds, unless one is

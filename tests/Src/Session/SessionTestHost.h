@@ -246,6 +246,8 @@ public:
                            std::to_string(stat));
     }
     void StoreStatistics() override { m_kStats.push_back("Store"); }
+    // "Achievement:<index>" for each achievement set.
+    void SetAchievement(int index) override { m_kStats.push_back("Achievement:" + std::to_string(index)); }
     template <typename T> std::string Format(const char* key, T value, size_t size)
     {
         std::string text(size, '\0');
