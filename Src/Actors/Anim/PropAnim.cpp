@@ -125,6 +125,15 @@ bool CPropAnim::Stop()
     return true;
 }
 
+bool CPropAnim::SetPlaySpeed(float speed)
+{
+    if (!m_current.m_pControl)
+        return false;
+    m_current.m_pControl->SetPlaybackSpeed(speed);
+    m_current.m_fSpeed = speed;
+    return true;
+}
+
 bool CPropAnim::HasReachedItsEnd(float& margin) const
 {
     const Skeleton::AnimationControl* control = m_current.m_pControl;

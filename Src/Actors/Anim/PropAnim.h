@@ -76,6 +76,8 @@ public:
     bool PlayForDuration(const char* name, int16_t flags, float duration, float startTime);
     // Fades the current animation out over 0.5 s; false when nothing plays.
     bool Stop();
+    // The playing animation and the stored speed take the speed; false when nothing plays.
+    bool SetPlaySpeed(float speed);
     // Once per frame: the object's loading, a deferred play, the fades, the ends and the idles.
     void Update();
 

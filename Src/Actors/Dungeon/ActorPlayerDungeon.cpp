@@ -684,18 +684,20 @@ void CActorPlayerDungeon::CompleteQuest(const char* name, int32_t data)
 void CActorPlayerDungeon::AddLadder(uint16_t id)
 {
     m_aLadders.Add(id);
+    // An id that names no prop of the dungeon is only listed.
     const CDungeonProps* ladder = GetProp(id);
+    if (!ladder)
+        return;
     if (IsLocal())
         GetSession().GetHost().DeliverNotice(NoticeLadderAdded, Notice(0, id));
-    if (ladder)
-        RemoveHallPropsAt(ladder->GetCell());
+    RemoveHallPropsAt(ladder->GetCell());
 }
 
 void CActorPlayerDungeon::RemoveLadder(uint16_t id)
 {
     const int32_t position = m_aLadders.Find(id);
     if (position >= 0)
-        m_aLadders.RemoveAt(position);
+        m_aLadders.RemoveSwap(position);
 }
 
 // The hall decoration itself comes with the dungeon's hall props; until then no prop stands on

@@ -458,6 +458,19 @@ void CDungeonProps::ClearLadderWalls()
             grid->ClearCellFlags(TrapWall, x + dx, y + dy);
 }
 
+bool CDungeonProps::StopMove()
+{
+    if (!m_pMove)
+        return false;
+    m_pMove->Stop();
+    return true;
+}
+
+void CDungeonProps::ResetHealth()
+{
+    m_iHealth = m_pSheet ? m_pSheet->HitPoints : 0;
+}
+
 void CDungeonProps::Step(float stepMs)
 {
     if (!m_pMove)

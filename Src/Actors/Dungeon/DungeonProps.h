@@ -70,8 +70,12 @@ public:
     void AttachStateToMain(int32_t state, bool attach);
     void SetCell(int32_t dungeon, int32_t cell);
     void MoveToCell(int32_t cell, float speed, bool orient);
+    // The move under way stops where it stands; false without one.
+    bool StopMove();
     // Damage from a character (or 0): crossed thresholds show their state; at 0 the prop dies.
     void Hit(int32_t damage, uint16_t attacker);
+    // Health back to the sheet's maximum (0 without a sheet); state and activity stay.
+    void ResetHealth();
     void SetZoneNavigable(int32_t value);
     void SetFxRadius(float radius);
     void SetPaintColour(const Common::Vector3& colour);

@@ -91,6 +91,8 @@ public:
             m_bFinished = MoveTowards(m_target, m_position, m_fSpeed, stepMs);
         return m_bFinished;
     }
+    // Stops where the simulated position stands: the next step finds the target reached.
+    void Stop() { m_target = m_position; }
     // The frame: the object follows toward the target at the move's speed and turns toward its way.
     void Update(float frameMs)
     {

@@ -7,7 +7,6 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
-#include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 #include "Src/Navigation/CellDistance.h"
 #include "Src/Navigation/NavCell.h"
@@ -67,6 +66,17 @@ bool IsInRange(const CDungeonProps& prop, const CNavMap& grid, int8_t dungeon, c
         return false;
     return path.Count() >= 1 && path.Count() <= range / kUnitsPerZone;
 }
+
+// The playing animation of the prop of arguments dungeon (1) and prop (2) takes the speed.
+int SetAnimSpeed(lua_State* L, const char* name, float speed)
+{
+    CLuaArgs args(L, name);
+    args.Check(2, 2, "nn");
+    const CDungeonProps* prop = Prop(args);
+    if (CPropAnim* anim = prop ? prop->GetAnimation() : nullptr)
+        anim->SetPlaySpeed(speed);
+    return 0;
+}
 } // namespace
 int dkCreateProp(lua_State* L)
 {
@@ -98,7 +108,11 @@ int dkHitProp(lua_State* L)
 }
 int dkResetPropHP(lua_State* L)
 {
-    return LuaStub(L, "dkResetPropHP", "");
+    CLuaArgs args(L, "dkResetPropHP", "Bad arguments");
+    args.Check(2, 2, "nn");
+    if (CDungeonProps* prop = Prop(args))
+        prop->ResetHealth();
+    return 0;
 }
 int dkSetPropState(lua_State* L)
 {
@@ -181,7 +195,13 @@ int dkSetPropFxRadius(lua_State* L)
 }
 int dkSetPropTeamColor(lua_State* L)
 {
-    return LuaStub(L, "dkSetPropTeamColor", "");
+    CLuaArgs args(L, "dkSetPropTeamColor", "Bad arguments");
+    args.Check(3, 3, "nnn");
+    CDungeonProps* prop = Prop(args);
+    const CActorDungeon* colour = prop ? args.DungeonAt(args.Dungeon(3)) : nullptr;
+    if (colour)
+        prop->SetPaintColour(colour->GetColour());
+    return 0;
 }
 int dkGetPropsInRange(lua_State* L)
 {
@@ -239,11 +259,11 @@ int dkStopPropAnim(lua_State* L)
 }
 int dkPausePropAnim(lua_State* L)
 {
-    return LuaStub(L, "dkPausePropAnim", "");
+    return SetAnimSpeed(L, "dkPausePropAnim", 0.0f);
 }
 int dkResumePropAnim(lua_State* L)
 {
-    return LuaStub(L, "dkResumePropAnim", "");
+    return SetAnimSpeed(L, "dkResumePropAnim", 1.0f);
 }
 int dkGetPropInterestCell(lua_State* L)
 {
@@ -270,7 +290,11 @@ int dkMoveProp(lua_State* L)
 }
 int dkStopMoveProp(lua_State* L)
 {
-    return LuaStub(L, "dkStopMoveProp", "");
+    CLuaArgs args(L, "dkStopMoveProp");
+    args.Check(2, 2, "nn");
+    if (CDungeonProps* prop = Prop(args))
+        prop->StopMove();
+    return 0;
 }
 int dkShowProp(lua_State* L)
 {

@@ -1,12 +1,17 @@
 // The script functions of traps: made, set off, shown, animated and cleared by the trap and
 // scenario scripts, the characters on them and the wall cells they take. They act at once on
-// every peer and queue no command.
+// every peer and queue no command; the wait for a trap's place suspends its script.
+#include <memory>
+
 #include "Common/Assert.h"
 #include "Src/Actors/Anim/PropAnim.h"
 #include "Src/Actors/Character/ActorCharacter.h"
-#include "Src/Actors/Character/CharacterTypes.h"
+#include "Src/Actors/Controller/ActorController.h"
+#include "Src/Actors/Controller/States/StateControllerIdle.h"
+#include "Src/Actors/Controller/States/StateControllerPoseTrap.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Trap/ActorTrap.h"
@@ -15,8 +20,10 @@
 #include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Level/LevelNodeElement.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
-#include "Src/Lua/Bindings/LuaBindingStub.h"
+#include "Src/Lua/Bindings/LuaBindingContext.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
+#include "Src/Lua/Bindings/LuaClickWait.h"
+#include "Src/Lua/Bindings/LuaStatusMask.h"
 #include "Src/Navigation/NavCell.h"
 #include "Src/Navigation/NavMap.h"
 #include "lua.h"
@@ -27,14 +34,12 @@ namespace
 {
 // Within this many world units of an action cell a character may stand on the trap.
 constexpr float kOnTrapRange = 300.0f;
-// Limbo, Dead, Hidden, NonAttackable, Neutral, Dying, Prisoner: never on a trap.
-constexpr uint32_t kOffTrapMask = ECharacterStatus::DeadMask | ECharacterStatus::Hidden |
-                                  ECharacterStatus::NonAttackable | ECharacterStatus::Neutral;
-static_assert(kOffTrapMask == 14155832u, "the statuses a trap does not see");
 // Play flags of a trap animation.
 constexpr int16_t kPlayLoop = 1;
 constexpr int16_t kPlayKeep = 2;
 constexpr int16_t kPlayNoFade = 256;
+// The cursor of a trap placement wait.
+constexpr int32_t kPoseTrapCursor = 4;
 
 CActorTrap* Trap(const CLuaArgs& args, int index)
 {
@@ -78,6 +83,28 @@ int CreateTrapNamed(const CLuaArgs& args, const char* sheetName)
     if (!trap)
         CLuaArgs::Message("No trap sheet of that name: no trap made");
     return args.PushInt(trap ? trap->GetId() : 0);
+}
+
+// The local player's placement mode for the recipe, over the idle mode or in place of the
+// current one; the pending wait goes first.
+void OpenPlacement(const CLuaArgs& args, CDungeonScenario& scenario, uint8_t dungeon, int32_t recipeId,
+                   const CDataSheet_Trap* sheet)
+{
+    scenario.CancelWaitForClick();
+    CActorController* controller = args.World()->GetController();
+    if (!controller)
+        return;
+    // The mode it replaces must not cancel the new wait.
+    if (auto* previous = dynamic_cast<CStateControllerPoseTrap*>(controller->GetCurrentState()))
+        previous->Supersede();
+    CLuaBindingContext* context = args.Context();
+    auto mode = std::make_unique<CStateControllerPoseTrap>(context ? context->GetDriver() : nullptr, dungeon);
+    mode->Setup(recipeId, sheet);
+    // The machine owns the mode once it took it.
+    const bool taken = IsControllerIdle(controller->GetCurrentState()) ? controller->PushState(mode.get())
+                                                                       : controller->ChangeState(mode.get());
+    if (taken)
+        static_cast<void>(mode.release());
 }
 } // namespace
 
@@ -168,7 +195,7 @@ int dkGetCharactersOnTrap(lua_State* L)
         Common::TArray<CActorCharacter*> near;
         grid->GetCharactersInRange(*cell, kOnTrapRange, near, false);
         for (const CActorCharacter* character : near)
-            if (character && !character->HasStatus(kOffTrapMask) &&
+            if (character && !character->HasStatus(kUncountedMask) &&
                 trap->GetTriggerCells().Find(character->GetCurrentCellIndex()) >= 0)
                 ids.Add(character->GetId());
     }
@@ -268,6 +295,20 @@ int dkClearTrapBuildCells(lua_State* L)
 
 int dkWaitForTrapPose(lua_State* L)
 {
-    return LuaStub(L, "dkWaitForTrapPose", "yield");
+    CLuaArgs args(L, "dkWaitForTrapPose", "Bad arguments");
+    args.Check(2, 2, "nn");
+    const int8_t dungeon = args.Dungeon(1);
+    CDungeonScenario* scenario = ClickWaitScenario(args, dungeon);
+    const CDataSheet_Trap* sheet = scenario ? RecipeTrapSheet(args, 2) : nullptr;
+    if (!sheet)
+    {
+        if (scenario)
+            CLuaArgs::Message("No trap sheet for that recipe: no wait");
+        return 0;
+    }
+    CActorSession& world = *args.World();
+    if (dungeon == world.GetLocalDungeonIndex() && !world.GetHost().IsReplayPlaying())
+        OpenPlacement(args, *scenario, uint8_t(dungeon), args.Int(2), sheet);
+    return SuspendForClick(args, *scenario, 0, 0, kPoseTrapCursor);
 }
 } // namespace Gnar::LuaBindings

@@ -59,7 +59,13 @@ function EndRoom(room)
 	end
 end
 
-function HallRoom(dungeon, room) return RunRoom(dungeon, room) end
+-- A scenario that wants to hear of a hall built names OnHallBuilt(dungeon, room).
+function HallRoom(dungeon, room)
+	if OnHallBuilt then
+		OnHallBuilt(dungeon, room)
+	end
+	return RunRoom(dungeon, room)
+end
 function KitchenRoom(dungeon, room)
 	return RunRoom(dungeon, room, { mushPerMeal = dkGetMushPerMeal(), hpPerMeal = dkGetHPPerMeal(),
 		eatGain = dkGetEatGainAggress() })

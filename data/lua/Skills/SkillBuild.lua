@@ -1,7 +1,7 @@
 -- The workers' build skill. A worker given a build order takes it, digs a round of its cells at
 -- each update and, for a room, counts the room's build time down; once the cells are dug and
--- the time is up it builds the room. Then it lets the order go and is idle again. What a
--- hall's dig finds is noted.
+-- the time is up it builds the room and tells the scenario's OnRoomBuilt, when it has one. Then it
+-- lets the order go and is idle again. What a hall's dig finds is noted.
 
 -- The finds of the digs, in order: { worker, item, amount }.
 DigDrops = {}
@@ -21,7 +21,10 @@ function SkillBuild(worker, request)
 				-- Every cell dug: the order hands out its end cell alone.
 				local dug = #cells == 1 and cells[1] == dkGetRequestEndCell(worker, request)
 				if dug and left <= 0 then
-					dkBuildRoom(dungeon, request)
+					local room = dkBuildRoom(dungeon, request)
+					if room ~= 0 and OnRoomBuilt then
+						OnRoomBuilt(dungeon, room)
+					end
 					break
 				end
 			end

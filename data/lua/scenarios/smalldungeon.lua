@@ -1,6 +1,9 @@
 -- The script of the sample scenario "SmallDungeon.scenario": the functions the game world calls
 -- while the scenario loads and plays.
 
+-- The sheet of the workers each player dungeon starts with.
+WorkerSheet = "Imp"
+
 -- Which dungeon styles play, as the world found them before play starts.
 ScenarioStyles = { dark = false, undead = false }
 
@@ -14,12 +17,20 @@ end
 -- Dungeons started so far, by index, in the order they started.
 StartedDungeons = {}
 
--- What each player dungeon starts with: one storehouse and the Material it holds, enough for a
--- paid room (Material is item type 5). The economy's script functions come with the rest of
--- the game's script functions; on a host without them a dungeon starts empty.
+-- What each player dungeon starts with: one storehouse and the Material it holds, enough for the
+-- kitchen it orders and one more paid room (Material is item type 5), mana, tech points (not
+-- counted as earned), the rooms of its starting package, the recipe of its workers and a healing
+-- potion. The economy's script functions come with the rest of the game's script functions; on a
+-- host without them a dungeon starts empty.
 StartingStorehouses = 1
 StartingMaterial = 300
 ItemMaterial = 5
+StartingMana = 200
+StartingTechPoints = 10
+StartingPackage = "StartRooms"
+PackageRooms = 1
+RecipeCharacter = 2
+StartingPotion = "heal"
 
 local function GiveStartingStock(dungeonIndex)
 	if not (dkAlterStorehouses and dkStoreItem) then
@@ -27,19 +38,24 @@ local function GiveStartingStock(dungeonIndex)
 	end
 	dkAlterStorehouses(dungeonIndex, StartingStorehouses)
 	dkStoreItem(dungeonIndex, ItemMaterial, StartingMaterial, false)
+	dkAlterMana(dungeonIndex, StartingMana)
+	dkAlterTechPoints(dungeonIndex, StartingTechPoints, false, 0)
+	dkUnlockPackage(dungeonIndex, PackageRooms, StartingPackage)
+	dkAllowCraft(dungeonIndex, RecipeCharacter, WorkerSheet)
+	dkAddPotion(dungeonIndex, StartingPotion)
 end
 
 -- Where each player dungeon's workers start, on the first open cell of its level, and where its
 -- hall goes: a placement whose gateway opens on rock, so that the hall's order comes with a
 -- vestibule for the workers to dig. Dungeons 3 and 4 stand on the ground of 1 and 2.
+-- Beside the workers stand the dungeon's spikes trap and its flag.
 DungeonSites = {
-	[1] = { workers = 330, hall = 177, hallAngle = 180 },
-	[2] = { workers = 264, hall = 80, hallAngle = 180 },
-	[3] = { workers = 330, hall = 177, hallAngle = 180 },
-	[4] = { workers = 264, hall = 80, hallAngle = 180 },
+	[1] = { workers = 330, hall = 177, hallAngle = 180, trap = 332, flag = 334 },
+	[2] = { workers = 264, hall = 80, hallAngle = 180, trap = 266, flag = 268 },
+	[3] = { workers = 330, hall = 177, hallAngle = 180, trap = 332, flag = 334 },
+	[4] = { workers = 264, hall = 80, hallAngle = 180, trap = 266, flag = 268 },
 }
 StartingWorkers = 2
-WorkerSheet = "Imp"
 -- The hall costs nothing: it is ordered before anything is paid for.
 local HallSheet = "hall"
 
@@ -58,6 +74,40 @@ local function GiveStartingWorkers(dungeonIndex, site)
 	StartingWorkerIds[dungeonIndex] = ids
 end
 
+-- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
+-- flag from the start, and its hero ladder once its hall stands and a wall has a free place
+-- ({ trap, flag, ladder, ladderCell, ladderAngle }; no ladder while none was found).
+StartingProps = {}
+StartingTrap = "spikes"
+StartingFlag = "KOTHFlag"
+LadderProp = "HeroLadder"
+
+local function PlaceStartingProps(dungeonIndex, site)
+	local trap = dkCreateTrap(dungeonIndex, dungeonIndex, StartingTrap, site.trap, 0)
+	if trap ~= 0 then
+		dkActivateTrap(trap)
+	end
+	local flag = dkCreateProp(StartingFlag, dungeonIndex, site.flag, 0)
+	StartingProps[dungeonIndex] = { trap = trap, flag = flag }
+end
+
+-- The hall stands: a hero ladder goes on the first free wall place the search finds.
+function OnHallBuilt(dungeonIndex, room)
+	local placed = StartingProps[dungeonIndex]
+	if not placed or placed.ladder then
+		return
+	end
+	local cell, angle = dkGetNewLadderPos(dungeonIndex)
+	if angle < 0 then
+		return
+	end
+	local ladder = dkCreateProp(LadderProp, dungeonIndex, cell, angle)
+	if ladder ~= 0 then
+		dkAddLadder(dungeonIndex, ladder)
+		placed.ladder, placed.ladderCell, placed.ladderAngle = ladder, cell, angle
+	end
+end
+
 -- Player dungeons whose start script went on after its first step, in that order.
 ResumedDungeons = {}
 
@@ -70,6 +120,7 @@ function StartDungeon(dungeonIndex)
 	local site = DungeonSites[dungeonIndex]
 	if site then
 		GiveStartingWorkers(dungeonIndex, site)
+		PlaceStartingProps(dungeonIndex, site)
 		dkAddRoomBuildRequest(HallSheet, dungeonIndex, site.hall, site.hallAngle, false)
 	end
 	coroutine.yield()
@@ -177,6 +228,34 @@ function CryptScene(dungeonIndex)
 		coroutine.yield()
 	end
 	dkStopMegaCutScene()
+	return 0
+end
+
+-- Every room the workers built, as { dungeon, room }, in the order they were built. A dungeon's
+-- first active kitchen unlocks the scenario's flag craft for it, once: the game runs the craft's
+-- UnlockFlag at once, which allows the flag's recipe in the dungeon's workshop.
+BuiltRooms = {}
+RoomKitchen = 4
+RecipeScenarioCraft = 9
+-- The sheet id of "flag.recipescenariocraft" in the sample databases.
+FlagRecipe = 18
+FlagCraft = "flag"
+FlagUnlocked = {}
+FlagUnlocks = {}
+
+function OnRoomBuilt(dungeonIndex, room)
+	table.insert(BuiltRooms, { dungeonIndex, room })
+	if FlagUnlocked[dungeonIndex] or not dkHasActiveRoomType(dungeonIndex, RoomKitchen) then
+		return 0
+	end
+	FlagUnlocked[dungeonIndex] = true
+	dkUnlockScenarioCraft(dungeonIndex, FlagRecipe)
+	return 0
+end
+
+function UnlockFlag(dungeonIndex)
+	table.insert(FlagUnlocks, dungeonIndex)
+	dkAllowCraft(dungeonIndex, RecipeScenarioCraft, FlagCraft)
 	return 0
 end
 

@@ -1,11 +1,13 @@
 // The sample scenario's script on a script host over the compiled sample scripts: the functions
-// the world calls exist, and each player dungeon is given a storehouse and the Material for a
-// paid room of the sample sheets through the economy's script functions when the host has them.
+// the world calls exist, and each player dungeon is given a storehouse, the Material for a paid
+// room of the sample sheets and the rest of its start through the economy's script functions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Src/Actors/Game/SampleGameFixture.h"
@@ -14,7 +16,9 @@
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
+#include "Src/Database/Sheets/DataSheet_RecipeScenarioCraft.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
+#include "Src/Database/Sheets/DataSheet_ScenarioCraft.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaParams.h"
@@ -44,24 +48,27 @@ int Record(lua_State* L, const char* name)
     Calls().push_back(call + ")");
     return 0;
 }
-int AlterStorehouses(lua_State* L)
+constexpr const char* kEconomyFunctions[] = {"dkAlterStorehouses", "dkStoreItem",     "dkAlterMana",
+                                             "dkAlterTechPoints",  "dkUnlockPackage", "dkAllowCraft",
+                                             "dkAddPotion"};
+// The stand-in of one economy function: it records its name and arguments.
+template <size_t I> int Recorder(lua_State* L)
 {
-    return Record(L, "dkAlterStorehouses");
+    return Record(L, kEconomyFunctions[I]);
 }
-int StoreItem(lua_State* L)
+template <size_t... I> void RegisterRecorders(lua_State* L, std::index_sequence<I...>)
 {
-    return Record(L, "dkStoreItem");
+    (lua_register(L, kEconomyFunctions[I], Recorder<I>), ...);
 }
 
-// A host that also has the two economy functions, as the game's script functions will give it.
+// A host whose economy functions record how the start script calls them.
 class CEconomyScriptHost : public CLuaManager
 {
 protected:
     void RegisterBindings() override
     {
         CLuaManager::RegisterBindings();
-        lua_register(GetState(), "dkAlterStorehouses", AlterStorehouses);
-        lua_register(GetState(), "dkStoreItem", StoreItem);
+        RegisterRecorders(GetState(), std::make_index_sequence<std::size(kEconomyFunctions)>());
     }
 };
 
@@ -109,7 +116,9 @@ TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
                                    "DeliverNoticePackageUnlocked",
                                    "DeliverNoticeDungeonSpellCast",
                                    "DeliverNoticeSentToRaid",
-                                   "DeliverNoticeNewAvailableSquad"};
+                                   "DeliverNoticeNewAvailableSquad",
+                                   "OnRoomBuilt",
+                                   "UnlockFlag"};
     for (const char* function : kCalled)
         EXPECT_EQ(LuaTest::Eval(host.GetState(), std::string("type(") + function + ")"), "function")
             << function;
@@ -135,6 +144,8 @@ TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
 
 // Each dungeon gets one storehouse and 300 Material: the storehouse of the sample configuration
 // holds it (three quarters of StorehouseSpace for Material), and it pays for a paid sample room.
+// Then its mana, its tech points (not counted as earned), its starting rooms, its workers'
+// recipe and a healing potion.
 TEST_F(SampleScenarioScriptTest, EachDungeonStartsWithAStorehouseAndTheMaterialForAPaidRoom)
 {
     CEconomyScriptHost host;
@@ -142,8 +153,14 @@ TEST_F(SampleScenarioScriptTest, EachDungeonStartsWithAStorehouseAndTheMaterialF
     CLuaCoroutine starts[2];
     for (const int32_t index : {1, 2})
         StartDungeon(host, index, starts[index - 1]);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"dkAlterStorehouses(1,1)", "dkStoreItem(1,5,300,false)",
-                                                 "dkAlterStorehouses(2,1)", "dkStoreItem(2,5,300,false)"}));
+    std::vector<std::string> expected;
+    for (const char* dungeon : {"1", "2"})
+        for (const std::string& call :
+             {"dkAlterStorehouses(%,1)", "dkStoreItem(%,5,300,false)", "dkAlterMana(%,200)",
+              "dkAlterTechPoints(%,10,false,0)", "dkUnlockPackage(%,1,StartRooms)", "dkAllowCraft(%,2,Imp)",
+              "dkAddPotion(%,heal)"})
+            expected.push_back(call.substr(0, call.find('%')) + dungeon + call.substr(call.find('%') + 1));
+    EXPECT_EQ(Calls(), expected);
     const auto* config = GetSheet<CDataSheet_Config>(&m_manager, "GeneralConfig.config");
     ASSERT_NE(config, nullptr);
     EXPECT_GE(1 * config->StorehouseSpace * 3 / 4, 300);
@@ -156,5 +173,19 @@ TEST_F(SampleScenarioScriptTest, EachDungeonStartsWithAStorehouseAndTheMaterialF
     ASSERT_NE(cheapestPaid, INT_MAX);
     EXPECT_LE(cheapestPaid, 300);
     EXPECT_LE(GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->Price, 300);
+}
+
+// The scenario names the flag's scenario-craft recipe by its sheet id in the sample databases, and
+// the craft's sheet names the scenario's function it runs.
+TEST_F(SampleScenarioScriptTest, TheFlagRecipeIsTheSampleScenarioCraftWhoseFunctionTheScriptHas)
+{
+    CLuaManager host;
+    Start(host);
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "FlagRecipe"),
+              std::to_string(m_manager.SheetNameToId("flag.recipescenariocraft")));
+    const auto* recipe = GetSheet<CDataSheet_RecipeScenarioCraft>(&m_manager, "flag.recipescenariocraft");
+    ASSERT_NE(recipe, nullptr);
+    ASSERT_NE(recipe->Product.Get(), nullptr);
+    EXPECT_STREQ(recipe->Product.Get()->UnlockFunction.Get(), "UnlockFlag");
 }
 } // namespace

@@ -382,7 +382,9 @@ TEST_F(CrafterTest, TheStartingPackagesMarkNothingAndUnlockingAddsByKind)
     for (int32_t type = 0; type < CActorCrafter::kRoomTypes; ++type)
         EXPECT_EQ(Crafter().IsRoomAllowed(type), type == RoomKitchen || type == RoomTraining) << type;
     EXPECT_TRUE(Crafter().IsTypelessEntryAllowed());
-    EXPECT_EQ(Recipes(RoomKitchen, RecipeType_Character), "Imp.recipecharacter");
+    // The sample trees start with no character package: the scenario's start allows its workers'
+    // recipe itself.
+    EXPECT_EQ(Recipes(RoomKitchen, RecipeType_Character), "");
     const std::string weapons = "Sword.recipeweapon,Weapon2Blade.recipeweapon,Weapon3Blade.recipeweapon";
     EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Weapon), weapons);
     EXPECT_EQ(Recipes(RoomWorkshop, RecipeType_Armor),

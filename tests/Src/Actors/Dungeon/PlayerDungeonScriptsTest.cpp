@@ -182,15 +182,27 @@ TEST_F(PlayerDungeonScriptsTest, DungeonCoroutinesRunWithTheIndexAndStepWithTheD
 
 TEST_F(PlayerDungeonScriptsTest, LaddersAndCampaignEventsTellOnlyTheLocalPlayer)
 {
+    // Ids that name no prop are listed and told to no one.
     Local().AddLadder(4);
     Local().AddLadder(6);
+    Local().AddLadder(8);
     Other().AddLadder(9);
-    EXPECT_EQ(TakeNotices(), (Notices{{NoticeLadderAdded, 0, 4}, {NoticeLadderAdded, 0, 6}}));
+    EXPECT_EQ(TakeNotices(), Notices{});
+    // Another player's ladder prop is not told here.
+    const CDungeonProps* theirs = Other().CreateProp("HeroLadder", 33, 0);
+    ASSERT_NE(theirs, nullptr);
+    Other().AddLadder(theirs->GetId());
+    EXPECT_EQ(TakeNotices(), Notices{});
+    EXPECT_EQ(Other().GetLadders().Count(), 2);
     Local().RemoveLadder(9);
-    EXPECT_EQ(Local().GetLadders().Count(), 2);
+    EXPECT_EQ(Local().GetLadders().Count(), 3);
+    // The last id takes the place of the one unlisted.
     Local().RemoveLadder(4);
-    ASSERT_EQ(Local().GetLadders().Count(), 1);
-    EXPECT_EQ(Local().GetLadders()[0], 6);
+    ASSERT_EQ(Local().GetLadders().Count(), 2);
+    EXPECT_EQ(Local().GetLadders()[0], 8);
+    EXPECT_EQ(Local().GetLadders()[1], 6);
+    Local().RemoveLadder(8);
+    Local().RemoveLadder(6);
 
     Local().CountCampaignEvent();
     Local().CountCampaignEvent();

@@ -135,7 +135,8 @@ TEST_F(CraftSpellPeersTest, UnlockCraftAndCastAlikeOnBothPeers)
     {
         SCOPED_TRACE(peer);
         CActorPlayerDungeon& dungeon = Dungeon(peer, 2);
-        EXPECT_EQ(dungeon.GetEconomy().GetTechPoints(), 0);
+        EXPECT_EQ(std::to_string(dungeon.GetEconomy().GetTechPoints()), Eval(peer, "StartingTechPoints"))
+            << "the points the start gave are left";
         EXPECT_TRUE(dungeon.GetCrafter()->IsRoomAllowed(RoomPrison));
         EXPECT_TRUE((*dungeon.GetCrafter()->GetPackages(1, 2))[0]->m_bUnlocked);
         EXPECT_EQ(Eval(peer, "table.concat(CardsPlayed[1], ',')"), "Mastery,2,13,20")

@@ -17,16 +17,22 @@
 #include <vector>
 
 #include "Common/Crc32.h"
+#include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Database/LanguageContext.h"
+#include "Src/Database/RecipeLookup.h"
 #include "Src/Database/SheetClassFixture.h"
 #include "Src/Database/Sheets/DataSheet_Achievement.h"
 #include "Src/Database/Sheets/DataSheet_AchievementList.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
+#include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -56,6 +62,7 @@ constexpr int32_t kHallType = 14;
 // What the scenario's script gives each player dungeon: its workers and its Material.
 constexpr int kWorkersPerDungeon = 2;
 constexpr int32_t kStartMaterial = 300;
+constexpr int32_t kStartTechPoints = 10;
 constexpr int32_t kAngles[] = {0, 90, 180, 270};
 
 // Every cell's flags and zone of every dungeon of a world, and a sum of them.
@@ -235,13 +242,19 @@ protected:
     }
     static SPlacement OrderRoom(CGamePeer& client, const SMatch& match, const char* name, int32_t minHall = 2)
     {
-        const int32_t roomIndex = client.m_kActor.GetLevel()->FindRoomIndex(name);
+        return OrderRoomFor(client, *match.m_pClient, match.m_iDungeon, name, minHall);
+    }
+    // The peer orders the room for the dungeon it plays, as its world admits it.
+    static SPlacement OrderRoomFor(CGamePeer& peer, CActorSession& world, int8_t dungeon, const char* name,
+                                   int32_t minHall = 2)
+    {
+        const int32_t roomIndex = peer.m_kActor.GetLevel()->FindRoomIndex(name);
         EXPECT_GE(roomIndex, 0);
-        const SPlacement placement = FindPlacement(*match.m_pClient, match.m_iDungeon, roomIndex, minHall);
+        const SPlacement placement = FindPlacement(world, dungeon, roomIndex, minHall);
         EXPECT_GE(placement.m_iCell, 0) << "no placement on the sample level";
         if (placement.m_iCell >= 0)
-            client.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
-                {uint8_t(match.m_iDungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
+            peer.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
+                {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
         return placement;
     }
 
@@ -656,7 +669,7 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         EXPECT_TRUE(built.m_aKeys.Find(hallKey) >= 0);
         EXPECT_TRUE(dug.m_bDone);
         EXPECT_GE(dug.m_iValue, 3);
-        EXPECT_EQ(economy.GetTechPoints(), 2) << "a point for each completion";
+        EXPECT_EQ(economy.GetTechPoints(), kStartTechPoints + 2) << "a point for each completion";
         const std::vector<std::string>& scripts = mesh[i].m_kHost.m_kScripts;
         EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "Script:DeliverNoticeNewAvailableSquad(2,2)"),
                   1);
@@ -890,3 +903,80 @@ TEST_F(RoomBuildPeersTest, ARepairOrderAndTheStockroomsCratesGoAlikeOnBothPeers)
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 } // namespace
+
+// The scenario's start gives each player dungeon its storehouse, Material, mana, tech points,
+// starting rooms, its workers' recipe and a healing potion alike on both peers. Each player then
+// orders a kitchen: it pays 150 Material, the workers build it, and each dungeon's first active
+// kitchen unlocks the scenario's flag craft once, whose function runs on both peers alike.
+TEST_F(RoomBuildPeersTest, TheStartAndEachPlayersKitchenLeaveTheSameEconomyAndUnlockTheFlagOnce)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    SMatch match;
+    ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
+    const auto* potion = GetSheet<CDataSheet_Potion>(&m_manager, "heal.potion");
+    const auto* imp = GetSheet<CDataSheet_RecipeCharacter>(&m_manager, "Imp.recipecharacter");
+    ASSERT_NE(potion, nullptr);
+    for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
+    {
+        SCOPED_TRACE("dungeon " + std::to_string(dungeon));
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            const CActorPlayerDungeon& own = *mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon);
+            const CDungeonEconomy& economy = own.GetEconomy();
+            EXPECT_EQ(economy.GetStorehouses(), 1);
+            EXPECT_EQ(economy.GetMaterial(), kStartMaterial);
+            EXPECT_EQ(economy.GetMana(), 200);
+            EXPECT_EQ(economy.GetTechPoints(), 10);
+            EXPECT_EQ(own.GetPotion(potion->PotionType), potion);
+            EXPECT_TRUE(own.GetCrafter()->IsRoomAllowed(kRoomType));
+            EXPECT_TRUE(own.GetCrafter()->IsRoomAllowed(RoomTraining));
+            EXPECT_EQ(own.GetCrafter()
+                          ->GetRecipes(kRoomType, RecipeType_Character)
+                          ->Find(static_cast<const CDataSheet*>(imp)),
+                      0);
+        }
+        EXPECT_EQ(SerialTest::WriteBytes(match.m_pHost->GetPlayerDungeon(dungeon)->GetEconomy()),
+                  SerialTest::WriteBytes(match.m_pClient->GetPlayerDungeon(dungeon)->GetEconomy()));
+    }
+    EXPECT_EQ(LuaTest::Eval(mesh[0].m_kLua.GetState(), "#FlagUnlocks"), "0");
+
+    // Each player orders a kitchen for its own dungeon.
+    ASSERT_GE(OrderRoomFor(mesh[0], *match.m_pHost, 1, kRoomName).m_iCell, 0);
+    ASSERT_GE(OrderRoomFor(mesh[1], *match.m_pClient, 2, kRoomName).m_iCell, 0);
+    ASSERT_TRUE(mesh.RunUntil(
+        [&]
+        {
+            return AllBuilt(mesh, 1, kRoomName) && AllBuilt(mesh, 2, kRoomName) &&
+                   AllBuilt(mesh, 1, kHallName) && AllBuilt(mesh, 2, kHallName);
+        },
+        5000));
+    const int32_t price = GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price;
+    EXPECT_EQ(price, 150);
+    const auto* flag = GetSheet<CDataSheet_RecipeScenarioCraft>(&m_manager, "flag.recipescenariocraft");
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        const CActorSession& world = *mesh[i].m_kActor.GetSession();
+        for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
+        {
+            const CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
+            EXPECT_EQ(own.GetEconomy().GetMaterial(), kStartMaterial - price);
+            EXPECT_EQ(own.GetCrafter()->GetRecipes(RoomWorkshop, RecipeType_ScenarioCraft)->Count(), 1);
+            EXPECT_EQ(own.GetCrafter()
+                          ->GetRecipes(RoomWorkshop, RecipeType_ScenarioCraft)
+                          ->Find(static_cast<const CDataSheet*>(flag)),
+                      0);
+        }
+        lua_State* L = mesh[i].m_kLua.GetState();
+        // The flag was unlocked once for each dungeon, on both peers in the same order.
+        EXPECT_EQ(LuaTest::Eval(L, "#FlagUnlocks"), "2");
+        EXPECT_EQ(LuaTest::Eval(L, "FlagUnlocks[1] + FlagUnlocks[2]"), "3");
+        EXPECT_EQ(LuaTest::Eval(L, "table.concat(FlagUnlocks, ',')"),
+                  LuaTest::Eval(mesh[0].m_kLua.GetState(), "table.concat(FlagUnlocks, ',')"));
+        EXPECT_EQ(LuaTest::Eval(L, "#BuiltRooms"), "4") << "a hall and a kitchen in each dungeon";
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
+    EXPECT_EQ(Lines("not available yet"), 0u);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}

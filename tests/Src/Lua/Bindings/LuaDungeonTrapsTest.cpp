@@ -1,5 +1,6 @@
 // The trap script functions on the room-build fixture's world: traps made, queried, switched
-// and destroyed, the wall cells a trap will take and the faults of bad names, cells and owners.
+// and destroyed, the wall cells a trap will take, the faults of bad names, cells and owners,
+// and the wait of a script for the place of a trap the local player chooses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "Src/Actors/Controller/ActorController.h"
+#include "Src/Actors/Controller/States/StateControllerIdle.h"
+#include "Src/Actors/Controller/States/StateControllerPoseTrap.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Trap.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
+#include "Src/Lua/LuaCoroutine.h"
 
 using namespace Gnar;
 
@@ -25,10 +32,7 @@ protected:
     void SetUp() override
     {
         CLuaWorldTest::SetUp();
-        std::string open;
-        for (int y = 0; y < 12; ++y)
-            open += std::string(12, '.') + "\n";
-        SetGrid(open);
+        SetOpenGrid(12);
     }
     std::string Recipe(const char* name) { return std::to_string(m_manager.SheetNameToId(name)); }
     // The cells that carry TrapWall, row by row.
@@ -241,6 +245,134 @@ TEST_F(LuaDungeonTrapsTest, BuildCellsOfNoSheetOrBadArgumentsMarkNothing)
         Lua(c.call);
         EXPECT_TRUE(m_asserts.Contains(c.message)) << c.call;
         EXPECT_EQ(Marked().size(), c.marked) << c.call;
+    }
+}
+
+// A script coroutine that waits for the place of a trap and keeps the answer.
+class LuaTrapPoseTest : public LuaDungeonTrapsTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaDungeonTrapsTest::SetUp();
+        m_pOuter = CLuaManager::SetCurrent(&m_lua);
+        Run("function Pose1() PoseAnswer = {dkWaitForTrapPose(1, " + Recipe("spikes.recipetrap") +
+            ")} end function Pose2() OtherAnswer = {dkWaitForTrapPose(2, " + Recipe("spikes.recipetrap") +
+            ")} end");
+        World().GetController()->ChangeState(new CStateControllerIdle());
+    }
+    void TearDown() override
+    {
+        m_first.Clear();
+        m_second.Clear();
+        LuaDungeonTrapsTest::TearDown();
+        CLuaManager::SetCurrent(m_pOuter);
+    }
+    CDungeonScenario& Scenario(int8_t dungeon) { return *World().GetPlayerDungeon(dungeon)->GetScenario(); }
+    CActorController& Controller() { return *World().GetController(); }
+
+    CLuaManager* m_pOuter = nullptr;
+    CLuaCoroutine m_first;
+    CLuaCoroutine m_second;
+};
+
+TEST_F(LuaTrapPoseTest, TheLocalPlayerPlacesOverIdleAndTheScriptGetsTheDungeonCellAndAngle)
+{
+    ASSERT_EQ(World().GetLocalDungeonIndex(), kDungeon);
+    ASSERT_TRUE(m_lua.StartCoroutine("Pose1", nullptr, &m_first));
+    ASSERT_TRUE(CLuaArgs::IsWaitingInYield(&m_first));
+    EXPECT_EQ(m_first.GetWaitCount(), 1);
+    EXPECT_TRUE(m_first.GetClickWait());
+    EXPECT_EQ(Scenario(kDungeon).GetClickWait(), m_first.GetId());
+    EXPECT_EQ(Scenario(kDungeon).GetWaitTarget(), 0);
+    EXPECT_EQ(Scenario(kDungeon).GetWaitKind(), 0);
+    EXPECT_EQ(Scenario(kDungeon).GetWaitValue(), 4);
+
+    // The mode stands over the idle one, for the recipe and its trap.
+    auto* mode = dynamic_cast<CStateControllerPoseTrap*>(Controller().GetCurrentState());
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(Controller().GetStateStack().Count(), 2);
+    EXPECT_TRUE(IsControllerIdle(Controller().GetStateStack()[0]));
+    EXPECT_EQ(mode->GetRecipeId(), std::stoi(Recipe("spikes.recipetrap")));
+    ASSERT_NE(mode->GetSheet(), nullptr);
+    EXPECT_STREQ(mode->GetSheet()->GetName(), "spikes.trap");
+
+    // The place chosen: the controller goes back to idle; the click order's answer resumes.
+    mode->Place(uint8_t(kDungeon), Index(4, 5), 90);
+    EXPECT_TRUE(IsControllerIdle(Controller().GetCurrentState()));
+    Scenario(kDungeon).ResumeWaitForClick(uint8_t(kDungeon), Index(4, 5), 0, 90);
+    EXPECT_EQ(Lua("table.concat(PoseAnswer, ',')"), "1," + std::to_string(Index(4, 5)) + ",90,0");
+    EXPECT_EQ(m_first.GetWaitCount(), 0);
+    EXPECT_EQ(Scenario(kDungeon).GetClickWait(), CDungeonScenario::kNone);
+}
+
+TEST_F(LuaTrapPoseTest, AnotherPlayerOrAReplayOpensNoModeButTheScriptStillWaits)
+{
+    struct Case
+    {
+        const char* function;
+        int8_t dungeon;
+        bool replay;
+    };
+    for (const Case& c : {Case{"Pose2", 2, false}, Case{"Pose1", kDungeon, true}})
+    {
+        SCOPED_TRACE(c.function + std::string(c.replay ? " in a replay" : ""));
+        m_host.m_bReplay = c.replay;
+        CLuaCoroutine record;
+        ASSERT_TRUE(m_lua.StartCoroutine(c.function, nullptr, &record));
+        EXPECT_TRUE(CLuaArgs::IsWaitingInYield(&record));
+        EXPECT_EQ(Scenario(c.dungeon).GetClickWait(), record.GetId());
+        EXPECT_EQ(Scenario(c.dungeon).GetWaitValue(), 4);
+        EXPECT_TRUE(IsControllerIdle(Controller().GetCurrentState()));
+        EXPECT_EQ(Controller().GetStateStack().Count(), 1);
+        Scenario(c.dungeon).CancelWaitForClick();
+        record.Clear();
+    }
+    m_host.m_bReplay = false;
+}
+
+TEST_F(LuaTrapPoseTest, ASecondWaitReleasesTheFirstUnresumedAndTakesTheModesPlace)
+{
+    ASSERT_TRUE(m_lua.StartCoroutine("Pose1", nullptr, &m_first));
+    const CState* firstMode = Controller().GetCurrentState();
+    ASSERT_TRUE(m_lua.StartCoroutine("Pose1", nullptr, &m_second));
+    EXPECT_EQ(m_first.GetThread(), nullptr) << "released";
+    EXPECT_EQ(Scenario(kDungeon).GetClickWait(), m_second.GetId());
+    EXPECT_EQ(Lua("tostring(PoseAnswer)"), "nil");
+    // The second mode replaces the first on top of the idle one.
+    ASSERT_EQ(Controller().GetStateStack().Count(), 2);
+    EXPECT_NE(Controller().GetCurrentState(), firstMode);
+    EXPECT_NE(dynamic_cast<CStateControllerPoseTrap*>(Controller().GetCurrentState()), nullptr);
+}
+
+TEST_F(LuaTrapPoseTest, NoPlayerDungeonNoSheetOrNoCoroutineMeansNoWait)
+{
+    const std::string recipe = Recipe("spikes.recipetrap");
+    const std::pair<std::string, std::string> cases[] = {
+        {"dkWaitForTrapPose(1, " + recipe + ")", "Not called from a script coroutine: no wait"},
+        {"dkWaitForTrapPose(1, 4242)", "Not called from a script coroutine: no wait"},
+        {"dkWaitForTrapPose(1)", "dkWaitForTrapPose: Bad arguments"},
+    };
+    for (const auto& [call, text] : cases)
+    {
+        m_asserts.Clear();
+        EXPECT_EQ(Lua("select('#', " + call + ")"), "0") << call;
+        EXPECT_TRUE(m_asserts.Contains(text)) << call;
+    }
+    Run("function PoseCentral() Central = {dkWaitForTrapPose(0, " + recipe +
+        ")} end function PoseNoSheet() NoSheet = {dkWaitForTrapPose(1, 4242)} end");
+    for (const auto& [function, text] :
+         {std::pair<const char*, const char*>{"PoseCentral", "No player dungeon to wait in: no wait"},
+          {"PoseNoSheet", "No trap sheet for that recipe: no wait"}})
+    {
+        m_asserts.Clear();
+        CLuaCoroutine record;
+        m_lua.StartCoroutine(function, nullptr, &record);
+        EXPECT_FALSE(CLuaArgs::IsWaitingInYield(&record)) << function;
+        EXPECT_TRUE(m_asserts.Contains(text)) << function;
+        EXPECT_EQ(Scenario(kDungeon).GetClickWait(), CDungeonScenario::kNone) << function;
+        EXPECT_TRUE(IsControllerIdle(Controller().GetCurrentState())) << function;
+        record.Clear();
     }
 }
 } // namespace

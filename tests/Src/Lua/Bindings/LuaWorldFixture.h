@@ -58,10 +58,26 @@ protected:
         ASSERT_EQ(luaL_dofile(m_lua.GetState(), path.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
     }
 
+    // The grid becomes open floor of side x side cells.
+    void SetOpenGrid(int side)
+    {
+        std::string open;
+        for (int y = 0; y < side; ++y)
+            open += std::string(size_t(side), '.') + "\n";
+        SetGrid(open);
+    }
     std::string Lua(const std::string& expression) { return Eval(m_lua.GetState(), expression); }
     void Run(const std::string& code)
     {
         ASSERT_EQ(luaL_dostring(m_lua.GetState(), code.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
+    }
+    // Defines J(...), the values joined by commas as tostring shows them, and T(t), an array's
+    // values joined so: a call's several results read as one text.
+    void DefineJoin()
+    {
+        Run("function J(...) local t = {...} for i = 1, select('#', ...) do t[i] = tostring(t[i]) end "
+            "return table.concat(t, ',') end "
+            "function T(t) return J(unpack(t)) end");
     }
     // The expression with its "%d" replaced by the value.
     std::string Call(const std::string& format, int32_t value)
