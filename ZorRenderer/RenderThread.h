@@ -43,6 +43,7 @@ class Property;
 struct GeometryStreamList;
 struct InputElementDesc;
 class Link;
+class Material;
 class MaterialLibrary;
 class PropertyModifier;
 class Texture;
@@ -198,6 +199,11 @@ public:
     MaterialLibrary* CreateMaterialLibrary();
     MaterialLibrary* GetMaterialLibrary() const;
     void AddMaterial(const char* name, PropertyModifier* modifier);
+    // The full-screen material of the view globals: it joins the shared property every draw
+    // starts from (replacing the one set before) and takes the viewport constants of every
+    // viewport change. Main thread, as the shared property's other readers.
+    void SetGlobalMaterial(Material* material);
+    Material* GetGlobalMaterial() const { return m_pGlobalMaterial; }
     // Deletes the parameter blocks recorded in a property's device map, in the release queue.
     void DeleteParameterBlocks(InputLayoutMap* map);
     // The streaming count of a texture's buffer reference, sent behind the loading and
@@ -400,6 +406,7 @@ private:
     std::unique_ptr<LinkUpdateObject> m_pLinkUpdateObject;
     std::unique_ptr<CullingHelper> m_pCullingHelper;
     std::unique_ptr<Property> m_pSharedProperty;
+    Material* m_pGlobalMaterial = nullptr;
     std::vector<CullingList*> m_mainCullers;
     Renderer* m_pRenderer = nullptr;
     std::unique_ptr<LoadingThread> m_pLoadingThread;

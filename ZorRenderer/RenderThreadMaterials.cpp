@@ -6,12 +6,47 @@
 #include "Common/Stream/IOSTreamBase.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/LoadingWorker.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/MaterialLibrary.h"
+#include "ZorRenderer/Property.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/ResourceWorker.h"
 
 namespace ZorRenderer
 {
+namespace
+{
+// Gives the device layer the property whose material takes the viewport constants.
+class SetScreenPropertyWorker : public PooledWorker<SetScreenPropertyWorker, Renderer>
+{
+public:
+    explicit SetScreenPropertyWorker(Property* property) : m_pProperty(property) {}
+    int GetQueue() const override { return QUEUE_UPDATE; }
+    bool DoWork(Renderer& renderer) override
+    {
+        renderer.SetScreenProperty(m_pProperty);
+        return true;
+    }
+
+private:
+    Property* m_pProperty;
+};
+} // namespace
+
+void RenderThread::SetGlobalMaterial(Material* material)
+{
+    if (!material)
+    {
+        ENGINE_ASSERT(false, "Null global material");
+        return;
+    }
+    if (m_pGlobalMaterial)
+        m_pSharedProperty->RemoveModifier(m_pGlobalMaterial);
+    m_pGlobalMaterial = material;
+    m_pSharedProperty->AddModifier(material);
+    AddWork(new SetScreenPropertyWorker(m_pSharedProperty.get()));
+}
+
 void RenderThread::MaterialLibraryDeleter::operator()(MaterialLibrary* library) const
 {
     delete library;

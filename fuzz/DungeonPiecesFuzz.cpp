@@ -1,7 +1,8 @@
 // Fuzz target of the saved pieces of a player dungeon and the world: the build order's base
 // body, the economy, the crafter, the spells, the scenario state, the repair and transport
 // orders of the sample world, the achievement rows, the drop table, a unit's combat record, and
-// a room (with its prop moves), a prop, a squad pet and a projectile of the sample world. The first byte
+// a room (with its prop moves), a prop, a squad pet, a projectile and a dungeon lord's body of the sample
+// world. The first byte
 // picks the piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their
 // bounds and the piece writes itself again.
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "SerializedBytes.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -35,6 +37,9 @@
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLord.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordPart.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
 #include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Projectile/Projectile.h"
@@ -62,6 +67,7 @@ enum EPiece : uint8_t
     PieceProp,
     PiecePet,
     PieceProjectile,
+    PieceLordBody,
     PieceCount
 };
 
@@ -169,6 +175,14 @@ struct SProjectilePiece
 {
     Gnar::CProjectile m_projectile{*SRoomPiece::Sample().world};
     void Serialize(ZorRenderer::Serializer s) { m_projectile.Serialize(s); }
+};
+
+// A dungeon lord's body without its unit, on the sample sheets.
+struct SLordBodyPiece
+{
+    ~SLordBodyPiece() { m_model.Release(true); }
+    void Serialize(ZorRenderer::Serializer s) { m_model.Serialize(nullptr, s); }
+    Gnar::CDungeonLordModel m_model{nullptr, SRoomPiece::Sample().host.m_pSheets};
 };
 
 template <typename T> std::string Written(T& piece)
@@ -310,6 +324,21 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     SProjectilePiece projectile;
     projectile.m_projectile.InitFromTrap(7, 0, 100, 12, nullptr, true, 40.0f, {});
     seeds.Add("projectile", std::string(1, char(PieceProjectile)) + Written(projectile));
+    // The sample lord with two upgrades and a skin.
+    SLordBodyPiece lord;
+    Gnar::DataSheetManager* sheets = SRoomPiece::Sample().host.m_pSheets;
+    const auto* minus = Gnar::GetSheet<Gnar::CDataSheet_DungeonLord>(sheets, "Minus.dungeonlord");
+    const auto* helm =
+        Gnar::GetSheet<Gnar::CDataSheet_DungeonLordUpgrade>(sheets, "WarHelm.dungeonlordupgrade");
+    const auto* fist =
+        Gnar::GetSheet<Gnar::CDataSheet_DungeonLordUpgrade>(sheets, "FireFist.dungeonlordupgrade");
+    if (!minus || !helm || !fist)
+        std::abort();
+    lord.m_model.Create({0.3f, 0.2f, 0.6f}, nullptr, minus->Parts, 0);
+    lord.m_model.ApplyUpgrade(*helm);
+    lord.m_model.ApplyUpgrade(*fist);
+    lord.m_model.SetSkin(1, 1);
+    seeds.Add("lord-body", std::string(1, char(PieceLordBody)) + Written(lord));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
@@ -494,6 +523,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             projectile.m_projectile.CheckHit(50.0f);
             projectile.m_projectile.Update(16.0f);
         }
+        break;
+    }
+    case PieceLordBody:
+    {
+        // Whatever was read: upgrades within their bound and listed once, each part on its own kind.
+        SLordBodyPiece lord;
+        Read(lord, data, size);
+        const Gnar::CDungeonLordModel& model = lord.m_model;
+        if (uint32_t(model.GetUpgrades().Count()) > Gnar::CDungeonLordModel::kMaxSavedUpgrades)
+            std::abort();
+        for (int32_t i = 0; i < model.GetUpgrades().Count(); ++i)
+            if (!model.GetUpgrades()[i] || model.GetUpgrades().Find(model.GetUpgrades()[i]) != i)
+                std::abort();
+        for (int kind = 0; kind < Gnar::CDungeonLordModel::kPartKinds; ++kind)
+            if (const Gnar::CDataSheet_DungeonLordPart* part = model.GetPartSheet(kind);
+                part && (part->Slot != kind || !model.GetPart(kind)))
+                std::abort();
+        lord.m_model.SetSkin(model.GetColourIndex(), model.GetSkinRank());
         break;
     }
     default:

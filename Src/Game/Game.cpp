@@ -162,6 +162,11 @@ void CGame::SetWorld(std::unique_ptr<Gfx::CWorld> world)
     m_pWorld = std::move(world);
 }
 
+void CGame::SetMainCamera(std::unique_ptr<Gfx::CCamera> camera)
+{
+    m_pMainCamera = std::move(camera);
+}
+
 void CGame::SetGameActor(std::unique_ptr<CActorGame> actor)
 {
     m_pGameActor = std::move(actor);
@@ -353,9 +358,11 @@ bool CGame::Frame()
     if (m_pSound)
         m_pSound->Update(m_fRawFrameMs);
     Gfx::UpdateLoadingObjects();
-    ZorRenderer::SkeletonAnimSet::StepAll(scaledMs, m_fRawFrameMs);
+    // The frame steps the animations; without a renderer they are stepped here.
     if (m_pRenderer)
         m_pRenderer->Render(scaledMs, m_fRawFrameMs);
+    else
+        ZorRenderer::SkeletonAnimSet::StepAll(scaledMs, m_fRawFrameMs);
     if (m_iExitCode == 0)
         return true;
     if (m_pLuaManager)

@@ -130,6 +130,7 @@ public:
     void SetSound(std::unique_ptr<CGameSound> sound);
     void SetCommandManager(std::unique_ptr<CNetCommandManager> manager);
     void SetWorld(std::unique_ptr<Gfx::CWorld> world);
+    void SetMainCamera(std::unique_ptr<Gfx::CCamera> camera);
     void SetGameActor(std::unique_ptr<CActorGame> actor);
 
     Common::CRandom& GetInterfaceRandom() { return m_kInterfaceRandom; }

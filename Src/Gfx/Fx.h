@@ -1,5 +1,5 @@
 // CFx: one running effect: its placement, id, owner, render object (made from the effect
-// file), state, scale, position and rotation.
+// file), state, scale, position and rotation, its visibility, colour and radius.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
+#include "Common/Math/Vector3.h"
 #include "Src/Gfx/FxDesc.h"
 #include "Src/Gfx/Object.h"
 
@@ -35,5 +36,10 @@ struct CFx
     bool m_bPermanent = true;
     bool m_bLocal = true;
     bool m_bVisible = true;
+    // What the scripts set: the particles' colour and the link's radius (0: the model's own).
+    Common::Vector3 m_colour{1.0f, 1.0f, 1.0f};
+    float m_fRadius = 0.0f;
+    // The time its fade-out takes, once it fades.
+    float m_fFadeOut = 0.0f;
 };
 } // namespace Gnar::Gfx

@@ -5,6 +5,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Utils/StringBuffer.h"
+#include "ZorRenderer/RenderThread.h"
 
 namespace Gnar::Gfx
 {
@@ -70,7 +71,13 @@ void CFxManager::RemoveFx(CFx* fx, float fadeTime)
         Common::ShowAssert("FX already removed! (maybe you try to remove a fx you already fade out ?");
         return;
     }
-    fx->m_iState = fadeTime > 0.0f && fx->m_pObject ? CFx::STATE_FADING : CFx::STATE_REMOVE;
+    if (fadeTime > 0.0f && fx->m_pObject)
+    {
+        fx->m_fFadeOut = fadeTime;
+        fx->m_iState = CFx::STATE_FADING;
+        return;
+    }
+    fx->m_iState = CFx::STATE_REMOVE;
 }
 
 void CFxManager::RemoveFinishedFx()
@@ -122,10 +129,55 @@ bool CFxManager::AttachFx(CFx* fx, CObject* object, const char* bone)
     return true;
 }
 
-void CFxManager::DetachFx(CFx* fx, CObject* object)
+uint16_t CFxManager::DetachFx(CFx* fx, bool dropFromOwner)
 {
-    if (fx && fx->m_pObject && fx->m_pObject->GetParent() && fx->m_pObject->GetParent() == object)
-        CObject::DetachFrom(fx->m_pObject.get(), object, true);
+    if (!fx)
+        return 0;
+    if (fx->m_pObject && fx->m_pObject->GetParent())
+        CObject::DetachFrom(fx->m_pObject.get(), fx->m_pObject->GetParent(), true);
+    fx->m_desc.m_bAttach = false;
+    if (!dropFromOwner)
+        return 0;
+    const uint16_t owner = fx->m_uOwner;
+    fx->m_uOwner = 0;
+    return owner;
+}
+
+void CFxManager::HideFx(int32_t id)
+{
+    CFx* fx = GetFx(id);
+    if (!fx || !fx->m_bVisible)
+        return;
+    fx->m_bVisible = false;
+    if (fx->m_pObject)
+        fx->m_pObject->SetNodesVisible(false);
+}
+
+void CFxManager::ShowFx(int32_t id)
+{
+    CFx* fx = GetFx(id);
+    if (!fx || fx->m_bVisible)
+        return;
+    fx->m_bVisible = true;
+    if (fx->m_pObject)
+        fx->m_pObject->SetNodesVisible(true);
+}
+
+void CFxManager::SetFxColor(int32_t id, const Common::Vector3& colour)
+{
+    if (CFx* fx = GetFx(id))
+        fx->m_colour = colour;
+}
+
+void CFxManager::SetFxRadius(int32_t id, float radius)
+{
+    CFx* fx = GetFx(id);
+    if (!fx)
+        return;
+    fx->m_fRadius = radius;
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    if (fx->m_pObject && thread && thread->IsRunning())
+        thread->ChangeLinkRadius(&fx->GetLink(), radius);
 }
 
 CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CFxDesc& desc)
@@ -156,5 +208,18 @@ CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CF
     fx->m_position = objectDesc.m_position;
     fx->m_rotation = OrientationRotation(desc.m_iOrientationMode);
     return manager->Append(std::move(fx));
+}
+
+CFx* AddCharacterFx(const CFxDesc& desc, CFxManager* manager, const char* fileName, CObject* carrier,
+                    uint16_t character)
+{
+    if (!carrier)
+        return nullptr;
+    CFx* fx = AddFx(fileName, manager, carrier, desc);
+    if (!fx || !desc.m_bAttach)
+        return fx;
+    fx->m_uOwner = character;
+    manager->AttachFx(fx, carrier, desc.m_szBoneName);
+    return fx;
 }
 } // namespace Gnar::Gfx

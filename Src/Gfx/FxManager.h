@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Math/Vector3.h"
 #include "Src/Gfx/Fx.h"
 
 namespace Gnar::Gfx
@@ -41,9 +42,19 @@ public:
     // Hangs the effect's object on the object's bone (up to 31 characters); an effect hanging
     // on another object shows "fx already have a different parent" and stays (false).
     bool AttachFx(CFx* fx, CObject* object, const char* bone);
-    // Takes the effect off the object it hangs on (nothing when it hangs elsewhere); it keeps
-    // its place.
-    void DetachFx(CFx* fx, CObject* object);
+    // Takes the effect off the object it hangs on; it keeps its place and its attach flag is
+    // cleared. With dropFromOwner the effect forgets its owner character, whose id comes back
+    // (0: none) so that the caller drops the effect from that character's list.
+    uint16_t DetachFx(CFx* fx, bool dropFromOwner);
+
+    // Hides or shows an effect's nodes through the render thread; an effect already hidden
+    // (shown) or an id not live changes nothing.
+    void HideFx(int32_t id);
+    void ShowFx(int32_t id);
+    // The particle colour of an effect (nothing for an id not live).
+    void SetFxColor(int32_t id, const Common::Vector3& colour);
+    // The radius of an effect's link, changed through the render thread.
+    void SetFxRadius(int32_t id, float radius);
 
     // Appends a new playing effect with the next id (the list owns it).
     CFx* Append(std::unique_ptr<CFx> fx);
@@ -57,4 +68,9 @@ private:
 // octree when one is given (bones are not followed in this build): null for an empty name,
 // without a manager, or without an octree.
 CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CFxDesc& desc);
+// An effect on a character's render object (the carrier), owned by the character of that id:
+// with the attach flag it hangs on the description's bone and the caller records its id in the
+// character's list. Null without a carrier or when AddFx makes none.
+CFx* AddCharacterFx(const CFxDesc& desc, CFxManager* manager, const char* fileName, CObject* carrier,
+                    uint16_t character);
 } // namespace Gnar::Gfx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Vector3.h"
@@ -39,5 +40,15 @@ struct CObjectDesc
     char m_szBones[2][kBoneNameSize] = {};
     char m_szExtraBone[kBoneNameSize] = {};
     Common::Vector3 m_paintColour;
+
+    // The first or second attachment bone: at most 31 characters, always terminated (none for null).
+    void SetAttachBone1(const char* bone) { SetBone(m_szBones[0], bone); }
+    void SetAttachBone2(const char* bone) { SetBone(m_szBones[1], bone); }
+
+private:
+    static void SetBone(char (&field)[kBoneNameSize], const char* bone)
+    {
+        std::snprintf(field, sizeof(field), "%s", bone ? bone : "");
+    }
 };
 } // namespace Gnar::Gfx

@@ -3,8 +3,22 @@
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Game/Game.h"
+#include "Src/Gfx/DeferredContext.h"
+#include "Src/Gfx/FogOfWarContext.h"
+#include "Src/Gfx/ForwardAlphaContext.h"
 #include "Src/Gfx/FxManager.h"
+#include "Src/Gfx/Renderer.h"
+#include "Src/Gfx/ShadowLightManager.h"
+#include "Src/Gfx/SharedGeometry.h"
+#include "ZorRenderer/Material.h"
+#include "ZorRenderer/MaterialVisitor.h"
 #include "ZorRenderer/OctreeRoot.h"
+#include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/VisitorWorker.h"
 
 namespace Gnar::Gfx
 {
@@ -13,10 +27,17 @@ CWorld::CWorld() = default;
 CWorld::~CWorld()
 {
     ReleaseOctrees();
+    if (m_pBucket)
+        if (ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance())
+            thread->DeleteBucket(m_pBucket);
 }
 
 void CWorld::Init()
 {
+    if (m_pBucket)
+        Common::ShowAssert("World Bucket Already exist!");
+    else if (ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance())
+        m_pBucket = thread->CreateBucket("Bucket_World_Default");
     // A scene not released first: its octrees go before the bag's slots are cleared.
     ReleaseOctrees();
     m_octrees.Init(kOctreeSlots);
@@ -45,9 +66,97 @@ void CWorld::ReleaseOctrees()
 void CWorld::Release()
 {
     m_lights.Clear();
+    for (ZorRenderer::Geometry*& shape : m_apShapes)
+        shape = nullptr;
     m_pFxManager.reset();
     ReleaseOctrees();
     m_displayedSets.Clear();
+    if (m_pBucket)
+        if (ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance())
+            thread->DeleteBucket(m_pBucket);
+    m_pBucket = nullptr;
+    // The states a render view changes go back to their start.
+    CRenderer* renderer = CGame::GetInstance().GetRenderer();
+    if (!renderer)
+        return;
+    if (CShadowLightManager* shadows = renderer->GetShadowLightManager())
+    {
+        shadows->Reset();
+        shadows->EnableShadows(true);
+    }
+    if (CDeferredContext* deferred = renderer->GetDeferredContext())
+        deferred->SetStepBits(CDeferredContext::kSSAOBit);
+    if (CForwardAlphaContext* forward = renderer->GetForwardAlphaContext())
+        forward->SetDecalsEnabled(true);
+}
+
+void CWorld::OnOctreeSetChanged()
+{
+    ++m_uSetChanges;
+    CRenderer* renderer = CGame::GetInstance().GetRenderer();
+    if (!renderer)
+        return;
+    const CActorGame* game = CGame::GetInstance().GetGameActor();
+    const CActorSession* session = game ? game->GetSession() : nullptr;
+    CFogOfWarContext* fog = renderer->GetFogOfWarContext();
+    if (session && fog && session->GetDungeons().Count() > 0 && session->GetDungeons()[0])
+        fog->Enable(IsOctreeDisplayed(session->GetDungeons()[0]->GetOctreeIndex()));
+    if (CShadowLightManager* shadows = renderer->GetShadowLightManager())
+        shadows->SetInstantFade(true);
+}
+
+ZorRenderer::Geometry* CWorld::GetShape(EShape shape)
+{
+    if (m_apShapes[shape] || !m_pBucket)
+        return m_apShapes[shape];
+    switch (shape)
+    {
+    case SHAPE_WIRE_SPHERE:
+        m_apShapes[shape] = CreateSharedGeometry(*m_pBucket, BuildWireSphere());
+        break;
+    case SHAPE_UNIT_CUBE:
+        m_apShapes[shape] = CreateSharedGeometry(*m_pBucket, BuildUnitCube());
+        break;
+    case SHAPE_UNIT_QUAD:
+        m_apShapes[shape] = CreateSharedGeometry(*m_pBucket, BuildUnitQuad());
+        break;
+    default:
+        m_apShapes[shape] = CreateSharedGeometry(*m_pBucket, BuildLitSphere());
+        break;
+    }
+    return m_apShapes[shape];
+}
+
+ZorRenderer::Geometry* CWorld::GetWireSphere()
+{
+    return GetShape(SHAPE_WIRE_SPHERE);
+}
+
+ZorRenderer::Geometry* CWorld::GetUnitCube()
+{
+    return GetShape(SHAPE_UNIT_CUBE);
+}
+
+ZorRenderer::Geometry* CWorld::GetUnitQuad()
+{
+    return GetShape(SHAPE_UNIT_QUAD);
+}
+
+ZorRenderer::Geometry* CWorld::GetLitSphere()
+{
+    return GetShape(SHAPE_LIT_SPHERE);
+}
+
+void CWorld::SetTime(float seconds)
+{
+    m_fTime = seconds;
+    // The renderer's full-screen material, the global one every draw reads.
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    ZorRenderer::Material* material = thread ? thread->GetGlobalMaterial() : nullptr;
+    if (!material || !m_pBucket)
+        return;
+    thread->AddVisitorWork(material, ZorRenderer::MaterialVisitor("TIME", &seconds, 1, 1, 0, 0.0f, 1, false),
+                           m_pBucket);
 }
 
 void CWorld::Update(float)
@@ -88,7 +197,7 @@ ZorRenderer::LOctreeRoot* CWorld::GetOctree(int32_t index) const
     return m_octrees.IsUsed(index) ? m_octrees.Get(index) : nullptr;
 }
 
-void CWorld::GetDisplayedOctreeRoots(ZorRenderer::LOctreeRoot* (&roots)[kMaxDisplayed]) const
+void CWorld::GetDisplayedOctreeRoots(ZorRenderer::LOctreeRoot** roots) const
 {
     if (m_displayedSets.IsEmpty())
         return;

@@ -1,7 +1,7 @@
 // CWorld: the graphics world: the octrees every render object lives in (a bag of 32, the base
 // octree 0 made by Init), the stack of displayed octree sets (only the top set is drawn), the
-// game time handed to the shaders, the list of shadow-casting point lights and the fx manager
-// of the scene.
+// world bucket, the game time handed to the shaders, the list of shadow-casting point lights and the fx
+// manager of the scene.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,10 @@
 
 namespace ZorRenderer
 {
+class Bucket;
+class Geometry;
 class LOctreeRoot;
-}
+} // namespace ZorRenderer
 
 namespace Gnar::Gfx
 {
@@ -42,8 +44,9 @@ public:
     void Init();
     // Ends the scene: no octree, no lights, no fx manager, no displayed set.
     void Release();
-    // Sets the shader global of time (seconds).
-    void SetTime(float seconds) { m_fTime = seconds; }
+    // The shader global "TIME" (seconds) written into the renderer's full-screen material on
+    // the render thread, with the world bucket.
+    void SetTime(float seconds);
     float GetTime() const { return m_fTime; }
     // Per frame: every octree applies its queued link commands.
     void Update(float frameMs);
@@ -58,9 +61,10 @@ public:
     void RecentreBaseOctree(const Common::FixedVector3& centre);
     // The octree of an index; null for a free or unknown slot.
     ZorRenderer::LOctreeRoot* GetOctree(int32_t index) const;
-    // The roots of the top set's first eight octrees in set order; the rest of the array is
-    // left as it was. A set of eight or more reports "Max displayed octree reached".
-    void GetDisplayedOctreeRoots(ZorRenderer::LOctreeRoot* (&roots)[kMaxDisplayed]) const;
+    // The roots of the top set's first eight octrees in set order into an array of at least
+    // eight; the rest of the array is left as it was. A set of eight or more reports "Max
+    // displayed octree reached".
+    void GetDisplayedOctreeRoots(ZorRenderer::LOctreeRoot** roots) const;
 
     // Whether the octree is in the top displayed set (false without one).
     bool IsOctreeDisplayed(int32_t octree) const;
@@ -70,8 +74,9 @@ public:
     void AddOctreeToSet(int32_t octree);
     // Drops the top set; callers announce the change.
     void PopOctreeSet();
-    // What hears a change of the displayed set; counted.
-    void OnOctreeSetChanged() { ++m_uSetChanges; }
+    // A change of the displayed set, counted: the fog is shown exactly while the first
+    // dungeon's octree is displayed, and shadow fades complete at once.
+    void OnOctreeSetChanged();
     int GetDisplayedSetCount() const { return m_displayedSets.Count(); }
     uint32_t GetSetChangeCount() const { return m_uSetChanges; }
 
@@ -81,6 +86,14 @@ public:
     bool HasLight(const CLight* light) const;
     int GetLightCount() const { return m_lights.Count(); }
 
+    // The shared shapes, made in the world bucket by their first user and kept until Release;
+    // null without a bucket.
+    ZorRenderer::Geometry* GetWireSphere();
+    ZorRenderer::Geometry* GetUnitCube();
+    ZorRenderer::Geometry* GetUnitQuad();
+    ZorRenderer::Geometry* GetLitSphere();
+    // "Bucket_World_Default" from Init to Release, when a render thread runs.
+    ZorRenderer::Bucket* GetBucket() const { return m_pBucket; }
     // The fx of the running scene; null outside Init and Release.
     CFxManager* GetFxManager() const { return m_pFxManager.get(); }
 
@@ -94,5 +107,16 @@ private:
     uint32_t m_uSetChanges = 0;
     Common::TArray<CLight*> m_lights;
     std::unique_ptr<CFxManager> m_pFxManager;
+    ZorRenderer::Bucket* m_pBucket = nullptr;
+    enum EShape
+    {
+        SHAPE_WIRE_SPHERE,
+        SHAPE_UNIT_CUBE,
+        SHAPE_UNIT_QUAD,
+        SHAPE_LIT_SPHERE,
+        SHAPE_COUNT
+    };
+    ZorRenderer::Geometry* GetShape(EShape shape);
+    ZorRenderer::Geometry* m_apShapes[SHAPE_COUNT] = {};
 };
 } // namespace Gnar::Gfx

@@ -660,6 +660,9 @@ void Renderer::RenderImmediate(DrawGeometry* drawGeometry, Property* stepPropert
         LogMessage(LOG_POS, "Null shader");
         return;
     }
+    // As in a tree draw, a shader of a bucket without its effect starts loading it.
+    if (!shader->IsCompiled() && shader->GetBucket())
+        shader->EnsureCompiled(*this, false);
     m_pCamera = stepProperty ? stepProperty->FindModifier(Camera::StaticClassId()) : nullptr;
     Property* property = &drawGeometry->m_property;
     for (uint32_t i = 0;

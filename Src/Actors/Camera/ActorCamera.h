@@ -1,6 +1,6 @@
-// CActorCamera: the camera actor the game actor owns, a state machine of the camera modes. This
-// small form runs whatever camera state it is given and keeps the movement bounds the game world
-// gives it; the modes come with the in-game interface.
+// CActorCamera: the camera actor the game actor owns, a state machine of the camera modes. It
+// keeps where the camera stands and what it looks at, and the movement bounds the game world
+// gives it; the states move, turn and orbit it, the scripts through them.
 #pragma once
 
 #include "Common/Math/Vector3.h"
@@ -8,9 +8,14 @@
 
 namespace Gnar
 {
+class CActorSession;
+
 class CActorCamera : public CStateMachine
 {
 public:
+    // SetOrbit's yaw that keeps the camera's heading.
+    static constexpr float kKeepYaw = 489156.0f;
+
     struct SBounds
     {
         float m_fMinX = 0.0f;
@@ -29,6 +34,19 @@ public:
     // when both coincide).
     void UpdateOrientation();
     const Common::Vector3& GetViewDirection() const { return m_viewDirection; }
+
+    // Moves eye and target by the vector. With clamp the target's x and y stay inside the
+    // bounds: a bound holds on its own side of zero only (a target past a positive maximum or
+    // a negative minimum lands on it); z is never held.
+    void MoveBy(const Common::Vector3& delta, bool clamp);
+    // Puts the eye at the horizontal distance from the target in the yaw's direction (degrees;
+    // kKeepYaw: along the current heading) and at the height.
+    void SetOrbit(float height, float distance, float yawDegrees);
+    // Turns the eye about the target around the vertical axis (radians).
+    void Orbit(float radians);
+
+    // A world that goes away: the states that follow its units or cells let go of it.
+    void ForgetWorld(const CActorSession* world);
 
 private:
     SBounds m_bounds;

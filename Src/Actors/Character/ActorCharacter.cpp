@@ -13,6 +13,7 @@
 #include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -814,7 +815,11 @@ void CActorCharacter::Release()
         DeleteCoroutine(effect.m_pCoroutine);
     m_aEffects.RemoveAll();
     m_kAnim.Reset();
-    m_pRenderObject.reset();
+    if (m_pLordModel)
+        m_pLordModel->Release(true);
+    m_pLordModel.reset();
+    m_pOwnObject.reset();
+    m_pRenderObject = nullptr;
     m_pCell = nullptr;
 }
 } // namespace Gnar

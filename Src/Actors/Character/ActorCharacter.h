@@ -31,8 +31,10 @@ namespace Gnar
 namespace Gfx
 {
 class CObject;
-}
+struct CFxDesc;
+} // namespace Gfx
 class CActorPlayerDungeon;
+class CDungeonLordModel;
 class CActorWeapon;
 class CCombatStats;
 class CActorRoom;
@@ -375,16 +377,20 @@ public:
     void SetPathRequest(CPathFindRequest* request) { m_pPathRequest = request; }
     bool IsPathReady() const { return m_bPathReady; }
     void SetPathReady(bool ready) { m_bPathReady = ready; }
-    void SetFxVisible(bool visible) { m_bFxVisible = visible; }
+    // Shows or hides the fx of the dungeon-lord body with the unit's.
+    void SetFxVisible(bool visible);
     bool IsFxVisible() const { return m_bFxVisible; }
     // The render object's link (a link of its own while the unit has no render object).
     ZorRenderer::Link& GetRenderLink();
     const ZorRenderer::Link& GetRenderLink() const;
-    Gfx::CObject* GetRenderObject() const { return m_pRenderObject.get(); }
+    Gfx::CObject* GetRenderObject() const { return m_pRenderObject; }
+    // The body of a unit whose sheet names a dungeon-lord sheet, else null.
+    CDungeonLordModel* GetLordModel() const { return m_pLordModel.get(); }
     const CCharacterAnim& GetAnim() const { return m_kAnim; }
     CCharacterAnim& GetAnim() { return m_kAnim; }
     CActorSession& GetSession() const { return m_session; }
-    // The model sheet shown: the armour level's entry as the local player's profile shows it.
+    // The model sheet shown: the dungeon-lord body's when there is one, else the armour level's
+    // entry as the local player's profile shows it.
     const CDataSheet_Model* GetModelSheet() const;
     // Counts the model's variants of "slack_0", "attack_ranged_0" and "attack_cqc_0" for the
     // animation player (more than 10 slacks or 5 attacks of a kind are reported).
@@ -392,8 +398,9 @@ public:
     // Builds the render object at the position: named by the id, of the armour level's model,
     // in the current dungeon's octree, at the sheet's scale.
     void CreateModel(const Common::FixedVector3& position, const char* modelOverride = nullptr);
-    // The dungeon-lord body installs its main object as the unit's render object.
-    void SetObject(std::unique_ptr<Gfx::CObject> object);
+    // The dungeon-lord body installs its main object (which it owns) as the unit's render
+    // object; null for none.
+    void SetObject(Gfx::CObject* object);
     // Every fx of the unit off the object it hangs on.
     void DetachFxLinks();
     // Every fx but the sheet's back on the render object at its bone, and the outline again.
@@ -417,6 +424,9 @@ public:
     // Presentation (ActorCharacterVisuals.cpp): nothing here is read back by the rules.
     // The fx of the sheet on the unit's object without a bone; its id, 0 when none was made.
     int32_t AddCharacterFx(const CDataSheet_FX* fx);
+    // The effect file on the unit's object as the description places it; an attached one is
+    // listed among the unit's. Its id, 0 when none was made.
+    int32_t LaunchFx(const char* file, const Gfx::CFxDesc& desc);
     // Fades the unit's fx of that id out.
     void RemoveCharacterFx(int32_t id, float fadeSeconds);
     // Lists an fx id among the unit's (once).
@@ -453,6 +463,8 @@ private:
     CActorPlayerDungeon* GetParentPlayerDungeon() const;
     // The combat statistics and the hands' weapons of the saved body.
     void SerializeCombat(ZorRenderer::Serializer& s);
+    // The dungeon-lord body of a lord's sheet (reading builds it and skins it).
+    void SerializeLordModel(ZorRenderer::Serializer& s, const char* sheetName);
     // The behaviour map from the sheet: CRC-32 of each behaviour name to its function.
     void BuildBehaviours();
     void InitHealth(const CDataSheet_Character& sheet, int32_t level);
@@ -512,6 +524,15 @@ private:
     static void MarkOutline(Gfx::CObject& object, bool on);
     static void MarkSkinEffect(Gfx::CObject& object, bool on);
     void SetOutlineOnObject(Gfx::CObject& object);
+    // The render object of the unit's own (not a dungeon-lord body's).
+    void SetOwnObject(std::unique_ptr<Gfx::CObject> object);
+    // The dungeon-lord body of the sheet, made in the current dungeon's octree.
+    void CreateLordModel();
+    // Skins the dungeon-lord body with the parent player's lord colour and the rank.
+    void SkinLordModel(int32_t skinRank);
+    // The model entry a new plain body takes: the armour level's, or entry 1 for a Worker of a
+    // player dungeon of style 1.
+    const CDataSheet_Model* GetBodyEntry() const;
     // The model sheet's fx on its bone; its id becomes the sheet fx id.
     void AddSheetFx(const CDataSheet_Model* model);
 
@@ -531,7 +552,9 @@ private:
     std::unique_ptr<CCombatStats> m_pCombatStats;
     const CDataSheet_Character* m_pSheet = nullptr;
     std::unique_ptr<CActorWeapon> m_apHands[kHands];
-    std::unique_ptr<Gfx::CObject> m_pRenderObject;
+    Gfx::CObject* m_pRenderObject = nullptr; // the own object or the lord body's legs
+    std::unique_ptr<Gfx::CObject> m_pOwnObject;
+    std::unique_ptr<CDungeonLordModel> m_pLordModel;
     int32_t m_iWeaponLevel = 0;
     int32_t m_iArmorLevel = 0;
     CNavCell* m_pCell = nullptr;

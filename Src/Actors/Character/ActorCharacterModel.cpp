@@ -11,7 +11,9 @@
 #include "Common/Crc32.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/ActorWeapon.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -19,15 +21,18 @@
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Animations.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLord.h"
 #include "Src/Database/Sheets/DataSheet_FX.h"
 #include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Game/GameNotice.h"
+#include "Src/Game/Profile.h"
 #include "Src/Gfx/Fx.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/ObjectDesc.h"
 #include "Src/Gfx/World.h"
 #include "Src/Lua/LuaCoroutine.h"
+#include "Src/Net/PlayerSetup.h"
 
 namespace Gnar
 {
@@ -81,8 +86,19 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position, const ch
     notice.m_iId = static_cast<int16_t>(m_uId);
     // The interface hears of a unit once: not again when a save is read.
     const bool tell = !m_session.GetHost().IsLoadingSave();
-    if (m_pSheet->DungeonLord && tell)
-        m_session.GetHost().DeliverNotice(NoticeAvatarCreated, notice);
+    if (m_pSheet->DungeonLord)
+    {
+        if (tell)
+            m_session.GetHost().DeliverNotice(NoticeAvatarCreated, notice);
+        CreateLordModel();
+        if (m_pRenderObject)
+        {
+            m_pRenderObject->GetLink().SetPosition(position);
+            m_pRenderObject->GetLink().Show();
+        }
+        m_push = {};
+        return;
+    }
     const int32_t models = m_pSheet->Armours.Count();
     if (models == 0)
     {
@@ -92,7 +108,7 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position, const ch
     if (GetKind() == ECharacterType::Worker && m_iParentDungeon == m_session.GetLocalDungeonIndex() && tell)
         m_session.GetHost().DeliverNotice(NoticeWorkerCreated, notice);
     // The rules never read the model.
-    const CDataSheet_Model* model = GetModelSheet();
+    const CDataSheet_Model* model = GetBodyEntry();
     if (modelOverride && *modelOverride)
         model = Gnar::GetSheet<CDataSheet_Model>(m_session.GetHost().GetSheets(), modelOverride);
     Gfx::CObjectDesc desc;
@@ -107,9 +123,11 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position, const ch
     }
     desc.m_position = position;
     desc.m_bTeamColour = true;
+    if (const CActorDungeon* parent = m_session.GetDungeon(m_iParentDungeon))
+        desc.m_paintColour = parent->GetColour();
     const CActorDungeon* current = m_session.GetDungeon(m_iCurrentDungeon);
     desc.m_iOctree = current ? current->GetOctreeIndex() : 0;
-    SetObject(Gfx::CObject::Create(desc));
+    SetOwnObject(Gfx::CObject::Create(desc));
     m_pRenderObject->GetLink().SetScale(m_pSheet->Scale);
     m_pRenderObject->GetLink().SetPosition(position);
     m_pRenderObject->GetLink().Show();
@@ -119,6 +137,46 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position, const ch
     AddSheetFx(model);
     CountAnimations(model);
     m_push = {};
+}
+
+void CActorCharacter::CreateLordModel()
+{
+    const CDataSheet_DungeonLord* lord = m_pSheet ? m_pSheet->DungeonLord.Get() : nullptr;
+    if (!lord)
+        return;
+    ISessionHost& host = m_session.GetHost();
+    const CActorDungeon* parent = m_session.GetDungeon(m_iParentDungeon);
+    const CActorDungeon* current = m_session.GetDungeon(m_iCurrentDungeon);
+    const int32_t octree = current ? current->GetOctreeIndex() : 0;
+    m_pOwnObject.reset();
+    m_pRenderObject = nullptr;
+    m_pLordModel = std::make_unique<CDungeonLordModel>(FxManagerOf(host), host.GetSheets());
+    m_pLordModel->Create(parent ? parent->GetColour() : Common::Vector3{}, this, lord->Parts, octree);
+    SkinLordModel(m_pLordModel->GetSkinRank());
+    if (m_pRenderObject && m_pRenderObject->GetOctreeIndex() != octree)
+        Common::ShowAssert("Object is in a different octree than the character");
+}
+
+void CActorCharacter::SkinLordModel(int32_t skinRank)
+{
+    if (!m_pLordModel)
+        return;
+    // The skin set of the lord colour the parent player chose.
+    const int slot = m_iParentDungeon - 1;
+    const int32_t colour = slot >= 0 && slot < 4 ? m_session.GetHost().GetPlayerSetup(slot).m_uLordColour : 0;
+    m_pLordModel->SetSkin(colour, skinRank);
+}
+
+const CDataSheet_Model* CActorCharacter::GetBodyEntry() const
+{
+    const int32_t models = m_pSheet ? m_pSheet->Armours.Count() : 0;
+    const CActorPlayerDungeon* parent = GetParentPlayerDungeon();
+    if (models == 0 || GetKind() != ECharacterType::Worker || !parent || parent->GetStyle() != 1)
+        return GetModelSheet();
+    // The second style's workers wear the second entry.
+    const int32_t entry = std::min(1, models - 1);
+    const CProfile* profile = m_session.GetHost().GetProfile();
+    return profile ? profile->GetCharacterEntry(m_pSheet, entry) : m_pSheet->Armours.GetAt(entry);
 }
 
 void CActorCharacter::AddSheetFx(const CDataSheet_Model* model)
@@ -132,16 +190,29 @@ void CActorCharacter::AddSheetFx(const CDataSheet_Model* model)
     std::snprintf(desc.m_szBoneName, sizeof(desc.m_szBoneName), "%s",
                   model->FxBone.Get() && *model->FxBone.Get() ? model->FxBone.Get() : "NO_BONE");
     desc.m_offset = {float(model->FxOffsetX), float(model->FxOffsetY), float(model->FxOffsetZ)};
-    const Gfx::CFx* made = Gfx::AddFx(fx->File.Get(), manager, m_pRenderObject.get(), desc);
+    const Gfx::CFx* made = Gfx::AddFx(fx->File.Get(), manager, m_pRenderObject, desc);
     if (!made)
         return;
     m_iSheetFxId = made->m_iId;
-    manager->AttachFx(manager->GetFx(made->m_iId), m_pRenderObject.get(), desc.m_szBoneName);
+    manager->AttachFx(manager->GetFx(made->m_iId), m_pRenderObject, desc.m_szBoneName);
 }
 
-void CActorCharacter::SetObject(std::unique_ptr<Gfx::CObject> object)
+void CActorCharacter::SetObject(Gfx::CObject* object)
 {
-    m_pRenderObject = std::move(object);
+    m_pRenderObject = object;
+}
+
+void CActorCharacter::SetOwnObject(std::unique_ptr<Gfx::CObject> object)
+{
+    m_pOwnObject = std::move(object);
+    m_pRenderObject = m_pOwnObject.get();
+}
+
+void CActorCharacter::SetFxVisible(bool visible)
+{
+    m_bFxVisible = visible;
+    if (m_pLordModel)
+        m_pLordModel->SetFxVisible(visible);
 }
 
 void CActorCharacter::DetachFxLinks()
@@ -152,9 +223,8 @@ void CActorCharacter::DetachFxLinks()
     for (const int32_t id : m_aFxIds)
     {
         Gfx::CFx* fx = manager->GetFx(id);
-        Gfx::CObject* parent = fx && fx->m_pObject ? fx->m_pObject->GetParent() : nullptr;
-        if (parent)
-            manager->DetachFx(fx, parent);
+        if (fx && fx->m_pObject && fx->m_pObject->GetParent())
+            manager->DetachFx(fx, false);
     }
 }
 
@@ -166,7 +236,7 @@ void CActorCharacter::ReattachFx()
     for (const int32_t id : m_aFxIds)
         if (id != m_iSheetFxId)
             if (Gfx::CFx* fx = manager->GetFx(id))
-                manager->AttachFx(fx, m_pRenderObject.get(), fx->m_desc.m_szBoneName);
+                manager->AttachFx(fx, m_pRenderObject, fx->m_desc.m_szBoneName);
     if (m_bOutlineOn)
         SetOutlineOnObject(*m_pRenderObject);
 }
@@ -213,9 +283,14 @@ void CActorCharacter::UpdateOutline()
             row = &candidate;
             break;
         }
-    Gfx::CObject* objects[1 + kHands] = {m_pRenderObject.get()};
+    // The body, the objects in the hands and the other parts of a dungeon-lord body.
+    constexpr int kLordParts = CDungeonLordModel::kPartKinds;
+    Gfx::CObject* objects[1 + kHands + kLordParts] = {m_pRenderObject};
     for (int i = 0; i < kHands; ++i)
         objects[1 + i] = m_apHands[i] ? m_apHands[i]->GetObject() : nullptr;
+    for (int kind = 0; m_pLordModel && kind < kLordParts; ++kind)
+        if (kind != CDungeonLordModel::kLegs)
+            objects[1 + kHands + kind] = m_pLordModel->GetPart(kind);
     if (!row)
     {
         if (!m_bOutlineOn)
@@ -257,6 +332,9 @@ void CActorCharacter::SetHighlight(uint8_t bits, bool on, bool propagate)
             return;
         m_uHighlight |= 2;
         HighlightSquadMates(64, true);
+        // A dungeon lord's whole body lights up at once.
+        if (m_pLordModel)
+            UpdateOutline();
         return;
     }
     m_uHighlight |= bits;
@@ -341,11 +419,18 @@ void CActorCharacter::ChangeModel(const char* modelName, bool noEvent, bool canc
         m_iSheetFxId = -1;
     }
     DetachFxLinks();
-    std::unique_ptr<Gfx::CObject> old = std::move(m_pRenderObject);
+    // The old body stays until the new one has copied its effects.
+    std::unique_ptr<Gfx::CObject> oldObject = std::move(m_pOwnObject);
+    std::unique_ptr<CDungeonLordModel> oldLord = std::move(m_pLordModel);
+    const Gfx::CObject* old = m_pRenderObject;
+    m_pRenderObject = nullptr;
     CreateModel(m_position, modelName);
     if (old && m_pRenderObject)
         m_pRenderObject->CopyEffectsFrom(*old);
-    old.reset();
+    if (oldLord)
+        oldLord->Release(true);
+    oldLord.reset();
+    oldObject.reset();
     if (!noEvent)
         RecordGameEvent(m_session, 0, EquipArmor, m_iParentDungeon, 1,
                         Common::Crc32Strings(m_pSheet ? m_pSheet->Name.Get() : nullptr, nullptr, 0xFFFFFFFFu),

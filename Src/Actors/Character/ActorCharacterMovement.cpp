@@ -10,6 +10,7 @@
 #include "Common/Math/Quaternion.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Controller/ActorController.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -224,7 +225,9 @@ void CActorCharacter::UpdateMovement(float frameMs)
         GetRenderLink().SetPosition(m_renderPosition);
     }
     UpdateTurn(frameMs);
-    if (m_pRenderObject)
+    if (m_pLordModel)
+        m_pLordModel->UpdateLoading();
+    else if (m_pRenderObject)
         m_pRenderObject->Update();
 }
 
@@ -293,7 +296,9 @@ void CActorCharacter::ChangeDungeon(int32_t index)
         target->AddKindId(GetKind(), m_uId);
     if (from != to)
     {
-        if (m_pRenderObject)
+        if (m_pLordModel)
+            m_pLordModel->ChangeOctree(from, to);
+        else if (m_pRenderObject)
             m_pRenderObject->ChangeOctree(from, to);
         for (const int32_t id : m_aFxIds)
             if (Gfx::CFx* fx = fxManager ? fxManager->GetFx(id) : nullptr)

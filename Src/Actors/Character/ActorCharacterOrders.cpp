@@ -12,6 +12,7 @@
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
@@ -232,6 +233,9 @@ void CActorCharacter::OrderCell(const SClickOrder& order)
         return;
     if (const int32_t cell = FindOrderCell(*grid, *order.m_pCell))
         m_iPatrolCell = cell;
+    // The lord's move voice is heard by the local player alone.
+    if (m_pLordModel)
+        m_pLordModel->PlayVoice(DLVoice_Move);
     CActorSquad* squad = GetSquad();
     if (squad && !HasStatus(ECharacterStatus::Fighting | ECharacterStatus::CombatOrdered))
     {

@@ -8,11 +8,15 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
+#include "Src/Gfx/FxManager.h"
+#include "Src/Gfx/Object.h"
+#include "Src/Gfx/World.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
 
@@ -73,6 +77,30 @@ void CActorCharacter::SerializeCombat(ZorRenderer::Serializer& s)
         }
         hand->Equip(this, sheet, nullptr, flag);
     }
+}
+
+void CActorCharacter::SerializeLordModel(ZorRenderer::Serializer& s, const char* sheetName)
+{
+    if (s.HasFailed())
+        return;
+    const CDataSheet_Character* sheet =
+        s.IsReading() ? Gnar::GetSheet<CDataSheet_Character>(m_session.GetHost().GetSheets(), sheetName)
+                      : m_pSheet;
+    if (!sheet || !sheet->DungeonLord)
+        return;
+    ISessionHost& host = m_session.GetHost();
+    if (s.IsReading() || !m_pLordModel)
+    {
+        Gfx::CWorld* world = host.GetGraphicsWorld();
+        m_pLordModel =
+            std::make_unique<CDungeonLordModel>(world ? world->GetFxManager() : nullptr, host.GetSheets());
+    }
+    m_pLordModel->Serialize(this, s);
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    SkinLordModel(m_pLordModel->GetSkinRank());
+    if (m_pRenderObject)
+        m_pRenderObject->GetLink().Show();
 }
 
 void CActorCharacter::Serialize(ZorRenderer::Serializer s)
@@ -153,6 +181,7 @@ void CActorCharacter::Serialize(ZorRenderer::Serializer s)
         s.SerializeOwnedPointer(&effect.m_pCoroutine);
     }
     SerializeCombat(s);
+    SerializeLordModel(s, sheetName);
     // Read before the model is made: a saved animation waits for the object to load.
     m_kAnim.Serialize(this, s);
     if (!s.IsReading() || s.HasFailed())
@@ -172,7 +201,8 @@ void CActorCharacter::Serialize(ZorRenderer::Serializer s)
     }
     BuildBehaviours();
     m_pCombatStats->SetSheet(m_pSheet);
-    CreateModel(m_position);
+    if (!m_pLordModel)
+        CreateModel(m_position);
     GetRenderLink().SetPosition(m_renderPosition);
     if (cell < 0)
         return;

@@ -9,6 +9,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -43,15 +44,23 @@ const char* NameOf(const CDataSheet_Sound* sound)
 
 int32_t CActorCharacter::AddCharacterFx(const CDataSheet_FX* fx)
 {
-    Gfx::CFxManager* manager = FxManagerOf(m_session.GetHost());
-    if (!fx || !manager || !m_pRenderObject)
+    if (!fx)
         return 0;
     Gfx::CFxDesc desc; // on the object, no bone
     desc.m_bAttach = true;
-    const Gfx::CFx* made = Gfx::AddFx(fx->File.Get(), manager, m_pRenderObject.get(), desc);
+    return LaunchFx(fx->File.Get(), desc);
+}
+
+int32_t CActorCharacter::LaunchFx(const char* file, const Gfx::CFxDesc& desc)
+{
+    Gfx::CFxManager* manager = FxManagerOf(m_session.GetHost());
+    if (!manager || !m_pRenderObject)
+        return 0;
+    const Gfx::CFx* made = Gfx::AddCharacterFx(desc, manager, file, m_pRenderObject, m_uId);
     if (!made)
         return 0;
-    m_aFxIds.Add(made->m_iId);
+    if (desc.m_bAttach)
+        AddFxId(made->m_iId);
     return made->m_iId;
 }
 
@@ -123,6 +132,8 @@ void CActorCharacter::PlaySwingSound(bool ranged) const
 
 const CDataSheet_Model* CActorCharacter::GetModelSheet() const
 {
+    if (m_pLordModel)
+        return m_pLordModel->GetBodySheet();
     const int32_t models = m_pSheet ? m_pSheet->Armours.Count() : 0;
     if (models == 0)
         return nullptr;

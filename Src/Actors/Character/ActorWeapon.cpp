@@ -275,7 +275,7 @@ void CActorWeapon::DetachFx()
         return;
     Gfx::CFxManager* manager = GetFxManager();
     if (Gfx::CFx* fx = GetFx())
-        manager->DetachFx(fx, fx->m_pObject ? fx->m_pObject->GetParent() : nullptr);
+        manager->DetachFx(fx, false);
     if (m_pOwner)
         m_pOwner->RemoveCharacterFx(m_iFxId, kFxFadeSeconds);
     else if (manager)

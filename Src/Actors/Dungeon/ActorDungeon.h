@@ -13,6 +13,7 @@
 #include "Common/Serialization/BaseObject.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Map.h"
+#include "Src/Gfx/DungeonLighting.h"
 
 namespace ZorRenderer
 {
@@ -154,6 +155,9 @@ public:
     int32_t GetRotationDegrees() const { return m_iRotation; }
     int32_t GetOctreeIndex() const { return m_iOctreeIndex; }
     Gfx::CGround* GetGround() const { return m_pGround.get(); }
+    // The sun and bloom the frame draws the dungeon with.
+    Gfx::CDungeonLighting& GetLighting() { return m_kLighting; }
+    const Gfx::CDungeonLighting& GetLighting() const { return m_kLighting; }
     CNavMap* GetGrid() const;
     // The root node of the dungeon's placed level; null before Init.
     CLevelNodeDungeon* GetLevelNode() const { return m_pLevelNode.get(); }
@@ -209,6 +213,7 @@ private:
     int8_t m_iDungeonId = kNoDungeon;
     uint8_t m_uTeam = 0;
     std::unique_ptr<Gfx::CGround> m_pGround;
+    Gfx::CDungeonLighting m_kLighting;
     Common::TMap<uint16_t, CActorRoom*> m_kRooms; // owned
     Common::TArray<CDungeonProps*> m_aProps;      // owned
     Common::TArray<uint16_t> m_aTrapIds;

@@ -21,6 +21,7 @@ class CActorCrafter;
 class CBuildRequest;
 class CDataSheet_DungeonLordUpgrade;
 class CDataSheet_HallLight;
+class CDataSheet_PackageCard;
 class CDataSheet_Potion;
 class CDataSheet_Spell;
 class CDungeonScenario;
@@ -169,6 +170,9 @@ public:
     void PlaceLight(const CDataSheet_HallLight& record, int32_t hallCell, int32_t lightCell);
     const Common::TArray<CHallProp*>& GetHallProps() const { return m_aHallProps; }
     const Common::TArray<const CDataSheet_HallLight*>& GetHallLights() const { return m_aHallLights; }
+    // The package cards the local player unlocked during this game (this machine's own).
+    void AddUnlockedCard(const CDataSheet_PackageCard* card) { m_aUnlockedCards.Add(card); }
+    const Common::TArray<const CDataSheet_PackageCard*>& GetUnlockedCards() const { return m_aUnlockedCards; }
     const Common::TArray<const CDataSheet_HallLight*>& GetVestibuleLights() const
     {
         return m_aVestibuleLights;
@@ -288,6 +292,7 @@ private:
     uint8_t m_bCutSceneRunning = 0;
     const CDataSheet_Potion* m_apPotionSlots[kPotionSlots] = {};
     Common::TArray<const CDataSheet_HallLight*> m_aHallLights;
+    Common::TArray<const CDataSheet_PackageCard*> m_aUnlockedCards;
     Common::TArray<const CDataSheet_HallLight*> m_aVestibuleLights;
     Common::TArray<NamedValue> m_aNamedValues; // names owned
     Common::TArray<CompletedQuest> m_aCompletedQuests;

@@ -297,7 +297,9 @@ void CDungeonScenario::CreateRestrictionDecal(const CLevelNodeRoom& prefab, int3
     ZorRenderer::Link* link = m_pRestrictionDecal->GetLink();
     if (!link)
         return;
-    const float t = static_cast<float>((angle - dungeon->GetRotationDegrees()) / 90) * -1.5707964f * 0.5f;
+    // A script may give any angle: the difference is taken wide.
+    const float t =
+        static_cast<float>((int64_t(angle) - dungeon->GetRotationDegrees()) / 90) * -1.5707964f * 0.5f;
     const Common::Quaternion turn(0.0f, 0.0f, std::sin(t), std::cos(t));
     link->SetRotation(turn.Multiply(link->GetRotation()));
     Common::Quaternion rotation;

@@ -81,9 +81,10 @@ void CActorGame::Shutdown()
         PopState();
     if (m_pCamera)
         m_pCamera->Shutdown();
-    m_pCamera.reset();
     ResetPlayerSetups();
+    // The world tells the camera it goes: the camera goes after it.
     ReleaseSession();
+    m_pCamera.reset();
     ReleaseLevel();
     m_pProfile.reset();
     if (CNetManager* net = GetNetManager(); net && net->GetPlayerTable() == this)

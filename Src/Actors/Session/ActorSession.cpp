@@ -532,6 +532,9 @@ void CActorSession::RemoveEndedCutSceneZone()
 
 void CActorSession::Clear()
 {
+    // The camera's scripted follows let go of the units and cells of this world.
+    if (CActorCamera* camera = m_host.GetCamera())
+        camera->ForgetWorld(this);
     DeleteCutSceneZones();
     if (m_pWorldMap)
         m_pWorldMap->Clear();

@@ -435,9 +435,9 @@ void CActorSession::StopMegaCutScene()
         m_pActiveCutSceneZone->EndCutScene();
     else
         Common::ShowAssert("Can't stop a cut scene that doesn't exist");
-    // The camera leaves the zone it followed.
+    // The camera leaves the zone it followed and the scripted moves the scene pushed over it.
     if (CActorCamera* camera = m_host.GetCamera())
-        while (dynamic_cast<CStateCameraFollow*>(camera->GetCurrentState()))
+        while (dynamic_cast<CStateCameraScripted*>(camera->GetCurrentState()))
             camera->PopState();
     m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateLastBase, 0));
     // Every player's dialog ends alike on every peer: its end resumes a script coroutine.

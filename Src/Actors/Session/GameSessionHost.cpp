@@ -81,6 +81,18 @@ void CGameSessionHost::StopSound(int32_t channel)
         sound->GetSoundManager()->StopChannel(channel);
 }
 
+uint32_t CGameSessionHost::Play3DVoice(const char* name, int32_t octree, const Common::FixedVector3& position,
+                                       float volume, float minDistance, float maxDistance)
+{
+    CGameSound* sound = m_game.GetSound();
+    uint32_t length = 0;
+    m_voicePosition = position;
+    if (!sound ||
+        sound->Play3DVoice(name, &length, octree, &m_voicePosition, volume, minDistance, maxDistance) < 0)
+        return 0;
+    return length;
+}
+
 NetSyncCrcs& CGameSessionHost::GetSums()
 {
     static NetSyncCrcs s_unsent; // no driver: the sums go nowhere
@@ -166,7 +178,7 @@ void CGameSessionHost::RecordMemberDungeon(int32_t memberId, uint8_t dungeonInde
         manager->RecordMemberDungeon(memberId, dungeonIndex);
 }
 
-const CProfile* CGameSessionHost::GetProfile()
+CProfile* CGameSessionHost::GetProfile()
 {
     return m_gameActor.GetProfile();
 }
@@ -334,15 +346,15 @@ void CGameSessionHost::CountDistinctStatistic(int32_t key, int32_t value, int st
         stats->SetStatValue(stat, profile->RecordDistinct(key, value));
 }
 
-void CGameSessionHost::StoreStatistics()
-{
-    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
-        stats->StoreStats();
-}
-
 void CGameSessionHost::SetAchievement(int index)
 {
     if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
         stats->SetAchievement(index, true);
+}
+
+void CGameSessionHost::StoreStatistics()
+{
+    if (CSteamStats* stats = CSteamAPI::GetInstance().GetStats())
+        stats->StoreStats();
 }
 } // namespace Gnar

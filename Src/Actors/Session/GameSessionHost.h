@@ -69,16 +69,20 @@ public:
     // The HUD's floating texts and voice queue are not there yet: nothing is shown.
     void AddCharacterText(const CActorCharacter&, const char*, uint32_t) override {}
     void QueueVoiceMessage(const char*, float) override {}
-    const CProfile* GetProfile() override;
+    CProfile* GetProfile() override;
     Common::CRandom& GetCosmeticRandom() override;
     void PlayCharacterSound(const char* name, int32_t octree, const Common::FixedVector3& position) override;
     int32_t PlayLoopSound(uint32_t soundId, int32_t octree, const Common::FixedVector3* position) override;
     int32_t PlayAttachedSound(const char* name, int32_t octree,
                               const Common::FixedVector3* position) override;
     void StopSound(int32_t channel) override;
+    uint32_t Play3DVoice(const char* name, int32_t octree, const Common::FixedVector3& position, float volume,
+                         float minDistance, float maxDistance) override;
 
 private:
     CGame& m_game;
+    // Where the last voice line plays: the sound reads it while the line lasts.
+    Common::FixedVector3 m_voicePosition;
     CActorGame& m_gameActor;
     CActorCamera* m_pCamera = nullptr;
     bool m_bCutScene = false;

@@ -140,7 +140,7 @@ public:
     virtual void CountDistinctStatistic(int32_t /*key*/, int32_t /*value*/, int /*stat*/) {}
     // Pushes and stores the local player's statistics.
     virtual void StoreStatistics() {}
-    // Sets the local player's achievement of that index and stores it.
+    // The local player's achievement of that index is set, when it is not yet, and stored.
     virtual void SetAchievement(int /*index*/) {}
     // A floating text above a unit, in the colour 0xAARRGGBB (the local player's only).
     virtual void AddCharacterText(const CActorCharacter& character, const char* text, uint32_t colour) = 0;
@@ -168,6 +168,14 @@ public:
     {
         return -1;
     }
+    // A voice line at a position of a dungeon's octree, at the volume and heard between the two
+    // distances: its length in milliseconds, 0 when nothing played (another player's dungeon).
+    virtual uint32_t Play3DVoice(const char* /*name*/, int32_t /*octree*/,
+                                 const Common::FixedVector3& /*position*/, float /*volume*/,
+                                 float /*minDistance*/, float /*maxDistance*/)
+    {
+        return 0;
+    }
     // Stops the sound playing on a channel.
     virtual void StopSound(int32_t /*channel*/) {}
     // The local player's scenario dialog on the HUD (nothing without one), and the voice
@@ -181,6 +189,6 @@ public:
     virtual int32_t GetGuiGameplayState() { return -1; }
     // The local player's profile, whose model replacements change what units look like here
     // (never what they do); null without one.
-    virtual const CProfile* GetProfile() { return nullptr; }
+    virtual CProfile* GetProfile() { return nullptr; }
 };
 } // namespace Gnar

@@ -1,7 +1,10 @@
-// The script functions of the scenario world: fog-of-war points, scenario pets and the
-// scenario's type (alike on every peer); cards, inter-scenario data and the campaign level's
-// lights say once that they are not built yet and answer their default.
+// The script functions of the scenario world: fog-of-war points, scenario pets, the scenario's
+// type and the lights of the lantern level (alike on every peer); package cards unlocked into
+// the addressed player's profile, and the values the current campaign carries from one
+// scenario to the next (each machine's own profile).
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
@@ -11,10 +14,15 @@
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Database/GetSheet.h"
+#include "Src/Database/Sheets/DataSheet_PackageCard.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Database/Sheets/DataSheet_SquadPet.h"
+#include "Src/Game/CampaignInfo.h"
+#include "Src/Game/Profile.h"
+#include "Src/Gfx/Light.h"
+#include "Src/Level/LevelNodeDungeon.h"
+#include "Src/Level/LevelNodeLightPoint.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
-#include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 #include "Src/Navigation/NavMap.h"
 
@@ -26,6 +34,26 @@ constexpr const char* kSuffix = "Bad arguments";
 // A fog point's radius in world units becomes fixed point at this scale.
 constexpr float kRadiusScale = 671088.625f;
 constexpr int kMaxPlayers = 4;
+constexpr int kCardNameSize = 256;
+constexpr const char* kCardSuffix = ".packagecard";
+constexpr const char* kNoCampaign = "No campaign set??";
+// Keys 200 to 203 end the campaign's chapters: achievements 24 to 27.
+constexpr int32_t kFirstChapterKey = 200;
+constexpr int32_t kChapterKeys = 4;
+constexpr int kFirstChapterAchievement = 24;
+constexpr const char* kLanternNode = "Lanternfold";
+constexpr int kMaxLanterns = 128;
+
+// The current campaign record of this machine's profile, or null after the message.
+CCampaignInfo* CurrentCampaign(const CLuaArgs& args)
+{
+    CActorSession* world = args.World();
+    const CProfile* profile = world ? world->GetHost().GetProfile() : nullptr;
+    CCampaignInfo* campaign = profile ? profile->GetCurrentCampaign() : nullptr;
+    if (!campaign)
+        CLuaArgs::Message(kNoCampaign);
+    return campaign;
+}
 
 // The centre of a cell of a dungeon's grid; false for a dungeon or cell that is not there.
 bool CellCentre(CActorSession& world, int8_t dungeon, int32_t cell, Common::FixedVector3& centre)
@@ -79,17 +107,57 @@ int dkRemoveFowPoint(lua_State* L)
         zone->RemoveFowPoint(args.Int(1));
     return 0;
 }
+// (player dungeon or -1, card): on that player's machine (every machine for -1) the card joins
+// the profile's unlocked cards; a card new to them joins the local dungeon's cards of this game.
 int dkUnlockCard(lua_State* L)
 {
-    return LuaStub(L, "dkUnlockCard", "");
+    CLuaArgs args(L, "dkUnlockCard", kSuffix);
+    if (!args.Check(2, 2, "ns"))
+        return 0;
+    CActorSession* world = args.World();
+    const int8_t player = args.Dungeon(1);
+    if (!world || (player != -1 && player != world->GetLocalDungeonIndex()))
+        return 0;
+    const char* given = args.Text(2, "");
+    char name[kCardNameSize];
+    std::snprintf(name, sizeof(name), std::strstr(given, kCardSuffix) ? "%s" : "%s.packagecard", given);
+    auto* card = Gnar::GetSheet<CDataSheet_PackageCard>(world->GetHost().GetSheets(), name);
+    if (!card)
+    {
+        CLuaArgs::Message("Card name not valid.");
+        return 0;
+    }
+    CProfile* profile = world->GetHost().GetProfile();
+    if (!profile || profile->GetUnlockedCards().Find(card) >= 0)
+        return 0;
+    profile->UnlockCard(card);
+    if (profile->GetUnlockedCards().Find(card) < 0)
+        return 0;
+    if (CActorPlayerDungeon* local = world->GetPlayerDungeon(world->GetLocalDungeonIndex()))
+        local->AddUnlockedCard(card);
+    return 0;
 }
+// (key, value): stored in the current campaign; the keys that end a chapter set its achievement.
 int dkSetInterScenarioData(lua_State* L)
 {
-    return LuaStub(L, "dkSetInterScenarioData", "");
+    CLuaArgs args(L, "dkSetInterScenarioData", kSuffix);
+    args.Check(2, 2, "nn");
+    CCampaignInfo* campaign = CurrentCampaign(args);
+    if (!campaign)
+        return 0;
+    const int32_t key = args.Int(1);
+    campaign->SetInterScenarioData(key, args.Int(2));
+    if (key >= kFirstChapterKey && key < kFirstChapterKey + kChapterKeys)
+        args.World()->GetHost().SetAchievement(kFirstChapterAchievement + (key - kFirstChapterKey));
+    return 0;
 }
+// (key): the current campaign's value of the key, -1 when it has none.
 int dkGetInterScenarioData(lua_State* L)
 {
-    return LuaStub(L, "dkGetInterScenarioData", "-1");
+    CLuaArgs args(L, "dkGetInterScenarioData", kSuffix);
+    args.Check(1, 1, "n");
+    const CCampaignInfo* campaign = CurrentCampaign(args);
+    return args.PushInt(campaign ? campaign->GetInterScenarioData(args.Int(1)) : -1);
 }
 // (pet sheet, dungeon, cell): a pet of the scenario at the cell's centre, unplaced for a cell
 // that is not there; its id (an unknown sheet makes an unplaced pet too, after its messages).
@@ -158,8 +226,29 @@ int dkGetScenarioType(lua_State* L)
     const CDataSheet_Scenario* scenario = world ? world->GetScenario() : nullptr;
     return args.PushInt(scenario ? scenario->ScenarioType : 0);
 }
+// (intensity): the lights under the central zone's "Lanternfold" node take it as their
+// intensity and the alpha of their colour.
 int dkSetLightsSc34(lua_State* L)
 {
-    return LuaStub(L, "dkSetLightsSc34", "");
+    CLuaArgs args(L, "dkSetLightsSc34", kSuffix);
+    args.Check(1, 1, "n");
+    const CActorSession* world = args.World();
+    const CActorCentralZone* zone = world ? world->GetCentralZone() : nullptr;
+    const CLevelNodeDungeon* level = zone ? zone->GetLevelNode() : nullptr;
+    if (!level)
+        return 0;
+    CLevelNodeGroup::NodeList lanterns(kMaxLanterns);
+    level->CollectNodesUnder(lanterns, kLanternNode);
+    const float intensity = args.Float(1);
+    for (int i = 0; i < lanterns.Count(); ++i)
+    {
+        auto* light = dynamic_cast<CLevelNodeLightPoint*>(lanterns.GetAt(i));
+        if (!light)
+            continue;
+        light->SetIntensity(intensity);
+        if (Gfx::CLight* made = light->GetLight())
+            made->SetMaterialVec4("PLIGHT_COLOR", made->GetColour());
+    }
+    return 0;
 }
 } // namespace Gnar::LuaBindings

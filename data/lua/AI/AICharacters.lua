@@ -27,6 +27,17 @@ function AIHero(characterId)
 	RunAI(characterId)
 end
 
+-- A ranged unit's shot: its arrow flies from the shooter's hands at the target, which it hits
+-- for its damage at the end of its flight, where its impact plays. The arrow's fx id.
+ArrowSpeed = 600
+ArrowDamage = 12
+ArrowHeight = 100
+function ShootArrow(shooterId, targetId)
+	local arrow = dkLaunchFx("Arrow", 0, 0, ArrowHeight, false, shooterId)
+	dkAddProjectile(arrow, shooterId, targetId, ArrowSpeed, ArrowDamage, "ArrowHit")
+	return arrow
+end
+
 -- An AI whose thread is dropped forgets nothing here: its count stays.
 function AIAvatarCancel(characterId)
 end

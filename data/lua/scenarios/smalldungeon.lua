@@ -111,6 +111,28 @@ end
 -- Player dungeons whose start script went on after its first step, in that order.
 ResumedDungeons = {}
 
+-- After its first step the first player dungeon waits for a word from each other player
+-- dungeon, which hands it its index and how many workers it started with, through the
+-- scripts' notice; it waits at most this long for each.
+StartNotice = 21
+StartNoticeSeconds = 10
+StartWords = {}
+
+local function ExchangeStartWords(dungeonIndex)
+	if dungeonIndex ~= 1 then
+		dkDeliverNotice(StartNotice, dungeonIndex, #(StartingWorkerIds[dungeonIndex] or {}))
+		return
+	end
+	dkRegisterNotice(StartNotice)
+	for i = 2, dkGetNbPlayer() do
+		local from, workers = dkWaitForNotice(StartNoticeSeconds)
+		if from then
+			table.insert(StartWords, { from, workers })
+		end
+	end
+	dkUnregisterNotice(StartNotice)
+end
+
 -- Each player dungeon starts when play starts: its stock, its workers and the order of its
 -- hall. The script runs under the dungeon's root coroutine: it waits for the next step, where
 -- the game resumes it, and then goes on.
@@ -125,6 +147,7 @@ function StartDungeon(dungeonIndex)
 	end
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
+	ExchangeStartWords(dungeonIndex)
 	return 0
 end
 
@@ -224,9 +247,13 @@ CryptWalker = -1
 function CryptScene(dungeonIndex)
 	CryptEntered = CryptEntered + 1
 	CryptWalker = dkSpawn(WorkerSheet, dungeonIndex, dungeonIndex, CryptWalkerCell)
+	-- Every player's camera looks down at the walker from the cell beside it while it stands.
+	dkSetCameraPos(-1, dungeonIndex, CryptWalkerCell + 1, 600, CryptWalkerCell, 0)
+	dkPushCameraFollow(-1, CryptWalker, 0, true)
 	for step = 1, CryptSceneSteps do
 		coroutine.yield()
 	end
+	dkPopCamera(-1)
 	dkStopMegaCutScene()
 	return 0
 end

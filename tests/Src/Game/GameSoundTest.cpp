@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Common/Crc32.h"
 #include "Src/Config/Config.h"
@@ -158,9 +160,28 @@ TEST_F(GameSoundTest, InitSetsVolumesInCategoryOrderAndRegistersTheGroupsInOrder
             {"snd_ambiant_metalgrid", "sounds/ambient/metalgrid.wav", 1, false, 0, 0},
             {"snd_ambiant_skeleton_scream", "sounds/ambient/skeleton_scream.wav", 1, false, 0, 0},
         };
+        // The dungeon lord's voice lines follow the welcome in the voice group, each variant a file.
+        const struct
+        {
+            const char* prefix;
+            int variants;
+        } lordLines[] = {{"dl_move_", 4},   {"dl_click_self_", 4}, {"dl_grab_", 5}, {"dl_activate_", 3},
+                         {"dl_spells_", 5}, {"dl_teleport_", 4},   {"dl_kill_", 5}, {"dl_rezz_", 3}};
         for (const auto& s : sounds)
+        {
             EXPECT_CALL(manager,
                         LoadSound(Id(s.name), ::testing::StrEq(s.file), s.type, s.loop, s.start, s.end));
+            if (std::string(s.name) != "voice_welcome")
+                continue;
+            for (const auto& line : lordLines)
+                for (int variant = 1; variant <= line.variants; ++variant)
+                {
+                    char name[32];
+                    std::snprintf(name, sizeof(name), "%s%02d", line.prefix, variant);
+                    const std::string file = std::string("sounds/voice/") + name + ".wav";
+                    EXPECT_CALL(manager, LoadSound(Id(name), ::testing::StrEq(file), 4, false, 0u, 0u));
+                }
+        }
     }
     // The player is installed in the GUI system.
     ZorGui::System gui(nullptr, nullptr);

@@ -1,9 +1,10 @@
-// The fx manager: launching (names, octrees, ids), finding by id, and stopping with and
-// without a fade-out, once.
+// The fx manager: launching (names, octrees, ids), finding by id, stopping with and without a
+// fade-out, once; hiding and showing, colour and radius, effects on a character and detaching.
 #include <gtest/gtest.h>
 
 #include "Common/Math/FixedVector3.h"
 #include "Src/Gfx/FxManager.h"
+#include "Src/Gfx/Object.h"
 #include "Support/AssertCapture.h"
 
 using namespace Gnar::Gfx;
@@ -70,7 +71,9 @@ TEST_F(FxManagerTest, AFadeEndsAtTheNextPassAndAStopIsTakenOnce)
     m_manager.RemoveFxById(fading->m_iId, 0.5f);
     m_manager.RemoveFx(ownFade, 0.0f);
     EXPECT_EQ(fading->m_iState, CFx::STATE_FADING);
-    EXPECT_EQ(ownFade->m_iState, CFx::STATE_FADING) << "its own fade time replaces the caller's";
+    EXPECT_EQ(ownFade->m_iState, CFx::STATE_FADING);
+    EXPECT_EQ(ownFade->m_fFadeOut, 2.0f) << "its own fade time replaces the caller's";
+    EXPECT_EQ(fading->m_fFadeOut, 0.5f);
     EXPECT_FALSE(ownFade->m_desc.m_bPersistent);
 
     m_manager.RemoveFxById(fading->m_iId, 0.0f);
@@ -91,4 +94,60 @@ TEST_F(FxManagerTest, AFadeEndsAtTheNextPassAndAStopIsTakenOnce)
     EXPECT_TRUE(
         m_asserts.Contains("FX already removed! (maybe you try to remove a fx you already fade out ?"));
     EXPECT_EQ(stranger->m_iState, CFx::STATE_PLAYING);
+}
+
+TEST_F(FxManagerTest, HidingTwiceHidesOnceAndColourAndRadiusStayOnTheRecord)
+{
+    CFx* fx = Launch("fx/torch.fx");
+    ASSERT_NE(fx, nullptr);
+    m_manager.HideFx(fx->m_iId);
+    EXPECT_FALSE(fx->m_bVisible);
+    EXPECT_FALSE(fx->m_pObject->AreNodesVisible());
+    m_manager.HideFx(fx->m_iId);
+    EXPECT_FALSE(fx->m_bVisible);
+    m_manager.ShowFx(fx->m_iId);
+    EXPECT_TRUE(fx->m_bVisible);
+    EXPECT_TRUE(fx->m_pObject->AreNodesVisible());
+    m_manager.ShowFx(fx->m_iId);
+    EXPECT_TRUE(fx->m_bVisible);
+
+    m_manager.SetFxColor(fx->m_iId, {0.5f, 0.25f, 0.0f});
+    EXPECT_EQ(fx->m_colour, Common::Vector3(0.5f, 0.25f, 0.0f));
+    m_manager.SetFxRadius(fx->m_iId, 250.0f);
+    EXPECT_EQ(fx->m_fRadius, 250.0f);
+    // Ids that are not live change nothing.
+    m_manager.HideFx(99);
+    m_manager.SetFxColor(99, {});
+    m_manager.SetFxRadius(99, 1.0f);
+    EXPECT_TRUE(fx->m_bVisible);
+    EXPECT_EQ(m_asserts.Count(), 0u);
+}
+
+TEST_F(FxManagerTest, AnEffectOnACharacterHangsOnItsCarrierUntilDetachedFromItsOwner)
+{
+    CObjectDesc carrierDesc;
+    carrierDesc.m_iOctree = 3;
+    std::unique_ptr<CObject> carrier = CObject::Create(carrierDesc);
+    CFxDesc desc;
+    EXPECT_EQ(AddCharacterFx(desc, &m_manager, "fx/torch.fx", nullptr, 7), nullptr) << "no carrier";
+    CFx* loose = AddCharacterFx(desc, &m_manager, "fx/torch.fx", carrier.get(), 7);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->m_uOwner, 0) << "an effect that does not attach has no owner";
+    EXPECT_EQ(loose->m_pObject->GetParent(), nullptr);
+    EXPECT_EQ(loose->m_desc.m_iOctree, 3) << "the carrier's octree";
+
+    desc.m_bAttach = true;
+    CFx* held = AddCharacterFx(desc, &m_manager, "fx/torch.fx", carrier.get(), 7);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->m_uOwner, 7);
+    EXPECT_EQ(held->m_pObject->GetParent(), carrier.get());
+
+    EXPECT_EQ(m_manager.DetachFx(held, false), 0);
+    EXPECT_EQ(held->m_pObject->GetParent(), nullptr);
+    EXPECT_FALSE(held->m_desc.m_bAttach);
+    EXPECT_EQ(held->m_uOwner, 7) << "the owner stays unless it is dropped";
+    EXPECT_EQ(m_manager.DetachFx(held, true), 7);
+    EXPECT_EQ(held->m_uOwner, 0);
+    EXPECT_EQ(m_manager.DetachFx(held, true), 0);
+    EXPECT_EQ(m_manager.DetachFx(nullptr, true), 0);
 }

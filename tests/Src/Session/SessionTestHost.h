@@ -259,7 +259,7 @@ public:
         m_kTexts.push_back({character.GetId(), text, colour});
         Log("Gui::CharacterText", static_cast<float>(character.GetId()));
     }
-    const Gnar::CProfile* GetProfile() override { return m_pProfile; }
+    Gnar::CProfile* GetProfile() override { return m_pProfile; }
     void QueueVoiceMessage(const char* key, float seconds) override
     {
         m_kVoices.push_back({key, seconds});
@@ -288,6 +288,24 @@ public:
         Log(std::string("AttachedSound:") + (name ? name : ""), static_cast<float>(m_kAttachedSounds.size()));
         return 99 + static_cast<int32_t>(m_kAttachedSounds.size());
     }
+    // "Voice:<name>" for each voice line, which lasts m_uVoiceLengthMs.
+    uint32_t Play3DVoice(const char* name, int32_t octree, const Common::FixedVector3&, float volume,
+                         float minDistance, float maxDistance) override
+    {
+        m_kVoiceLines.push_back({name ? name : "", octree, volume, minDistance, maxDistance});
+        Log(std::string("Voice:") + (name ? name : ""), static_cast<float>(octree));
+        return m_uVoiceLengthMs;
+    }
+    struct SVoiceLine
+    {
+        std::string m_name;
+        int32_t m_iOctree;
+        float m_fVolume;
+        float m_fMinDistance;
+        float m_fMaxDistance;
+    };
+    std::vector<SVoiceLine> m_kVoiceLines;
+    uint32_t m_uVoiceLengthMs = 1500;
     void StopSound(int32_t channel) override
     {
         m_kStoppedSounds.push_back(channel);
@@ -306,7 +324,7 @@ public:
     // The statistics the game events go on to, as in the game, when a test gives them.
     Gnar::CSteamStats* m_pStats = nullptr;
     // The local player's profile when a test gives one.
-    const Gnar::CProfile* m_pProfile = nullptr;
+    Gnar::CProfile* m_pProfile = nullptr;
     Common::CRandom m_random;
     // Draws of presentation only: never the shared generator.
     Common::CRandom m_cosmetic;

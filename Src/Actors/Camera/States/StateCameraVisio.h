@@ -2,11 +2,11 @@
 // camera (the viewer's FaceCamera); the viewer's own controls come with the menus.
 #pragma once
 
-#include "Src/Game/State.h"
+#include "Src/Actors/Camera/States/StateCamera.h"
 
 namespace Gnar
 {
-class CStateCameraVisio : public CState
+class CStateCameraVisio : public CStateCamera
 {
 };
 } // namespace Gnar

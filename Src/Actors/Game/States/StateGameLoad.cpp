@@ -3,6 +3,7 @@
 
 #include "Common/Logger.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Camera/States/StateCamera.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Actors/Gui/ActorGui.h"
@@ -36,7 +37,7 @@ void CStateGameLoad::Enter(CState* /*pPrevious*/)
     if (!game)
         return;
     if (CActorCamera* camera = game->GetCamera())
-        camera->ChangeState(new CState());
+        camera->ChangeState(new CStateCamera());
     if (CActorGui* gui = game->GetGuiActor())
         gui->ChangeState(new CStateGuiMenuLoad(game));
     // The ready flags are not cleared here: a faster peer's ready may have come before this

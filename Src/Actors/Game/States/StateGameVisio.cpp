@@ -12,7 +12,9 @@
 #include "Common/Utils/StringBuffer.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Camera/States/StateCameraVisio.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Game/ActorGame.h"
+#include "Src/Database/DataSheetManager.h"
 #include "Src/Database/Sheets/DataSheet_Animations.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLord.h"
@@ -40,6 +42,8 @@ constexpr float kBlendSeconds = 0.2f;
 // Where the two lights stand, up and in front of the model, on either side.
 const Common::Vector3 kKeyLightPosition{400.0f, -600.0f, 700.0f};
 const Common::Vector3 kFillLightPosition{-500.0f, -400.0f, 300.0f};
+// The colour a dungeon lord is shown in.
+const Common::Vector3 kLordColour{0.3f, 0.2f, 0.6f};
 
 std::unique_ptr<Gfx::CLight> MakeLight(const Common::Vector3& position, float intensity, float size)
 {
@@ -121,7 +125,9 @@ void CStateGameVisio::Leave(CState* /*pNext*/)
 int CStateGameVisio::Update(const float* pFrameMs)
 {
     const float frameSeconds = (pFrameMs ? *pFrameMs : 0.0f) * 0.001f;
-    if (Gfx::CObject* shown = GetShownObject())
+    if (m_pLordModel)
+        m_pLordModel->UpdateLoading();
+    else if (Gfx::CObject* shown = GetShownObject())
         shown->Update();
     if (!(m_uAnimationFlags & kWatchEvents) || !m_pAnimation)
         return 0;
@@ -143,7 +149,9 @@ int CStateGameVisio::Update(const float* pFrameMs)
 
 Gfx::CObject* CStateGameVisio::GetShownObject() const
 {
-    return m_pModel ? m_pModel.get() : m_pLordModel.get();
+    if (m_pModel)
+        return m_pModel.get();
+    return m_pLordModel ? m_pLordModel->GetLegs() : nullptr;
 }
 
 ZorRenderer::CMotionActor* CStateGameVisio::GetMotionActor() const
@@ -165,6 +173,12 @@ std::unique_ptr<Gfx::CObject> CStateGameVisio::MakeModel(const CDataSheet_Model*
     desc.m_bAnimated = true;
     desc.m_iOctree = kViewerOctree;
     std::unique_ptr<Gfx::CObject> object = Gfx::CObject::Create(desc);
+    LoadAnimations(*object, model);
+    return object;
+}
+
+void CStateGameVisio::LoadAnimations(Gfx::CObject& object, const CDataSheet_Model* model)
+{
     m_aAnimationIds.clear();
     for (int i = 0; model && i < model->Animations.Count(); ++i)
     {
@@ -172,12 +186,23 @@ std::unique_ptr<Gfx::CObject> CStateGameVisio::MakeModel(const CDataSheet_Model*
         const char* name = animation ? animation->Name.Get() : nullptr;
         m_aAnimationIds.push_back(Common::Crc32Strings(name, nullptr, 0xFFFFFFFFu));
         if (animation)
-            object->LoadAnimation(animation->File.Get(), name);
+            object.LoadAnimation(animation->File.Get(), name);
     }
     // A menu model moves while the game clock stands.
-    if (ZorRenderer::CMotionActor* actor = object->GetMotionActor())
+    if (ZorRenderer::CMotionActor* actor = object.GetMotionActor())
         actor->SetRealTimeFallback(true);
-    return object;
+}
+
+void CStateGameVisio::ShowDungeonLord(const CDataSheet_DungeonLord* lord, const Common::Vector3& colour)
+{
+    if (!lord)
+        return;
+    Gfx::CWorld* world = CGame::GetInstance().GetWorld();
+    m_pLordModel = std::make_unique<CDungeonLordModel>(world ? world->GetFxManager() : nullptr,
+                                                       DataSheetManager::GetActive());
+    m_pLordModel->Create(colour, nullptr, lord->Parts, kViewerOctree);
+    if (Gfx::CObject* legs = m_pLordModel->GetLegs())
+        LoadAnimations(*legs, m_pLordModel->GetBodySheet());
 }
 
 void CStateGameVisio::ShowCharacter(const CDataSheet_Character* sheet, int variant)
@@ -187,9 +212,7 @@ void CStateGameVisio::ShowCharacter(const CDataSheet_Character* sheet, int varia
         return;
     if (const CDataSheet_DungeonLord* lord = sheet->DungeonLord.Get())
     {
-        // A lord is built from its parts; its legs come first and carry the skeleton.
-        const CDataSheet_DungeonLordPart* legs = lord->Parts.Count() > 0 ? lord->Parts.GetAt(0) : nullptr;
-        m_pLordModel = MakeModel(legs ? legs->Model.Get() : nullptr, "VisiLord");
+        ShowDungeonLord(lord, kLordColour);
         return;
     }
     if (variant < 0 || variant >= sheet->Armours.Count() || !sheet->Armours.GetAt(variant))
@@ -252,6 +275,8 @@ void CStateGameVisio::ClearModel()
     m_events.clear();
     RemoveWeapon();
     m_pModel.reset();
+    if (m_pLordModel)
+        m_pLordModel->Release(true);
     m_pLordModel.reset();
     m_aAnimationIds.clear();
 }

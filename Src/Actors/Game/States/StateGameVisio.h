@@ -20,6 +20,8 @@ class CLight;
 class CObject;
 } // namespace Gfx
 class CActorGame;
+class CDataSheet_DungeonLord;
+class CDungeonLordModel;
 class CDataSheet_Character;
 class CDataSheet_Model;
 class CDataSheet_WeaponSounds;
@@ -51,6 +53,8 @@ public:
     // Shows the character's model variant (its armour of that index) and its weapon.
     void ShowCharacter(const CDataSheet_Character* sheet, int variant);
     void ShowWeapon(const CDataSheet_Weapon* sheet);
+    // Builds the lord's body (no owner) in the colour, the legs' animations on its skeleton.
+    void ShowDungeonLord(const CDataSheet_DungeonLord* lord, const Common::Vector3& colour);
     void ClearModel();
     void LightsOn();
     void LightsOff();
@@ -61,7 +65,7 @@ public:
     void PlaySound(bool secondSet);
 
     Gfx::CObject* GetModel() const { return m_pModel.get(); }
-    Gfx::CObject* GetLordModel() const { return m_pLordModel.get(); }
+    CDungeonLordModel* GetLordModel() const { return m_pLordModel.get(); }
     Gfx::CObject* GetWeapon() const { return m_pWeapon.get(); }
     // The motion actor of the shown model (or lord), or null.
     ZorRenderer::CMotionActor* GetMotionActor() const;
@@ -90,11 +94,13 @@ private:
     // A render object of the model sheet named prefix and a running number, its motion actor
     // on the sheet's animations (their ids kept in the sheet's order).
     std::unique_ptr<Gfx::CObject> MakeModel(const CDataSheet_Model* model, const char* prefix);
+    // Loads the model sheet's animations on the object and keeps their ids for PlayAnimation.
+    void LoadAnimations(Gfx::CObject& object, const CDataSheet_Model* model);
     // Plays a sound of a weapon sound set at the model: the named sound when asked for and
     // named, else a random one of the list.
     void PlayFrom(const CDataSheet_WeaponSounds* sounds, bool useNamed, bool secondList);
 
-    std::unique_ptr<Gfx::CObject> m_pLordModel;
+    std::unique_ptr<CDungeonLordModel> m_pLordModel;
     std::unique_ptr<Gfx::CObject> m_pModel;
     std::vector<uint32_t> m_aAnimationIds;
     std::unique_ptr<Gfx::CObject> m_pWeapon;

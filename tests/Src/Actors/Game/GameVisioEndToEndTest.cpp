@@ -60,7 +60,7 @@ protected:
     void Frame(float ms)
     {
         m_actor.Update(&ms);
-        ZorRenderer::SkeletonAnimSet::StepAll(ms, ms);
+        // The renderer's frame steps the animations.
         m_renderer.Render(ms, ms);
     }
 

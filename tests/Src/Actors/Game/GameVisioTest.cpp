@@ -11,6 +11,7 @@
 #include "Common/Math/Quaternion.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Camera/States/StateCameraVisio.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/States/StateGameVisio.h"
 #include "Src/Database/GetSheet.h"
@@ -206,6 +207,31 @@ TEST_F(GameVisioTest, AVariantPastTheListWithoutALordShowsNothing)
     m_viewer->ShowCharacter(Character("Avatar.character"), 5);
     EXPECT_NE(m_viewer->GetLordModel(), nullptr);
     EXPECT_EQ(m_viewer->GetModel(), nullptr);
+}
+
+TEST_F(GameVisioTest, ADungeonLordIsShownWholeWithoutAUnit)
+{
+    m_viewer->ShowCharacter(Character("Avatar.character"), 0);
+    const CDungeonLordModel* lord = m_viewer->GetLordModel();
+    ASSERT_NE(lord, nullptr);
+    EXPECT_EQ(lord->GetOwner(), nullptr);
+    const Gfx::CObject* legs = lord->GetLegs();
+    ASSERT_NE(legs, nullptr);
+    EXPECT_STREQ(legs->GetDesc().m_szModelFile, "models/units/avatar_legs.mdl");
+    const Gfx::CObject* head = lord->GetPart(7);
+    ASSERT_NE(head, nullptr);
+    EXPECT_STREQ(head->GetDesc().m_szModelFile, "models/avatar/head.mdl");
+    EXPECT_EQ(head->GetParent(), legs);
+    // In the viewer's colour, in the viewer's octree; the legs play the viewer's animations.
+    EXPECT_NEAR(legs->GetPaintColor().x, 0.3f, 1e-6f);
+    EXPECT_NEAR(legs->GetPaintColor().y, 0.2f, 1e-6f);
+    EXPECT_NEAR(legs->GetPaintColor().z, 0.6f, 1e-6f);
+    EXPECT_EQ(legs->GetOctreeIndex(), 0);
+    EXPECT_EQ(m_viewer->GetMotionActor(), legs->GetMotionActor());
+    EXPECT_EQ(legs->GetAnimationNames(),
+              (std::vector<std::string>{"idle", "walk", "slack_01", "slack_02", "attack_cqc_01"}));
+    m_viewer->ClearModel();
+    EXPECT_EQ(m_viewer->GetLordModel(), nullptr);
 }
 
 // An event plays in the frame whose time span holds it: after the animation's current time, up

@@ -156,18 +156,20 @@ TEST_F(LuaBindingRegistrationTest, AFunctionNotBuiltYetSaysSoOnceAndAnswersItsDe
 TEST_F(LuaBindingRegistrationTest, ASuspendingFunctionNotBuiltYetResumesAtTheNextUpdate)
 {
     lua_State* L = m_host.GetState();
-    ASSERT_EQ(luaL_dostring(
-                  L, "Steps = {} function Waiter() Steps[1] = 'a' dkWaitForNotice(3, 10) Steps[2] = 'b' end"),
-              0);
+    ASSERT_EQ(
+        luaL_dostring(
+            L, "Steps = {} function Waiter() Steps[1] = 'a' dkWaitRequestResume(3, 10) Steps[2] = 'b' end"),
+        0);
     Gnar::CLuaCoroutine record;
     ASSERT_TRUE(m_host.StartCoroutine("Waiter", nullptr, &record));
     EXPECT_EQ(Eval(L, "Steps[2]"), "nil");
     const float frame = 50.0f;
     EXPECT_FALSE(record.Update(&frame));
     EXPECT_EQ(Eval(L, "Steps[2]"), "b");
-    EXPECT_EQ(LinesWith("dkWaitForNotice: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkWaitRequestResume: not available yet"), 1u);
     // Where the script cannot suspend, Lua says so.
-    EXPECT_NE(Eval(L, "dkWaitForNotice(3, 10)").find("attempt to yield across metamethod/C-call boundary"),
-              std::string::npos);
+    EXPECT_NE(
+        Eval(L, "dkWaitRequestResume(3, 10)").find("attempt to yield across metamethod/C-call boundary"),
+        std::string::npos);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // zone's fog of war.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,7 +151,12 @@ TEST_F(LuaDungeonRoomsTest, ARestrictionNamesOneRoomPlaceOrMarksABandOfThreeCell
     EXPECT_EQ(scenario.GetRestrictedRoom(), 4);
     EXPECT_EQ(scenario.GetRestrictedCell(), Index(3, 5));
     EXPECT_EQ(scenario.GetRestrictedAngle(), 90);
+    EXPECT_NE(scenario.GetRestrictionDecal(), nullptr) << "the kitchen's footprint shows there";
     EXPECT_TRUE(Restricted().empty());
+    // Any angle a script gives turns the decal.
+    Lua("dkSetBuildRestriction(1, 4, -3e9, " + Cell(3, 5) + ")");
+    EXPECT_EQ(scenario.GetRestrictedAngle(), INT32_MIN);
+    EXPECT_NE(scenario.GetRestrictionDecal(), nullptr);
 
     // A band down one column: that column and the columns beside it.
     Lua("dkSetBuildRestriction(1, -1, " + Cell(2, 8) + ", " + Cell(2, 4) + ")");

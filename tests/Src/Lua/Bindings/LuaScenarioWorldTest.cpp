@@ -1,17 +1,27 @@
 // The script functions of the scenario world: fog-of-war points by team at a cell's centre,
-// scenario pets placed, held, moved and found, and the scenario's type; bad arguments, cells
-// and dungeons show their texts and change nothing.
+// scenario pets placed, held, moved and found, the scenario's type, cards unlocked into the
+// profile, the campaign's inter-scenario values and the lantern level's lights; bad arguments,
+// cells and dungeons show their texts and change nothing.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/FowPoint.h"
 #include "Src/Actors/Squad/SquadPet.h"
+#include "Src/Database/Sheets/DataSheet_PackageCard.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Game/CampaignInfo.h"
+#include "Src/Game/Profile.h"
+#include "Src/Gfx/Light.h"
+#include "Src/Level/LevelNodeDungeon.h"
+#include "Src/Level/LevelNodeEmpty.h"
+#include "Src/Level/LevelNodeLightPoint.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Navigation/NavMap.h"
+#include "Support/XmlElement.h"
 
 using namespace Gnar;
 
@@ -136,5 +146,100 @@ TEST_F(LuaScenarioWorldTest, TheScenarioTypeIsTheRunningScenarios)
     ASSERT_NE(World().GetScenario(), nullptr);
     EXPECT_EQ(Lua("dkGetScenarioType()"), std::to_string(World().GetScenario()->ScenarioType));
     EXPECT_NE(World().GetScenario()->ScenarioType, 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LuaScenarioWorldTest, ACardUnlockedTwiceEntersTheProfileAndTheDungeonsListOnce)
+{
+    CProfile profile;
+    m_host.m_pProfile = &profile;
+    const auto* card = Gnar::GetSheet<CDataSheet_PackageCard>(&m_manager, "Riches.packagecard");
+    ASSERT_NE(card, nullptr);
+    const int32_t before = profile.GetUnlockedCards().Count();
+    ASSERT_LT(profile.GetUnlockedCards().Find(const_cast<CDataSheet_PackageCard*>(card)), 0);
+    const int8_t local = World().GetLocalDungeonIndex();
+    Run("dkUnlockCard(" + std::to_string(local) + ", 'Riches') dkUnlockCard(-1, 'Riches.packagecard')");
+    EXPECT_EQ(profile.GetUnlockedCards().Count(), before + 1);
+    EXPECT_GE(profile.GetUnlockedCards().Find(const_cast<CDataSheet_PackageCard*>(card)), 0);
+    const CActorPlayerDungeon* dungeon = World().GetPlayerDungeon(local);
+    ASSERT_EQ(dungeon->GetUnlockedCards().Count(), 1);
+    EXPECT_EQ(dungeon->GetUnlockedCards()[0], card);
+    EXPECT_TRUE(m_asserts.Messages().empty());
+
+    // Another player's card is unlocked on that player's machine.
+    Run("dkUnlockCard(" + std::to_string(local == 1 ? 2 : 1) + ", 'Mastery')");
+    EXPECT_EQ(profile.GetUnlockedCards().Count(), before + 1);
+    Run("dkUnlockCard(-1, 'Nothing') dkUnlockCard(-1)");
+    EXPECT_EQ(m_asserts.Messages(),
+              (std::vector<std::string>{"Card name not valid.", "dkUnlockCard: Bad arguments"}));
+    m_host.m_pProfile = nullptr;
+}
+
+TEST_F(LuaScenarioWorldTest, InterScenarioValuesLiveInTheCampaignAndTheChapterKeysSetTheirAchievements)
+{
+    EXPECT_EQ(Lua("dkGetInterScenarioData(201)"), "-1");
+    Run("dkSetInterScenarioData(201, 1)");
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>(2, "No campaign set??"));
+    m_asserts.Clear();
+
+    CProfile profile;
+    m_host.m_pProfile = &profile;
+    profile.CreateCampaign();
+    EXPECT_EQ(Lua("dkGetInterScenarioData(201)"), "-1") << "a key never set";
+    m_host.m_kStats.clear();
+    Run("dkSetInterScenarioData(201, 1) dkSetInterScenarioData(204, 2) dkSetInterScenarioData(203, 5) "
+        "dkSetInterScenarioData(199, 3) dkSetInterScenarioData(201, 1)");
+    EXPECT_EQ(Lua("dkGetInterScenarioData(201)"), "1");
+    EXPECT_EQ(Lua("dkGetInterScenarioData(204)"), "2");
+    EXPECT_EQ(m_host.m_kStats,
+              (std::vector<std::string>{"Achievement:25", "Achievement:27", "Achievement:25"}));
+    EXPECT_TRUE(m_asserts.Messages().empty());
+
+    // The value is the profile's: saved and read, the campaign still holds it.
+    CProfile read;
+    const std::string bytes = profile.WriteToBytes();
+    ASSERT_TRUE(read.ReadFrom(bytes.data(), uint32_t(bytes.size())));
+    ASSERT_EQ(read.GetCampaigns().Count(), 1);
+    EXPECT_EQ(read.GetCampaigns()[0]->GetInterScenarioData(201), 1);
+    EXPECT_EQ(read.GetCampaigns()[0]->GetInterScenarioData(202), -1);
+    m_host.m_pProfile = nullptr;
+}
+
+TEST_F(LuaScenarioWorldTest, TheLanternLightsTakeTheIntensityAndHandTheirColourToTheMaterial)
+{
+    CLevelNodeDungeon* level = Zone().GetLevelNode();
+    ASSERT_NE(level, nullptr);
+    auto* anchor = new CLevelNodeEmpty("Lanternfold", 2);
+    anchor->SetParent(level);
+    level->AddChild(anchor);
+    std::vector<CLevelNodeLightPoint*> lamps;
+    for (const char* red : {"0.5", "0.25"})
+    {
+        const auto element =
+            TestSupport::ParseElement(std::string("<LevelNode Type=\"3\"><Name>lamp</Name><RED>") + red +
+                                      "</RED><INTENSITY>1</INTENSITY></LevelNode>");
+        auto* lamp = new CLevelNodeLightPoint(*element, 3);
+        lamp->SetParent(anchor);
+        lamp->Instantiate(Zone().GetOctreeIndex());
+        level->AddChild(lamp);
+        lamps.push_back(lamp);
+    }
+    Run("dkSetLightsSc34(0.3)");
+    for (const CLevelNodeLightPoint* lamp : lamps)
+    {
+        EXPECT_EQ(lamp->GetIntensity(), 0.3f);
+        ASSERT_NE(lamp->GetLight(), nullptr);
+        EXPECT_EQ(lamp->GetLight()->GetColour().w, 0.3f);
+        const Common::Vector4* colour = lamp->GetLight()->FindMaterialVec4("PLIGHT_COLOR");
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->w, 0.3f);
+        EXPECT_EQ(colour->x, lamp->GetColour().x);
+    }
+    EXPECT_TRUE(m_asserts.Messages().empty());
+    Run("dkSetLightsSc34()");
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"dkSetLightsSc34: Bad arguments"});
+    EXPECT_EQ(lamps[0]->GetIntensity(), 0.0f) << "a missing intensity reads 0";
 }
 } // namespace

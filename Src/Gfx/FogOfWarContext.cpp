@@ -1,0 +1,45 @@
+// CFogOfWarContext: the fog display switches and the blank fog texture.
+#include "Src/Gfx/FogOfWarContext.h"
+
+#include <cstring>
+
+#include "Src/Gfx/Renderer.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/RenderThread.h"
+#include "ZorRenderer/Texture.h"
+#include "ZorRenderer/TextureDesc.h"
+
+namespace Gnar::Gfx
+{
+CFogOfWarContext::CFogOfWarContext(CRenderer& renderer, CWorld* world) : m_renderer(renderer), m_pWorld(world)
+{
+}
+
+bool CFogOfWarContext::Init()
+{
+    if (m_pBlank)
+        return true;
+    ZorRenderer::Bucket::TextureOptions options;
+    options.dynamic = true;
+    m_pBlank = m_renderer.GetBucket()->CreateTexture(ZorRenderer::TextureDesc("FogOfWarBlank", "FOGOFWAR"),
+                                                     Platform::Gpu::FORMAT_A8R8G8B8, kBlankSize, kBlankSize,
+                                                     1, options);
+    Upload();
+    return true;
+}
+
+void CFogOfWarContext::Upload()
+{
+    if (!m_pBlank || !m_pBlank->m_pRef)
+        return;
+    constexpr uint32_t kBytes = kBlankSize * kBlankSize * 4;
+    ZorRenderer::BufferUpdatePtr block =
+        ZorRenderer::RenderThread::AllocBufferUpdate(m_pBlank->m_pRef, kBytes, 0, 0, 0);
+    if (!block)
+        return;
+    std::memset(block->data, 0xFF, kBytes);
+    m_renderer.GetRenderThread()->UpdateBuffer(std::move(block));
+    ++m_iUploads;
+}
+} // namespace Gnar::Gfx
