@@ -415,7 +415,7 @@ void CActorCharacter::ChangeAllegiance(int8_t parentDungeon)
     m_iTeam = parent ? static_cast<int8_t>(parent->GetTeam()) : 0;
     if (parent)
     {
-        Gfx::CObject::SetMaterialVec3(m_pRenderObject.get(), parent->GetColour(), kPaintColour);
+        Gfx::CObject::SetMaterialVec3(m_pRenderObject, parent->GetColour(), kPaintColour);
         for (const auto& hand : m_apHands)
             if (hand)
                 Gfx::CObject::SetMaterialVec3(hand->GetObject(), parent->GetColour(), kPaintColour);
