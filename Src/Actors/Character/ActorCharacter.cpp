@@ -168,7 +168,7 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     m_iDefaultInterest = kDefaultInterestAfterCreation;
     m_iPatrolCell = GetCurrentCellIndex() < 0 ? 0 : GetCurrentCellIndex();
     m_iLeaveValue = 0;
-    JoinParentEconomy(*sheet);
+    JoinParentEconomy(*sheet, true);
 
     m_pMove = new CLuaCoroutine();
     IdParams params(m_uId);
@@ -280,7 +280,7 @@ CActorPlayerDungeon* CActorCharacter::GetParentPlayerDungeon() const
     return dynamic_cast<CActorPlayerDungeon*>(m_session.GetDungeon(m_iParentDungeon));
 }
 
-void CActorCharacter::JoinParentEconomy(const CDataSheet_Character& sheet)
+void CActorCharacter::JoinParentEconomy(const CDataSheet_Character& sheet, bool withVoice)
 {
     CActorPlayerDungeon* dungeon = GetParentPlayerDungeon();
     if (!dungeon)
@@ -295,8 +295,8 @@ void CActorCharacter::JoinParentEconomy(const CDataSheet_Character& sheet)
         const int32_t limit =
             (config ? config->MonsterLimitBase : 0) + kSquadSlotMonsters * economy.GetSquadSlots();
         // The voice is the local player's alone.
-        if (economy.GetMonsters() >= limit && m_iParentDungeon == m_session.GetLocalDungeonIndex() &&
-            !m_session.GetHost().IsLoadingSave())
+        if (withVoice && economy.GetMonsters() >= limit &&
+            m_iParentDungeon == m_session.GetLocalDungeonIndex() && !m_session.GetHost().IsLoadingSave())
             m_session.GetHost().QueueVoiceMessage(kMaxPopulationVoice, kMaxPopulationVoiceSeconds);
     }
     economy.AlterReputation(sheet.DestructionRep);
@@ -355,6 +355,8 @@ void CActorCharacter::Update(float stepMs)
         }
         if (!m_bInLimbo)
             UpdateAuras();
+        if (!m_bInLimbo)
+            UpdateAggressiveness(stepMs);
         UpdateEffects(stepMs);
         if (m_pCombatStats)
             m_pCombatStats->Update(stepMs);
@@ -711,7 +713,7 @@ void CActorCharacter::Die()
     m_uStatus &= ~static_cast<uint32_t>(ECharacterStatus::DeathMask);
     ClearHighlights();
     m_bAIRunning = false;
-    CActorRoom::ReleaseRoomUse(m_session, *this);
+    ReleaseRoomUse();
     RemoveAllFx(1.0f);
     StopMove();
     m_kCombatTarget = {};
@@ -742,12 +744,6 @@ void CActorCharacter::LeaveSquad()
     m_iCurrentSquadId = -1;
 }
 
-void CActorCharacter::GainXP(int32_t amount, bool /*force*/)
-{
-    m_kData.m_iExperience =
-        static_cast<int32_t>(static_cast<uint32_t>(m_kData.m_iExperience) + static_cast<uint32_t>(amount));
-}
-
 // Sums.
 
 void CActorCharacter::AddSyncValues(NetSyncCrcs& sums) const
@@ -769,27 +765,6 @@ void CActorCharacter::AddSyncValues(NetSyncCrcs& sums) const
     const uint32_t position = static_cast<uint32_t>(NetSyncCrcs::FromFloat(world.x * 100.0f)) +
                               static_cast<uint32_t>(NetSyncCrcs::FromFloat(world.y * 100.0f));
     sums.Add(NetSyncCrcs::SYNC_CHARACTER_POSITION, static_cast<int32_t>(position));
-}
-
-// Commands.
-
-void CActorCharacter::SetCombatOrdered(const SOrder& order)
-{
-    m_session.Trace("Character::SetCombatOrdered", m_uId);
-    m_kOrder = order;
-}
-
-void CActorCharacter::LaunchSkill(int32_t command)
-{
-    m_session.Trace("Character::LaunchSkill", static_cast<float>(command));
-    m_iLaunchedSkill = command;
-}
-
-void CActorCharacter::SetArmorLevel(int32_t level, bool reapply)
-{
-    m_iArmorLevel = level;
-    if (reapply)
-        ++m_iArmorApplied;
 }
 
 // Zones.

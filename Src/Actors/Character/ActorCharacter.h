@@ -75,16 +75,27 @@ public:
     static constexpr uint32_t kGainColourLocal = 0xFF00FF00u;
     static constexpr uint32_t kGainColourOther = 0xFF1BCC78u;
 
-    // A player's order: the unit, the cell, the order kind, the prop and the room it names, and
-    // the dungeon of the cell.
-    struct SOrder
+    // A player's click order: the character it targets (0 for none), the cell of the order's
+    // dungeon, the room and the dungeon prop it names (or none), and that dungeon.
+    struct SClickOrder
     {
-        CActorCharacter* m_pCharacter = nullptr;
+        uint16_t m_uTargetId = 0;
         CNavCell* m_pCell = nullptr;
-        int32_t m_iKind = 0;
-        CDungeonProps* m_pProp = nullptr;
         CActorRoom* m_pRoom = nullptr;
+        CDungeonProps* m_pProp = nullptr;
         int8_t m_iDungeon = -1;
+    };
+
+    // The room prop the unit's render object hangs on: its dungeon, room, prop group and item,
+    // and the bone.
+    struct SRoomPropAttachment
+    {
+        static constexpr int kBoneSize = 32;
+        int8_t m_iDungeon = -1;
+        int16_t m_iRoomId = 0;
+        int32_t m_iGroup = 0;
+        int32_t m_iItem = 0;
+        char m_szBone[kBoneSize] = {};
     };
 
     // What the last combat order aimed at: its kind and the generic id (or room id) of the
@@ -182,23 +193,71 @@ public:
     // The unit's squad, or null.
     CActorSquad* GetSquad() const;
     void LeaveSquad();
-    // Experience: the amount is added (levels come with the unit's experience rules).
-    void GainXP(int32_t amount, bool force);
     // "Character", "CharacterData" and "CharacterPosition", each also to "Crc".
     void AddSyncValues(NetSyncCrcs& sums) const;
 
-    // The player's order for the unit (or its squad); the last one is kept.
-    void SetCombatOrdered(const SOrder& order);
-    const SOrder& GetCombatOrder() const { return m_kOrder; }
-    // Starts the command skill of that number; the last number is kept.
+    // Orders, behaviours and decisions (ActorCharacterOrders.cpp).
+    // A player's click: an attack, a guard of the lord, the use of a prop or a move, for the
+    // unit or its squad.
+    void SetCombatOrdered(const SClickOrder& order);
+    // Whether the unit may use the dungeon prop now.
+    bool CanUseDungeonProp(const CDungeonProps& prop) const;
+    // Starts the command skill of that number (1 to 7) beside the current action.
     void LaunchSkill(int32_t command);
-    int32_t GetLaunchedSkill() const { return m_iLaunchedSkill; }
-    void SetWeaponLevel(int32_t level) { m_iWeaponLevel = level; }
-    // The flag applies the armour again at once.
-    void SetArmorLevel(int32_t level, bool reapply);
+    // Runs the behaviour of that name with the argument: -1 when the sheet has none, 0 when
+    // nothing started, 1 when it (or the squad's fight) started.
+    int32_t RunBehaviour(const char* name, int32_t argument);
+    // Leaves the room the unit works in (a worker) or uses (a monster).
+    void ReleaseRoomUse();
+    // Adds an interest 1 to 13 once; other values are refused.
+    void AddInterest(int32_t interest);
+    const Common::TArray<int32_t>& GetInterests() const { return m_aInterests; }
+    // The patrol cell; without one the current cell becomes it.
+    int32_t GetPatrolCell();
+    // The skill the interests decide on: its name (at most kDecisionNameSize characters with the
+    // terminator) and its arguments (at most kMaxDecisionArguments); the number of arguments, 0
+    // when nothing wins (the name is then empty).
+    static constexpr int kDecisionNameSize = 20;
+    static constexpr int kMaxDecisionArguments = 2;
+    int32_t GetNextDecision(char* name, int32_t* arguments);
+    // The unit hangs on the prop (group, item) of the room at the bone; a second attachment
+    // replaces the first.
+    void AttachToRoomProp(int8_t dungeon, int16_t roomId, int32_t group, int32_t item, const char* bone);
+    const SRoomPropAttachment* GetRoomPropAttachment() const
+    {
+        return m_bAttachedToRoomProp ? &m_kRoomPropAttachment : nullptr;
+    }
+
+    // Experience, levels and equipment levels (ActorCharacterProgress.cpp).
+    // Only monsters and the avatar of a player dungeon gain, until their last level.
+    bool CanGainXP() const;
+    // True when an avatar of the local player's dungeon gained a level outside a campaign.
+    bool GainXP(int32_t amount, bool force);
+    // Exactly the experience the next level needs.
+    void GainOneLevel();
+    void CheckMonsterLevelUp();
+    bool CheckAvatarLevelUp();
+    // The avatar level's combat values and ten more mana cap.
+    void ApplyAvatarLevel();
+    // The model of the level's entry, the armour of the level in the combat statistics.
+    void SetArmorLevel(int32_t level, bool cancelAction);
+    // The level whose model entry has that name, else that model alone.
+    void SetArmor(const char* modelName);
+    // The first hand takes the weapon entry of the level.
+    void SetWeaponLevel(int32_t level);
+    void SetWeaponByName(const char* weaponName);
+    // Empties a hand slot.
+    void ResetHand(int hand, bool dropFlag);
     int32_t GetWeaponLevel() const { return m_iWeaponLevel; }
     int32_t GetArmorLevel() const { return m_iArmorLevel; }
-    int32_t GetArmorApplied() const { return m_iArmorApplied; }
+
+    // Allegiance and aggressiveness (ActorCharacterProgress.cpp).
+    // Adds delta within 0..max and compares the change with the thresholds (forced: the new
+    // value alone); in a squad, unless ignored, the squad spreads delta instead. Nothing without
+    // aggressiveness. The new value.
+    float AdjustAggressiveness(float delta, bool ignoreSquad, bool forceThresholds);
+    // The unit goes over to another parent dungeon: its counts, reputation, team and colour.
+    void ChangeAllegiance(int8_t parentDungeon);
 
     // Movement and facing (ActorCharacterMovement.cpp).
     // Moves the logical position; then, when a cell of the current dungeon's grid lies under
@@ -220,10 +279,6 @@ public:
     // dungeon, hidden, its effects ended). An index outside the world, or a dungeon whose grid
     // has no cells, shows its message and changes nothing.
     void ChangeDungeon(int32_t index);
-    // Aggressiveness (ActorCharacterAggressiveness.cpp): adds delta within 0..max and compares
-    // the change with the thresholds (forced: the new value alone); in a squad, unless ignored,
-    // the squad spreads delta instead. Nothing without aggressiveness. The new value.
-    float AdjustAggressiveness(float delta, bool ignoreSquad, bool forceThresholds);
     const Common::Vector3& GetWantedDirection() const { return m_wantedDirection; }
     float GetTurnAngle() const { return m_fTurnAngle; }
     float GetRemainingTurn() const { return m_fRemainingTurn; }
@@ -414,7 +469,9 @@ private:
     void BuildBehaviours();
     void InitHealth(const CDataSheet_Character& sheet, int32_t level);
     int32_t GetDifficultyBonus() const;
-    void JoinParentEconomy(const CDataSheet_Character& sheet);
+    // The counts and reputation of the parent player dungeon; a new unit's may tell the local
+    // player that the population is full.
+    void JoinParentEconomy(const CDataSheet_Character& sheet, bool withVoice);
     void LeaveParentEconomy();
     // The last unit that hit this one, when it still exists.
     CActorCharacter* GetKiller() const;
@@ -443,6 +500,22 @@ private:
     void LeaveSelection();
     // Starts the effect of a skill sheet on the unit with (id, id, its first parameter).
     void StartSheetEffect(const char* sheetName);
+    // Step 4.3 of the update: aggressiveness drains or refills at home.
+    void UpdateAggressiveness(float stepMs);
+    // The threshold rule from the old value to the new (forced: the new value alone).
+    void ApplyAggressivenessThresholds(float old, float now, bool forceThresholds);
+    // Progress helpers.
+    int32_t ApplyExperienceBonus(int32_t amount) const;
+    void CallNotice(const char* function, int32_t value, bool& runningFlag);
+    // Orders helpers.
+    void OrderTarget(const SClickOrder& order, CActorCharacter& target);
+    void OrderProp(const SClickOrder& order, CDungeonProps& prop);
+    void OrderCell(const SClickOrder& order);
+    // The patrol cell a click on the cell gives: the cell, or its nearest wide neighbour; 0 for none.
+    int32_t FindOrderCell(const CNavMap& grid, const CNavCell& cell) const;
+    bool IsWideEnough(const CNavCell& cell) const;
+    // The squad's part of a move order.
+    void OrderSquadToCell(const SClickOrder& order, CActorSquad& squad, int32_t patrolCell);
     // Sounds (ActorCharacterVisuals.cpp).
     const CDataSheet_WeaponSounds* GetWeaponSounds(bool ranged) const;
     const char* PickSoundName(const TSheetRecords<CDataSheet_Sound>& list) const;
@@ -518,15 +591,14 @@ private:
     int32_t m_iAttachedSoundId = -1;
     Common::TBag<CEffectData> m_kSkinEffects;
 
+    bool m_bAttachedToRoomProp = false;
+    SRoomPropAttachment m_kRoomPropAttachment;
+
     // Not saved: the link the displayed position goes to without a render object, the path state of the path
-    // finder, the last order and command skill the commands gave, and coroutines a script still ran on when
-    // they ended (deleted at the next step).
+    // finder, and coroutines a script still ran on when they ended (deleted at the next step).
     ZorRenderer::Link m_link;
     bool m_bPathReady = false;
     bool m_bFxVisible = true;
-    SOrder m_kOrder;
-    int32_t m_iLaunchedSkill = -1;
-    int32_t m_iArmorApplied = 0;
     CCoroutineChain m_kChain;
 };
 } // namespace Gnar

@@ -30,6 +30,17 @@ struct EJobType
     };
 };
 
+struct EFactionType
+{
+    enum Type : int32_t
+    {
+        Minion = 1,
+        Blooded = 2,
+        Demonic = 3,
+        Undead = 4,
+    };
+};
+
 struct ECharacterStatus
 {
     enum Type : uint32_t

@@ -115,6 +115,12 @@ public:
     const CPropMove<CLevelNodeElement>* GetMove() const { return m_pMove; }
     int32_t GetLoopSound() const { return m_iLoopSound; }
     uint32_t GetLoopSoundId() const { return m_uLoopSoundId; }
+    // What a unit's use of the prop reads: the value its use script gets, and whether workers
+    // (rather than monsters) are refused. Not saved: 0 and monsters refused after a load.
+    uint16_t GetUseValue() const { return m_uUseValue; }
+    void SetUseValue(uint16_t value) { m_uUseValue = value; }
+    bool ExcludesWorkers() const { return m_bExcludesWorkers; }
+    void SetExcludesWorkers(bool excludes) { m_bExcludesWorkers = excludes; }
 
 private:
     CActorDungeon* Dungeon() const;
@@ -156,5 +162,7 @@ private:
     Common::TArray<uint8_t> m_aAttached;
     Common::FixedVector3 m_loopPosition;
     uint32_t m_uPlayingSoundId = 0;
+    uint16_t m_uUseValue = 0;
+    bool m_bExcludesWorkers = false;
 };
 } // namespace Gnar

@@ -1,11 +1,13 @@
 // The player's orders to single units, executed on every peer: click orders, unit buttons,
 // cancels, marks, spells, equipment, default interest, and the removal of every unit of a
 // dungeon whose player left.
+#include "Common/Assert.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Game/CommandWorld.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommands.h"
 
@@ -27,10 +29,10 @@ bool CNetCommandClickAction::Execute()
     CNavMap* grid = CCommandWorld::GetGrid(dungeon);
     if (!character || !grid)
         return true;
-    CActorCharacter::SOrder order;
-    order.m_pCharacter = character;
+    CActorCharacter::SClickOrder order;
+    // The record's order kind carries the picked character's id.
+    order.m_uTargetId = static_cast<uint16_t>(m_kData.m_iOrderKind);
     order.m_pCell = grid->GetCellClamped(m_kData.m_iCellX, m_kData.m_iCellY);
-    order.m_iKind = m_kData.m_iOrderKind;
     order.m_pProp = m_kData.m_uPropId ? dungeon->GetProp(m_kData.m_uPropId) : nullptr;
     order.m_pRoom = world.GetRoom(dungeon, m_kData.m_iRoomId);
     order.m_iDungeon = static_cast<int8_t>(m_kData.m_uDungeon);
@@ -92,16 +94,26 @@ bool CNetCommandEquipAction::Execute()
     if (!character)
         return true;
     if (m_kData.m_uWeapon)
+    {
         character->SetWeaponLevel(m_kData.m_iLevel);
-    else
-        character->SetArmorLevel(m_kData.m_iLevel, true);
+        return true;
+    }
+    // A peer's level outside the model list changes nothing.
+    const CDataSheet_Character* sheet = character->GetSheet();
+    if (m_kData.m_iLevel < 0 || !sheet || m_kData.m_iLevel >= sheet->Armours.Count())
+    {
+        Common::ShowAssert("Level out of range");
+        return true;
+    }
+    character->SetArmorLevel(m_kData.m_iLevel, true);
     return true;
 }
 
 bool CNetCommandSetDefaultInterest::Execute()
 {
     CActorCharacter* character = CCommandWorld(*this).GetCharacter(m_kData.m_uCharacterId);
-    if (!character)
+    // Only an interest 1 to 13 is taken.
+    if (!character || m_kData.m_iInterest < EInterest::Attack || m_kData.m_iInterest > EInterest::GuardDL)
         return true;
     character->SetDefaultInterest(m_kData.m_iInterest);
     if (m_kData.m_iInterest == EInterest::Guard)

@@ -565,25 +565,6 @@ void CActorRoom::StartPrisoner(int32_t slot)
     ResumeRoom(RoomActionPrisonerStart, values, 2);
 }
 
-void CActorRoom::ReleaseRoomUse(CActorSession& session, const CActorCharacter& character)
-{
-    const CActorDungeon* dungeon = session.GetDungeon(character.GetDungeon());
-    if (!dungeon)
-        return;
-    const uint16_t id = character.GetId();
-    // In id order, alike on every peer.
-    for (const auto& entry : dungeon->GetRooms())
-    {
-        CActorRoom* room = entry.value;
-        if (!room)
-            continue;
-        if (character.GetKind() == ECharacterType::Worker && room->GetWorker() == id)
-            room->UnregisterWorker();
-        else if (character.GetKind() == ECharacterType::Monster && room->RemoveUser(id))
-            return;
-    }
-}
-
 // Activation.
 
 void CActorRoom::GiveReputation(int32_t sign)

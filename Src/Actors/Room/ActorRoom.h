@@ -169,9 +169,6 @@ public:
     // height of the dungeon's gold; other rooms show nothing.
     void UpdateStockProps();
 
-    // A dying character lets go of the room it works in or uses in its dungeon.
-    static void ReleaseRoomUse(CActorSession& session, const CActorCharacter& character);
-
     // The saved record; reading places the node again from its name and placement.
     void Serialize(ZorRenderer::Serializer s);
 

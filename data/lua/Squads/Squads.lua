@@ -74,7 +74,7 @@ function SquadRaidGo(squadId, leaderId)
 end
 
 -- Each squad action (the raid action has its own, above) and its cancel, by name.
-for _, action in ipairs({ "Guard", "RaidGo", "RoomUse", "RoomDestruction", "Leave" }) do
+for _, action in ipairs({ "Guard", "RaidGo", "RoomUse", "RoomDestruction", "Leave", "Combat", "CombatProp", "GuardDL" }) do
 	if action ~= "RaidGo" then
 		_G["Squad" .. action] = function(squadId, leaderId)
 			Act(action, squadId, leaderId)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/Craft.h"
@@ -25,7 +26,9 @@
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
+#include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
+#include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
@@ -79,9 +82,9 @@ protected:
         Run({&command});
     }
 
-    CActorCharacter* Spawn(int8_t dungeon = 1, int32_t cell = 0)
+    CActorCharacter* Spawn(int8_t dungeon = 1, int32_t cell = 0, const char* sheet = "Imp.character")
     {
-        return W().SpawnCharacter(dungeon, cell, "Imp.character", dungeon, 0, 0);
+        return W().SpawnCharacter(dungeon, cell, sheet, dungeon, 0, 0);
     }
     // A squad of dungeon 1 led by a new unit standing at cell (x, y).
     CActorSquad* SquadAt(int32_t x, int32_t y)
@@ -133,29 +136,30 @@ TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)
          [&](uint16_t id) {
              Run<CNetCommandButtonAction>({id, 5});
          },
-         [](const CActorCharacter& c) { EXPECT_EQ(c.GetLaunchedSkill(), 5); }},
+         [](const CActorCharacter& c) { EXPECT_STREQ(c.GetCurrentSkill(), "GoTorture"); }},
         {"button sacrifice starts no skill",
          [&](uint16_t id) {
              Run<CNetCommandButtonAction>({id, 7});
          },
-         [](const CActorCharacter& c) { EXPECT_EQ(c.GetLaunchedSkill(), -1); }},
+         [](const CActorCharacter& c) { EXPECT_STREQ(c.GetCurrentSkill(), ""); }},
         {"weapon",
          [&](uint16_t id) {
-             Run<CNetCommandEquipAction>({id, 3, 1});
+             Run<CNetCommandEquipAction>({id, 2, 1});
          },
          [](const CActorCharacter& c)
          {
-             EXPECT_EQ(c.GetWeaponLevel(), 3);
+             EXPECT_EQ(c.GetWeaponLevel(), 2);
+             EXPECT_STREQ(c.GetHand(0)->GetSheet()->GetName(), "Weapon3Blade.weapon");
              EXPECT_EQ(c.GetArmorLevel(), 0);
          }},
-        {"armour, applied again",
+        {"armour, its model shown",
          [&](uint16_t id) {
              Run<CNetCommandEquipAction>({id, 2, 0});
          },
          [](const CActorCharacter& c)
          {
              EXPECT_EQ(c.GetArmorLevel(), 2);
-             EXPECT_EQ(c.GetArmorApplied(), 1);
+             EXPECT_STREQ(c.GetModelSheet()->GetName(), "Armor3Knight.model");
              EXPECT_EQ(c.GetWeaponLevel(), 0);
          }},
         {"interest 3 takes the current cell",
@@ -192,7 +196,7 @@ TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CActorCharacter* unit = Spawn(1, 27);
+        CActorCharacter* unit = Spawn(1, 27, "Knight.character");
         unit->SetStateFlags(0x201);
         c.run(unit->GetId());
         c.check(*unit);
@@ -202,26 +206,33 @@ TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)
 
 TEST_F(WorldCommandsTest, AClickOrderClampsItsCellAndFindsItsRoom)
 {
-    CActorCharacter* unit = Spawn();
-    CActorRoom* room = AddRoom(1, 7, 4, 2, 2);
-    Run<CNetCommandClickAction>({unit->GetId(), 1, 12, 7, 0, -5, 1000});
-    const CActorCharacter::SOrder& order = unit->GetCombatOrder();
-    EXPECT_EQ(order.m_pCharacter, unit);
-    EXPECT_EQ(order.m_pCell, Grid(1).GetCellAt(0, Grid(1).GetHeight() - 1));
-    EXPECT_EQ(order.m_iKind, 12);
-    EXPECT_EQ(order.m_pRoom, room);
-    EXPECT_EQ(order.m_pProp, nullptr);
-    EXPECT_EQ(order.m_iDungeon, 1);
+    // Open floor, wide enough for a knight, at the corner and at (1, 1).
+    for (CNavCell* cell : {Grid(1).GetCellAt(0, Grid(1).GetHeight() - 1), Grid(1).GetCellAt(1, 1)})
+    {
+        cell->m_uFlags = Navigable;
+        cell->m_uWallDistance = 4;
+    }
+    CActorCharacter* unit = Spawn(1, 0, "Knight.character");
+    AddRoom(1, 7, 4, 2, 2);
+    // No target (order kind 0), room 7, cell (-5, 1000): the unit goes to the corner cell.
+    Run<CNetCommandClickAction>({unit->GetId(), 1, 0, 7, 0, -5, 1000});
+    const int32_t corner = Grid(1).GetCellIndex(*Grid(1).GetCellAt(0, Grid(1).GetHeight() - 1));
+    EXPECT_EQ(unit->GetInterestCell(), corner);
+    EXPECT_EQ(m_host.m_kScripts.back(),
+              "Script:GoOrder(" + std::to_string(unit->GetId()) + ",1," + std::to_string(corner) + ",7)");
 
-    // Without a room (-1) and for a dead unit.
-    CActorCharacter* other = Spawn();
-    Run<CNetCommandClickAction>({other->GetId(), 1, 3, -1, 0, 1, 1});
-    EXPECT_EQ(other->GetCombatOrder().m_pRoom, nullptr);
-    EXPECT_EQ(other->GetCombatOrder().m_pCell, Grid(1).GetCellAt(1, 1));
-    CActorCharacter* dead = Spawn();
+    // Without a room (-1), and for a dead unit.
+    CActorCharacter* other = Spawn(1, 0, "Knight.character");
+    Run<CNetCommandClickAction>({other->GetId(), 1, 0, -1, 0, 1, 1});
+    const int32_t cell = Grid(1).GetCellIndex(*Grid(1).GetCellAt(1, 1));
+    EXPECT_EQ(m_host.m_kScripts.back(),
+              "Script:GoOrder(" + std::to_string(other->GetId()) + ",1," + std::to_string(cell) + ",-1)");
+    CActorCharacter* dead = Spawn(1, 0, "Knight.character");
     dead->SetStateFlags(0x8);
-    Run<CNetCommandClickAction>({dead->GetId(), 1, 3, -1, 0, 1, 1});
-    EXPECT_EQ(dead->GetCombatOrder().m_pCharacter, nullptr);
+    m_host.m_kScripts.clear();
+    Run<CNetCommandClickAction>({dead->GetId(), 1, 0, -1, 0, 1, 1});
+    EXPECT_TRUE(m_host.m_kScripts.empty());
+    EXPECT_EQ(dead->GetInterestCell(), 0);
 }
 
 TEST_F(WorldCommandsTest, KillAllTakesTwentyFiveThousandHealthFromTheUnitsOfOneDungeon)

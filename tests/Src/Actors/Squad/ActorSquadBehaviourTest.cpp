@@ -106,7 +106,8 @@ TEST_F(ActorSquadBehaviourTest, SplitExperienceGoesToTheLeaderAndEveryShareAlsoA
         EXPECT_EQ(m_pSquad->GetMemberXP()[i], 3) << i;
     EXPECT_EQ(m_pSquad->GetXP(), 12) << "1 of 10 is lost";
     EXPECT_EQ(a->GetExperience(), before + 3);
-    EXPECT_EQ(dead->GetExperience(), 3);
+    // The dead member's share is kept, but a dead unit gains nothing itself.
+    EXPECT_EQ(dead->GetExperience(), 0);
 }
 
 TEST_F(ActorSquadBehaviourTest, ExperienceForAStrangerAddsNothingButTheLevelIsRecomputed)
