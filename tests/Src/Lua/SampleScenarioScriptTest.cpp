@@ -155,11 +155,14 @@ TEST_F(SampleScenarioScriptTest, EachDungeonStartsWithAStorehouseAndTheMaterialF
         StartDungeon(host, index, starts[index - 1]);
     std::vector<std::string> expected;
     for (const char* dungeon : {"1", "2"})
-        for (const std::string& call :
+        for (const char* pattern :
              {"dkAlterStorehouses(%,1)", "dkStoreItem(%,5,300,false)", "dkAlterMana(%,200)",
               "dkAlterTechPoints(%,10,false,0)", "dkUnlockPackage(%,1,StartRooms)", "dkAllowCraft(%,2,Imp)",
               "dkAddPotion(%,heal)"})
+        {
+            const std::string call(pattern);
             expected.push_back(call.substr(0, call.find('%')) + dungeon + call.substr(call.find('%') + 1));
+        }
     EXPECT_EQ(Calls(), expected);
     const auto* config = GetSheet<CDataSheet_Config>(&m_manager, "GeneralConfig.config");
     ASSERT_NE(config, nullptr);
