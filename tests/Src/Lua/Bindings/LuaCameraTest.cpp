@@ -133,10 +133,12 @@ TEST_F(LuaCameraTest, ALookAtMoveGoesAcrossOnlyAndTheEyeMoveAlone)
     EXPECT_EQ(Lua("dkMoveCameraLookAt(1, 1, " + cell + ", 30, 10)"), "0") << "30 higher, 0 across";
     Frames(2);
     ExpectNear(Camera().m_target, Centre(2, 4));
-    EXPECT_NEAR(std::stod(Lua("dkMoveCameraLookAt(1, 1, " + std::to_string(Index(4, 4)) + ", 30, 100)")), 2.0, 1e-5);
+    EXPECT_NEAR(std::stod(Lua("dkMoveCameraLookAt(1, 1, " + std::to_string(Index(4, 4)) + ", 30, 100)")), 2.0,
+                1e-5);
     Frames(41);
     ExpectNear(Camera().m_target, Centre(4, 4));
-    EXPECT_NEAR(std::stod(Lua("dkMoveCameraPos(1, 1, " + std::to_string(Index(1, 6)) + ", 500, 150)")), 2.0, 1e-5);
+    EXPECT_NEAR(std::stod(Lua("dkMoveCameraPos(1, 1, " + std::to_string(Index(1, 6)) + ", 500, 150)")), 2.0,
+                1e-5);
     Frames(41);
     ExpectNear(Camera().m_eye, Centre(1, 6, 500));
     ExpectNear(Camera().m_target, Centre(4, 4));

@@ -166,7 +166,8 @@ TEST_F(LuaCombatProjectilesTest, ALineInFrontOfAUnitStartsFiftyUnitsAheadAndFilt
 {
     CActorCharacter* shooter = World().GetCharacterById(m_uShooter);
     // The shooter at the centre of (2, 5) faces (2, 6): the line runs down the column.
-    const Common::Vector3 ahead = Grid().CellToPosition(2, 6).ToVector3() - Grid().CellToPosition(2, 5).ToVector3();
+    const Common::Vector3 ahead =
+        Grid().CellToPosition(2, 6).ToVector3() - Grid().CellToPosition(2, 5).ToVector3();
     shooter->SetFacing(ahead.x, ahead.y);
     const uint16_t near = Placed(2, 6);   // 100 ahead
     const uint16_t far = Placed(2, 8);    // 300 ahead

@@ -9,11 +9,11 @@
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Trap/ActorTrap.h"
+#include "Src/Actors/Trap/TrapFixture.h"
 #include "Src/Gfx/Fx.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/World.h"
-#include "Src/Actors/Trap/TrapFixture.h"
 #include "Src/Lua/Bindings/LuaBindingContext.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 
@@ -219,14 +219,16 @@ TEST_F(LuaFxOnLevelTest, TrapsAndPropsCarryTheirEffectsWithTheirPlacements)
     CActorTrap* trap = World().CreateTrap(1, 1, "flamewall", Index(10, 10), 0);
     ASSERT_NE(trap, nullptr);
     ASSERT_NE(trap->GetRenderObject(), nullptr);
-    const std::string onTrap = Lua("dkLaunchTrapFx(" + std::to_string(trap->GetId()) + ", 'Glow', 'top', 1, 2, 3, 4)");
+    const std::string onTrap =
+        Lua("dkLaunchTrapFx(" + std::to_string(trap->GetId()) + ", 'Glow', 'top', 1, 2, 3, 4)");
     ASSERT_NE(onTrap, "0");
     const Gfx::CFx* fx = FxOf(onTrap);
     EXPECT_EQ(fx->m_pObject->GetParent(), trap->GetRenderObject());
     EXPECT_EQ(fx->m_desc.m_offset, Common::Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(fx->m_desc.m_iOrientationMode, 4);
     EXPECT_TRUE(fx->m_desc.m_bAttach && fx->m_desc.m_bPersistent);
-    const std::string plain = Lua("dkLaunchTrapFx(" + std::to_string(trap->GetId()) + ", 'Glow', 'top', 1, 2)");
+    const std::string plain =
+        Lua("dkLaunchTrapFx(" + std::to_string(trap->GetId()) + ", 'Glow', 'top', 1, 2)");
     EXPECT_EQ(FxOf(plain)->m_desc.m_offset, Common::Vector3()) << "the offset needs all three";
 
     CDungeonProps* crate = World().GetDungeon(1)->CreateProp("Crate", Index(12, 12), 0);
