@@ -125,9 +125,7 @@ TEST_F(ObjectAttachTest, AnEffectHangsOnOneObjectAtATime)
     EXPECT_FALSE(manager.AttachFx(fx, second.get(), "weapon_01"));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"fx already have a different parent"});
     EXPECT_EQ(fx->m_pObject->GetParent(), first.get());
-    manager.DetachFx(fx, second.get());
-    EXPECT_EQ(fx->m_pObject->GetParent(), first.get()) << "not the object it hangs on";
-    manager.DetachFx(fx, first.get());
+    manager.DetachFx(fx, false);
     EXPECT_EQ(fx->m_pObject->GetParent(), nullptr);
     EXPECT_EQ(fx->m_pObject->GetLink().GetPosition(), m_hand) << "it stays where it hung";
 }
