@@ -26,7 +26,9 @@ set_source_files_properties(${lua_sources} ${lua_src}/luac.c ${lua_src}/print.c 
 
 # Debian's luaconf.h names the multiarch folder of module paths (unused: no package library).
 set(lua_generated ${CMAKE_BINARY_DIR}/lua)
-file(WRITE ${lua_generated}/lua5.1-deb-multiarch.h "#define DEB_HOST_MULTIARCH \"${CMAKE_LIBRARY_ARCHITECTURE}\"\n")
+# Written only when it changes, so that a new configure rebuilds nothing.
+file(CONFIGURE OUTPUT ${lua_generated}/lua5.1-deb-multiarch.h
+     CONTENT "#define DEB_HOST_MULTIARCH \"${CMAKE_LIBRARY_ARCHITECTURE}\"\n")
 
 add_library(lua51 STATIC ${lua_sources})
 target_include_directories(lua51 SYSTEM PUBLIC ${lua_src} ${lua_generated})

@@ -267,6 +267,10 @@ public:
     // The difficulty with one step per player past the first (none in a campaign), in 1..8.
     int32_t GetDifficultyRank() const;
     bool IsCampaign() const { return m_bCampaign != 0; }
+    // The team the scenario declared the winner (kNoWinningTeam until then); the end screen reads it.
+    static constexpr int32_t kNoWinningTeam = -1;
+    int32_t GetWinningTeam() const { return m_iWinningTeam; }
+    void SetWinningTeam(int32_t team) { m_iWinningTeam = team; }
     bool IsMegaCutScenePending() const { return m_bMegaCutScenePending != 0; }
     SDigQuery& GetDigQuery() { return m_kDigQuery; }
     // The CRC-32 of the names of the music playing and of the event music.
@@ -358,6 +362,7 @@ private:
     int32_t m_iDifficulty = 0;
     int8_t m_iDisplayedDungeon = -1; // -1: the local dungeon
     uint8_t m_bCampaign = 0;
+    int32_t m_iWinningTeam = kNoWinningTeam;
     uint32_t m_uCurrentMusic = 0;
     uint32_t m_uEventMusic = 0;
     Common::TMap<int32_t, CInfoIcon*> m_kRestoredInfoIcons;

@@ -20,7 +20,6 @@
 #include "Src/Game/GameNotice.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingContext.h"
-#include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 #include "Src/Lua/Bindings/LuaClickWait.h"
 #include "Src/Lua/Bindings/LuaStatusMask.h"
@@ -283,7 +282,12 @@ int dkCompleteQuest(lua_State* L)
 
 int dkSetWinningTeam(lua_State* L)
 {
-    return LuaStub(L, "dkSetWinningTeam", "");
+    CLuaArgs args(L, "dkSetWinningTeam", "Bad arguments");
+    // Only the count is checked: a value that is no number reads 0.
+    args.Check(1, 1, "-");
+    if (CActorSession* world = args.World())
+        world->SetWinningTeam(args.Int(1));
+    return 0;
 }
 
 int dkLockGameplayState(lua_State* L)

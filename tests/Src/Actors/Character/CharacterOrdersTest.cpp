@@ -11,7 +11,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
-#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/CommandWorldFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -20,9 +20,7 @@
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavZone.h"
-#include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
-#include "Src/Session/SessionFixture.h"
 #include "Support/TestRoom.h"
 
 using namespace Gnar;
@@ -32,17 +30,12 @@ namespace
 constexpr int16_t kFloorZone = 1;
 constexpr int16_t kRoomZone = 2;
 
-class CharacterOrdersTest : public SessionTest::CSessionTest
+class CharacterOrdersTest : public SessionTest::CCommandWorldTest
 {
 protected:
     void SetUp() override
     {
-        m_actor.SetSessionHost(&m_host);
-        m_pWorld = m_actor.CreateSession();
-        m_host.Attach(*m_pWorld);
-        ASSERT_NE(Scenario(), nullptr);
-        m_pWorld->Init(Scenario(), 1, false);
-        m_net.SetPlayerTable(&m_actor);
+        StartCommandWorld();
         for (const int8_t dungeon : {1, 2})
             OpenFloor(Grid(dungeon));
         // Ids from 4096 on: no id of a prop or a unit may pass for another's.
@@ -54,7 +47,6 @@ protected:
         m_pLever->SetExcludesWorkers(true);
         Clear();
     }
-    void TearDown() override { m_net.SetPlayerTable(nullptr); }
 
     // Every cell navigable and wide, in one zone; a second zone for rooms.
     static void OpenFloor(CNavMap& grid)
@@ -117,9 +109,7 @@ protected:
     {
         const CNetCommandClickAction command(
             {unit.GetId(), 1, static_cast<int16_t>(target), room, prop, x, y});
-        std::vector<uint8_t> bytes;
-        command.Write(bytes);
-        ASSERT_TRUE(m_net.ExecuteBuffer(bytes.data(), bytes.size()));
+        Run({&command});
     }
     // The last script call or start, "" without one.
     std::string LastScript() const { return m_host.m_kScripts.empty() ? "" : m_host.m_kScripts.back(); }
@@ -131,9 +121,6 @@ protected:
         return text + ")";
     }
 
-    CActorGame m_actor;
-    CNetCommandManager m_net;
-    CActorSession* m_pWorld = nullptr;
     CDungeonProps* m_pLever = nullptr;
 };
 

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
-#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/CommandWorldFixture.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Gfx/Ground.h"
 #include "Src/Navigation/NavMap.h"
-#include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Build/RoomBuildRequest.h"
@@ -40,16 +39,12 @@ template <typename F> std::string RockGrid(int width, int height, F open)
     return text;
 }
 
-class BuildCommandsTest : public SessionTest::CSessionTest
+class BuildCommandsTest : public SessionTest::CCommandWorldTest
 {
 protected:
     void SetUp() override
     {
-        m_actor.SetSessionHost(&m_host);
-        m_pWorld = m_actor.CreateSession();
-        ASSERT_NE(Scenario(), nullptr);
-        m_pWorld->Init(Scenario(), 1, false);
-        m_net.SetPlayerTable(&m_actor);
+        StartCommandWorld();
         SetBuildOrderDungeonFinder([this](CActorSession*, int8_t dungeon)
                                    { return dungeon == kDungeon ? &m_orders : nullptr; });
         CLevel::SetCurrent(&m_level);
@@ -70,7 +65,7 @@ protected:
         m_orders.m_owned.clear();
         SetBuildOrderDungeonFinder(nullptr);
         CLevel::SetCurrent(nullptr);
-        m_net.SetPlayerTable(nullptr);
+        CCommandWorldTest::TearDown();
     }
 
     // Dungeon 1's ground and grid become the text's cells.
@@ -94,13 +89,6 @@ protected:
     int32_t Material() const { return m_orders.m_economy.GetMaterial(); }
     int32_t Price() { return GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->Price; }
 
-    void Run(std::initializer_list<const CNetCommandBase*> commands)
-    {
-        std::vector<uint8_t> bytes;
-        for (const CNetCommandBase* command : commands)
-            command->Write(bytes);
-        ASSERT_TRUE(m_net.ExecuteBuffer(bytes.data(), bytes.size()));
-    }
     // Open ground on row 2 of 15 x 15 rock: a room at 0 degrees fits on the origins of row 4 (its
     // gateway and exit line reach up to row 0).
     void RoomGrid()
@@ -115,9 +103,6 @@ protected:
 
     BuildTest::CFakeOrderDungeon m_orders;
     CLevel m_level;
-    CActorGame m_actor;
-    CNetCommandManager m_net;
-    CActorSession* m_pWorld = nullptr;
 };
 
 const std::string kRoomOrdered = "Script:DeliverNoticeRoomOrdered(1,4)";

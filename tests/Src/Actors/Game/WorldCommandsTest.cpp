@@ -17,7 +17,7 @@
 #include "Src/Actors/Dungeon/Craft.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
-#include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/CommandWorldFixture.h"
 #include "Src/Actors/Game/GameActorFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -35,10 +35,8 @@
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
-#include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetCommands.h"
 #include "Src/Net/NetWorldQuery.h"
-#include "Src/Session/SessionFixture.h"
 #include "Src/WorldMap/WorldMap.h"
 #include "Support/EconomyStock.h"
 #include "Support/TestRoom.h"
@@ -47,35 +45,21 @@ using namespace Gnar;
 
 namespace
 {
-class WorldCommandsTest : public SessionTest::CSessionTest
+class WorldCommandsTest : public SessionTest::CCommandWorldTest
 {
 protected:
     void SetUp() override
     {
-        m_actor.SetSessionHost(&m_host);
-        m_pWorld = m_actor.CreateSession();
-        m_host.Attach(*m_pWorld);
-        ASSERT_NE(Scenario(), nullptr);
-        m_pWorld->Init(Scenario(), 1, false);
-        m_net.SetPlayerTable(&m_actor);
+        StartCommandWorld();
         m_host.m_log.clear();
         m_host.m_kScripts.clear();
         m_asserts.Clear();
     }
-    void TearDown() override { m_net.SetPlayerTable(nullptr); }
-
     CActorSession& W() { return *m_pWorld; }
     CActorPlayerDungeon& Dungeon(int index) { return *W().GetPlayerDungeon(index); }
     CNavMap& Grid(int index) { return *W().GetDungeon(index)->GetGrid(); }
 
-    // Executes the commands as one turn's bytes.
-    void Run(std::initializer_list<const CNetCommandBase*> commands)
-    {
-        std::vector<uint8_t> bytes;
-        for (const CNetCommandBase* command : commands)
-            command->Write(bytes);
-        ASSERT_TRUE(m_net.ExecuteBuffer(bytes.data(), bytes.size()));
-    }
+    using CCommandWorldTest::Run;
     template <typename TCommand> void Run(const typename TCommand::Data& data)
     {
         const TCommand command(data);
@@ -109,10 +93,6 @@ protected:
         W().GetDungeon(dungeon)->AddRoom(room, id);
         return room;
     }
-
-    CActorGame m_actor;
-    CNetCommandManager m_net;
-    CActorSession* m_pWorld = nullptr;
 };
 
 TEST_F(WorldCommandsTest, UnitOrdersChangeTheirUnit)

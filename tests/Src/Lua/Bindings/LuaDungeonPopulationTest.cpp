@@ -10,6 +10,7 @@
 #include "Src/Actors/Character/CharacterTypes.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
@@ -178,6 +179,30 @@ TEST_F(LuaDungeonPopulationTest, AQuestGoesToEveryPlayerOnceAndCompletesOnlyInAC
     Lua("dkCompleteQuest(0, 'find_the_crypt', 1)");
     Lua("dkCompleteQuest(1, 'find_the_crypt', 1)");
     EXPECT_EQ(Dungeon().GetCompletedQuests().Count(), 0);
+}
+
+TEST_F(LuaDungeonPopulationTest, TheWinningTeamIsTheLastOneDeclared)
+{
+    EXPECT_EQ(World().GetWinningTeam(), CActorSession::kNoWinningTeam);
+    const struct
+    {
+        const char* call;
+        int32_t team;
+        bool message;
+    } cases[] = {
+        {"dkSetWinningTeam(2)", 2, false},
+        {"dkSetWinningTeam(1.6)", 2, false},
+        {"dkSetWinningTeam('team')", 0, false},
+        {"dkSetWinningTeam(3, 4)", 3, true},
+        {"dkSetWinningTeam()", 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        m_asserts.Clear();
+        Lua(c.call);
+        EXPECT_EQ(World().GetWinningTeam(), c.team) << c.call;
+        EXPECT_EQ(m_asserts.Contains("dkSetWinningTeam: Bad arguments"), c.message) << c.call;
+    }
 }
 
 TEST_F(LuaDungeonPopulationTest, TheGameplayLockTellsTheLocalPlayerOutsideReplays)
