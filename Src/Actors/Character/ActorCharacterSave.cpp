@@ -232,7 +232,7 @@ void CActorCharacter::SerializeHands(ZorRenderer::Serializer& s)
             continue;
         if (!m_apHands[hand])
             m_apHands[hand] = std::make_unique<CActorWeapon>();
-        else if (m_apHands[hand]->GetOwner() != this)
+        else if (m_apHands[hand]->GetOwner() && m_apHands[hand]->GetOwner() != this)
             s.Fail("a unit's hand names another owner");
     }
 }

@@ -55,6 +55,9 @@ void CActorSquad::SerializeCharacters(ZorRenderer::Serializer& s)
     s.SerializePointer(&m_kSaved.m_pLeader);
     s.SerializeInteger(&m_iLeaderXP);
     s.SerializeArray(m_kSaved.m_aMembers);
+    // Every reference is linked once the array is: the pet read below finds its holder.
+    if (s.IsReading() && !s.HasFailed())
+        BindReadCharacters(s);
 }
 
 bool CActorSquad::BindReadCharacters(ZorRenderer::Serializer& s)
@@ -240,9 +243,6 @@ void CActorSquad::Serialize(ZorRenderer::Serializer s)
     s.SerializeInt16(&m_uRoomUseCounter);
     s.SerializeUInt(&m_uFlags);
     if (!s.IsReading() || s.HasFailed())
-        return;
-    s.GetManager().Flush(); // the member references are linked
-    if (!BindReadCharacters(s))
         return;
     BindReadCooldowns();
     if (m_aMemberXP.Count() != m_aMembers.Count())

@@ -774,6 +774,11 @@ TEST_F(SessionSaveTest, ReadingAfterAnEffectWasMadeShowsTheFxIdTextOnce)
 {
     Populate(0);
     const std::string saved = WriteWorld(World());
+    // A load sets the saved id, then the rebuilt units' weapons make their fx.
+    ASSERT_TRUE(Restore(saved));
+    const int32_t afterALoad = m_restoredHost.m_world.GetFxManager()->GetNextFxId();
+    m_pRestored->Clear();
+    m_asserts.Clear();
     bool read = false;
     m_restoredHost.m_fnReadSave = [&](CActorSession& world)
     {
@@ -785,7 +790,8 @@ TEST_F(SessionSaveTest, ReadingAfterAnEffectWasMadeShowsTheFxIdTextOnce)
     EXPECT_EQ(m_asserts.Count(), 1u);
     EXPECT_TRUE(
         m_asserts.Contains("At least one fx has already been created. You can't change the next fx id"));
-    EXPECT_EQ(m_restoredHost.m_world.GetFxManager()->GetNextFxId(), 1) << "the saved id is still applied";
+    EXPECT_EQ(m_restoredHost.m_world.GetFxManager()->GetNextFxId(), afterALoad)
+        << "the saved id is still applied";
 }
 
 TEST_F(SessionSaveTest, ALongScenarioNameOrAPlayingCutSceneFailsTheSave)
@@ -809,7 +815,7 @@ TEST_F(SessionSaveTest, ALongScenarioNameOrAPlayingCutSceneFailsTheSave)
     EXPECT_TRUE(m_log.Contains("the world is not saved while a cut scene plays"));
 }
 // A squad behind a pointer, as the world's squad bag holds it.
-struct SSquadRoot
+struct SOneSquadRoot
 {
     CActorSquad* m_pSquad = nullptr;
     void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pSquad); }
@@ -822,7 +828,7 @@ TEST_F(SessionSaveTest, AnEmptySquadWritesANullLeaderNoMembersNoPetAndZerosAfter
     ASSERT_NE(squad, nullptr);
     squad->SetDefaultAction("SquadRaidGoSomewhereFarAway");
     squad->SetDefaultAction("SquadGuard"); // what the longer name left behind its end is not written
-    SSquadRoot root{squad};
+    SOneSquadRoot root{squad};
     const std::string bytes = WriteRoot(root);
     ASSERT_GT(bytes.size(), 122u);
     EXPECT_EQ(At<uint32_t>(bytes, 8), squad->GetStatus());
@@ -843,14 +849,14 @@ TEST_F(SessionSaveTest, AnEmptySquadWritesANullLeaderNoMembersNoPetAndZerosAfter
                                            true);
     ZorRenderer::SerializationManager manager;
     manager.SetOwner(&World());
-    SSquadRoot read;
+    SOneSquadRoot read;
     ASSERT_TRUE(manager.SerializeRoot(read, &in));
     std::unique_ptr<CActorSquad> again(read.m_pSquad);
     EXPECT_EQ(again->GetLeader(), 0);
     EXPECT_EQ(again->GetMemberIds().Count(), 0);
     EXPECT_EQ(again->GetPet(), nullptr);
     EXPECT_STREQ(again->GetDefaultAction(), "SquadGuard");
-    SSquadRoot rewrite{again.get()};
+    SOneSquadRoot rewrite{again.get()};
     EXPECT_EQ(WriteRoot(rewrite), bytes);
 }
 
