@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
     SUnitRoot root;
     const bool read = Transfer(root, world, in);
-    if (read != (root.m_pUnit != nullptr) || world.GetCharacters().Count() != units)
-        std::abort(); // a refused record left a unit, or a read one joined the world
-    if (!read)
-        return 0;
+    if ((!read && root.m_pUnit) || world.GetCharacters().Count() != units)
+        std::abort(); // a refused record left something, or a read one joined the world
+    if (!root.m_pUnit)
+        return 0; // refused, or a null reference
     if (WriteUnit(*root.m_pUnit, world).empty())
         std::abort(); // a read unit must save again
     root.m_pUnit->Release();

@@ -93,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
     SSquadRoot root;
     const bool read = Transfer(root, world, in);
-    if (read != (root.m_pSquad != nullptr) || world.GetCharacters().Count() != units)
+    if ((!read && root.m_pSquad) || world.GetCharacters().Count() != units)
         std::abort(); // a refused record left something, or a read one joined the world
-    if (!read)
-        return 0;
+    if (!root.m_pSquad)
+        return 0; // refused, or a null reference
     if (WriteSquad(*root.m_pSquad, world).empty())
         std::abort(); // a read squad must save again
     delete root.m_pSquad;
