@@ -2,6 +2,7 @@
 // map, the hand slots' records, and what a read rebuilds from them (the body or dungeon-lord
 // model, the weapons, the orientation, the room-prop attachment and the skin effects).
 #include <cstring>
+#include <map>
 
 #include "Common/Assert.h"
 #include "Common/Serialization/OwnedPointer.h"
@@ -59,12 +60,38 @@ void SerializeFlag(ZorRenderer::Serializer& s, bool& flag)
     flag = byte != 0;
 }
 
-// An array read past its bound fails the run.
-template <typename T>
-void CheckBound(ZorRenderer::Serializer& s, const Common::TArray<T>& array, int32_t bound, const char* reason)
+// The read forms of a unit's int32 array nodes. A read run keeps references into a read array
+// until it ends and frees its buffer again should it fail later, so the unit works on a copy of
+// its own, which may grow meanwhile. One entry per unit address: its next read replaces it.
+struct SReadLists
 {
-    if (s.IsReading() && !s.HasFailed() && array.Count() > bound)
+    Common::TArray<int32_t> m_aFxIds;
+    Common::TArray<int32_t> m_aInterests;
+};
+
+SReadLists& ReadListsOf(const CActorCharacter& unit)
+{
+    static std::map<const CActorCharacter*, SReadLists> s_lists;
+    return s_lists[&unit];
+}
+
+void SerializeIntList(ZorRenderer::Serializer& s, Common::TArray<int32_t>& live,
+                      Common::TArray<int32_t>& read, int32_t bound, const char* reason)
+{
+    if (!s.IsReading())
+    {
+        s.SerializeIntArray(live);
+        return;
+    }
+    s.SerializeIntArray(read);
+    if (s.HasFailed())
+        return;
+    if (read.Count() > bound)
+    {
         s.Fail(reason);
+        return;
+    }
+    live = read;
 }
 } // namespace
 
@@ -317,11 +344,12 @@ void CActorCharacter::SerializeFields(ZorRenderer::Serializer& s)
     SerializeFlag(s, m_bAIRunning);
     SerializeEffects(s);
     s.SerializeInt16(&m_iCurrentSquadId);
-    s.SerializeIntArray(m_aFxIds);
-    CheckBound(s, m_aFxIds, kMaxSavedFxIds, "a unit's fx id count is out of range");
+    SReadLists* lists = s.IsReading() ? &ReadListsOf(*this) : nullptr; // writing needs none
+    SerializeIntList(s, m_aFxIds, lists ? lists->m_aFxIds : m_aFxIds, kMaxSavedFxIds,
+                     "a unit's fx id count is out of range");
     s.SerializeOwnedPointer(&m_pPathRequest);
-    s.SerializeIntArray(m_aInterests);
-    CheckBound(s, m_aInterests, kMaxSavedInterests, "a unit's interest count is out of range");
+    SerializeIntList(s, m_aInterests, lists ? lists->m_aInterests : m_aInterests, kMaxSavedInterests,
+                     "a unit's interest count is out of range");
     s.Serialize(m_kSkinEffects);
     if (s.IsReading() && !s.HasFailed() && m_kSkinEffects.Capacity() > kMaxSkinEffectSlots)
         s.Fail("a unit's skin-effect bag is out of range");

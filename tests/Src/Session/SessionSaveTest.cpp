@@ -949,4 +949,46 @@ TEST_F(SessionSaveTest, SquadsComeBackWithTheirUnitsCooldownsBoundToTheirSkillsA
     }
 }
 
+TEST_F(SessionSaveTest, ComboSkillsAreSavedByNameAndLookedUpAgain)
+{
+    Populate(0);
+    CActorSquad* squad = World().CreateSquad(1, 20);
+    ASSERT_NE(squad, nullptr);
+    int32_t cell = 20;
+    for (const char* sheet : {"Imp.character", "Warrior.character", "Archer.character", "Avatar.character"})
+    {
+        CActorCharacter* unit = World().SpawnCharacter(1, cell++, sheet, 1, 0, 1);
+        ASSERT_NE(unit, nullptr) << sheet;
+        ASSERT_NE(squad->AddMember(*unit), CActorSquad::kJoinRefused) << sheet;
+    }
+    ASSERT_GE(squad->GetComboIndex(), 0) << "four sheets of a combo";
+    ASSERT_GT(squad->GetComboSkills().Count(), 0);
+    const CDataSheet_Skill* combo = squad->GetComboSkills()[0];
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    // The name in 48 bytes, zero after its end, right after the count of the squad's combo skills.
+    const std::string field =
+        std::string(combo->GetName()) + std::string(48 - std::strlen(combo->GetName()), '\0');
+    const size_t at = saved.rfind(field);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(At<uint32_t>(saved, at - 4), uint32_t(squad->GetComboSkills().Count()));
+    EXPECT_EQ(At<int32_t>(saved, at - 8), squad->GetComboIndex());
+
+    ASSERT_TRUE(Restore(saved));
+    const CActorSquad* restored = m_pRestored->GetSquad(squad->GetSquadId());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetComboIndex(), squad->GetComboIndex());
+    ASSERT_EQ(restored->GetComboSkills().Count(), squad->GetComboSkills().Count());
+    for (int32_t i = 0; i < squad->GetComboSkills().Count(); ++i)
+        EXPECT_EQ(restored->GetComboSkills()[i], squad->GetComboSkills()[i]) << i;
+
+    std::string unknown = saved;
+    unknown[at] = '#';
+    m_pRestored->Clear();
+    m_log.Clear();
+    EXPECT_FALSE(Restore(unknown));
+    EXPECT_TRUE(m_log.Contains("Saved datasheet not found"));
+    ExpectNothingKept("an unknown combo skill");
+}
+
 } // namespace
