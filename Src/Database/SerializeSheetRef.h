@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Common/Serialization/Serializer.h"
 #include "Src/Database/GetSheet.h"
@@ -25,5 +26,23 @@ void SerializeSheetRef(ZorRenderer::Serializer& s, DataSheetManager* sheets, con
     sheet = GetSheetById<T>(sheets, id);
     if (!sheet)
         s.Fail("a sheet id names no sheet of its class");
+}
+
+// What a read reports for a sheet name that names no sheet of the field's class.
+inline constexpr const char* kSavedSheetMissing = "Saved datasheet not found";
+
+// A saved reference to a data sheet by name, in a fixed field of size bytes ("" for none): the
+// bytes after the name are 0; a read name must end inside its field and name a sheet of the
+// field's class.
+template <typename T>
+void SerializeSheetName(ZorRenderer::Serializer& s, DataSheetManager* sheets, const T*& sheet, int32_t size)
+{
+    std::string name = !s.IsReading() && sheet && sheet->GetName() ? sheet->GetName() : "";
+    s.SerializeName(name, size);
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    sheet = name.empty() ? nullptr : GetSheet<T>(sheets, name.c_str());
+    if (!name.empty() && !sheet)
+        s.Fail(kSavedSheetMissing);
 }
 } // namespace Gnar

@@ -20,3 +20,12 @@ find_package(X11 REQUIRED)
 target_link_libraries(${exe} PRIVATE X11::X11)
 # The picture tests decode the sample DXT textures with the DDS tool.
 target_link_libraries(${exe} PRIVATE DDSTool)
+# The round trip of a saved world is a program of its own, run twice as fresh processes.
+add_executable(world_round_trip ${CMAKE_CURRENT_SOURCE_DIR}/Support/WorldRoundTrip.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/Src/Database/SheetTestFolder.cpp)
+target_link_libraries(world_round_trip PRIVATE Src TestSupport SheetTool LevelTool GTest::gtest)
+target_include_directories(world_round_trip PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(world_round_trip PRIVATE VORLUND_FIXTURES="${VORLUND_FIXTURES}"
+                           VORLUND_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLUND_BINARY_DIR="${CMAKE_BINARY_DIR}")
+set_target_properties(world_round_trip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(${exe} world_round_trip)

@@ -115,6 +115,10 @@ public:
         bool operator==(const STarget& other) const = default;
         // The id of a character target, 0 for any other kind.
         uint16_t GetCharacterId() const { return m_eKind == Character ? m_uId : 0; }
+        // The saved key: the kind in the high 16 bits, the id in the low 16.
+        uint32_t ToKey() const;
+        // False for a key of no kind (or of none with an id).
+        static bool FromKey(uint32_t key, STarget& target);
     };
 
     // The sheet-derived and progress values of the unit, saved as one record.
@@ -461,10 +465,21 @@ private:
     bool StartCoroutine(const char* function, CLuaParams& params, CLuaCoroutine* coroutine);
     void CallScript(const char* function);
     CActorPlayerDungeon* GetParentPlayerDungeon() const;
-    // The combat statistics and the hands' weapons of the saved body.
-    void SerializeCombat(ZorRenderer::Serializer& s);
+    // The saved body's pieces (ActorCharacterSave.cpp): fields 1 to 42, then what they hold.
+    void SerializeFields(ZorRenderer::Serializer& s);
+    void SerializeCharacterData(ZorRenderer::Serializer& s);
+    void SerializeBehaviours(ZorRenderer::Serializer& s);
+    void SerializeCombatStats(ZorRenderer::Serializer& s);
+    void SerializeCell(ZorRenderer::Serializer& s);
+    void SerializeEffects(ZorRenderer::Serializer& s);
+    void SerializeAttachment(ZorRenderer::Serializer& s);
+    void SerializeHands(ZorRenderer::Serializer& s);
+    void SerializeSheetName(ZorRenderer::Serializer& s);
     // The dungeon-lord body of a lord's sheet (reading builds it and skins it).
-    void SerializeLordModel(ZorRenderer::Serializer& s, const char* sheetName);
+    void SerializeLordModel(ZorRenderer::Serializer& s);
+    // What a read unit builds again: body, hands, orientation, room-prop place, skin effects.
+    void RebuildAfterRead();
+    void AttachToReadRoomProp();
     // The behaviour map from the sheet: CRC-32 of each behaviour name to its function.
     void BuildBehaviours();
     void InitHealth(const CDataSheet_Character& sheet, int32_t level);

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+namespace ZorRenderer
+{
+class Serializer;
+}
+
 namespace Gnar
 {
 namespace Gfx
@@ -87,6 +92,11 @@ public:
     int32_t GetPropGroup() const { return m_iPropGroup; }
     int32_t GetPropItem() const { return m_iPropItem; }
     int32_t GetTransportRequest() const { return m_iTransportRequest; }
+
+    // The saved slot: the weapon sheet's name in 48 bytes, the owner, holding, trail on, the
+    // held prop's dungeon, room id, group and item, the transport order; reading looks the
+    // sheet up, and the owner's Equip builds the rest.
+    void Serialize(ZorRenderer::Serializer s);
 
 private:
     Gfx::CObject* GetOwnerObject() const;

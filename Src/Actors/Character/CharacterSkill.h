@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+namespace ZorRenderer
+{
+class Serializer;
+class SerializationManager;
+} // namespace ZorRenderer
+
 namespace Gnar
 {
 class CActorCharacter;
@@ -58,7 +64,13 @@ public:
     bool IsFriendly() const;
     int32_t GetCooldown() const;
 
+    // The saved instance: its sheet's name in 48 bytes; a read one is not cooling and has no fx.
+    void Serialize(ZorRenderer::Serializer s);
+    static CCharacterSkill* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
+
 private:
+    CCharacterSkill() : m_pSheet(nullptr) {}
+
     const CDataSheet_Skill* m_pSheet;
     bool m_bCoolingDown = false;
     int32_t m_iFxId = 0;

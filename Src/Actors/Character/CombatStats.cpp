@@ -42,6 +42,8 @@ CCombatStats::CCombatStats(CActorSession& session, CActorCharacter& owner)
 {
 }
 
+CCombatStats::CCombatStats(CActorSession& session) : m_session(session), m_pOwner(nullptr) {}
+
 CCombatStats::~CCombatStats()
 {
     for (CCharacterSkill* skill : m_aSkills)

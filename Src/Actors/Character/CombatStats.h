@@ -15,7 +15,8 @@
 namespace ZorRenderer
 {
 class Serializer;
-}
+class SerializationManager;
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -107,6 +108,8 @@ public:
     using SAggro = Common::CPair<uint16_t, int32_t>;
 
     CCombatStats(CActorSession& session, CActorCharacter& owner);
+    // A read one, bound to its unit once the unit's record is read (BindReadOwner).
+    explicit CCombatStats(CActorSession& session);
     ~CCombatStats();
     CCombatStats(const CCombatStats&) = delete;
     CCombatStats& operator=(const CCombatStats&) = delete;
@@ -207,7 +210,10 @@ public:
 
     // Every field in the saved order; skills by sheet name. A skill whose sheet is gone is
     // dropped with its cooldowns.
-    void Serialize(ZorRenderer::Serializer& s);
+    void Serialize(ZorRenderer::Serializer s);
+    static CCombatStats* MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t classId);
+    // A read record belongs to the unit whose id it holds: false (and no owner) for another.
+    bool BindReadOwner(CActorCharacter& owner);
     // The owner's sheet after a read.
     void SetSheet(const CDataSheet_Character* sheet) { m_pSheet = sheet; }
 
@@ -262,6 +268,8 @@ private:
     CActorSession& m_session;
     // The fields in their order.
     CActorCharacter* m_pOwner; // not owned
+    // The owner id a read record holds, until the unit binds it.
+    uint16_t m_uReadOwnerId = 0;
     int32_t m_aiDamage[kDamageTypes] = {};
     int32_t m_aiDamageTaken[kDamageTypes] = {100, 100, 100, 100};
     float m_fAttackInterval = 0.0f;

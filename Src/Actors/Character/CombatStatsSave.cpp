@@ -47,14 +47,32 @@ void CDOTInfo::Serialize(ZorRenderer::Serializer s)
     }
 }
 
-void CCombatStats::Serialize(ZorRenderer::Serializer& s)
+CCombatStats* CCombatStats::MakeForRead(ZorRenderer::SerializationManager& manager, uint32_t)
 {
-    uint16_t owner = m_pOwner->GetId();
+    return CActorSession::MakeForReadOwner<CCombatStats>(manager);
+}
+
+bool CCombatStats::BindReadOwner(CActorCharacter& owner)
+{
+    if (owner.GetId() != m_uReadOwnerId)
+        return false;
+    m_pOwner = &owner;
+    return true;
+}
+
+void CCombatStats::Serialize(ZorRenderer::Serializer s)
+{
+    uint16_t owner = m_pOwner ? m_pOwner->GetId() : 0;
     s.SerializeInt16(&owner);
-    if (s.IsReading() && !s.HasFailed() && owner != m_pOwner->GetId())
+    if (s.IsReading() && !s.HasFailed())
     {
-        s.Fail("a unit's combat statistics name another unit");
-        return;
+        // A record read into a unit's own statistics must be the unit's; a made one binds later.
+        if (m_pOwner && owner != m_pOwner->GetId())
+        {
+            s.Fail("a unit's combat statistics name another unit");
+            return;
+        }
+        m_uReadOwnerId = owner;
     }
     for (int32_t& damage : m_aiDamage)
         s.SerializeInteger(&damage);
@@ -113,7 +131,7 @@ void CCombatStats::SerializeSkills(ZorRenderer::Serializer& s)
         if (!sheet)
         {
             LogMessage(LOG_POS, "Character %d: skill %s no longer exists, dropped with its cooldowns",
-                       m_pOwner->GetId(), name);
+                       m_uReadOwnerId, name);
             kept.Add(-1);
             continue;
         }

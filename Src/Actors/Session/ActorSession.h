@@ -320,6 +320,7 @@ private:
     bool CheckReadObjects(ZorRenderer::Serializer& s) const;
     bool CheckReadDungeons(ZorRenderer::Serializer& s) const;
     bool CheckReadDungeonIds(ZorRenderer::Serializer& s) const;
+    bool CheckReadPathQueue() const;
 
     ISessionHost& m_host;
     TraceFunction m_fnTrace;

@@ -7,6 +7,7 @@
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Common/Random.h"
+#include "Common/Serialization/OwnedPointer.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
@@ -86,21 +87,6 @@ void SerializeAdditions(ZorRenderer::Serializer& s, Common::CRandom& generator)
     generator.SerializeState(s);
 }
 
-// A pointer the world keeps in a unique_ptr, transferred through a raw field that stays valid
-// for the whole run (a failed read resets that field and frees the object itself).
-template <typename T> void SerializeOwned(ZorRenderer::Serializer& s, std::unique_ptr<T>& owner, T*& field)
-{
-    field = s.IsReading() ? nullptr : owner.get();
-    {
-        ZorRenderer::Serializer scope = s; // the object follows when this scope ends
-        scope.SerializeOwnedPointer(&field);
-    }
-    if (!s.IsReading() || s.HasFailed())
-        return;
-    owner.reset(field);
-    // Should the run fail later, the run frees the object: the world only lets go of it.
-    s.AddUndo(&owner, [](void* target) { static_cast<std::unique_ptr<T>*>(target)->release(); });
-}
 } // namespace
 
 CActorSession* CActorSession::GetReadOwner(ZorRenderer::SerializationManager& manager)
@@ -254,8 +240,8 @@ void CActorSession::SerializeObjects(ZorRenderer::Serializer& s)
     s.SerializeOwnedArray(m_aTraps);
     s.SerializeArray(m_aTrapsToDelete);
     SerializeDropTable(m_kDropTable, s);
-    SerializeOwned(s, m_pPathFinder, m_pSavedPathFinder);
-    SerializeOwned(s, m_pWorldMap, m_pSavedWorldMap);
+    ZorRenderer::SerializeOwnedUnique(s, m_pPathFinder, m_pSavedPathFinder);
+    ZorRenderer::SerializeOwnedUnique(s, m_pWorldMap, m_pSavedWorldMap);
     s.SerializeMap(m_kNoticeRegistry);
     if (s.IsReading() && !s.HasFailed() && CheckReadObjects(s))
         for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
@@ -319,8 +305,8 @@ bool CActorSession::CheckReadObjects(ZorRenderer::Serializer& s) const
             return false;
         }
     }
-    // The units own their path requests; a read unit holds none, so a queued one has no owner.
-    if (m_pPathFinder && !m_pPathFinder->GetQueue().IsEmpty())
+    // The units own their path requests: every queued one is a read unit's.
+    if (m_pPathFinder && !CheckReadPathQueue())
     {
         s.Fail("a queued path request has no unit");
         return false;
@@ -334,6 +320,17 @@ bool CActorSession::CheckReadObjects(ZorRenderer::Serializer& s) const
         }
     }
     return CheckReadDungeonIds(s);
+}
+
+bool CActorSession::CheckReadPathQueue() const
+{
+    for (const CPathFindRequest* request : m_pPathFinder->GetQueue())
+    {
+        const CActorCharacter* owner = request ? GetCharacterById(request->m_uCharacterId) : nullptr;
+        if (!owner || owner->GetPathRequest() != request)
+            return false;
+    }
+    return true;
 }
 
 bool CActorSession::CheckReadDungeonIds(ZorRenderer::Serializer& s) const

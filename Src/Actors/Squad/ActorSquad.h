@@ -285,9 +285,15 @@ private:
     // Ends a coroutine and its chain, children first, each with its "Cancel" (squad id); deleted
     // when not being resumed (else after the step).
     void EndCoroutine(CLuaCoroutine* coroutine);
-    // The has-pet byte, then the pet's record when there is one.
+    // The saved body's pieces (ActorSquadSave.cpp); the has-pet byte, then the pet's record.
     void SerializePet(ZorRenderer::Serializer& s);
-    void SerializeSkills(ZorRenderer::Serializer& s);
+    void SerializeCharacters(ZorRenderer::Serializer& s);
+    bool BindReadCharacters(ZorRenderer::Serializer& s);
+    void SerializeFormation(ZorRenderer::Serializer& s);
+    void SerializeAggro(ZorRenderer::Serializer& s);
+    void SerializeCooldowns(ZorRenderer::Serializer& s);
+    void BindReadCooldowns();
+    void SerializeComboSkills(ZorRenderer::Serializer& s);
     // Exploration.
     CActorDungeon* GetLeaderDungeon() const;
     bool StartRoomAction(const CActorRoom& room, int16_t& out, bool destroy);
@@ -336,6 +342,16 @@ private:
     // The player's room-use order (squad commands).
     uint16_t m_uRoomUseCounter = 0;
     uint32_t m_uFlags = 0;
+    // The saved forms of the units, aggro and cooldowns: a read run keeps references into them
+    // until it ends, and the squad binds them once the record is read.
+    struct SSaved
+    {
+        CActorCharacter* m_pLeader = nullptr;
+        Common::TArray<CActorCharacter*> m_aMembers;
+        Common::TArray<Common::CPair<int32_t, int32_t>> m_aAggro;
+        Common::TArray<Common::CPair<float, int32_t>> m_aCooldowns;
+    };
+    SSaved m_kSaved;
     // Not saved: the pet's render link, and coroutines a script still ran on when they ended
     // (deleted at the next step).
     ZorRenderer::Link m_petLink;

@@ -17,6 +17,8 @@
 #include "Common/Stream/IOSTreamMemory.h"
 #include "Common/Utils/ByteReader.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/CharacterSkill.h"
+#include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
@@ -28,6 +30,7 @@
 #include "Src/Database/Sheets/DataSheet_AchievementList.h"
 #include "Src/Database/Sheets/DataSheet_Clan.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
+#include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Game/GameFactories.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Level/ElementPlacement.h"
@@ -83,6 +86,13 @@ bool ReadWorld(CActorSession& world, std::string bytes)
 {
     ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
     return CSaveManager::SaveSession(world, &in);
+}
+
+template <typename T> T At(const std::string& bytes, size_t offset)
+{
+    T value{};
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
 }
 
 template <typename T> void Put(std::string& bytes, size_t offset, T value)
@@ -764,6 +774,11 @@ TEST_F(SessionSaveTest, ReadingAfterAnEffectWasMadeShowsTheFxIdTextOnce)
 {
     Populate(0);
     const std::string saved = WriteWorld(World());
+    // A load sets the saved id, then the rebuilt units' weapons make their fx.
+    ASSERT_TRUE(Restore(saved));
+    const int32_t afterALoad = m_restoredHost.m_world.GetFxManager()->GetNextFxId();
+    m_pRestored->Clear();
+    m_asserts.Clear();
     bool read = false;
     m_restoredHost.m_fnReadSave = [&](CActorSession& world)
     {
@@ -775,7 +790,8 @@ TEST_F(SessionSaveTest, ReadingAfterAnEffectWasMadeShowsTheFxIdTextOnce)
     EXPECT_EQ(m_asserts.Count(), 1u);
     EXPECT_TRUE(
         m_asserts.Contains("At least one fx has already been created. You can't change the next fx id"));
-    EXPECT_EQ(m_restoredHost.m_world.GetFxManager()->GetNextFxId(), 1) << "the saved id is still applied";
+    EXPECT_EQ(m_restoredHost.m_world.GetFxManager()->GetNextFxId(), afterALoad)
+        << "the saved id is still applied";
 }
 
 TEST_F(SessionSaveTest, ALongScenarioNameOrAPlayingCutSceneFailsTheSave)
@@ -798,4 +814,181 @@ TEST_F(SessionSaveTest, ALongScenarioNameOrAPlayingCutSceneFailsTheSave)
     EXPECT_TRUE(WriteWorld(World()).empty());
     EXPECT_TRUE(m_log.Contains("the world is not saved while a cut scene plays"));
 }
+// A squad behind a pointer, as the world's squad bag holds it.
+struct SOneSquadRoot
+{
+    CActorSquad* m_pSquad = nullptr;
+    void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pSquad); }
+};
+
+TEST_F(SessionSaveTest, AnEmptySquadWritesANullLeaderNoMembersNoPetAndZerosAfterItsNames)
+{
+    InitWorld();
+    CActorSquad* squad = World().CreateSquad(1, 0);
+    ASSERT_NE(squad, nullptr);
+    squad->SetDefaultAction("SquadRaidGoSomewhereFarAway");
+    squad->SetDefaultAction("SquadGuard"); // what the longer name left behind its end is not written
+    SOneSquadRoot root{squad};
+    const std::string bytes = WriteRoot(root);
+    ASSERT_GT(bytes.size(), 122u);
+    EXPECT_EQ(At<uint32_t>(bytes, 8), squad->GetStatus());
+    EXPECT_EQ(At<int16_t>(bytes, 12), squad->GetSquadId());
+    EXPECT_EQ(At<uint16_t>(bytes, 14), squad->GetGenericId());
+    EXPECT_EQ(At<int8_t>(bytes, 16), 1);
+    EXPECT_EQ(At<int64_t>(bytes, 17), 0) << "no leader";
+    EXPECT_EQ(At<int32_t>(bytes, 29), 0) << "no members";
+    EXPECT_EQ(At<int64_t>(bytes, 33), 0) << "and no buffer";
+    EXPECT_EQ(bytes.substr(58, 64), std::string("SquadGuard") + std::string(54, '\0'));
+    // The end: has pet 0 and no pet record, combo index -1, no combo skills, the room-use order.
+    const size_t end = bytes.size();
+    EXPECT_EQ(At<uint8_t>(bytes, end - 15), 0) << "no pet";
+    EXPECT_EQ(At<int32_t>(bytes, end - 14), -1);
+    EXPECT_EQ(At<uint32_t>(bytes, end - 10), 0u);
+
+    ZorRenderer::IOSTreamExistingMemory in(const_cast<char*>(bytes.data()), uint32_t(bytes.size()), false,
+                                           true);
+    ZorRenderer::SerializationManager manager;
+    manager.SetOwner(&World());
+    SOneSquadRoot read;
+    ASSERT_TRUE(manager.SerializeRoot(read, &in));
+    std::unique_ptr<CActorSquad> again(read.m_pSquad);
+    EXPECT_EQ(again->GetLeader(), 0);
+    EXPECT_EQ(again->GetMemberIds().Count(), 0);
+    EXPECT_EQ(again->GetPet(), nullptr);
+    EXPECT_STREQ(again->GetDefaultAction(), "SquadGuard");
+    SOneSquadRoot rewrite{again.get()};
+    EXPECT_EQ(WriteRoot(rewrite), bytes);
+}
+
+TEST_F(SessionSaveTest, SquadsComeBackWithTheirUnitsCooldownsBoundToTheirSkillsAndPets)
+{
+    Populate(1);
+    CDataSheet_Skill* heal = GetSheet<CDataSheet_Skill>(&m_manager, "Heal.skill");
+    ASSERT_NE(heal, nullptr);
+    heal->Trigger = ESkillTrigger::Cast;
+    heal->Cooldown = 5;
+    heal->OnSelf = true;
+    CActorSquad* cooling = World().GetSquad(2);
+    ASSERT_NE(cooling, nullptr);
+    ASSERT_GT(cooling->GetMemberIds().Count(), 0);
+    cooling->ReplaceSkill(heal, CActorSquad::SquadSkill);
+    cooling->ApplyTriggeredSkills(ESkillTrigger::Cast);
+    ASSERT_EQ(cooling->GetCooldownCount(), 1);
+    for (int i = 0; i < 3; ++i)
+        cooling->UpdateCooldowns(50.0f);
+    World().GetSquad(1)->SetPet("Bat.squadpet");
+    cooling->SetDefaultAction("SquadDefaultOfTheTest");
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    ASSERT_TRUE(Restore(saved));
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved);
+
+    for (int16_t id = 0; id < 3; ++id)
+    {
+        const CActorSquad* was = World().GetSquad(id);
+        const CActorSquad* is = m_pRestored->GetSquad(id);
+        ASSERT_TRUE(was && is) << id;
+        EXPECT_EQ(is->GetLeader(), was->GetLeader()) << id;
+        EXPECT_EQ(is->GetLeaderCharacter(), m_pRestored->GetCharacterById(was->GetLeader())) << id;
+        ASSERT_EQ(is->GetMemberIds().Count(), was->GetMemberIds().Count()) << id;
+        for (int32_t m = 0; m < was->GetMemberIds().Count(); ++m)
+            EXPECT_EQ(is->GetMemberIds()[m], was->GetMemberIds()[m]) << id;
+        EXPECT_EQ(is->GetMemberXP().Count(), was->GetMemberXP().Count()) << id;
+        EXPECT_EQ(is->GetFormationSlotCount(), was->GetFormationSlotCount()) << id;
+        EXPECT_EQ(is->GetPet() != nullptr, was->GetPet() != nullptr) << id;
+    }
+    const CActorSquad* restored = m_pRestored->GetSquad(2);
+    ASSERT_EQ(restored->GetCooldownCount(), 1);
+    ASSERT_NE(restored->GetSkill(CActorSquad::SquadSkill), nullptr);
+    EXPECT_EQ(restored->GetSkill(CActorSquad::SquadSkill)->GetSheet(), heal);
+    EXPECT_TRUE(restored->GetSkill(CActorSquad::SquadSkill)->IsCoolingDown())
+        << "its cooldown entry binds it";
+    EXPECT_EQ(restored->GetSkill(CActorSquad::SquadSkill)->GetFxId(), 0);
+
+    // The cooldown's second word is the instance's index: 0 the squad skill. Another index drops
+    // the entry and leaves the skill free.
+    float elapsed = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        elapsed += static_cast<float>(50.0f * 0.001);
+    const struct
+    {
+        float seconds;
+        int32_t index;
+    } entry{elapsed, 0};
+    std::string bytes = saved;
+    const size_t at = FindBytes(bytes, &entry, sizeof(entry));
+    ASSERT_NE(at, std::string::npos);
+    Put<int32_t>(bytes, at + 4, 7);
+    m_pRestored->Clear();
+    ASSERT_TRUE(Restore(bytes));
+    EXPECT_EQ(m_pRestored->GetSquad(2)->GetCooldownCount(), 0);
+    EXPECT_FALSE(m_pRestored->GetSquad(2)->GetSkill(CActorSquad::SquadSkill)->IsCoolingDown());
+
+    // An unknown squad-skill name, a default action without its end: refused, nothing kept.
+    const size_t name = saved.rfind("Heal.skill"); // the squads follow the units
+    ASSERT_NE(name, std::string::npos);
+    const size_t action = saved.find("SquadDefaultOfTheTest");
+    ASSERT_NE(action, std::string::npos);
+    const struct
+    {
+        const char* what;
+        size_t at;
+        std::string with;
+    } damaged[] = {
+        {"an unknown skill", name, "Hexl"},
+        {"a default action without its end", action, std::string(64, 'A')},
+    };
+    for (const auto& c : damaged)
+    {
+        bytes = saved;
+        bytes.replace(c.at, c.with.size(), c.with);
+        m_pRestored->Clear();
+        m_log.Clear();
+        EXPECT_FALSE(Restore(bytes)) << c.what;
+        ExpectNothingKept(c.what);
+    }
+}
+
+TEST_F(SessionSaveTest, ComboSkillsAreSavedByNameAndLookedUpAgain)
+{
+    Populate(0);
+    CActorSquad* squad = World().CreateSquad(1, 20);
+    ASSERT_NE(squad, nullptr);
+    int32_t cell = 20;
+    for (const char* sheet : {"Imp.character", "Warrior.character", "Archer.character", "Avatar.character"})
+    {
+        CActorCharacter* unit = World().SpawnCharacter(1, cell++, sheet, 1, 0, 1);
+        ASSERT_NE(unit, nullptr) << sheet;
+        ASSERT_NE(squad->AddMember(*unit), CActorSquad::kJoinRefused) << sheet;
+    }
+    ASSERT_GE(squad->GetComboIndex(), 0) << "four sheets of a combo";
+    ASSERT_GT(squad->GetComboSkills().Count(), 0);
+    const CDataSheet_Skill* combo = squad->GetComboSkills()[0];
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    // The name in 48 bytes, zero after its end, right after the count of the squad's combo skills.
+    const std::string field =
+        std::string(combo->GetName()) + std::string(48 - std::strlen(combo->GetName()), '\0');
+    const size_t at = saved.rfind(field);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(At<uint32_t>(saved, at - 4), uint32_t(squad->GetComboSkills().Count()));
+    EXPECT_EQ(At<int32_t>(saved, at - 8), squad->GetComboIndex());
+
+    ASSERT_TRUE(Restore(saved));
+    const CActorSquad* restored = m_pRestored->GetSquad(squad->GetSquadId());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetComboIndex(), squad->GetComboIndex());
+    ASSERT_EQ(restored->GetComboSkills().Count(), squad->GetComboSkills().Count());
+    for (int32_t i = 0; i < squad->GetComboSkills().Count(); ++i)
+        EXPECT_EQ(restored->GetComboSkills()[i], squad->GetComboSkills()[i]) << i;
+
+    std::string unknown = saved;
+    unknown[at] = '#';
+    m_pRestored->Clear();
+    m_log.Clear();
+    EXPECT_FALSE(Restore(unknown));
+    EXPECT_TRUE(m_log.Contains("Saved datasheet not found"));
+    ExpectNothingKept("an unknown combo skill");
+}
+
 } // namespace

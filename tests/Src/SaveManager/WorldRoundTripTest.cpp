@@ -1,0 +1,86 @@
+// A saved game comes back whole in another program: the round-trip program plays and saves, a
+// second run of it (a fresh process) loads and saves at once, and both step on with the sums of
+// a run that never saved; their worlds' saves agree byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Src/Game/CampaignInfo.h"
+#include "Src/SaveManager/SaveManager.h"
+#include "Src/SaveManager/SlotFiles.h"
+#include "Support/TempFolder.h"
+
+namespace
+{
+using SaveTest::ReadBytes;
+
+const std::string kProgram = std::string(VORLUND_BINARY_DIR) + "/tests/world_round_trip";
+
+// The program's exit status in its mode, run headless with its user folder in the folder.
+int RunProgram(const char* mode, const std::filesystem::path& folder)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::unsetenv("DISPLAY");
+        ::execl(kProgram.c_str(), kProgram.c_str(), mode, folder.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Gnar::CSaveManager::SlotNames Slot(const std::filesystem::path& folder, int64_t slot)
+{
+    Gnar::CCampaignInfo campaign;
+    campaign.m_iCreationTime = slot;
+    return Gnar::CSaveManager::BuildSlotNames((folder / "Save").string(), campaign);
+}
+
+TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
+{
+    const TestSupport::CTempFolder folder("WorldRoundTrip");
+    ASSERT_EQ(RunProgram("first", folder.Path()), 0);
+    ASSERT_EQ(RunProgram("second", folder.Path()), 0);
+    ASSERT_EQ(RunProgram("unsaved", folder.Path()), 0);
+
+    // The loaded game saved at once: the world byte for byte. (The script state is read back
+    // whole but not written again in the same byte order: its tables' hash parts are laid out
+    // anew by the read.)
+    const auto first = Slot(folder.Path(), 1);
+    const auto again = Slot(folder.Path(), 2);
+    const std::string world = ReadBytes(first.m_sWorld);
+    ASSERT_FALSE(world.empty());
+    EXPECT_EQ(ReadBytes(again.m_sWorld), world);
+    EXPECT_FALSE(ReadBytes(first.m_sScript).empty());
+    EXPECT_FALSE(ReadBytes(again.m_sScript).empty());
+
+    // The nine sums of every step after the save: the saving run's, the loading run's and a run
+    // that never saved.
+    const std::string sums = ReadBytes((folder.Path() / "first.sums").string());
+    EXPECT_EQ(sums.size(), 40u * 9u * 4u);
+    EXPECT_EQ(ReadBytes((folder.Path() / "second.sums").string()), sums);
+    EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.sums").string()), sums);
+    EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.step").string()),
+              ReadBytes((folder.Path() / "first.step").string()));
+
+    // Both final worlds agree byte for byte.
+    const std::string last = ReadBytes(Slot(folder.Path(), 3).m_sWorld);
+    ASSERT_FALSE(last.empty());
+    EXPECT_NE(last, world) << "the game went on after the first save";
+    EXPECT_EQ(ReadBytes(Slot(folder.Path(), 4).m_sWorld), last);
+}
+} // namespace
