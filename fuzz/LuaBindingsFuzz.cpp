@@ -6,6 +6,7 @@
 // so the functions that suspend may; none may crash the game.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -169,6 +170,39 @@ std::string SmallNumber(int8_t twice)
     return std::string{char(KindSmall), char(twice)};
 }
 
+// A call of the function of that name with count arguments, as bytes.
+std::string CallNamed(const std::string& name, int count, const std::string& arguments)
+{
+    const std::vector<std::string>& names = World().lua.m_kNames;
+    const auto found = std::find(names.begin(), names.end(), name);
+    const uint16_t function = static_cast<uint16_t>(found - names.begin());
+    std::string bytes{char(function & 0xFF), char(function >> 8), char(count)};
+    return bytes + arguments;
+}
+
+std::string Text(const std::string& text)
+{
+    return std::string{char(KindString), char(text.size())} + text;
+}
+
+// A squad of the first units, its skill, a transport order and its worker, and sounds.
+std::string SquadItemSoundCalls()
+{
+    const std::string yes{char(KindBoolean), 1};
+    return CallNamed("dkCreateSquad", 1, SmallNumber(2)) +
+           CallNamed("dkSetCharacterSquad", 2, SmallNumber(2) + SmallNumber(0)) +
+           CallNamed("dkLaunchSquadSkill", 5,
+                     yes + Text("AISquad") + SmallNumber(4) + SmallNumber(0) + SmallNumber(6)) +
+           CallNamed("dkGetSquadMostAggro", 2, SmallNumber(0) + SmallNumber(2)) +
+           CallNamed("dkCreateTransportRequest", 5,
+                     Text("AISquad") + SmallNumber(2) + SmallNumber(10) + SmallNumber(-2) + SmallNumber(8)) +
+           CallNamed("dkRegisterItemWorker", 2, SmallNumber(2) + SmallNumber(2)) +
+           CallNamed("dkWaitRequestResume", 3, SmallNumber(2) + SmallNumber(2) + SmallNumber(2)) +
+           CallNamed("dkDropOffItem", 3, SmallNumber(2) + SmallNumber(2) + yes) +
+           CallNamed("dkPlay3DSoundCell", 3, Text("hum") + SmallNumber(2) + SmallNumber(10)) +
+           CallNamed("dkStop3DSound", 1, SmallNumber(-2));
+}
+
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     const std::vector<std::string>& names = World().lua.m_kNames;
@@ -178,6 +212,7 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
                       Call(uint16_t(i + 1), std::string{char(KindNaN), char(KindNil)}));
     seeds.Add("strings", Call(0, std::string{char(KindLongString), char(KindTable)}) +
                              Call(5, std::string{char(KindString), 3, 'a', 'b', 'c', char(KindHuge), 1}));
+    seeds.Add("squads_items_sounds", SquadItemSoundCalls());
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
