@@ -227,6 +227,7 @@ public:
     // The unit hangs on the prop (group, item) of the room at the bone; a second attachment
     // replaces the first.
     void AttachToRoomProp(int8_t dungeon, int16_t roomId, int32_t group, int32_t item, const char* bone);
+    void DetachFromRoomProp() { m_bAttachedToRoomProp = false; }
     const SRoomPropAttachment* GetRoomPropAttachment() const
     {
         return m_bAttachedToRoomProp ? &m_kRoomPropAttachment : nullptr;

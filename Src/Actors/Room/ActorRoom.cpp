@@ -36,6 +36,7 @@
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/LevelNodeTile.h"
 #include "Src/Level/NodeTransform.h"
+#include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Navigation/NavMap.h"
@@ -332,7 +333,9 @@ void CActorRoom::Post(const int32_t* values, int32_t count, bool now)
 {
     m_pCoroutine->SetPendingReturns(count, values);
     m_pCoroutine->SetResumeFlag(true);
-    if (!now)
+    // Only a thread that waits in a yield is resumed now; the room's own script calling back
+    // into its room runs, and gets the values at the room's next update.
+    if (!now || !CLuaArgs::IsWaitingInYield(m_pCoroutine))
         return;
     m_pCoroutine->Resume();
     // Delivered: the next update has nothing to hand over (a thread that runs now keeps it).
@@ -526,17 +529,32 @@ int32_t CActorRoom::AddUserAt(int32_t slot, uint16_t id)
     return slot;
 }
 
-bool CActorRoom::RemoveUser(uint16_t id)
+bool CActorRoom::RemoveFrom(uint16_t* slots, uint16_t capacity, uint16_t& count, uint16_t id)
 {
-    for (int32_t i = 0; i < m_uUserCapacity && id != 0; ++i)
+    for (int32_t i = 0; i < capacity && id != 0; ++i)
     {
-        if (m_pUsers[i] != id)
+        if (slots[i] != id)
             continue;
-        m_pUsers[i] = 0;
-        --m_uUserCount;
+        slots[i] = 0;
+        --count;
         return true;
     }
     return false;
+}
+
+bool CActorRoom::RemoveUser(uint16_t id)
+{
+    return RemoveFrom(m_pUsers.get(), m_uUserCapacity, m_uUserCount, id);
+}
+
+bool CActorRoom::RemoveHeroUser(uint16_t id)
+{
+    return RemoveFrom(m_pHeroUsers.get(), m_uHeroUserCapacity, m_uHeroUserCount, id);
+}
+
+bool CActorRoom::RemovePrisoner(uint16_t id)
+{
+    return RemoveFrom(m_pPrisoners.get(), m_uPrisonerCapacity, m_uPrisonerCount, id);
 }
 
 bool CActorRoom::HasUserSpace() const

@@ -111,8 +111,11 @@ public:
     int32_t AddHeroUser(uint16_t id);
     int32_t AddPrisoner(uint16_t id);
     int32_t AddUserAt(int32_t slot, uint16_t id);
-    // Frees the user slot holding the id (count one less); false when none holds it.
+    // Frees the user (hero user, prisoner) slot holding the id (count one less); false when none
+    // holds it.
     bool RemoveUser(uint16_t id);
+    bool RemoveHeroUser(uint16_t id);
+    bool RemovePrisoner(uint16_t id);
     bool HasUserSpace() const;
     void StartPrisoner(int32_t slot);
 
@@ -138,11 +141,16 @@ public:
     // Deactivation point i's prop is destroyed and its effect hidden ("TArray Index out of
     // range" past the points).
     void AddDestroyedInterest(int32_t i);
-    // Plays the animation (CRC-32 of the name) on the point's prop; its duration in seconds, 0
-    // when nothing played.
-    float PlayPropAnim(int32_t kind, int32_t i, const char* name, bool loop, float speed, bool restart);
-    // Plays it so that it lasts time seconds (backwards for a negative time); whether it played.
-    bool PlayPropAnimTime(int32_t kind, int32_t i, const char* name, bool loop, float time);
+    // Plays the animation (CRC-32 of the name) on the point's prop with the flags (1 loop, 2
+    // hold); its duration in seconds, 0 when nothing played.
+    static constexpr int16_t kPropLoop = 1;
+    static constexpr int16_t kPropHold = 2;
+    float PlayPropAnim(int32_t kind, int32_t i, const char* name, int16_t flags, float speed, bool restart);
+    // Plays it once so that it lasts time seconds (backwards for a negative time); whether it
+    // played. A time of 0 plays nothing.
+    bool PlayPropAnimTime(int32_t kind, int32_t i, const char* name, bool hold, float time);
+    // The destruction animation's name of the point, null without the point.
+    const char* GetDestructionAnim(int32_t kind, int32_t i) const;
     bool IsPropAnim(int32_t kind, int32_t i, const char* name) const;
     // The point's prop's destruction sound at the prop, in that dungeon sound scene.
     void PlayPropDestructSound(int32_t kind, int32_t i, int32_t dungeonSound);
@@ -293,6 +301,7 @@ private:
     // Sets the pending values; resumes now or marks the next update.
     void Post(const int32_t* values, int32_t count, bool now);
     static int32_t AddTo(uint16_t* slots, uint16_t capacity, uint16_t& count, uint16_t id);
+    static bool RemoveFrom(uint16_t* slots, uint16_t capacity, uint16_t& count, uint16_t id);
     // The reputation to the dungeon's economy, in a player dungeon outside a cut scene.
     void GiveReputation(int32_t sign);
     // Cancels the current action of each living character of the slots.

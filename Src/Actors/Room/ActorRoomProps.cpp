@@ -84,26 +84,32 @@ float CActorRoom::GetPropAnimDuration(const CPropAnim& anim, uint32_t id)
     return object && object->GetMotionActor() ? object->GetClipDuration(id) : 0.0f;
 }
 
-float CActorRoom::PlayPropAnim(int32_t kind, int32_t i, const char* name, bool loop, float speed,
+float CActorRoom::PlayPropAnim(int32_t kind, int32_t i, const char* name, int16_t flags, float speed,
                                bool restart)
 {
     CPropAnim* anim = GetPropAnim(kind, i);
     if (!anim)
         return 0.0f;
     const uint32_t id = Common::Crc32String(name ? name : "", 0xFFFFFFFFu);
-    if (!anim->Play(id, loop ? 1 : 0, speed, 0.0f, restart))
+    if (!anim->Play(id, flags, speed, 0.0f, restart))
         return 0.0f;
     return GetPropAnimDuration(*anim, id);
 }
 
-bool CActorRoom::PlayPropAnimTime(int32_t kind, int32_t i, const char* name, bool loop, float time)
+bool CActorRoom::PlayPropAnimTime(int32_t kind, int32_t i, const char* name, bool hold, float time)
 {
     CPropAnim* anim = GetPropAnim(kind, i);
     // A time of 0 has no speed.
     if (!anim || time == 0.0f)
         return false;
     const uint32_t id = Common::Crc32String(name ? name : "", 0xFFFFFFFFu);
-    return anim->Play(id, loop ? 1 : 0, GetPropAnimDuration(*anim, id) / time, 0.0f, false);
+    return anim->Play(id, hold ? kPropHold : 0, GetPropAnimDuration(*anim, id) / time, 0.0f, false);
+}
+
+const char* CActorRoom::GetDestructionAnim(int32_t kind, int32_t i) const
+{
+    const InterestPointLink* link = GetInterest(kind, i);
+    return link ? link->m_szDestructionAnim : nullptr;
 }
 
 bool CActorRoom::IsPropAnim(int32_t kind, int32_t i, const char* name) const
