@@ -354,7 +354,10 @@ bool CGame::Frame()
     if (m_pGameActor)
         m_pGameActor->Update(&scaledMs);
     if (m_pGuiActor)
+    {
         m_pGuiActor->Update(&scaledMs);
+        m_pGuiActor->UpdateFade(m_fRawFrameMs);
+    }
     if (m_pSound)
         m_pSound->Update(m_fRawFrameMs);
     Gfx::UpdateLoadingObjects();

@@ -2,6 +2,8 @@
 #include "Src/Game/GameSound.h"
 
 #include "Common/Crc32.h"
+#include "Common/System/FileSystem/DataFiles.h"
+#include "Platform/Audio/SoundFile.h"
 #include "Src/Config/Config.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Sound.h"
@@ -110,6 +112,10 @@ void CGameSound::RegisterSoundGroup(DataSheetManager* sheets, const CSoundGroupS
     if (!sheet)
         return;
     LoadSheetSounds(*m_pManager, sheet->Sounds, group.loadType, group.loop, true);
+    if (group.loadType == 3 || group.loadType == 4)
+        for (int i = 0; i < sheet->Sounds.Count(); ++i)
+            if (const CDataSheet_Sound* sound = sheet->Sounds.GetAt(i); sound && HasText(sound->File))
+                m_kVoiceFiles.emplace(GetSoundId(sound->Name.Get()), sound->File.Get());
     for (int i = 0; i < sheet->WeaponSounds.Count(); ++i)
     {
         const CDataSheet_WeaponSounds* weapon = sheet->WeaponSounds.GetAt(i);
@@ -223,5 +229,19 @@ int CGameSound::Play3DVoice(const char* name, uint32_t* lengthMs, int octree,
         return -1;
     return m_pManager->Play3DVoice(GetSoundId(name), lengthMs, octree, position, volumeFactor, minDistance,
                                    maxDistance);
+}
+
+uint32_t CGameSound::GetVoiceLengthMs(const char* name) const
+{
+    const auto found = m_kVoiceFiles.find(GetSoundId(name));
+    if (found == m_kVoiceFiles.end())
+        return 0;
+    char path[Common::kDataPathSize];
+    if (Common::GetDataPath(path, found->second.c_str(), Common::DATA_KIND_ANY) == 0)
+        return 0;
+    Audio::SoundFile file;
+    if (file.OpenFile(path) != Audio::OK || file.Rate() <= 0)
+        return 0;
+    return static_cast<uint32_t>(file.Frames() * 1000 / file.Rate());
 }
 } // namespace Gnar

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "Common/Math/FixedVector3.h"
 #include "Platform/Audio/Output.h"
@@ -74,6 +76,9 @@ public:
     int PlayVoice(const char* name, uint32_t* lengthMs, CSoundStopListener* listener);
     int Play3DVoice(const char* name, uint32_t* lengthMs, int octree, const Common::FixedVector3* position,
                     float volumeFactor, float minDistance, float maxDistance);
+    // The length of a voice of the voice sheets as its file gives it, whatever the audio device
+    // does (the same on every peer); 0 for a name without a readable file.
+    uint32_t GetVoiceLengthMs(const char* name) const;
 
 private:
     void SelectDriver(CConfig& config);
@@ -82,6 +87,8 @@ private:
     bool IsOtherPlayersDungeon(int octree) const;
 
     std::unique_ptr<CSoundManagerImpl> m_pManager;
+    // The files of the voice sheets' sounds by sound id.
+    std::map<uint32_t, std::string> m_kVoiceFiles;
     std::unique_ptr<CUISoundPlayer> m_pUISoundPlayer;
     CSoundWorldLink* m_pWorld;
     bool m_bStarted = false;

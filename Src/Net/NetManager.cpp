@@ -21,6 +21,8 @@ namespace
 constexpr size_t kTurnHeaderSize = 1 + 4 + NetSyncCrcs::kWireSize;
 // Type byte, length, reserved value.
 constexpr size_t kCampaignHeaderSize = 1 + 4 + 4;
+// Type byte, the turn before which the stop runs.
+constexpr size_t kStopCutSceneSize = 1 + 4;
 
 void LogShort(int type, int32_t sender, size_t size, size_t needed)
 {
@@ -106,6 +108,7 @@ bool CNetManager::AdvanceTurn()
         m_kTurns.erase(found);
         if (record.m_kCrcs != m_kPreviousSums && !m_bSyncFailureReported && m_bSessionLive)
             OnNetSyncFailure(m_kPreviousSums, record.m_kCrcs);
+        RunDueCutSceneStop();
         // A turn whose own command starts the recording is recorded after it executed.
         const bool hasCommands = !record.m_kCommands.empty();
         const bool recorded = hasCommands && IsReplayRecording();
@@ -116,10 +119,20 @@ bool CNetManager::AdvanceTurn()
         if (hasCommands && !recorded && IsReplayRecording())
             RecordTurn(record);
     }
+    RunDueCutSceneStop();
     m_fTurnMs = 0.0f;
     m_kPreviousSums = m_kCurrentSums;
     m_bWaitingForTurn = false;
     return true;
+}
+
+void CNetManager::RunDueCutSceneStop()
+{
+    if (m_iStopCutSceneTurn == 0 || m_iCurrentTurn < m_iStopCutSceneTurn)
+        return;
+    m_iStopCutSceneTurn = 0;
+    if (m_kHooks.m_fnStopCutScene)
+        m_kHooks.m_fnStopCutScene();
 }
 
 void CNetManager::RecordTurn(const TurnRecord& record) const
@@ -166,6 +179,7 @@ void CNetManager::ResetTurnState()
     m_iCurrentTurn = 0;
     m_iLastReceivedTurn = 1;
     m_bWaitingForTurn = false;
+    m_iStopCutSceneTurn = 0;
     m_kPending.clear();
     m_kTurns.clear();
 }
@@ -189,6 +203,7 @@ void CNetManager::RestartLockstep()
     m_iCurrentTurn = 0;
     m_bWaitingForTurn = false;
     m_iLastReceivedTurn = 1;
+    m_iStopCutSceneTurn = 0;
     m_bSessionLive = true;
     m_bSyncFailureReported = false;
 }
@@ -248,8 +263,7 @@ void CNetManager::OnSessionData(int32_t sender, const std::vector<uint8_t>& data
         OnPlayerSetupPacket(sender, body, size);
         break;
     case PacketStopCutScene:
-        if (m_kHooks.m_fnStopCutScene)
-            m_kHooks.m_fnStopCutScene();
+        OnStopCutScenePacket(sender, body, size);
         break;
     default:
         Common::ShowAssert(" EGamePacket type not in switch");
@@ -384,6 +398,30 @@ void CNetManager::OnPlayerSetupPacket(int32_t sender, const uint8_t* body, size_
     if (!m_pPlayerTable->ReceivePlayerSetup(setup, sender, fromHost))
         LogMessage(LOG_POS, "Player setup for slot %d, member %d, from member %d: refused", setup.m_uSlot,
                    setup.m_iMemberId, sender);
+}
+
+void CNetManager::OnStopCutScenePacket(int32_t sender, const uint8_t* body, size_t size)
+{
+    // Only the host ends the full cut scene: a peer's stop would leave it at another step.
+    if (m_iHostMemberId == 0 || sender != m_iHostMemberId)
+    {
+        LogMessage(LOG_POS, "Cut-scene stop from member %d, who is not the host: dropped", sender);
+        return;
+    }
+    Common::CByteReader reader(body, size);
+    int32_t turn = 0;
+    if (!reader.Read(turn))
+    {
+        LogShort(PacketStopCutScene, sender, size + 1, kStopCutSceneSize);
+        return;
+    }
+    if (turn <= m_iCurrentTurn)
+    {
+        LogMessage(LOG_POS, "Cut-scene stop for turn %d after turn %d began: it runs at the next turn", turn,
+                   m_iCurrentTurn);
+        turn = m_iCurrentTurn + 1;
+    }
+    m_iStopCutSceneTurn = turn;
 }
 
 void CNetManager::OnMemberCreated(int32_t memberId, bool isHost, const std::string& name)
@@ -619,10 +657,29 @@ bool CNetManager::SendPlayerSetup(const PlayerSetup& setup)
     return SendPacket(CNetSession::kAllMembers, MakePlayerSetupPacket(setup), IsHostMode());
 }
 
+std::vector<uint8_t> CNetManager::MakeStopCutScenePacket(int32_t turn)
+{
+    std::vector<uint8_t> packet(kStopCutSceneSize);
+    packet[0] = PacketStopCutScene;
+    Common::StoreLittle<uint32_t>(packet.data() + 1, static_cast<uint32_t>(turn));
+    return packet;
+}
+
 bool CNetManager::SendStopCutScene()
 {
-    const std::vector<uint8_t> packet{PacketStopCutScene};
-    return SendPacket(CNetSession::kAllMembers, packet, IsHostMode());
+    if (!m_pSession || !m_pSession->HasActiveManager())
+    {
+        if (m_kHooks.m_fnStopCutScene)
+            m_kHooks.m_fnStopCutScene();
+        return true;
+    }
+    if (!IsHostMode())
+    {
+        LogMessage(LOG_POS, "Only the host stops the full cut scene: nothing sent");
+        return false;
+    }
+    // The message of the turn after the current one is out; the one after that is not.
+    return SendPacket(CNetSession::kAllMembers, MakeStopCutScenePacket(m_iCurrentTurn + 2), true);
 }
 
 void CNetManager::AddPendingCommand(CNetCommandBase* command)

@@ -160,8 +160,14 @@ public:
     bool SendCampaignInfo(const uint8_t* data, int32_t length, int32_t reserved, int32_t target);
     // Packet 6: a player slot to all, with local copy only on the host.
     bool SendPlayerSetup(const PlayerSetup& setup);
-    // Packet 8: stop the running full cut scene, to all, with local copy only on the host.
+    // Packet 8, the host's only: stop the running full cut scene on every peer just before the
+    // first turn whose message the host has not sent yet (its number is in the packet), so that
+    // all leave it at the same step; to all, with the host's local copy. Alone (no session) the
+    // stop runs at once. False on a peer, which stops nothing.
     bool SendStopCutScene();
+    // The turn before which a received stop runs, 0 for none.
+    int32_t GetStopCutSceneTurn() const { return m_iStopCutSceneTurn; }
+    static std::vector<uint8_t> MakeStopCutScenePacket(int32_t turn);
 
     // Packet writers (the wire form of each game packet).
     static std::vector<uint8_t> MakeTurnPacket(int32_t turn, const NetSyncCrcs& sums, const uint8_t* commands,
@@ -207,6 +213,9 @@ private:
     void OnReadyPacket(int32_t sender, const uint8_t* body, size_t size);
     void OnCampaignInfoPacket(int32_t sender, const uint8_t* body, size_t size);
     void OnPlayerSetupPacket(int32_t sender, const uint8_t* body, size_t size);
+    void OnStopCutScenePacket(int32_t sender, const uint8_t* body, size_t size);
+    // Runs a received stop when the turn it names is entered.
+    void RunDueCutSceneStop();
     void OnMemberCreated(int32_t memberId, bool isHost, const std::string& name);
     void OnMemberDestroyed(int32_t memberId);
     // Every member join starts the turn stream anew on every peer.
@@ -240,6 +249,7 @@ private:
     bool m_bWaitingForTurn = false;
     bool m_bSyncFailureReported = false;
     int32_t m_iHostMemberId = 0;
+    int32_t m_iStopCutSceneTurn = 0;
     std::vector<uint8_t> m_kCollected;
     std::map<int32_t, TurnRecord> m_kTurns;
     std::vector<NetPlayer> m_kPlayers;

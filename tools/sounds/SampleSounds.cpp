@@ -2,7 +2,8 @@
 // Usage: vorlund_sounds <data folder> <relative file name>...
 // What a file holds follows its folder: music is a steady 440 Hz tone long enough for its
 // loop (96 s), ambient Ogg files a hum in soft noise (61 s), interface sounds short blips,
-// weapons noise bursts, voices a tone with vibrato, the rest a short rising chirp.
+// weapons noise bursts, voices a tone with vibrato (2.3 s for a dialog's line), the rest a short
+// rising chirp.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,7 +61,8 @@ std::vector<float> Generate(const std::string& name)
     else if (Contains(name, "weapons/"))
         fill(0.25, [&](double t) { return 0.6f * float(std::exp(-t * 18.0)) * noise.Next(); });
     else if (Contains(name, "voice/"))
-        fill(0.8, [](double t)
+        // A dialog's line lasts 2.3 s: the dialog waits as long, and half a second more.
+        fill(Contains(name, "voice/dialog_") ? 2.3 : 0.8, [](double t)
              { return 0.4f * float(std::sin(kTwoPi * (200.0 * t + 0.5 * std::sin(kTwoPi * 5.0 * t)))); });
     else
         fill(0.5, [&](double t)

@@ -632,6 +632,9 @@ void CActorPlayerDungeon::StopCutScene(int32_t coroutineId)
         return;
     StartQueuedCutScene();
     const int32_t waiting = m_aCutSceneQueue[0].first;
+    // A scene queued from outside any coroutine has no one waiting on it.
+    if (waiting == CDungeonScenario::kNone)
+        return;
     CLuaCoroutine* coroutine = CLuaManager::FindCoroutineById(waiting);
     if (!coroutine)
     {

@@ -150,14 +150,15 @@ bool CDungeonScenario::PlayDialog(const char* key, const ZorGui::TextFormat::Arg
 
 bool CDungeonScenario::PlaySharedDialog(const char* key, const ZorGui::TextFormat::Argument* values,
                                         size_t count, float seconds, int32_t voice, CLuaCoroutine* waiting,
-                                        const char* talker)
+                                        const char* talker, bool shown)
 {
     if (!m_pSession)
         return PlayDialog(key, values, count, seconds, voice, waiting, talker);
     // The voice plays on this machine: only the local dungeon's dialog stops it.
-    ForEachPlayerScenario(
-        [&](CDungeonScenario& scenario)
-        { scenario.ShowDialog(key, values, count, scenario.IsLocal() ? voice : kNone, talker); });
+    if (shown)
+        ForEachPlayerScenario(
+            [&](CDungeonScenario& scenario)
+            { scenario.ShowDialog(key, values, count, scenario.IsLocal() ? voice : kNone, talker); });
     if (!(seconds > 0.0f))
         return false;
     const int32_t coroutine = waiting ? waiting->GetId() : kNone;

@@ -56,9 +56,11 @@ public:
                     int32_t voice, CLuaCoroutine* waiting, const char* talker);
     // The same dialog registered alike on every player dungeon's scenario of the world, so that
     // every peer holds the same state (each HUD shows its local one); the waiting coroutine is
-    // held once. Its end on any of them ends it on all and releases the coroutine once.
+    // held once. Its end on any of them ends it on all and releases the coroutine once. Unshown,
+    // it holds alike but this machine's HUD shows nothing (another player's dialog).
     bool PlaySharedDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count,
-                          float seconds, int32_t voice, CLuaCoroutine* waiting, const char* talker);
+                          float seconds, int32_t voice, CLuaCoroutine* waiting, const char* talker,
+                          bool shown = true);
     // Hides the panel, stops the voice; no dialog runs.
     void HideDialog();
     // Releases the coroutine waiting for the dialog (when it still exists), then hides it.

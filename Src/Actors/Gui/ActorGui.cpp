@@ -1,6 +1,7 @@
 // CActorGui: the start and shut-down of the GUI actor, and its own save record (its HUD toggles).
 #include "Src/Actors/Gui/ActorGui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,6 +57,39 @@ void CActorGui::Shutdown()
     CStateMachine::Shutdown();
     if (ZorGui::System* system = ZorGui::System::GetInstance())
         system->DeleteBucket();
+}
+
+void CActorGui::SetFadeState(int32_t state)
+{
+    if (state < FadeBlack || state > FadeToBlackAndBack)
+        return;
+    m_iFadeState = state;
+    m_bFadeOnTop = true;
+    SetFadeAlpha(state);
+}
+
+void CActorGui::SetFadeAlpha(int32_t state)
+{
+    if (state < FadeBlack || state > FadeToBlackAndBack)
+        return;
+    m_fFadeAlpha = state == FadeBlack || state == FadeFromBlack ? 1.0f : 0.0f;
+}
+
+void CActorGui::UpdateFade(float rawMs)
+{
+    const float seconds = rawMs / 1000.0f;
+    if (m_iFadeState == FadeToBlack || m_iFadeState == FadeToBlackAndBack)
+    {
+        m_fFadeAlpha = std::min(1.0f, m_fFadeAlpha + 2.0f * seconds);
+        if (m_fFadeAlpha >= 1.0f)
+            SetFadeState(m_iFadeState == FadeToBlackAndBack ? FadeFromBlack : FadeBlack);
+    }
+    else if (m_iFadeState == FadeFromBlack)
+    {
+        m_fFadeAlpha = std::max(0.0f, m_fFadeAlpha - seconds);
+        if (m_fFadeAlpha <= 0.0f)
+            SetFadeState(FadeHidden);
+    }
 }
 
 void CActorGui::SerializeToggles(ZorRenderer::Serializer& s, bool (&toggles)[kHudToggles])

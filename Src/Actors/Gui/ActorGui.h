@@ -45,6 +45,27 @@ public:
     // The OK message box the scripts open.
     CMsgBoxOk& GetMsgBoxOk() { return m_kMsgBoxOk; }
 
+    // The black fade screen: its state, its alpha and whether it stays on top of every panel.
+    enum EFadeState : int32_t
+    {
+        FadeBlack = 0,          // black, the loading animation runs
+        FadeHidden = 1,         // not seen
+        FadeToBlack = 2,        // alpha rises twice a second's worth, then black
+        FadeFromBlack = 3,      // alpha falls a second's worth, then hidden
+        FadeToBlackAndBack = 4, // to black, then back
+    };
+    // Black at once, on top.
+    void ShowFadeScreen() { SetFadeState(FadeBlack); }
+    // Enters a state, on top, with its starting alpha (states past 4 change nothing).
+    void SetFadeState(int32_t state);
+    // The starting alpha of a state: 1 for black and fading from black, else 0.
+    void SetFadeAlpha(int32_t state);
+    // The fade by the raw frame time (never the game's speed).
+    void UpdateFade(float rawMs);
+    int32_t GetFadeState() const { return m_iFadeState; }
+    float GetFadeAlpha() const { return m_fFadeAlpha; }
+    bool IsFadeOnTop() const { return m_bFadeOnTop; }
+
     // The six HUD toggles the scenario's record carries, written in every state.
     static constexpr int kHudToggles = 6;
     bool GetHudToggle(int index) const { return index >= 0 && index < kHudToggles && m_abHudToggles[index]; }
@@ -61,6 +82,9 @@ private:
     static void SerializeToggles(ZorRenderer::Serializer& s, bool (&toggles)[kHudToggles]);
 
     bool m_abHudToggles[kHudToggles] = {};
+    int32_t m_iFadeState = FadeHidden;
+    float m_fFadeAlpha = 0.0f;
+    bool m_bFadeOnTop = false;
     CChatBox* m_pChatBox = nullptr;
     CScenarioHud* m_pScenarioHud = nullptr;
     CMsgBoxOk m_kMsgBoxOk;

@@ -1,6 +1,7 @@
 // CScenarioHud: the scenario screen of the in-game interface. This small form keeps the in-game
-// event labels it is given, newest last, and the dialog panel's text; their display comes with
-// the in-game interface.
+// event labels it is given (newest last, each for 10 s), the queue of big events announced one
+// at a time for 3 s each, and the dialog panel's text; their display comes with the in-game
+// interface.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,21 @@ public:
         int32_t m_iValue = 0;
         void* m_pUserData = nullptr;
         bool m_bLocalized = false;
+        float m_fLife = kEventLife;
     };
+    // One big event: its text key, its time left, whether it was announced, and whether it
+    // comes without its voice.
+    struct SBigEvent
+    {
+        std::string m_key;
+        float m_fSeconds = kBigEventSeconds;
+        bool m_bShown = false;
+        bool m_bSilent = false;
+    };
+    static constexpr float kEventLife = 10.0f;
+    static constexpr float kBigEventSeconds = 3.0f;
+    // A big event's key is kept in 64 characters with its end.
+    static constexpr size_t kBigEventKeySize = 64;
 
     // Adds an in-game event label (nothing for a null text).
     void AddEvent(const char* text, SColourARGB colour, int32_t value, void* userData, bool localized);
@@ -32,6 +47,15 @@ public:
     // The texts of the labels, and the whole labels.
     const std::vector<std::string>& GetEvents() const { return m_texts; }
     const std::vector<SEvent>& GetEventLabels() const { return m_events; }
+
+    // Queues a big event; without force only into an empty queue. A key of 64 characters or
+    // more is refused and logged. True when it was queued.
+    bool AddBigEvent(const char* key, bool force, bool silent);
+    bool IsBigEventPending() const { return !m_bigEvents.empty(); }
+    const std::vector<SBigEvent>& GetBigEvents() const { return m_bigEvents; }
+    // The time of the frame: labels past their life go, the first big event is announced and
+    // goes when its time is up.
+    void Update(float seconds);
 
     // The dialog panel: the text with its talker, until it is hidden.
     void ShowDialog(const char* text, const char* talker);
@@ -46,5 +70,6 @@ private:
     bool m_bDialogShown = false;
     std::vector<std::string> m_texts;
     std::vector<SEvent> m_events;
+    std::vector<SBigEvent> m_bigEvents;
 };
 } // namespace Gnar

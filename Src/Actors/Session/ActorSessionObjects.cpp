@@ -8,7 +8,9 @@
 #include "Common/Logger.h"
 #include "Common/Random.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Camera/States/StateCameraConstruction.h"
 #include "Src/Actors/Camera/States/StateCameraFollow.h"
+#include "Src/Actors/Camera/States/StateCameraPlay.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCutSceneZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -417,8 +419,12 @@ int32_t CActorSession::StartCutSceneZone(const char* name, const char* argument)
 
 void CActorSession::RequestMegaCutScene(const char* zoneName, const char* text)
 {
+    // One at a time: a second zone would take the running one's place while it still plays.
     if (m_pActiveCutSceneZone)
+    {
         Common::ShowAssert("Mega cut scene already playing");
+        return;
+    }
     if (!FitsMegaText(zoneName) || !FitsMegaText(text))
         return;
     std::snprintf(m_szMegaZoneName, sizeof(m_szMegaZoneName), "%s", zoneName);
@@ -435,9 +441,12 @@ void CActorSession::StopMegaCutScene()
         m_pActiveCutSceneZone->EndCutScene();
     else
         Common::ShowAssert("Can't stop a cut scene that doesn't exist");
-    // The camera leaves the zone it followed and the scripted moves the scene pushed over it.
+    // The camera leaves the zone it followed and whatever the scene pushed over it, down to
+    // the play or construction camera.
     if (CActorCamera* camera = m_host.GetCamera())
-        while (dynamic_cast<CStateCameraScripted*>(camera->GetCurrentState()))
+        while (camera->GetStateStack().Count() > 1 &&
+               !dynamic_cast<CStateCameraPlay*>(camera->GetCurrentState()) &&
+               !dynamic_cast<CStateCameraConstruction*>(camera->GetCurrentState()))
             camera->PopState();
     m_host.DeliverNotice(NoticeGotoGameplayState, MakeNotice(kGameplayStateLastBase, 0));
     // Every player's dialog ends alike on every peer: its end resumes a script coroutine.

@@ -3,11 +3,14 @@
 
 #include "Common/Logger.h"
 #include "Common/Serialization/Serializer.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/States/StateGameMenus.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
+#include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/Game.h"
@@ -159,6 +162,26 @@ void CGameSessionHost::StopVoice(int32_t channel)
     CGameSound* sound = m_game.GetSound();
     if (CSoundManagerImpl* manager = sound ? sound->GetSoundManager() : nullptr)
         manager->StopChannel(channel);
+}
+
+uint32_t CGameSessionHost::GetVoiceLengthMs(const char* key)
+{
+    const CGameSound* sound = m_game.GetSound();
+    return sound ? sound->GetVoiceLengthMs(key) : 0;
+}
+
+int32_t CGameSessionHost::PlayDialogVoice(const char* key, const CActorCharacter* talker)
+{
+    CGameSound* sound = m_game.GetSound();
+    if (!sound)
+        return -1;
+    uint32_t length = 0;
+    if (!talker)
+        return sound->PlayVoice(key, &length, nullptr);
+    const CActorDungeon* dungeon = talker->GetSession().GetDungeon(talker->GetCurrentDungeon());
+    m_voicePosition = talker->GetPosition();
+    return sound->Play3DVoice(key, &length, dungeon ? dungeon->GetOctreeIndex() : -1, &m_voicePosition, 1.0f,
+                              500.0f, 10000.0f);
 }
 
 int32_t CGameSessionHost::GetMemberCount()

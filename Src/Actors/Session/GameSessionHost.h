@@ -51,6 +51,8 @@ public:
     void ShowScenarioDialog(const char* text, const char* talker) override;
     void HideScenarioDialog() override;
     void StopVoice(int32_t channel) override;
+    uint32_t GetVoiceLengthMs(const char* key) override;
+    int32_t PlayDialogVoice(const char* key, const CActorCharacter* talker) override;
     CActorGui* GetGuiActor() override;
     int32_t GetGuiGameplayState() override;
     void ClearInGameTexts() override {}

@@ -183,6 +183,12 @@ public:
     virtual void ShowScenarioDialog(const char* /*text*/, const char* /*talker*/) {}
     virtual void HideScenarioDialog() {}
     virtual void StopVoice(int32_t /*channel*/) {}
+    // The length of the voice line of a text key as its sound file gives it, the same on every
+    // peer whatever its audio device does; 0 without such a line.
+    virtual uint32_t GetVoiceLengthMs(const char* /*key*/) { return 0; }
+    // Plays a dialog's voice line, at the talker when there is one: its channel, -1 when nothing
+    // plays.
+    virtual int32_t PlayDialogVoice(const char* /*key*/, const CActorCharacter* /*talker*/) { return -1; }
     // The GUI actor whose record the scenario saves; null without one.
     virtual CActorGui* GetGuiActor() { return nullptr; }
     // The gameplay state of the interface's play state, -1 outside play.

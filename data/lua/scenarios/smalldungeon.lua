@@ -166,6 +166,9 @@ function StartDungeon(dungeonIndex)
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
 	GiveScenarioPet(dungeonIndex, site)
+	if ScenarioStoryOn then
+		dkStartNewThread("DungeonWelcome", dungeonIndex)
+	end
 	ExchangeStartWords(dungeonIndex)
 	return 0
 end
@@ -233,6 +236,35 @@ function StartScenario(dungeonIndex)
 	ClickAnswer = { clicked, cell, kind, extra }
 	dkStartMegaCutScene("Crypt.dungeon", "CryptScene")
 	CryptDone = true
+	return 0
+end
+
+-- Each player dungeon greets its player in a thread of its own: a dialog as long as its voice
+-- (and half a second) in a cut scene that leaves the camera alone, then the main objective
+-- counts the greeted players, an event and an icon show over the hall and an event is recorded.
+WelcomeEventType = 17
+WelcomedPlayers = 0
+WelcomeStarted = {}
+WelcomeDone = {}
+
+function DungeonWelcome(dungeonIndex)
+	-- One dialog at a time: the crypt keeper's first, then each dungeon's in turn.
+	while not DialogDone or (dungeonIndex > 1 and not WelcomeDone[dungeonIndex - 1]) do
+		LuaWait()
+	end
+	WelcomeStarted[dungeonIndex] = true
+	dkStartCutScene(dungeonIndex, false)
+	dkPlayDialog(dungeonIndex, "dialog_dungeon.welcome", 0, "keeper " .. dungeonIndex)
+	dkStopCutScene(dungeonIndex)
+	WelcomedPlayers = WelcomedPlayers + 1
+	dkSetObjectiveCounter(-1, ScenarioMainQuest, ScenarioObjective, WelcomedPlayers .. " / " .. ScenarioPlayers)
+	dkAddEvent(dungeonIndex, "event_dungeon.welcome", 5, dungeonIndex, 0)
+	local site = DungeonSites[dungeonIndex]
+	if site then
+		dkAddInfoIconOnCell(dungeonIndex, dungeonIndex, site.hall, "icon_welcome")
+	end
+	dkRecordEvent(dungeonIndex, -1, WelcomeEventType, 1, 0, 0)
+	WelcomeDone[dungeonIndex] = true
 	return 0
 end
 

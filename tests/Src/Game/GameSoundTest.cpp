@@ -156,6 +156,7 @@ TEST_F(GameSoundTest, InitSetsVolumesInCategoryOrderAndRegistersTheGroupsInOrder
             {"destruct_small", "sounds/misc/destruct_small.wav", 2, false, 0, 0},
             {"snd_unit_levelup", "sounds/misc/unit_levelup.wav", 2, false, 0, 0},
             {"voice_welcome", "sounds/voice/welcome.wav", 4, false, 0, 0},
+            {"dialog_dungeon.welcome", "sounds/voice/dialog_welcome.wav", 4, false, 0, 0},
             {"ambient_cave", "sounds/ambient/cave.ogg", 1, false, 0, 60000},
             {"snd_ambiant_metalgrid", "sounds/ambient/metalgrid.wav", 1, false, 0, 0},
             {"snd_ambiant_skeleton_scream", "sounds/ambient/skeleton_scream.wav", 1, false, 0, 0},

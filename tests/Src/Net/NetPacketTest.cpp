@@ -74,12 +74,12 @@ protected:
     {
         std::vector<int32_t> m_kLastTurns;
         std::vector<size_t> m_kCollected, m_kSetups, m_kCampaigns;
-        std::vector<int> m_kSkips, m_kStops;
+        std::vector<int> m_kSkips, m_kStops, m_kStopTurns;
         bool operator==(const Snapshot& o) const
         {
             return m_kLastTurns == o.m_kLastTurns && m_kCollected == o.m_kCollected &&
                    m_kSetups == o.m_kSetups && m_kCampaigns == o.m_kCampaigns && m_kSkips == o.m_kSkips &&
-                   m_kStops == o.m_kStops;
+                   m_kStops == o.m_kStops && m_kStopTurns == o.m_kStopTurns;
         }
     };
     Snapshot Take()
@@ -94,6 +94,7 @@ protected:
             snapshot.m_kCampaigns.push_back(peer.m_kTable.m_kCampaigns.size());
             snapshot.m_kSkips.push_back(peer.m_iSkips);
             snapshot.m_kStops.push_back(peer.m_iCutSceneStops);
+            snapshot.m_kStopTurns.push_back(peer.m_kDriver.GetStopCutSceneTurn());
         }
         return snapshot;
     }
@@ -231,6 +232,13 @@ void NetForgedPacketTest::CheckEachForgedPacketIsDropped()
          kAll,
          {6, 1, 0},
          "Packet 6 from member 2 is 3 bytes, fewer than its 61"},
+        {"a cut-scene stop from a peer", 1, kAll, CNetManager::MakeStopCutScenePacket(9),
+         "Cut-scene stop from member 2, who is not the host: dropped"},
+        {"a cut-scene stop without its turn",
+         0,
+         kAll,
+         {8, 9, 0},
+         "Packet 8 from member 1 is 3 bytes, fewer than its 5"},
         {"packet 7", 1, kAll, {7}, "Packet of type 7 from member 2: dropped"},
         {"packet 200", 1, kAll, {200, 1}, "Packet of type 200 from member 2: dropped"},
         {"an empty packet", 1, kAll, {}, "Empty packet from member 2: dropped"},
@@ -325,7 +333,9 @@ TEST_F(NetForgedPacketTest, TheHostsCampaignRecordSkipAndCutSceneStopArrive)
     EXPECT_FALSE(m_kMesh.Host().m_kDriver.SendCampaignInfo(record, CNetManager::kMaxCampaignInfo + 1, 5, 2));
     Common::CLogCapture log;
     m_kMesh.Host().m_kDriver.SendReady(-1.0f);
-    m_kMesh[2].m_kDriver.SendStopCutScene();
+    EXPECT_TRUE(m_kMesh.Host().m_kDriver.SendStopCutScene());
+    EXPECT_FALSE(m_kMesh[2].m_kDriver.SendStopCutScene()) << "a peer stops nothing";
+    const int32_t stopTurn = m_kMesh.Host().m_kDriver.GetCurrentTurn() + 2;
     m_kMesh.Frame(0.0f);
     ASSERT_EQ(m_kMesh[1].m_kTable.m_kCampaigns.size(), 1u);
     EXPECT_EQ(m_kMesh[1].m_kTable.m_kCampaigns[0].m_kBytes, (std::vector<uint8_t>{1, 2, 3}));
@@ -335,9 +345,40 @@ TEST_F(NetForgedPacketTest, TheHostsCampaignRecordSkipAndCutSceneStopArrive)
     for (size_t i = 0; i < m_kMesh.Size(); ++i)
     {
         EXPECT_EQ(m_kMesh[i].m_iSkips, 1) << i;
-        EXPECT_EQ(m_kMesh[i].m_iCutSceneStops, 1) << i;
+        // The stop waits for the turn it names.
+        EXPECT_EQ(m_kMesh[i].m_iCutSceneStops, 0) << i;
+        EXPECT_EQ(m_kMesh[i].m_kDriver.GetStopCutSceneTurn(), stopTurn) << i;
     }
     EXPECT_TRUE(log.Contains("Step- 0: Recieve skip message!"));
+    EXPECT_TRUE(log.Contains("Only the host stops the full cut scene: nothing sent"));
+}
+
+TEST_F(NetForgedPacketTest, TheHostsCutSceneStopRunsAtTheSameStepOnEveryPeer)
+{
+    std::vector<int> stoppedAt(m_kMesh.Size(), -1);
+    for (size_t i = 0; i < m_kMesh.Size(); ++i)
+    {
+        CNetManager& driver = m_kMesh[i].m_kDriver;
+        driver.GetHooks().m_fnStopCutScene = [&stoppedAt, &driver, i]
+        { stoppedAt[i] = driver.GetStepCount(); };
+    }
+    // Member 3 stands still for three turns while the others play on.
+    for (int frame = 0; frame < 12; ++frame)
+        for (size_t i = 0; i < m_kMesh.Size(); ++i)
+            if (i != 2 || frame < 3)
+                m_kMesh[i].m_kDriver.Update(51.0f);
+    const int32_t behind = m_kMesh.Host().m_kDriver.GetCurrentTurn() - m_kMesh[2].m_kDriver.GetCurrentTurn();
+    EXPECT_GE(behind, 3);
+    ASSERT_TRUE(m_kMesh.Host().m_kDriver.SendStopCutScene());
+    for (int frame = 0; frame < 40; ++frame)
+        m_kMesh.Frame(51.0f);
+    for (size_t i = 0; i < m_kMesh.Size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_GT(stoppedAt[i], 0);
+        EXPECT_EQ(stoppedAt[i], stoppedAt[0]);
+        EXPECT_EQ(m_kMesh[i].m_kDriver.GetStopCutSceneTurn(), 0);
+    }
 }
 
 TEST_F(NetForgedPacketTest, EveryMemberSeesEveryoneReady)

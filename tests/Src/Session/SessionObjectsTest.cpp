@@ -313,6 +313,6 @@ TEST_F(SessionObjectsTest, MegaCutSceneStartsAtTheEndOfTheNextStep)
 
     World().RequestMegaCutScene("Crypt.dungeon", "CryptScene");
     EXPECT_TRUE(m_asserts.Contains("Mega cut scene already playing"));
-    EXPECT_TRUE(World().IsMegaCutScenePending());
+    EXPECT_FALSE(World().IsMegaCutScenePending()) << "a second zone would take the playing one's place";
 }
 } // namespace

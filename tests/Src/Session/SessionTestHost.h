@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -180,6 +181,38 @@ public:
     }
     bool IsLoadingSave() override { return m_bLoadingSave; }
     int32_t GetGuiGameplayState() override { return m_iGameplayState; }
+    // The voice lengths a test gives by text key; "DialogVoice:<key>" for each dialog voice
+    // played, on channels 40, 41 ...; the channels of the voices stopped.
+    uint32_t GetVoiceLengthMs(const char* key) override
+    {
+        const auto found = m_kVoiceLengths.find(key ? key : "");
+        if (found != m_kVoiceLengths.end())
+            return found->second;
+        return m_fnVoiceLength ? m_fnVoiceLength(key) : 0;
+    }
+    // The game's own length query when a test gives one (a CGameSound on the sample sheets).
+    std::function<uint32_t(const char*)> m_fnVoiceLength;
+    // The dialog panel of the small HUD, and every text it showed as "<text>|<talker>".
+    void ShowScenarioDialog(const char* text, const char* talker) override
+    {
+        m_kDialogTexts.push_back(std::string(text ? text : "") + "|" + (talker ? talker : ""));
+        m_hud.ShowDialog(text, talker);
+    }
+    void HideScenarioDialog() override { m_hud.HideDialog(); }
+    std::vector<std::string> m_kDialogTexts;
+    int32_t PlayDialogVoice(const char* key, const Gnar::CActorCharacter* talker) override
+    {
+        m_kDialogVoices.push_back(std::string(key ? key : "") +
+                                  (talker ? "@" + std::to_string(talker->GetId()) : ""));
+        return 39 + static_cast<int32_t>(m_kDialogVoices.size());
+    }
+    void StopVoice(int32_t channel) override { m_kStoppedVoices.push_back(channel); }
+    std::vector<int32_t> m_kStoppedVoices;
+    std::map<std::string, uint32_t> m_kVoiceLengths;
+    std::vector<std::string> m_kDialogVoices;
+    // The GUI actor a test gives (its fade screen, play screen and HUD), else none.
+    Gnar::CActorGui* GetGuiActor() override { return m_pGui; }
+    Gnar::CActorGui* m_pGui = nullptr;
     // Runs the test's stand-in for the saved body, when it gives one.
     bool ReadSave(Gnar::CActorSession& session) override
     {

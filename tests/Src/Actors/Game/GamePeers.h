@@ -128,6 +128,9 @@ public:
         m_kActor.HookDriver(m_kDriver.GetHooks());
         m_kActor.SetNoticeBoard(&m_kBoard);
         m_kActor.SetGuiActor(&m_kGui);
+        // The scenario's screen functions reach the peer's GUI actor and its small HUD.
+        m_kHost.m_pGui = &m_kGui;
+        m_kGui.SetScenarioHud(&m_kHost.m_hud);
         m_kActor.SetSessionHost(&m_kHost);
         m_kActor.SetClock([] { return uint64_t(424242); });
         m_kActor.SetProfile(std::make_unique<CProfile>(&sheets));

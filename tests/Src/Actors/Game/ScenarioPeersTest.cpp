@@ -1,14 +1,16 @@
 // Two peers over UDP on 127.0.0.1 play the sample scenario's story on the scripts of the data
 // folder: "StartScenario" runs under the central zone's root, lifts the fog around a point of
 // each player, starts the main quest, plays the crypt keeper's dialog, which the second player
-// skips, waits for the first player's click and plays the crypt's full cut scene. Every peer
+// skips, waits for the first player's click and plays the crypt's full cut scene. Meanwhile each
+// player dungeon greets its player in a thread of its own: a dialog as long as its voice file
+// says, shown and spoken only on that player's machine while the thread waits on both. Every peer
 // resumes the same coroutine at the same step, enters and leaves the crypt at the same steps,
 // explores the same fog and keeps equal sums at every step; the hosting peer's game, saved and
 // read by a fresh world, keeps its quests, fog points and gateways and saves the same bytes.
 //
-// The scenario's script functions (fog points, quests, dialogs, the click wait and the full cut
-// scene) come with their own issues; until then the test gives each peer's script host stand-ins
-// that do what those functions do on every peer, through the game's own entry points.
+// The fog points and the click wait are given as stand-ins that do what those functions do on
+// every peer, through the game's own entry points; the quests, dialogs and the full cut scene are
+// the game's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include "Common/Crc32.h"
 #include "Common/Serialization/SerialTestSupport.h"
+#include "Platform/Audio/Output.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
@@ -27,7 +30,9 @@
 #include "Src/Actors/Dungeon/QuestObjective.h"
 #include "Src/Actors/Game/FreshWorld.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Config/Config.h"
 #include "Src/Game/CampaignInfo.h"
+#include "Src/Game/GameSound.h"
 #include "Src/Level/Level.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -45,14 +50,6 @@ using namespace GameTest;
 namespace
 {
 constexpr const char* kScenario = "SmallDungeon.scenario";
-
-// The local player's scenario state of the calling script's world.
-CDungeonScenario* LocalScenario(const CLuaArgs& args)
-{
-    CActorSession* world = args.World();
-    CActorPlayerDungeon* dungeon = world ? world->GetPlayerDungeon(world->GetLocalDungeonIndex()) : nullptr;
-    return dungeon ? dungeon->GetScenario() : nullptr;
-}
 
 // (every player, dungeon of the cell, cell, radius): a point per player dungeon's team.
 int FakeAddFowPoint(lua_State* L)
@@ -79,46 +76,6 @@ int FakeAddFowPoint(lua_State* L)
     return 1;
 }
 
-// The quests go to the local player's scenario (they concern that player's interface).
-int FakeStartQuest(lua_State* L)
-{
-    CLuaArgs args(L, "dkStartQuest");
-    CDungeonScenario* scenario = LocalScenario(args);
-    return args.PushInt(scenario ? scenario->StartQuest(args.Int(2), args.Text(3, ""), args.Text(4, ""))
-                                 : -1);
-}
-
-int FakeAddQuestObjective(lua_State* L)
-{
-    CLuaArgs args(L, "dkAddQuestObjective");
-    CDungeonScenario* scenario = LocalScenario(args);
-    return args.PushInt(scenario ? scenario->AddQuestObjective(args.Int(2), args.Text(3, ""),
-                                                               args.Text(4, ""), args.Text(5, ""))
-                                 : -1);
-}
-
-int FakeAddPlayerToQuest(lua_State* L)
-{
-    CLuaArgs args(L, "dkAddPlayerToQuest");
-    CDungeonScenario* scenario = LocalScenario(args);
-    const uint8_t colour[3] = {uint8_t(args.Int(3)), 0, 0};
-    const std::string name = "Player " + std::to_string(args.Int(3));
-    return args.PushInt(scenario ? scenario->AddPlayerToQuest(args.Int(2), name.c_str(), colour) : -1);
-}
-
-// (every player, key, duration, talker): the dialog stands on every player dungeon of every peer
-// and holds the calling coroutine until its end.
-int FakePlayDialog(lua_State* L)
-{
-    CLuaArgs args(L, "dkPlayDialog");
-    CDungeonScenario* scenario = LocalScenario(args);
-    CLuaCoroutine* caller = args.Caller();
-    if (scenario &&
-        scenario->PlaySharedDialog(args.Text(2, ""), nullptr, 0, args.Float(3), -1, caller, args.Text(4, "")))
-        return args.Suspend();
-    return 0;
-}
-
 // (dungeon, character, kind, cursor): the dungeon's scenario waits with the calling coroutine.
 int FakeWaitForClick(lua_State* L)
 {
@@ -134,34 +91,23 @@ int FakeWaitForClick(lua_State* L)
     return args.Suspend();
 }
 
-int FakeStartMegaCutScene(lua_State* L)
+// An audio device that opens and pulls nothing.
+class CSilentDevice : public Audio::Output
 {
-    CLuaArgs args(L, "dkStartMegaCutScene");
-    if (CActorSession* world = args.World())
-        world->RequestMegaCutScene(args.Text(1, ""), args.Text(2, ""));
-    if (CLuaCoroutine* caller = args.Caller())
-        caller->SetResumeFlag(true);
-    return args.Suspend();
-}
-
-int FakeStopMegaCutScene(lua_State* L)
-{
-    CLuaArgs args(L, "dkStopMegaCutScene");
-    if (CActorSession* world = args.World())
-        world->StopMegaCutScene();
-    return 0;
-}
+public:
+    int GetDriverCount() override { return 1; }
+    bool GetDriverName(int driver, std::string& name) override
+    {
+        name = "silent device";
+        return driver == 0;
+    }
+    Audio::RESULT Start(int, int, int, MixCallback) override { return Audio::OK; }
+    void Stop() override {}
+};
 
 // The stand-ins by name. The game's own functions are kept in the registry and go back in place
 // before the script host's state is saved: the save knows the game's functions, not the test's.
-const luaL_Reg kStandIns[] = {{"dkAddFowPoint", FakeAddFowPoint},
-                              {"dkStartQuest", FakeStartQuest},
-                              {"dkAddQuestObjective", FakeAddQuestObjective},
-                              {"dkAddPlayerToQuest", FakeAddPlayerToQuest},
-                              {"dkPlayDialog", FakePlayDialog},
-                              {"dkWaitForClick", FakeWaitForClick},
-                              {"dkStartMegaCutScene", FakeStartMegaCutScene},
-                              {"dkStopMegaCutScene", FakeStopMegaCutScene}};
+const luaL_Reg kStandIns[] = {{"dkAddFowPoint", FakeAddFowPoint}, {"dkWaitForClick", FakeWaitForClick}};
 
 std::string OwnKey(const char* name)
 {
@@ -195,6 +141,9 @@ struct SStory
     std::vector<int> entered;
     std::vector<int> left;
     int cryptDone = -1;
+    // The steps at which each player dungeon's greeting started and ended.
+    int welcomeStarted[2] = {-1, -1};
+    int welcomeDone[2] = {-1, -1};
 };
 
 class ScenarioPeersTest : public GameTest::CSampleGameFixture
@@ -202,6 +151,12 @@ class ScenarioPeersTest : public GameTest::CSampleGameFixture
 protected:
     ScenarioPeersTest() : CSampleGameFixture(ELevels::Sample)
     {
+        // The greeting's voice, as the sample sound tool writes it.
+        const std::filesystem::path voice = m_folder.DataPath("sounds/voice");
+        std::filesystem::create_directories(voice);
+        std::filesystem::copy_file(std::string(VORLUND_BINARY_DIR) + "/data/sounds/voice/dialog_welcome.wav",
+                                   voice / "dialog_welcome.wav",
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::create_directories(m_saveFolder);
         m_saves.SetSaveFolder(m_saveFolder.string());
         m_saves.SetUserIdSource([] { return int64_t(4004); });
@@ -231,6 +186,14 @@ protected:
             ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "ScenarioStoryOn = true"), 0);
             // The dungeons stand on the sample levels, the central zone on its 64 x 64 cells.
             peer.m_kHost.m_bOnGameLevel = true;
+            // The dialog's voice length comes from its file: the first peer has an audio device,
+            // the second none.
+            m_sounds.push_back(std::make_unique<CGameSound>(
+                i == 0 ? Audio::OutputFactory([] { return std::make_unique<CSilentDevice>(); })
+                       : Audio::NullOutputFactory()));
+            m_sounds.back()->Init(m_config, &m_manager);
+            peer.m_kHost.m_fnVoiceLength = [sound = m_sounds.back().get()](const char* key)
+            { return sound->GetVoiceLengthMs(key); };
             SStory& story = m_stories[i];
             peer.m_fnOnStep = [&peer, &story, playing = false](CActorSession& world) mutable
             {
@@ -241,6 +204,16 @@ protected:
                     story.clickAnswered = step;
                 if (story.cryptDone < 0 && Value(peer, "tostring(CryptDone)") == "true")
                     story.cryptDone = step;
+                for (int d = 0; d < 2; ++d)
+                {
+                    const std::string index = std::to_string(d + 1);
+                    if (story.welcomeStarted[d] < 0 &&
+                        Value(peer, "tostring(WelcomeStarted[" + index + "])") == "true")
+                        story.welcomeStarted[d] = step;
+                    if (story.welcomeDone[d] < 0 &&
+                        Value(peer, "tostring(WelcomeDone[" + index + "])") == "true")
+                        story.welcomeDone[d] = step;
+                }
                 const bool now = world.GetActiveCutSceneZone() != nullptr;
                 if (now != playing)
                     (now ? story.entered : story.left).push_back(step);
@@ -270,6 +243,8 @@ protected:
     CCampaignInfo m_kCampaign;
     CSaveManager m_saves;
     std::vector<SStory> m_stories;
+    CConfig m_config;
+    std::vector<std::unique_ptr<CGameSound>> m_sounds;
 };
 
 TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReadsBackWhole)
@@ -305,11 +280,43 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
         },
         600));
 
+    // Each dungeon's greeting waits its voice's 2.3 s and half a second, 56 steps, on both peers
+    // (it is released in the scenario's step after the coroutines ran, and goes on at the next).
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return m_stories[0].welcomeDone[1] >= 0 && m_stories[1].welcomeDone[1] >= 0; }, 1000));
+    for (int d = 0; d < 2; ++d)
+    {
+        SCOPED_TRACE("dungeon " + std::to_string(d + 1));
+        EXPECT_GT(m_stories[0].welcomeStarted[d], m_stories[0].dialogDone);
+        EXPECT_EQ(m_stories[0].welcomeStarted[d], m_stories[1].welcomeStarted[d]);
+        EXPECT_EQ(m_stories[0].welcomeDone[d], m_stories[1].welcomeDone[d]);
+        EXPECT_EQ(m_stories[0].welcomeDone[d] - m_stories[0].welcomeStarted[d], 57);
+    }
+    // Each player's machine showed and spoke its own dungeon's greeting only.
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        const std::string own = std::to_string(i + 1);
+        EXPECT_EQ(mesh[i].m_kHost.m_kDialogTexts,
+                  (std::vector<std::string>{"dialog_crypt.keeper|crypt keeper",
+                                            "dialog_dungeon.welcome|keeper " + own}));
+        EXPECT_EQ(mesh[i].m_kHost.m_kDialogVoices,
+                  (std::vector<std::string>{"dialog_crypt.keeper", "dialog_dungeon.welcome"}));
+        EXPECT_EQ(Value(mesh[i], "WelcomedPlayers"), "2");
+        const CQuest* quest =
+            mesh[i].m_kActor.GetSession()->GetPlayerDungeon(int32_t(i + 1))->GetScenario()->GetMainQuest();
+        ASSERT_NE(quest, nullptr);
+        EXPECT_STREQ(quest->FindObjective(1)->GetCounter(), "2 / 2");
+        ASSERT_EQ(mesh[i].m_kHost.m_hud.GetEventLabels().size(), 1u);
+        EXPECT_EQ(mesh[i].m_kHost.m_hud.GetEventLabels()[0].m_text, "event_dungeon.welcome");
+        EXPECT_EQ(mesh[i].m_kHost.m_hud.GetEventLabels()[0].m_colour.GetWord(), 0xFFDA8118u);
+    }
+
     // The first player's click answers the wait on both peers.
     host.m_kDriver.AddPendingCommand(new CNetCommandSendClickForWait({1, 0, 3, 77, -5}));
     ASSERT_TRUE(
         mesh.RunUntil([&] { return m_stories[0].cryptDone >= 0 && m_stories[1].cryptDone >= 0; }, 2000));
-    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 200; }, 2000));
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 600; }, 4000));
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
@@ -366,5 +373,14 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
     EXPECT_EQ(SerialTest::WriteBytes(world), savedBytes) << "the read game saves the same bytes";
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+
+    // A script's quit request reaches each peer's own game actor.
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        CLuaManager::CScopedCurrent scripts(&mesh[i].m_kLua);
+        EXPECT_FALSE(mesh[i].m_kActor.IsQuitRequested());
+        Value(mesh[i], "select('#', dkQuitGame())");
+        EXPECT_TRUE(mesh[i].m_kActor.IsQuitRequested()) << i;
+    }
 }
 } // namespace
