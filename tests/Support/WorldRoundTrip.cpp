@@ -1,6 +1,8 @@
 // A program of its own that a test runs twice, each time as a fresh process, to show that a
 // saved game comes back whole in another program.
-//   world_round_trip first FOLDER: two peers play "SmallDungeon.scenario" on the sample scripts,
+//   world_round_trip first FOLDER: two peers play "SmallDungeon.scenario" on the sample scripts
+//     (with a squad of three and its pet, a projectile in flight, a trap set off, a quest and a
+//     craft in each player dungeon, given to both worlds alike),
 //     the host saves its game into slot 1, plays on and writes each step's nine sums to
 //     "first.sums", then saves into slot 3.
 //   world_round_trip second FOLDER: a fresh world reads slot 1, saves it at once into slot 2,
@@ -16,10 +18,20 @@
 #include <string>
 
 #include "Common/Crc32.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/Quest.h"
 #include "Src/Actors/Game/FreshWorld.h"
 #include "Src/Actors/Game/GamePeers.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Actors/Room/RoomTypes.h"
+#include "Src/Actors/Squad/ActorSquad.h"
+#include "Src/Actors/Squad/SquadPet.h"
+#include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Database/LanguageContext.h"
+#include "Src/Database/RecipeLookup.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/SaveManager/SaveManager.h"
 
@@ -63,12 +75,56 @@ protected:
     }
     void UseSlot(int64_t slot) { m_kCampaign.m_iCreationTime = slot; }
 
-    // The two peers play the sample scenario for the steps before the save.
+    // The two peers play the sample scenario for the steps before the save; ten steps before it
+    // each peer's world gets, in the same step, a squad of three imps with a pet and a projectile
+    // flying at its leader.
     void Play(CGameMesh& mesh)
     {
         ASSERT_TRUE(mesh.Connect());
         ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
-        ASSERT_TRUE(mesh.RunBothTo(mesh.Host().m_kStepSums.size() + kStepsBeforeSave, 4000));
+        const size_t start = mesh.Host().m_kStepSums.size();
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            CGamePeer& peer = mesh[i];
+            peer.m_fnOnStep = [&peer, at = start + kStepsBeforeSave - 10](CActorSession& world)
+            {
+                if (peer.m_kStepSums.size() == at)
+                    GiveOrders(world);
+            };
+        }
+        ASSERT_TRUE(mesh.RunBothTo(start + kStepsBeforeSave, 4000));
+    }
+    static void GiveOrders(CActorSession& world)
+    {
+        CActorSquad* squad = world.CreateSquad(1, 5);
+        ASSERT_NE(squad, nullptr);
+        for (int32_t cell = 30; cell < 33; ++cell)
+        {
+            CActorCharacter* imp = world.SpawnCharacter(1, cell, "Imp.character", 1, 0, 1);
+            ASSERT_NE(imp, nullptr);
+            ASSERT_NE(squad->AddMember(*imp), CActorSquad::kJoinRefused);
+        }
+        squad->SetPet("Bat.squadpet");
+        ASSERT_NE(squad->GetPet(), nullptr);
+        ASSERT_NE(world.AddTrapProjectile(squad->GetLeader(), 0, 2, 3, nullptr, false, 40.0f,
+                                          {Common::FixedVector3::FromWorld(500.0f), 0, 0}),
+                  nullptr);
+        // A trap set off, a quest with an objective, and a craft in each player dungeon.
+        CActorTrap* trap = world.CreateTrap(1, 1, "flamewall", 40, 90);
+        ASSERT_NE(trap, nullptr);
+        trap->Activate();
+        for (int8_t index = 1; index <= 2; ++index)
+        {
+            CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(index);
+            ASSERT_NE(dungeon, nullptr);
+            CActorCrafter* crafter = dungeon->GetCrafter();
+            ASSERT_NE(crafter, nullptr);
+            crafter->UnlockPackage(1, CActorCrafter::kKindItems, 0);
+            crafter->AddCraft(RoomKitchen, 0, RecipeType_Room, 0, 40 + index, 0, 0);
+        }
+        CDungeonScenario& scenario = *world.GetPlayerDungeon(1)->GetScenario();
+        const int32_t quest = scenario.StartQuest(QuestMain, "QUEST_MAIN", "MainQuest");
+        scenario.AddQuestObjective(quest, "OBJECTIVE", "DETAILS", "OnObjective");
     }
     // Frames until the host has run exactly the steps (one step at most per frame).
     static void RunHostTo(CGameMesh& mesh, size_t steps)

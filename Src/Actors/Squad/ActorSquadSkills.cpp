@@ -6,6 +6,7 @@
 #include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_CharacterCombo.h"
@@ -87,7 +88,8 @@ void CActorSquad::ReplaceSkill(const CDataSheet_Skill* sheet, ESkillSlot slot)
     }
     m_apSkills[slot] = std::move(next);
     const CCharacterSkill* skill = m_apSkills[slot].get();
-    if (!skill || skill->GetTrigger() != ESkillTrigger::Permanent)
+    // The units of a saved game carry the permanent effect already: a read pet only sets its skill.
+    if (!skill || skill->GetTrigger() != ESkillTrigger::Permanent || m_session.GetHost().IsLoadingSave())
         return;
     if (!skill->IsFriendly())
         Common::ShowAssert("A permanent skill must be personal...");
