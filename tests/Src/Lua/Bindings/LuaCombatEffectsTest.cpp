@@ -364,3 +364,70 @@ TEST_F(LuaCombatEffectScriptsTest, PermanentSkillsApplyToTheUnitAsItsOwnSource)
         EXPECT_EQ(effect.m_uSource, m_pUnit->GetId());
 }
 } // namespace
+
+namespace
+{
+// Every combat function of these files called with values a script may hand it: the calls end
+// without a script error, the unit stays, and its values read back within their ranges.
+TEST_F(LuaCombatEffectsTest, ExtremeValuesLeaveTheGameGoing)
+{
+    const char* const kNames[] = {"dkGetHealth",
+                                  "dkGetMaxHealth",
+                                  "dkSetMaxHealth",
+                                  "dkGetPercentHealth",
+                                  "dkAdjustHealth",
+                                  "dkGetAttackRange",
+                                  "dkApplyAttack",
+                                  "dkTestCritic",
+                                  "dkTestMiss",
+                                  "dkSpellAttack",
+                                  "dkGetAttackSpeed",
+                                  "dkGetDamageResistance",
+                                  "dkGetDamage",
+                                  "dkGetMainDamageType",
+                                  "dkGetCurrentHealDOTIndex",
+                                  "dkHealDOT",
+                                  "dkSetCombatHealDOT",
+                                  "dkResetCombatHealDOT",
+                                  "dkSetCombatDamageDOT",
+                                  "dkResetCombatDamageDOT",
+                                  "dkSetCombatSpeedMod",
+                                  "dkResetCombatSpeedMod",
+                                  "dkSetCombatDamageMod",
+                                  "dkResetCombatDamageMod",
+                                  "dkSetCombatResistanceMod",
+                                  "dkResetCombatResistanceMod",
+                                  "dkSetCombatHitMod",
+                                  "dkResetCombatHitMod",
+                                  "dkSetCombatCritMod",
+                                  "dkResetCombatCritMod",
+                                  "dkCanPerformAttack",
+                                  "dkCanPerformAttackProp",
+                                  "dkAreEnemies",
+                                  "dkGetCombatScript",
+                                  "dkApplySkillEffect",
+                                  "dkApplyEffect",
+                                  "dkApplyPermanentEffects",
+                                  "dkRemoveEffect",
+                                  "dkSetLastHitCharacter"};
+    const std::string kArguments[] = {
+        "@, 1e300, 1e300, 1e300, true", "1, @, -1e300, -1e300, false", "@, @, 2^31, 2^31, 2^31, 2^31",
+        "0/0, @, 0/0, 0/0, 0/0",        "@, -3e9, 1, -3e9, true",    "@, '', {}, nil, 'x'",
+        "300, @, 65537, -1, 1",
+    };
+    for (const std::string& arguments : kArguments)
+        for (const char* name : kNames)
+        {
+            SCOPED_TRACE(std::string(name) + "(" + arguments + ")");
+            const std::string call = With(std::string(name) + "(" + arguments + ")");
+            ASSERT_EQ(luaL_dostring(m_lua.GetState(), call.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
+        }
+    ASSERT_EQ(World().GetCharacterById(m_pUnit->GetId()), m_pUnit);
+    EXPECT_GE(Stats().GetPrecision(), 0);
+    EXPECT_GE(Stats().GetCriticalChance(), 0);
+    EXPECT_GE(Stats().GetDamage(EDamageType::Physical), 0);
+    EXPECT_GE(Stats().GetDamageTakenPercent(EDamageType::Physical), 0);
+    Step();
+    Tick();
+}
+} // namespace
