@@ -51,6 +51,20 @@ protected:
         return Unit("Imp.character", x, y);
     }
     static std::string Id(const CActorCharacter* unit) { return std::to_string(unit->GetId()); }
+    // A call ("@" for the unit) and the text of what it answers.
+    struct SCall
+    {
+        std::string call;
+        std::string result;
+    };
+    void ExpectResults(const std::vector<SCall>& calls, const CActorCharacter* unit)
+    {
+        for (const SCall& c : calls)
+        {
+            SCOPED_TRACE(c.call);
+            EXPECT_EQ(Lua(With(c.call, unit)), c.result);
+        }
+    }
     // The call with every "@" replaced by the unit's id.
     std::string With(std::string call, const CActorCharacter* unit)
     {
@@ -101,39 +115,31 @@ TEST_F(LuaCombatHealthTest, HealthReadsTruncateTheIdAndAbsentUnitsGiveTheirDefau
 {
     CActorCharacter* imp = Unit("Imp.character", 3, 3);
     imp->GetData().m_iHealth = 60;
-    struct SCase
-    {
-        std::string call;
-        std::string result;
-    };
-    const SCase kCases[] = {
-        {"dkGetHealth(@)", "60"},
-        {"dkGetHealth(@ + 0.9)", "60"},
-        {"dkGetHealth(@ + 65536)", "60"},
-        {"dkGetMaxHealth(@ + 0.9)", "120"},
-        {"dkGetPercentHealth(@ + 0.9)", "0.5"},
-        {"dkGetHealth(4242)", "-1"},
-        {"dkGetMaxHealth(4242)", "-1"},
-        {"dkGetPercentHealth(4242)", "0"},
-        {"dkAdjustHealth(4242, 5)", "-1"},
-        {"dkGetAttackRange(4242)", "0"},
-        {"dkGetAttackSpeed(4242)", "1"},
-        {"dkGetDamage(4242, 1)", "1"},
-        {"dkGetDamageResistance(4242, 1)", "1"},
-        {"J(dkGetMainDamageType(4242))", "0,0"},
-        {"dkApplyAttack(4242, 4243, 10, 1, false)", "0"},
-        {"dkSpellAttack(4242, 1, 10, 4243)", "0"},
-        {"dkCanPerformAttack(4242, @)", "false"},
-        {"dkCanPerformAttack(@, 4242)", "false"},
-        {"dkAreEnemies(@, 4242)", "false"},
-        {"dkGetCombatScript(4242, 'Attack')", "AttackDefault"},
-        {"select('#', dkSetMaxHealth(4242, 5))", "0"},
-    };
-    for (const SCase& c : kCases)
-    {
-        SCOPED_TRACE(c.call);
-        EXPECT_EQ(Lua(With(c.call, imp)), c.result);
-    }
+    ExpectResults(
+        {
+            {"dkGetHealth(@)", "60"},
+            {"dkGetHealth(@ + 0.9)", "60"},
+            {"dkGetHealth(@ + 65536)", "60"},
+            {"dkGetMaxHealth(@ + 0.9)", "120"},
+            {"dkGetPercentHealth(@ + 0.9)", "0.5"},
+            {"dkGetHealth(4242)", "-1"},
+            {"dkGetMaxHealth(4242)", "-1"},
+            {"dkGetPercentHealth(4242)", "0"},
+            {"dkAdjustHealth(4242, 5)", "-1"},
+            {"dkGetAttackRange(4242)", "0"},
+            {"dkGetAttackSpeed(4242)", "1"},
+            {"dkGetDamage(4242, 1)", "1"},
+            {"dkGetDamageResistance(4242, 1)", "1"},
+            {"J(dkGetMainDamageType(4242))", "0,0"},
+            {"dkApplyAttack(4242, 4243, 10, 1, false)", "0"},
+            {"dkSpellAttack(4242, 1, 10, 4243)", "0"},
+            {"dkCanPerformAttack(4242, @)", "false"},
+            {"dkCanPerformAttack(@, 4242)", "false"},
+            {"dkAreEnemies(@, 4242)", "false"},
+            {"dkGetCombatScript(4242, 'Attack')", "AttackDefault"},
+            {"select('#', dkSetMaxHealth(4242, 5))", "0"},
+        },
+        imp);
     // The rounding functions round the id.
     EXPECT_EQ(Lua(With("dkGetDamage(@ + 0.9, 1)", imp)), "1");
     EXPECT_TRUE(m_asserts.Messages().empty());
@@ -226,27 +232,19 @@ TEST_F(LuaCombatHealthTest, AttackValuesComeFromTheCombatStatistics)
     stats.SetResistanceModifier(EDamageType::Poison, -1, 30);
     stats.SetBaseDamage(EDamageType::Poison, 40);
     stats.SetDamageModifier(EDamageType::Poison, -1, 50);
-    struct SCase
-    {
-        std::string call;
-        std::string result;
-    };
-    const SCase kCases[] = {
-        {"dkGetAttackRange(@)", "120"},
-        // The sword's 1.5 s, 20 % faster, in single precision.
-        {"dkGetAttackSpeed(@)", Float(1.5f * 80.0f / 100.0f)},
-        // The sword's 30; 40 of poison, 50 % more.
-        {"dkGetDamage(@, 1)", "30"},
-        {"dkGetDamage(@, 2)", "60"},
-        // The armour's 10 of poison and 30 more resisted; 5 of magic.
-        {"dkGetDamageResistance(@, 2)", "60"},
-        {"dkGetDamageResistance(@ + 0.9, 3)", "95"},
-    };
-    for (const SCase& c : kCases)
-    {
-        SCOPED_TRACE(c.call);
-        EXPECT_EQ(Lua(With(c.call, warrior)), c.result);
-    }
+    ExpectResults(
+        {
+            {"dkGetAttackRange(@)", "120"},
+            // The sword's 1.5 s, 20 % faster, in single precision.
+            {"dkGetAttackSpeed(@)", Float(1.5f * 80.0f / 100.0f)},
+            // The sword's 30; 40 of poison, 50 % more.
+            {"dkGetDamage(@, 1)", "30"},
+            {"dkGetDamage(@, 2)", "60"},
+            // The armour's 10 of poison and 30 more resisted; 5 of magic.
+            {"dkGetDamageResistance(@, 2)", "60"},
+            {"dkGetDamageResistance(@ + 0.9, 3)", "95"},
+        },
+        warrior);
     m_asserts.Clear();
     EXPECT_EQ(Lua(With("dkGetDamage(@, 4)", warrior)), "0");
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Damage Type out of range"});
@@ -495,33 +493,30 @@ TEST_F(LuaCombatHealthTest, TheCombatScriptIsTheFirstAttackOfTheNameInTheSheetsO
     replacements.Set(GetSheet<CDataSheet_Character>(&m_manager, "Knight.character"),
                      GetSheet<CDataSheet_Model>(&m_manager, "Imp.model"));
     profile.SetModelReplacements(replacements);
+    // The host lets the profile go before it is gone, also when a check below stops the test.
+    struct SShown
+    {
+        SessionTest::CTestHost& host;
+        ~SShown() { host.m_pProfile = nullptr; }
+    } shown{m_host};
     m_host.m_pProfile = &profile;
     ASSERT_STREQ(knight->GetModelSheet()->GetName(), "Imp.model");
     const std::string i = Id(imp);
     const std::string w = Id(warrior);
     const std::string k = Id(knight);
-    struct SCase
-    {
-        std::string call;
-        std::string result;
-    };
-    const SCase kCases[] = {
-        {"dkGetCombatScript(" + i + ", 'Attack')", "AttackClaws"},
-        {"dkGetCombatScript(" + w + ", 'Attack')", "AttackSword"},
-        {"dkGetCombatScript(" + w + ", 'Shoot')", "AttackBow"},
-        {"dkGetCombatScript(" + w + ", 'attack')", "AttackDefault"},
-        {"dkGetCombatScript(" + w + ", 'Fly')", "AttackDefault"},
-        {"dkGetCombatScript(" + w + ", '')", "AttackDefault"},
-        {"dkGetCombatScript(" + k + ", 'Attack')", "AttackSword"},
-        {"dkGetCombatScript(" + k + ", 'Bash')", "nil"},
-        {"dkGetCombatScript(" + w + ", 'Bash')", "AttackDefault"},
-    };
-    for (const SCase& c : kCases)
-    {
-        SCOPED_TRACE(c.call);
-        EXPECT_EQ(Lua(c.call), c.result);
-    }
-    m_host.m_pProfile = nullptr;
+    ExpectResults(
+        {
+            {"dkGetCombatScript(" + i + ", 'Attack')", "AttackClaws"},
+            {"dkGetCombatScript(" + w + ", 'Attack')", "AttackSword"},
+            {"dkGetCombatScript(" + w + ", 'Shoot')", "AttackBow"},
+            {"dkGetCombatScript(" + w + ", 'attack')", "AttackDefault"},
+            {"dkGetCombatScript(" + w + ", 'Fly')", "AttackDefault"},
+            {"dkGetCombatScript(" + w + ", '')", "AttackDefault"},
+            {"dkGetCombatScript(" + k + ", 'Attack')", "AttackSword"},
+            {"dkGetCombatScript(" + k + ", 'Bash')", "nil"},
+            {"dkGetCombatScript(" + w + ", 'Bash')", "AttackDefault"},
+        },
+        nullptr);
     EXPECT_TRUE(m_asserts.Messages().empty());
     EXPECT_EQ(Lua("dkGetCombatScript(" + w + ", {})"), "AttackDefault");
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"dkGetCombatScript: Bad Arguments"});
