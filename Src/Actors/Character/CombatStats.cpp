@@ -3,6 +3,7 @@
 #include "Src/Actors/Character/CombatStats.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
@@ -34,6 +35,12 @@ constexpr uint32_t kTravelling = ESquadStatus::GoingWorldMap | ESquadStatus::Ret
 int32_t Percent(int32_t value, int32_t percent)
 {
     return static_cast<int32_t>(static_cast<int64_t>(value) * percent / 100);
+}
+
+// Scripts may set any modifier: a base plus a sum stays within the 32-bit range.
+int32_t Clamped(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 } // namespace
 
@@ -182,24 +189,24 @@ int32_t CCombatStats::GetDamage(int32_t type) const
 {
     if (!CheckType(type))
         return 0;
-    return std::max(0, Percent(m_aiDamage[type], 100 + ModifierSum(m_akDamageMods[type])));
+    return std::max(0, Percent(m_aiDamage[type], Clamped(100 + int64_t(ModifierSum(m_akDamageMods[type])))));
 }
 
 int32_t CCombatStats::GetDamageTakenPercent(int32_t type) const
 {
     if (!CheckType(type))
         return 0;
-    return std::max(0, m_aiDamageTaken[type] - ModifierSum(m_akResistanceMods[type]));
+    return std::max(0, Clamped(int64_t(m_aiDamageTaken[type]) - ModifierSum(m_akResistanceMods[type])));
 }
 
 int32_t CCombatStats::GetPrecision() const
 {
-    return std::max(0, GetWorldRules().m_iBasePrecision + ModifierSum(m_kHitMods));
+    return std::max(0, Clamped(int64_t(GetWorldRules().m_iBasePrecision) + ModifierSum(m_kHitMods)));
 }
 
 int32_t CCombatStats::GetCriticalChance() const
 {
-    return std::max(0, GetWorldRules().m_iBaseCriticalChance + ModifierSum(m_kCritMods));
+    return std::max(0, Clamped(int64_t(GetWorldRules().m_iBaseCriticalChance) + ModifierSum(m_kCritMods)));
 }
 
 int32_t CCombatStats::GetSpeedModifier() const
@@ -280,7 +287,9 @@ bool CCombatStats::TestMiss() const
 
 bool CCombatStats::TestCritic() const
 {
-    return static_cast<int32_t>(m_session.GetRandom().Rand32Range(99, 0)) < GetCriticalChance();
+    const int32_t roll = static_cast<int32_t>(m_session.GetRandom().Rand32Range(99, 0));
+    LogMessage(LOG_POS, "Crit Chance = %d, Random = %d", GetCriticalChance(), roll);
+    return roll < GetCriticalChance();
 }
 
 SAttackFlags CCombatStats::ReceiveAttack(int32_t type, int32_t damage, bool critical,

@@ -156,7 +156,8 @@ public:
     int32_t GetHealDOT(int32_t slot) const { return m_kHealDOTs.Get(slot); }
 
     // The two tests the script functions make before an attack, each one draw of 0..99 from the
-    // shared generator on these (the attacker's) statistics.
+    // shared generator on these (the attacker's) statistics; the critical test logs its chance
+    // and roll.
     bool TestMiss() const;
     bool TestCritic() const;
     // Resolves an attack on the owner (the attacker may be null); what the attack did (nothing
