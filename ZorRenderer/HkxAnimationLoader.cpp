@@ -23,11 +23,10 @@ HkxAnimationLoader::HkxAnimationLoader(SkeletonAnimSet& owner, uint32_t id, cons
     Common::CopyBounded(m_szFileName, fileName ? fileName : "");
 }
 
-bool HkxAnimationLoader::Open()
+bool HkxAnimationLoader::ResolvePath(const char* fileName, std::string& path, std::string& suffix)
 {
-    m_pStream.reset();
-    m_suffix.clear();
-    std::string name = m_szFileName;
+    suffix.clear();
+    std::string name = fileName ? fileName : "";
     if (!IsDirectResourcePath(name.c_str()))
     {
         // "anims/x.anim -low": the name, then its suffix after the first blank behind the dot.
@@ -35,12 +34,18 @@ bool HkxAnimationLoader::Open()
         const size_t blank = dot == std::string::npos ? std::string::npos : name.find(' ', dot);
         if (blank != std::string::npos && blank + 1 < name.size())
         {
-            m_suffix = name.substr(blank + 1);
+            suffix = name.substr(blank + 1);
             name.resize(blank);
         }
     }
+    return GetResourceFilePath(name.c_str(), kFileKind, suffix.empty() ? nullptr : suffix.c_str(), path);
+}
+
+bool HkxAnimationLoader::Open()
+{
+    m_pStream.reset();
     std::string path;
-    if (!GetResourceFilePath(name.c_str(), kFileKind, m_suffix.empty() ? nullptr : m_suffix.c_str(), path))
+    if (!ResolvePath(m_szFileName, path, m_suffix))
         return false;
     Common::CopyBounded(m_szPath, path.c_str());
     auto stream = std::make_unique<IOSTreamMemory>();
@@ -51,6 +56,21 @@ bool HkxAnimationLoader::Open()
     }
     m_pStream = std::move(stream);
     return true;
+}
+
+float HkxAnimationLoader::ReadClipDuration(const char* fileName)
+{
+    std::string path;
+    std::string suffix;
+    IOSTreamMemory stream;
+    if (!ResolvePath(fileName, path, suffix) || !stream.OpenRead(path.c_str()))
+        return 0.0f;
+    hkZorStreamReader reader(stream);
+    Skeleton::PackContainer pack;
+    std::string error;
+    if (!pack.Load(reader, error) || pack.GetAnimations().empty())
+        return 0.0f;
+    return pack.GetAnimations()[0]->GetDuration();
 }
 
 bool HkxAnimationLoader::Process()

@@ -31,6 +31,9 @@ public:
     // resolved; "Trying to ask for an empty filename" below 2 characters. False (no stream)
     // when nothing could be read.
     bool Open();
+    // The length in seconds of the first animation of the file named as Open takes it, read
+    // whole here and now; 0 when it cannot be read.
+    static float ReadClipDuration(const char* fileName);
     // Process thread: the pack read from the stream; always true. A pack that cannot be read
     // leaves the entry unloaded (its reason logged).
     bool Process();
@@ -45,6 +48,9 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
+    // The path of a file name as Open resolves it, and its suffix; false when it has none.
+    static bool ResolvePath(const char* fileName, std::string& path, std::string& suffix);
+
     std::unique_ptr<IOSTreamMemory> m_pStream;
     spQuery m_query;
     uint32_t m_uId;

@@ -54,6 +54,7 @@ uint32_t SkeletonAnimSet::LoadAnimation(const char* file, const char* name, Rend
     if (m_entries.count(id))
         return id;
     AnimationEntry& entry = m_entries[id];
+    entry.m_file = file ? file : "";
     if (!thread)
         return id;
     const spQuery query = QueryBase::Create(__FILE__, __LINE__);
@@ -113,6 +114,21 @@ const Skeleton::Animation* SkeletonAnimSet::FindAnimation(uint32_t id) const
     Lock lock(m_entryLock);
     const auto found = m_entries.find(id);
     return found == m_entries.end() ? nullptr : found->second.m_pAnimation;
+}
+
+float SkeletonAnimSet::GetClipDuration(uint32_t id) const
+{
+    Lock lock(m_entryLock);
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
+        return 0.0f;
+    const AnimationEntry& entry = found->second;
+    if (entry.m_pAnimation)
+        return entry.m_pAnimation->GetDuration();
+    if (entry.m_fFileDuration < 0.0f)
+        entry.m_fFileDuration =
+            entry.m_file.empty() ? 0.0f : HkxAnimationLoader::ReadClipDuration(entry.m_file.c_str());
+    return entry.m_fFileDuration;
 }
 
 const Skeleton::AnimationBinding* SkeletonAnimSet::FindBinding(uint32_t id) const

@@ -93,8 +93,7 @@ ZorRenderer::SkeletonAnimSet* CObject::GetSkeletonAnimSet() const
 float CObject::GetClipDuration(uint32_t id) const
 {
     const ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet();
-    const Skeleton::Animation* clip = set ? set->FindAnimation(id) : nullptr;
-    return clip ? clip->GetDuration() : 0.0f;
+    return set ? set->GetClipDuration(id) : 0.0f;
 }
 
 void CObject::Update()

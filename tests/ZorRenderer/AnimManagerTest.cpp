@@ -448,5 +448,37 @@ TEST_F(AnimManagerTest, ADamagedPackIsRefusedWithItsReasonAndTheSetStaysUnloaded
         EXPECT_FALSE(actor.Init(*set, 0));
     }
 }
+
+TEST_F(AnimManagerTest, AClipsLengthComesFromItsFileUntilItsEntryHasLoaded)
+{
+    Build("pair_long.anim", "skeleton pair.skelsrc\nclip long\nrate 1\nduration 2.5\n"
+                            "key arm 0 at 0 0 10 turn 0 0 1 0\nkey arm 1 at 8 0 10 turn 0 0 1 0\n");
+    std::vector<uint8_t> damaged = Bytes("pair_long.anim");
+    damaged[3] = 'Q';
+    Store("pair_damaged.anim", damaged);
+    // Entered without a thread, no entry loads: the lengths are the files' all the same.
+    SkeletonAnimSet set("anims/pair");
+    set.LoadAnimation("anims/pair_long.anim", "long");
+    set.LoadAnimation("anims/pair_wave.anim", "wave");
+    set.LoadAnimation("anims/pair_missing.anim", "missing");
+    set.LoadAnimation("anims/pair_damaged.anim", "damaged");
+    struct SCase
+    {
+        const char* name;
+        float length;
+    };
+    for (const SCase& c : {SCase{"long", 2.5f}, SCase{"wave", 1.0f}, SCase{"missing", 0.0f},
+                           SCase{"damaged", 0.0f}, SCase{"unknown", 0.0f}})
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(set.FindAnimation(Id(c.name)), nullptr);
+        EXPECT_FLOAT_EQ(set.GetClipDuration(Id(c.name)), c.length);
+    }
+    // Read once: the file gone, the length stays; a clip given in code gives its own.
+    std::filesystem::remove(m_data.Path() / "anims" / "pair_long.anim");
+    EXPECT_FLOAT_EQ(set.GetClipDuration(Id("long")), 2.5f);
+    set.SetAnimation(Id("long"), Skeleton::Animation(4.0f, {}));
+    EXPECT_FLOAT_EQ(set.GetClipDuration(Id("long")), 4.0f);
+}
 } // namespace
 } // namespace RenderTest

@@ -791,10 +791,15 @@ TEST_F(RoomBuildPeersTest, TheBuiltKitchenRunsItsScriptTakesAWorkerCallAndGivesI
     client.m_kDriver.AddPendingCommand(new CNetCommandWorkRoom({uint8_t(dungeon), int16_t(roomId), 1}));
     ASSERT_TRUE(mesh.RunUntil([&] { return !workerCall(0).empty() && !workerCall(1).empty(); }, 400));
     EXPECT_EQ(workerCall(0), workerCall(1));
+    // The called worker registers: the room has it and asks for none any more.
+    const std::string called = workerCall(0).substr(std::string("Script:RoomWorkRegister(").size());
+    const uint16_t worker = uint16_t(std::stoi(called.substr(0, called.find(','))));
     for (size_t i = 0; i < mesh.Size(); ++i)
-        EXPECT_TRUE(
-            mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetRoom(roomId)->IsWorkerWanted())
-            << "peer " << i;
+    {
+        const CActorRoom& room = *mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetRoom(roomId);
+        EXPECT_EQ(room.GetWorker(), worker) << "peer " << i;
+        EXPECT_FALSE(room.IsWorkerWanted()) << "peer " << i;
+    }
     mesh.RunUntil([] { return false; }, 30);
     ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
@@ -980,3 +985,83 @@ TEST_F(RoomBuildPeersTest, TheStartAndEachPlayersKitchenLeaveTheSameEconomyAndUn
     EXPECT_EQ(Lines("not available yet"), 0u);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
+
+namespace
+{
+// The room's users a peer's script keeps, as "<unit>:<place>" in unit order, and the worker.
+std::string KeptUsers(CGamePeer& peer, int8_t dungeon, uint16_t roomId)
+{
+    const std::string state =
+        "RoomStates[" + std::to_string(dungeon) + " * 65536 + " + std::to_string(roomId) + "]";
+    return LuaTest::Eval(
+        peer.m_kLua.GetState(),
+        "(function() local s = " + state +
+            " local t = {} for unit, place in pairs(s.users) do t[#t + 1] = unit .. ':' .. place end "
+            "table.sort(t) return table.concat(t, ',') .. ' worker ' .. s.worker end)()");
+}
+
+TEST_F(RoomBuildPeersTest, AWorkedKitchenTakesItsWorkerAsAUserAndLetsBothGoAlikeOnBothPeers)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    Prepare(mesh);
+    SMatch match;
+    ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
+    const int8_t dungeon = match.m_iDungeon;
+    CGamePeer& client = mesh[1];
+    ASSERT_GE(OrderKitchen(client, match).m_iCell, 0);
+    ASSERT_TRUE(mesh.RunUntil(
+        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kHallName); }, 4000));
+    const uint16_t roomId = RoomsNamed(*match.m_pHost, dungeon, kRoomName)[0]->GetId();
+    const size_t start = mesh.StepsBothRan();
+
+    // Called by its player, the kitchen gets a worker: its script takes it among its users, and
+    // the worker works the Work place shift by shift, filling the gauge, then goes.
+    client.m_kDriver.AddPendingCommand(new CNetCommandWorkRoom({uint8_t(dungeon), int16_t(roomId), 1}));
+    auto worked = [&](size_t peer)
+    {
+        const CActorRoom* room = mesh[peer].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetRoom(roomId);
+        return room->GetWorker() != 0 && room->GetUserCount() == 1;
+    };
+    ASSERT_TRUE(mesh.RunUntil([&] { return worked(0) && worked(1); }, 400));
+    std::vector<uint16_t> workers;
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        const CActorRoom& room = *mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetRoom(roomId);
+        workers.push_back(room.GetWorker());
+        EXPECT_EQ(room.GetUser(0), room.GetWorker()) << "its first user place";
+        EXPECT_FALSE(room.IsWorkerWanted()) << "the room works";
+        EXPECT_EQ(KeptUsers(mesh[i], dungeon, roomId),
+                  std::to_string(room.GetWorker()) + ":0 worker " + std::to_string(room.GetWorker()));
+    }
+    EXPECT_EQ(workers[0], workers[1]);
+    auto done = [&](size_t peer)
+    {
+        const CActorRoom* room = mesh[peer].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetRoom(roomId);
+        return room->GetWorker() == 0 && room->GetUserCount() == 0 &&
+               KeptUsers(mesh[peer], dungeon, roomId) == " worker 0";
+    };
+    ASSERT_TRUE(mesh.RunUntil([&] { return done(0) && done(1); }, 1200));
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        const CActorSession& world = *mesh[i].m_kActor.GetSession();
+        const CActorRoom& room = *world.GetPlayerDungeon(dungeon)->GetRoom(roomId);
+        const std::string log = "WorkLog[" + std::to_string(workers[0]) + "]";
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), log + ".room"), std::to_string(roomId));
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), log + ".cell"),
+                  std::to_string(room.GetInterestCell(InterestWork, 0)));
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), "table.concat(" + log + ".gauge, ',')"),
+                  "0.33333333333333,0.66666666666667,1");
+        EXPECT_FLOAT_EQ(room.GetGaugeValue(), 1.0f);
+        EXPECT_EQ(world.GetCharacterById(workers[0])->GetCombatTarget(), CActorCharacter::STarget{})
+            << "let go of its room";
+        EXPECT_NE(room.GetCoroutine()->GetThread(), nullptr) << "the room's script lives on";
+    }
+    // Both peers ran alike all along, 400 steps at least since the call.
+    mesh.RunBothTo(start + 400, 2000);
+    ASSERT_GE(mesh.StepsBothRan(), start + 400);
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+} // namespace
