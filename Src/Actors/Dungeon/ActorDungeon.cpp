@@ -2,7 +2,9 @@
 // frame, the push of its characters and its sums.
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
@@ -34,6 +36,12 @@ namespace Gnar
 {
 namespace
 {
+// Scripts may adjust a count by any amount: the sum stops at the ends of the 32-bit range.
+int32_t ClampedSum(int64_t sum)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 const float kPi = 4.0f * std::atan(1.0f);
 const float kDegreesToRadians = kPi / 180.0f;
 // A dungeon's own octree: its size, depth and centre offset from the dungeon's placement.
@@ -338,7 +346,12 @@ int32_t CActorDungeon::GetTrapCount() const
         if (trap && type != kTrapTypeWaypoint)
             ++count;
     }
-    return count + m_iTrapCountAdjustment;
+    return ClampedSum(int64_t(count) + m_iTrapCountAdjustment);
+}
+
+void CActorDungeon::AlterTrapCount(int32_t amount)
+{
+    m_iTrapCountAdjustment = ClampedSum(int64_t(m_iTrapCountAdjustment) + amount);
 }
 
 // Step and frame.

@@ -134,7 +134,8 @@ public:
     void RemoveTrapId(uint16_t id);
     // The traps that are no way point, plus the scripts' adjustment (which may be negative).
     int32_t GetTrapCount() const;
-    void AlterTrapCount(int32_t amount) { m_iTrapCountAdjustment += amount; }
+    // The adjustment stops at the ends of its range, as does the count.
+    void AlterTrapCount(int32_t amount);
     int32_t GetTrapCountAdjustment() const { return m_iTrapCountAdjustment; }
 
     // The achievements the game events of this dungeon go to (a player dungeon's), or null.

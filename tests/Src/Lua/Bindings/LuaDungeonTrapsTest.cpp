@@ -150,6 +150,14 @@ TEST_F(LuaDungeonTrapsTest, FlagsCountsAndDestructionOfATrap)
     Lua("dkAlterTrapCount(1, -3)");
     Lua("dkAlterTrapCount(1, 5)");
     EXPECT_EQ(Dungeon().GetTrapCountAdjustment(), adjustment + 2);
+    // Far past either end the adjustment and the count stop there.
+    Lua("dkAlterTrapCount(1, 2147483647)");
+    Lua("dkAlterTrapCount(1, 2147483647)");
+    EXPECT_EQ(Dungeon().GetTrapCountAdjustment(), 2147483647);
+    EXPECT_EQ(Dungeon().GetTrapCount(), 2147483647);
+    for (int i = 0; i < 3; ++i)
+        Lua("dkAlterTrapCount(1, -2147483647)");
+    EXPECT_EQ(Dungeon().GetTrapCountAdjustment(), -2147483647 - 1);
     m_asserts.Clear();
     Lua("dkAlterTrapCount(300, 5)");
     EXPECT_TRUE(m_asserts.Contains("TArray Index out of range"));
