@@ -166,10 +166,12 @@ function StartDungeon(dungeonIndex)
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
 	GiveScenarioPet(dungeonIndex, site)
-	if ScenarioStoryOn then
-		dkStartNewThread("DungeonWelcome", dungeonIndex)
-	end
+	local welcome = ScenarioStoryOn and dkStartNewThread("DungeonWelcome", dungeonIndex) or -1
 	ExchangeStartWords(dungeonIndex)
+	-- A thread lives as long as the script that started it.
+	while welcome >= 0 and dkIsThreadAlive(welcome) do
+		LuaWait()
+	end
 	return 0
 end
 

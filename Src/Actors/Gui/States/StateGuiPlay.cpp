@@ -31,6 +31,8 @@ void CStateGuiPlay::Enter(CState* previous)
     m_pStateListener =
         std::make_unique<NoticeTemplate<CStateGuiPlay>>(this, &CStateGuiPlay::OnGameplayStateNotice);
     board->Register(NoticeGotoGameplayState, m_pStateListener.get());
+    // Kept: the game actor may be gone before this state is deleted.
+    m_pBoard = board;
 }
 
 void CStateGuiPlay::Leave(CState* next)
@@ -43,8 +45,9 @@ void CStateGuiPlay::StopListening()
 {
     if (!m_pStateListener)
         return;
-    if (CNoticeBoard* board = m_pGame ? m_pGame->GetNoticeBoard() : nullptr)
-        board->Unregister(m_pStateListener.get());
+    if (m_pBoard)
+        m_pBoard->Unregister(m_pStateListener.get());
+    m_pBoard = nullptr;
     m_pStateListener.reset();
 }
 

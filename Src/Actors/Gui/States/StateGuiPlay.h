@@ -18,6 +18,7 @@ namespace Gnar
 {
 class CActorGame;
 class CActorSession;
+class CNoticeBoard;
 
 class CStateGuiPlay : public CState
 {
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<CInfoIconManager> m_pInfoIcons;
     // Owned while registered; the board only holds it.
     std::unique_ptr<NoticeTemplate<CStateGuiPlay>> m_pStateListener;
+    CNoticeBoard* m_pBoard = nullptr; // not owned
     int32_t m_iGameplayState = kBasic;
     uint8_t m_auSubStateFlags[kStateCount] = {};
     int32_t m_iBlinkingButton = -1;

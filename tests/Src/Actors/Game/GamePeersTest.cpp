@@ -291,7 +291,8 @@ TEST_F(GamePeersTest, AStoppedCutSceneLetsEveryPeerGoOnFromTheSameStep)
     CGamePeer& client = mesh[1];
     ASSERT_TRUE(PlayScenario(mesh, m_manager, "SmallDungeon.scenario", 400));
     const int cutSceneStep = host.m_kDriver.GetStepCount() + 30;
-    const int stopStep = cutSceneStep + 40;
+    // Before the crypt's own script stops the scene, 30 steps in.
+    const int stopStep = cutSceneStep + 20;
     std::vector<std::vector<int>> entered(mesh.Size());
     std::vector<std::vector<int>> left(mesh.Size());
     for (size_t i = 0; i < mesh.Size(); ++i)

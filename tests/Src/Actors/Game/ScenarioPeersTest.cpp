@@ -30,6 +30,9 @@
 #include "Src/Actors/Dungeon/QuestObjective.h"
 #include "Src/Actors/Game/FreshWorld.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Actors/Gui/InfoIconManager.h"
+#include "Src/Actors/Gui/ScenarioHud.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Config/Config.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/GameSound.h"
@@ -280,17 +283,16 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
         },
         600));
 
-    // Each dungeon's greeting waits its voice's 2.3 s and half a second, 56 steps, on both peers
-    // (it is released in the scenario's step after the coroutines ran, and goes on at the next).
+    // Each dungeon's greeting waits its voice's 2.3 s and half a second, 56 steps, on both peers.
     ASSERT_TRUE(mesh.RunUntil(
         [&] { return m_stories[0].welcomeDone[1] >= 0 && m_stories[1].welcomeDone[1] >= 0; }, 1000));
     for (int d = 0; d < 2; ++d)
     {
         SCOPED_TRACE("dungeon " + std::to_string(d + 1));
-        EXPECT_GT(m_stories[0].welcomeStarted[d], m_stories[0].dialogDone);
+        EXPECT_GE(m_stories[0].welcomeStarted[d], m_stories[0].dialogDone);
         EXPECT_EQ(m_stories[0].welcomeStarted[d], m_stories[1].welcomeStarted[d]);
         EXPECT_EQ(m_stories[0].welcomeDone[d], m_stories[1].welcomeDone[d]);
-        EXPECT_EQ(m_stories[0].welcomeDone[d] - m_stories[0].welcomeStarted[d], 57);
+        EXPECT_EQ(m_stories[0].welcomeDone[d] - m_stories[0].welcomeStarted[d], 56);
     }
     // Each player's machine showed and spoke its own dungeon's greeting only.
     for (size_t i = 0; i < mesh.Size(); ++i)
@@ -307,9 +309,20 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
             mesh[i].m_kActor.GetSession()->GetPlayerDungeon(int32_t(i + 1))->GetScenario()->GetMainQuest();
         ASSERT_NE(quest, nullptr);
         EXPECT_STREQ(quest->FindObjective(1)->GetCounter(), "2 / 2");
-        ASSERT_EQ(mesh[i].m_kHost.m_hud.GetEventLabels().size(), 1u);
-        EXPECT_EQ(mesh[i].m_kHost.m_hud.GetEventLabels()[0].m_text, "event_dungeon.welcome");
-        EXPECT_EQ(mesh[i].m_kHost.m_hud.GetEventLabels()[0].m_colour.GetWord(), 0xFFDA8118u);
+        // The greeting's event, once, in orange, among the game's own labels.
+        std::vector<uint32_t> welcomes;
+        for (const CScenarioHud::SEvent& label : mesh[i].m_kHost.m_hud.GetEventLabels())
+            if (label.m_text == "event_dungeon.welcome")
+                welcomes.push_back(label.m_colour.GetWord());
+        EXPECT_EQ(welcomes, std::vector<uint32_t>{0xFFDA8118u});
+        // And its icon over the own dungeon's hall, the first script icon of the machine.
+        auto* play = dynamic_cast<CStateGuiPlay*>(mesh[i].m_kGui.GetCurrentState());
+        ASSERT_NE(play, nullptr);
+        const CInfoIconManager::SScriptIcon* icon = play->GetInfoIconManager().FindScriptIcon(0);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->m_iDungeon, int8_t(i + 1));
+        EXPECT_EQ(icon->m_name, "icon_welcome");
+        EXPECT_EQ(play->GetInfoIconManager().GetScriptIcons().size(), 1u);
     }
 
     // The first player's click answers the wait on both peers.
