@@ -377,6 +377,8 @@ public:
     int32_t GetLeaveValue() const { return m_iLeaveValue; }
     void SetLeaveValue(int32_t value) { m_iLeaveValue = value; }
     bool IsSleeping() const { return m_bSleeping; }
+    // While set, aggressiveness does not change by itself.
+    void SetSleeping(bool sleeping) { m_bSleeping = sleeping; }
     bool IsAvailable() const { return m_bAvailable; }
     CPathFindRequest* GetPathRequest() const { return m_pPathRequest; }
     void SetPathRequest(CPathFindRequest* request) { m_pPathRequest = request; }

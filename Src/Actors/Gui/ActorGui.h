@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Src/Actors/Gui/MsgBoxOk.h"
+#include "Src/Actors/Gui/ProfileBox.h"
 #include "Src/Game/GameControlsListener.h"
 #include "Src/Game/StateMachine.h"
 
@@ -44,6 +45,9 @@ public:
     void SetScenarioHud(CScenarioHud* hud) { m_pScenarioHud = hud; }
     // The OK message box the scripts open.
     CMsgBoxOk& GetMsgBoxOk() { return m_kMsgBoxOk; }
+    // The profile box of the menus.
+    CProfileBox* GetProfileBox() { return &m_kProfileBox; }
+    const CProfileBox* GetProfileBox() const { return &m_kProfileBox; }
 
     // The black fade screen: its state, its alpha and whether it stays on top of every panel.
     enum EFadeState : int32_t
@@ -88,5 +92,6 @@ private:
     CChatBox* m_pChatBox = nullptr;
     CScenarioHud* m_pScenarioHud = nullptr;
     CMsgBoxOk m_kMsgBoxOk;
+    CProfileBox m_kProfileBox;
 };
 } // namespace Gnar

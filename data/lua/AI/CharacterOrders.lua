@@ -19,8 +19,8 @@ local function Hold(name, ...)
 	end
 end
 
--- Skills that take the character id first, and their cancels.
-local skills = { "GoOrder", "SkillAttack", "SkillPatrol", "SkillGuard", "SkillLeave", "SkillDeactivateRoom",
+-- Skills that take the character id first, and their cancels (the attack has a file of its own).
+local skills = { "GoOrder", "SkillPatrol", "SkillGuard", "SkillLeave", "SkillDeactivateRoom",
 	"SkillGuardDL", "BehaviourAvatarIdle", "BehaviourWork", "BehaviourFlee", "BehaviourGuard", "BehaviourDefend",
 	"BehaviourRaid", "UseLever" }
 for _, name in ipairs(skills) do

@@ -16,6 +16,8 @@ function SkillBuild(worker, request)
 			if item then
 				table.insert(DigDrops, { worker, item, amount })
 			end
+			-- The dig's animation is drawn alike on every peer; the worker waits until it ends.
+			local duration = dkPlayAnim(worker, dkGetStringAnim(worker, 3), 1, false)
 			if isRoom then
 				local left = dkGetUpdateBuildTime(dungeon, request)
 				-- Every cell dug: the order hands out its end cell alone.
@@ -28,7 +30,11 @@ function SkillBuild(worker, request)
 					break
 				end
 			end
-			LuaWait()
+			if duration > 0 then
+				LuaWait(duration)
+			else
+				LuaWait()
+			end
 		end
 	end
 	SkillBuildCancel(worker)

@@ -22,6 +22,8 @@ DeathDrops = {}
 
 function SkillDead(characterId)
 	table.insert(DyingCharacters, characterId)
+	-- The killer's side earns the unit's worth.
+	dkCharacterDeathXP(characterId)
 	DeathDrops[characterId] = { dkCharacterDeathDrop(characterId) }
 	while true do
 		coroutine.yield()

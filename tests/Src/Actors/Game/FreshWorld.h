@@ -9,6 +9,7 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Level/Level.h"
+#include "Src/Lua/Bindings/LuaBindingContext.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Net/NetSyncCrcs.h"
 #include "Src/SaveManager/SaveManager.h"
@@ -32,6 +33,9 @@ struct SFreshWorld
         lua.StartLua(user.Path().c_str());
         lua.CallPreInit();
         world = std::make_unique<Gnar::CActorSession>(host);
+        // The script functions reach this world, as a program's reach its own.
+        context = std::make_unique<Gnar::CLuaBindingContext>(*world);
+        context->Attach(&lua);
         Gnar::CLuaManager::SetCurrent(outer);
     }
     ~SFreshWorld()
@@ -39,6 +43,7 @@ struct SFreshWorld
         Gnar::CLuaManager::CScopedCurrent current(&lua);
         CLevelScope scope(*this);
         world.reset();
+        context.reset();
     }
     SFreshWorld(const SFreshWorld&) = delete;
     SFreshWorld& operator=(const SFreshWorld&) = delete;
@@ -103,5 +108,6 @@ struct SFreshWorld
     Gnar::CLevel level;
     Gnar::CLuaManager lua;
     std::unique_ptr<Gnar::CActorSession> world;
+    std::unique_ptr<Gnar::CLuaBindingContext> context;
 };
 } // namespace GameTest

@@ -142,13 +142,13 @@ TEST_F(LuaBindingRegistrationTest, TheTablesHoldTheirValues)
 TEST_F(LuaBindingRegistrationTest, AFunctionNotBuiltYetSaysSoOnceAndAnswersItsDefault)
 {
     lua_State* L = m_host.GetState();
-    EXPECT_EQ(Eval(L, "dkGetCharacterLevel(1)"), "0");
-    EXPECT_EQ(Eval(L, "dkGetCharacterLevel(2)"), "0");
+    EXPECT_EQ(Eval(L, "dkGetTeam(1)"), "0");
+    EXPECT_EQ(Eval(L, "dkGetTeam(2)"), "0");
     EXPECT_EQ(Eval(L, "type(dkGetSquadMembers(0))"), "table");
     EXPECT_EQ(Eval(L, "#dkGetSquadMembers(0)"), "0");
     EXPECT_EQ(Eval(L, "select('#', dkGetCharacterName(5))"), "0");
     EXPECT_EQ(Eval(L, "select('#', dkGetNextCraft(1, 2))"), "5");
-    EXPECT_EQ(LinesWith("dkGetCharacterLevel: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkGetTeam: not available yet"), 1u);
     EXPECT_EQ(LinesWith("dkGetSquadMembers: not available yet"), 1u);
     EXPECT_EQ(LinesWith("dkGetCharacterName: not available yet"), 1u);
 }
