@@ -374,4 +374,34 @@ TEST_F(LuaCharacterMovementTest, BadArgumentsShowTheirTextAndGiveTheDefault)
     }
     EXPECT_FALSE(m_log.Contains("not available yet"));
 }
+
+TEST_F(LuaCharacterMovementTest, TheSampleMoveWalksAFoundPathAndWarriorsPatrol)
+{
+    CActorCharacter* unit = Warrior(3, 3);
+    ASSERT_NE(unit, nullptr);
+    const std::string id = Id(unit);
+    const std::string goal = C(9, 3);
+    Run("dkRequestPath(" + id + ", 1, " + goal + ")");
+    bool arrived = false;
+    for (int step = 0; step < 600 && !arrived; ++step)
+    {
+        World().Step(50.0f);
+        arrived = Lua("dkIsOnCell(" + id + ", 1, " + goal + ") and not dkHasMove(" + id + ")") == "true" &&
+                  !unit->HasStatus(ECharacterStatus::Moving);
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_GE(std::stoi(Lua("MovedCells[" + id + "]")), 5) << "cell by cell along the path";
+    EXPECT_EQ(unit->GetPathRequest(), nullptr) << "the walked request is let go";
+
+    // A patrolling warrior walks to cells near its post, again and again.
+    const std::string guard = Lua("dkSpawn('Warrior', 1, 1, " + C(7, 7) + ", 0, 'WarriorPatrol')");
+    for (int step = 0; step < 600 && Lua("(PatrolWalks[" + guard + "] or 0) >= 2") != "true"; ++step)
+        World().Step(50.0f);
+    EXPECT_EQ(Lua("(PatrolWalks[" + guard + "] or 0) >= 2"), "true");
+    for (const char* used :
+         {"dkRequestPath", "dkHasMove", "dkGetPathStatus", "dkGetNextMoveCell", "dkFillPath",
+          "dkSetNextWaypoint", "dkIsOnCell", "dkGetRandomCell", "dkGetCurrentCell", "dkGetCurrentDungeon",
+          "dkHasFlag", "dkSetFlag", "dkRemoveFlag"})
+        EXPECT_FALSE(m_log.Contains(std::string(used) + ": not available yet")) << used;
+}
 } // namespace
