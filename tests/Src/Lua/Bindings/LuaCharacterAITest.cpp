@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Lua/Bindings/LuaBadCalls.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Lua/LuaCoroutine.h"
 
@@ -258,37 +259,26 @@ TEST_F(LuaCharacterAITest, TheAIPausesStartsAndChanges)
 
 TEST_F(LuaCharacterAITest, BadArgumentsShowTheirTextAndGiveTheDefault)
 {
-    struct Case
-    {
-        std::string expression;
-        std::string expected;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"J(dkStartAI())", "", "dkStartAI: Bad Arguments"},
-        {"J(dkSetBaseAI(1, 2))", "", "dkSetBaseAI: Bad Arguments"},
-        {"J(dkSetAI(1, 'AIHero', 1))", "", "dkSetAI: Bad Arguments"},
-        {"dkGetCurrentAction()", "", "dkGetCurrentAction: Bad Arguments"},
-        {"J(dkCancelCurrentAction())", "", "dkCancelCurrentAction: Bad arguments"},
-        {"J(dkLaunchCharacterSkillNoYield(1, 'Hold', 0, 60000))", "",
-         "dkLaunchCharacterSkillNoYield: Bad arguments"},
-        {"J(dkRunBehaviour('OnAttacked', 1))", "", "dkRunBehaviour: Bad arguments"},
-        {"J(dkAddInterest(1))", "", "dkAddInterest: Bad Arguments"},
-        {"J(dkSetDefaultInterest(1, {}))", "", "dkSetDefaultInterest: Bad Arguments"},
-        {"dkGetGuardCell()", "0", "dkGetGuardCell: Bad arguments"},
-        {"J(dkSetGuardCell(1))", "", "dkSetGuardCell: Bad arguments"},
-        {"J(dkSetFlag(1))", "", "dkSetFlag: Bad Arguments"},
-        {"J(dkRemoveFlag(1, 2, 3))", "", "dkRemoveFlag: Bad Arguments"},
-        {"dkHasFlag(1)", "false", "dkHasFlag: Bad Arguments"},
-        {"J(dkResumeCharacterCoroutine())", "", "dkResumeCharacterCoroutine, Bad Arguments"},
-    };
-    for (const Case& c : cases)
-    {
-        m_asserts.Clear();
-        EXPECT_EQ(Lua(c.expression), c.expected) << c.expression;
-        ASSERT_FALSE(m_asserts.Messages().empty()) << c.expression;
-        EXPECT_EQ(m_asserts.Messages().front(), c.message);
-    }
+    LuaTest::ExpectBadCalls(
+        {
+            {"J(dkStartAI())", "", "dkStartAI: Bad Arguments"},
+            {"J(dkSetBaseAI(1, 2))", "", "dkSetBaseAI: Bad Arguments"},
+            {"J(dkSetAI(1, 'AIHero', 1))", "", "dkSetAI: Bad Arguments"},
+            {"dkGetCurrentAction()", "", "dkGetCurrentAction: Bad Arguments"},
+            {"J(dkCancelCurrentAction())", "", "dkCancelCurrentAction: Bad arguments"},
+            {"J(dkLaunchCharacterSkillNoYield(1, 'Hold', 0, 60000))", "",
+             "dkLaunchCharacterSkillNoYield: Bad arguments"},
+            {"J(dkRunBehaviour('OnAttacked', 1))", "", "dkRunBehaviour: Bad arguments"},
+            {"J(dkAddInterest(1))", "", "dkAddInterest: Bad Arguments"},
+            {"J(dkSetDefaultInterest(1, {}))", "", "dkSetDefaultInterest: Bad Arguments"},
+            {"dkGetGuardCell()", "0", "dkGetGuardCell: Bad arguments"},
+            {"J(dkSetGuardCell(1))", "", "dkSetGuardCell: Bad arguments"},
+            {"J(dkSetFlag(1))", "", "dkSetFlag: Bad Arguments"},
+            {"J(dkRemoveFlag(1, 2, 3))", "", "dkRemoveFlag: Bad Arguments"},
+            {"dkHasFlag(1)", "false", "dkHasFlag: Bad Arguments"},
+            {"J(dkResumeCharacterCoroutine())", "", "dkResumeCharacterCoroutine, Bad Arguments"},
+        },
+        [this](const std::string& expression) { return Lua(expression); }, m_asserts);
     EXPECT_FALSE(m_log.Contains("not available yet"));
 }
 } // namespace

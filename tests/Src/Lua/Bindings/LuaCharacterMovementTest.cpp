@@ -11,6 +11,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Lua/Bindings/LuaBadCalls.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Navigation/NavZone.h"
 #include "Src/Navigation/PathFindRequest.h"
@@ -336,42 +337,31 @@ TEST_F(LuaCharacterMovementTest, TheMoveStopsUnlessBusyAndWaypointsAreSet)
 
 TEST_F(LuaCharacterMovementTest, BadArgumentsShowTheirTextAndGiveTheDefault)
 {
-    struct Case
-    {
-        std::string expression;
-        std::string expected;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"dkGetCurrentZone()", "0", "dkGetCurrentZone: Bad Arguments"},
-        {"dkGetCurrentCell('x')", "0", "dkGetCurrentCell: Bad Arguments"},
-        {"J(dkGetPos2D())", "0,0", "dkGetPos2D: Bad Arguments"},
-        {"dkRequestPath(1, 1)", "0", "dkRequestPath: Bad Arguments"},
-        {"dkHasMove()", "false", "dkHasMove: Bad arguments"},
-        {"dkGetPathStatus()", "2", "dkGetPathStatus: Bad arguments"},
-        {"#dkFillPath()", "0", "dkFillPath: Bad arguments"},
-        {"J(dkGetNextMoveCell())", "2,0,0", "dkGetNextMoveCell: Bad arguments"},
-        {"J(dkStopCharacterMove())", "", "dkStopCharacterMove: Bad arguments"},
-        {"dkGetRandomCell(1, 2, 3)", "0", "dkGetRandomCell: Bad Arguments"},
-        {"dkGetPatrolCell(1, 2)", "0", "dkGetPatrolCell: Bad Arguments"},
-        {"dkGetOppositeDirectionCell(1, 2)", "0", "dkGetOppositeDirectionCell: Bad Arguments"},
-        {"J(dkSetNextWaypoint(1))", "", "dkSetNextWaypoint: Bad Arguments"},
-        {"J(dkSetDirectionCell(1))", "", "dkSetDirectionCell: Bad Arguments"},
-        {"J(dkSetDirectionChar(1))", "", "dkSetDirectionChar: Bad Arguments"},
-        {"J(dkSetHeight(1))", "", "dkSetHeight: Bad Arguments"},
-        {"J(dkTeleport(1, 2, 3))", "", "dkTeleport: Bad arguments"},
-        {"dkGetRadius()", "0", "dkGetRadius: Bad arguments"},
-        {"dkGetDistBetween(1)", "1000000", "dkGetDistBetween: Bad arguments"},
-        {"dkGetCharacterCellDist(1)", "1000000", "dkGetCharacterCellDist: Bad arguments"},
-        {"dkIsOnCell(1)", "false", "dkIsOnCell: Bad arguments"},
-    };
-    for (const Case& c : cases)
-    {
-        m_asserts.Clear();
-        EXPECT_EQ(Lua(c.expression), c.expected) << c.expression;
-        ASSERT_FALSE(m_asserts.Messages().empty()) << c.expression;
-        EXPECT_EQ(m_asserts.Messages().front(), c.message);
-    }
+    LuaTest::ExpectBadCalls(
+        {
+            {"dkGetCurrentZone()", "0", "dkGetCurrentZone: Bad Arguments"},
+            {"dkGetCurrentCell('x')", "0", "dkGetCurrentCell: Bad Arguments"},
+            {"J(dkGetPos2D())", "0,0", "dkGetPos2D: Bad Arguments"},
+            {"dkRequestPath(1, 1)", "0", "dkRequestPath: Bad Arguments"},
+            {"dkHasMove()", "false", "dkHasMove: Bad arguments"},
+            {"dkGetPathStatus()", "2", "dkGetPathStatus: Bad arguments"},
+            {"#dkFillPath()", "0", "dkFillPath: Bad arguments"},
+            {"J(dkGetNextMoveCell())", "2,0,0", "dkGetNextMoveCell: Bad arguments"},
+            {"J(dkStopCharacterMove())", "", "dkStopCharacterMove: Bad arguments"},
+            {"dkGetRandomCell(1, 2, 3)", "0", "dkGetRandomCell: Bad Arguments"},
+            {"dkGetPatrolCell(1, 2)", "0", "dkGetPatrolCell: Bad Arguments"},
+            {"dkGetOppositeDirectionCell(1, 2)", "0", "dkGetOppositeDirectionCell: Bad Arguments"},
+            {"J(dkSetNextWaypoint(1))", "", "dkSetNextWaypoint: Bad Arguments"},
+            {"J(dkSetDirectionCell(1))", "", "dkSetDirectionCell: Bad Arguments"},
+            {"J(dkSetDirectionChar(1))", "", "dkSetDirectionChar: Bad Arguments"},
+            {"J(dkSetHeight(1))", "", "dkSetHeight: Bad Arguments"},
+            {"J(dkTeleport(1, 2, 3))", "", "dkTeleport: Bad arguments"},
+            {"dkGetRadius()", "0", "dkGetRadius: Bad arguments"},
+            {"dkGetDistBetween(1)", "1000000", "dkGetDistBetween: Bad arguments"},
+            {"dkGetCharacterCellDist(1)", "1000000", "dkGetCharacterCellDist: Bad arguments"},
+            {"dkIsOnCell(1)", "false", "dkIsOnCell: Bad arguments"},
+        },
+        [this](const std::string& expression) { return Lua(expression); }, m_asserts);
     EXPECT_FALSE(m_log.Contains("not available yet"));
 }
 

@@ -8,6 +8,7 @@
 #include "Common/Random.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Lua/Bindings/LuaBadCalls.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Navigation/NavZone.h"
 #include "Support/TestRoom.h"
@@ -339,38 +340,27 @@ TEST_F(LuaNavMapTest, ZonePathsAcrossTheGrid)
 
 TEST_F(LuaNavMapTest, BadArgumentsShowTheirTextAndGiveTheDefault)
 {
-    struct Case
-    {
-        std::string expression;
-        std::string expected;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"dkIsNavigable(1)", "false", "dkIsNavigable: Bad Arguments"},
-        {"J(dkSetNavMapFlag(1, 2))", "", "dkSetNavMapFlag: Bad Arguments"},
-        {"J(dkRemoveNavMapFlag('a', 2, 3))", "", "dkRemoveNavMapFlag: Bad Arguments"},
-        {"dkGetDistBetweenCells(1, 2, 3)", "0", "dkGetDistBetweenCells: Bad arguments"},
-        {"#dkGetCellsInRange(1, 99999, {})", "0", "dkGetCellsInRange: Bad arguments"},
-        {"#dkGetAvailableCellsForPos(1, 99999)", "0", "dkGetAvailableCellsForPos: Bad arguments"},
-        {"#dkGetAvailableCellDiag(1, 99999, 1)", "0", "dkGetAvailableCellDiag: Bad arguments"},
-        {"dkGetRandomZoneNode(1, 2)", "0", "dkGetRandomZoneNode: Bad arguments"},
-        {"dkGetZoneFromCell(1, 99999, 3)", "0", "dkGetZoneFromCell: Bad arguments"},
-        {"dkGetRoomFromCell(1, 'x')", "0", "dkGetRoomFromCell: Bad arguments"},
-        {"#dkGetAdjacentZones(1, 2, 3)", "0", "dkGetAdjacentZones: Bad arguments"},
-        {"dkGetZoneCenterCell(1)", "0", "dkGetZoneCenterCell: Bad arguments"},
-        {"dkGetDungeonOwningZone(1)", "-1", "dkGetDungeonOwningZone: Bad arguments"},
-        {"dkGetTeamOwningZone(1, 0, 0)", "-1", "dkGetTeamOwningZone: Bad arguments"},
-        // Read as 0, the missing zones make a path from zone 0, reached at once.
-        {"J(dkRequestZonePath(1, 0, 1))", "true", "dkRequestZonePath: Bad arguments"},
-        {"dkGetHallCenterCell(1)", "0", "dkGetHallCenterCell: Bad arguments"},
-    };
-    for (const Case& c : cases)
-    {
-        m_asserts.Clear();
-        EXPECT_EQ(Lua(c.expression), c.expected) << c.expression;
-        ASSERT_FALSE(m_asserts.Messages().empty()) << c.expression;
-        EXPECT_EQ(m_asserts.Messages().front(), c.message);
-    }
+    LuaTest::ExpectBadCalls(
+        {
+            {"dkIsNavigable(1)", "false", "dkIsNavigable: Bad Arguments"},
+            {"J(dkSetNavMapFlag(1, 2))", "", "dkSetNavMapFlag: Bad Arguments"},
+            {"J(dkRemoveNavMapFlag('a', 2, 3))", "", "dkRemoveNavMapFlag: Bad Arguments"},
+            {"dkGetDistBetweenCells(1, 2, 3)", "0", "dkGetDistBetweenCells: Bad arguments"},
+            {"#dkGetCellsInRange(1, 99999, {})", "0", "dkGetCellsInRange: Bad arguments"},
+            {"#dkGetAvailableCellsForPos(1, 99999)", "0", "dkGetAvailableCellsForPos: Bad arguments"},
+            {"#dkGetAvailableCellDiag(1, 99999, 1)", "0", "dkGetAvailableCellDiag: Bad arguments"},
+            {"dkGetRandomZoneNode(1, 2)", "0", "dkGetRandomZoneNode: Bad arguments"},
+            {"dkGetZoneFromCell(1, 99999, 3)", "0", "dkGetZoneFromCell: Bad arguments"},
+            {"dkGetRoomFromCell(1, 'x')", "0", "dkGetRoomFromCell: Bad arguments"},
+            {"#dkGetAdjacentZones(1, 2, 3)", "0", "dkGetAdjacentZones: Bad arguments"},
+            {"dkGetZoneCenterCell(1)", "0", "dkGetZoneCenterCell: Bad arguments"},
+            {"dkGetDungeonOwningZone(1)", "-1", "dkGetDungeonOwningZone: Bad arguments"},
+            {"dkGetTeamOwningZone(1, 0, 0)", "-1", "dkGetTeamOwningZone: Bad arguments"},
+            // Read as 0, the missing zones make a path from zone 0, reached at once.
+            {"J(dkRequestZonePath(1, 0, 1))", "true", "dkRequestZonePath: Bad arguments"},
+            {"dkGetHallCenterCell(1)", "0", "dkGetHallCenterCell: Bad arguments"},
+        },
+        [this](const std::string& expression) { return Lua(expression); }, m_asserts);
     EXPECT_FALSE(m_log.Contains("not available yet"));
 }
 } // namespace
