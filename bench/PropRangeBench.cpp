@@ -11,6 +11,7 @@
 
 #include "BenchSampleSheets.h"
 #include "BenchSessionHost.h"
+#include "BenchZoneGrid.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -54,22 +55,7 @@ struct SPropField
         scenario.Dungeons.Append(new Gnar::CDataSheet_DungeonInfo());
         session.Init(&scenario, 0, false);
         dungeon = session.GetDungeon(1);
-        Gnar::CNavMap& grid = *dungeon->GetGrid();
-        grid.Create(kSide, kSide);
-        const int perRow = kSide / kZoneSide;
-        std::vector<int16_t> zones;
-        for (int i = 0; i < perRow * perRow; ++i)
-            zones.push_back(grid.AddZone());
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-            {
-                Gnar::CNavCell& cell = *grid.GetCellAt(x, y);
-                cell.m_uFlags = Gnar::Navigable;
-                grid.SetCellZone(cell, zones[size_t((y / kZoneSide) * perRow + x / kZoneSide)]);
-            }
-        for (int i = 0; i < perRow * perRow; ++i)
-            grid.GetZone(zones[size_t(i)])->m_iCentreCell =
-                (i / perRow * kZoneSide + kZoneSide / 2) * kSide + i % perRow * kZoneSide + kZoneSide / 2;
+        BuildZoneGrid(*dungeon->GetGrid(), kSide, kZoneSide);
         std::mt19937 random{7};
         for (int i = 0; i < kProps; ++i)
             dungeon->CreateProp("Crate", int32_t(random() % uint32_t(kSide * kSide)), 0);

@@ -38,6 +38,51 @@ function ShootArrow(shooterId, targetId)
 	return arrow
 end
 
+-- A character's walk to a cell: the move coroutine takes the path its request finds; the walk
+-- ends once the path is walked or none was found.
+local function WalkTo(characterId, dungeon, cell)
+	dkRequestPath(characterId, dungeon, cell)
+	repeat
+		LuaWait()
+	until not dkHasMove(characterId) and not dkHasFlag(characterId, ECharacterStatus.Moving)
+end
+
+-- A warrior's patrol: walks to a cell near its post drawn on the shared generator, rests, and
+-- walks again. Walks done by warrior id.
+PatrolRadius = 3
+PatrolRestSeconds = 1
+PatrolWalks = {}
+
+function WarriorPatrol(characterId)
+	local dungeon = dkGetCurrentDungeon(characterId)
+	local post = dkGetCurrentCell(characterId)
+	while true do
+		local cell = dkGetRandomCell(dungeon, post, PatrolRadius, ECellFlag.Navigable)
+		if cell ~= 0 then
+			WalkTo(characterId, dungeon, cell)
+			PatrolWalks[characterId] = (PatrolWalks[characterId] or 0) + 1
+		end
+		LuaWait(PatrolRestSeconds)
+	end
+end
+
+-- A warrior sent out into the central zone, to ScoutCell, through its dungeon's gateway. The
+-- dungeon each scout stood in when its walk ended, by id.
+ScoutCell = 0
+ScoutsBack = {}
+
+function WarriorScout(characterId)
+	WalkTo(characterId, 0, ScoutCell)
+	ScoutsBack[characterId] = dkGetCurrentDungeon(characterId)
+	LuaWait(-1)
+end
+
+function WarriorPatrolCancel(characterId)
+end
+
+function WarriorScoutCancel(characterId)
+end
+
 -- An AI whose thread is dropped forgets nothing here: its count stays.
 function AIAvatarCancel(characterId)
 end

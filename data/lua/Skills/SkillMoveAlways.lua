@@ -1,13 +1,65 @@
 -- The move coroutine every character runs for its whole life, and the skill a character's death
--- starts. The game resumes them when a move or the death asks for it; until the movement
--- functions come, a character's move waits and its death only rolls its loot and is recorded.
+-- starts. The move waits for the path its character asked for, takes it cell by cell (each cell
+-- the waypoint the steering walks to), crosses into another dungeon at a gateway, and lets the
+-- request go at the end. A character's death rolls its loot and is recorded.
 
 -- Characters whose move coroutine was stopped, by id: how many times.
 MoveStops = {}
 
+-- Steps a character may take to reach one cell of its path before the rest of it is dropped.
+MoveCellSteps = 80
+-- Cells each character reached on its paths, and the dungeons it crossed into, by id.
+MovedCells = {}
+DungeonCrossings = {}
+
+local function Walked(characterId, dungeon, cell)
+	MovedCells[characterId] = (MovedCells[characterId] or 0) + 1
+end
+
+-- Walks to the cell of the dungeon; false when it was not reached in time.
+local function WalkTo(characterId, dungeon, cell)
+	dkSetNextWaypoint(characterId, cell)
+	dkSetFlag(characterId, ECharacterStatus.Moving)
+	for step = 1, MoveCellSteps do
+		if dkIsOnCell(characterId, dungeon, cell) then
+			Walked(characterId, dungeon, cell)
+			return true
+		end
+		LuaWait()
+	end
+	return false
+end
+
+local function IsSearching(characterId)
+	local state = dkGetPathStatus(characterId)
+	return state == EPathFindState.NotBegun or state == EPathFindState.Searching
+end
+
 function SkillMoveAlways(characterId)
+	-- Whether the move follows a path of its own (a character others walk is left alone).
+	local following = false
 	while true do
-		coroutine.yield()
+		if dkHasMove(characterId) and IsSearching(characterId) then
+			-- The path finder is still at it.
+		elseif following or dkHasMove(characterId) then
+			following = true
+			local move, dungeon, cell = dkGetNextMoveCell(characterId)
+			if move == EMoveType.Move then
+				if not WalkTo(characterId, dungeon, cell) then
+					dkFillPath(characterId)
+				end
+			elseif move == EMoveType.ChangeDungeon then
+				-- At the gateway: into the next dungeon, where the search goes on.
+				dkChangeDungeon(characterId, dungeon)
+				DungeonCrossings[characterId] = (DungeonCrossings[characterId] or 0) + 1
+			elseif not dkHasMove(characterId) then
+				-- The path is walked: the request goes and the character stands.
+				dkFillPath(characterId)
+				dkRemoveFlag(characterId, ECharacterStatus.Moving)
+				following = false
+			end
+		end
+		LuaWait()
 	end
 end
 

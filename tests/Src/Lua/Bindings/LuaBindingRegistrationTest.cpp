@@ -146,11 +146,11 @@ TEST_F(LuaBindingRegistrationTest, AFunctionNotBuiltYetSaysSoOnceAndAnswersItsDe
     EXPECT_EQ(Eval(L, "dkGetTeam(2)"), "0");
     EXPECT_EQ(Eval(L, "type(dkGetSquadMembers(0))"), "table");
     EXPECT_EQ(Eval(L, "#dkGetSquadMembers(0)"), "0");
-    EXPECT_EQ(Eval(L, "select('#', dkGetCharacterName(5))"), "0");
+    EXPECT_EQ(Eval(L, "select('#', dkPauseAI(5))"), "0");
     EXPECT_EQ(Eval(L, "select('#', dkGetNextCraft(1, 2))"), "5");
     EXPECT_EQ(LinesWith("dkGetTeam: not available yet"), 1u);
     EXPECT_EQ(LinesWith("dkGetSquadMembers: not available yet"), 1u);
-    EXPECT_EQ(LinesWith("dkGetCharacterName: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkPauseAI: not available yet"), 1u);
 }
 
 TEST_F(LuaBindingRegistrationTest, ASuspendingFunctionNotBuiltYetResumesAtTheNextUpdate)

@@ -1,0 +1,144 @@
+// The characters around a cell: the script function dkGetCharactersInRange among 200 characters of
+// one dungeon on a 128 x 128 grid of 64 zones (16 x 16 cells each), which walks the zones around
+// the cell and keeps the characters within range, beside a C function called the same way that
+// scans every character of the world by its distance to the cell. Both answer a new table of ids.
+// links: Src SheetTool
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchSampleSheets.h"
+#include "BenchSessionHost.h"
+#include "BenchZoneGrid.h"
+#include "Common/Math/FixedVector3.h"
+#include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Session/ActorSession.h"
+#include "Src/Database/Sheets/DataSheet_DungeonInfo.h"
+#include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Lua/Bindings/LuaBindingContext.h"
+#include "Src/Lua/LuaManager.h"
+#include "Src/Navigation/NavCell.h"
+#include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/NavZone.h"
+#include "lauxlib.h"
+
+namespace
+{
+constexpr int kSide = 128;
+constexpr int kZoneSide = 16;
+constexpr int kCharacters = 200;
+constexpr int kRange = 1600;
+
+class CSheetBenchHost : public CBenchSessionHost
+{
+public:
+    using CBenchSessionHost::CBenchSessionHost;
+    Gnar::DataSheetManager* GetSheets() override
+    {
+        static SBenchSampleSheets s_sheets("vorlund_character_range_bench");
+        return &s_sheets.manager;
+    }
+};
+
+struct SCharacterField;
+SCharacterField* g_pField = nullptr;
+
+// One player dungeon of open floor in square zones, each its side neighbours' neighbour, with
+// the characters on cells drawn once; the query stands in the middle.
+struct SCharacterField
+{
+    SCharacterField() : session(host)
+    {
+        scenario.Dungeons.Append(new Gnar::CDataSheet_DungeonInfo());
+        session.Init(&scenario, 0, false);
+        dungeon = session.GetDungeon(1);
+        BuildZoneGrid(*dungeon->GetGrid(), kSide, kZoneSide);
+        std::mt19937 random{7};
+        for (int i = 0; i < kCharacters; ++i)
+            session.SpawnCharacter(1, int32_t(random() % uint32_t(kSide * kSide)), "Imp.character", 1, 0, 0);
+        query = kSide / 2 * kSide + kSide / 2;
+        lua.SetRandom(&host.GetRandom());
+        lua.StartLua("");
+        context = std::make_unique<Gnar::CLuaBindingContext>(session);
+        context->Attach(&lua);
+        g_pField = this;
+    }
+    ~SCharacterField() { g_pField = nullptr; }
+
+    CSheetBenchHost host{1};
+    Gnar::CDataSheet_Scenario scenario;
+    Gnar::CActorSession session;
+    Gnar::CActorDungeon* dungeon = nullptr;
+    int32_t query = 0;
+    Gnar::CLuaManager lua;
+    std::unique_ptr<Gnar::CLuaBindingContext> context;
+};
+
+// (dungeon, cell, range): the ids of the world's characters within range of the cell's centre.
+int CharactersByDistance(lua_State* L)
+{
+    const Gnar::CNavMap& grid = *g_pField->dungeon->GetGrid();
+    const Gnar::CNavCell& from = *grid.GetCell(int32_t(lua_tointeger(L, 2)));
+    const Common::FixedVector3 centre = grid.GetCellPosition(from);
+    const float range = float(lua_tonumber(L, 3));
+    lua_newtable(L);
+    int kept = 0;
+    for (const Gnar::CActorCharacter* character : g_pField->session.GetCharacters())
+    {
+        if (!character)
+            continue;
+        const Common::FixedVector3 difference = character->GetPosition().Subtract(centre);
+        const float dx = Common::FixedVector3::ToWorld(difference.x);
+        const float dy = Common::FixedVector3::ToWorld(difference.y);
+        if (std::sqrt(dx * dx + dy * dy) <= range)
+        {
+            lua_pushinteger(L, character->GetId());
+            lua_rawseti(L, -2, ++kept);
+        }
+    }
+    return 1;
+}
+
+void Run(benchmark::State& state, const char* function)
+{
+    SCharacterField field;
+    lua_State* L = field.lua.GetState();
+    lua_register(L, "CharactersByDistance", CharactersByDistance);
+    const std::string call = std::string("return #") + function + "(1, " + std::to_string(field.query) +
+                             ", " + std::to_string(kRange) + ")";
+    if (luaL_loadstring(L, call.c_str()) != 0)
+    {
+        state.SkipWithError(lua_tostring(L, -1));
+        return;
+    }
+    const int chunk = lua_gettop(L);
+    lua_Integer kept = 0;
+    for (auto _ : state)
+    {
+        lua_pushvalue(L, chunk);
+        lua_call(L, 0, 1);
+        kept = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+    }
+    state.counters["kept"] = double(kept);
+    state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+
+void BM_CharactersInRange(benchmark::State& state)
+{
+    Run(state, "dkGetCharactersInRange");
+}
+BENCHMARK(BM_CharactersInRange);
+
+void BM_CharactersByDistance(benchmark::State& state)
+{
+    Run(state, "CharactersByDistance");
+}
+BENCHMARK(BM_CharactersByDistance);
+} // namespace
+
+BENCHMARK_MAIN();
