@@ -29,11 +29,7 @@ namespace
 std::atomic<RenderThread*> s_instance{nullptr};
 
 constexpr int kRenderThreadPriority = 1;
-// How long a wait spins before it blocks: long while the other side keeps the turns coming,
-// short after a wait that ran out, so an idle loop spends little of its millisecond spinning.
-constexpr auto kBusySpin = std::chrono::microseconds(200);
-constexpr auto kIdleSpin = std::chrono::microseconds(50);
-thread_local bool t_lastWaitRanOut = false;
+constexpr auto kSpinBeforeWait = std::chrono::microseconds(50);
 
 void SleepMs(int milliseconds)
 {
@@ -222,15 +218,11 @@ template <typename Ready> void RenderThread::PumpAndWait(Common::CEvent& event, 
     // the thread waited for often waits for this one's processor, which a spin on the
     // processor would hold for the whole spin. An event left set by a spin that saw the
     // change only makes the next wait return at once.
-    const auto spinEnd = std::chrono::steady_clock::now() + (t_lastWaitRanOut ? kIdleSpin : kBusySpin);
+    const auto spinEnd = std::chrono::steady_clock::now() + kSpinBeforeWait;
     while (!ready() && std::chrono::steady_clock::now() < spinEnd)
         std::this_thread::yield();
-    if (ready())
-    {
-        t_lastWaitRanOut = false;
-        return;
-    }
-    t_lastWaitRanOut = !event.WaitFor(1) && !ready();
+    if (!ready())
+        event.WaitFor(1);
 }
 
 void RenderThread::WaitForPendingFrames()
