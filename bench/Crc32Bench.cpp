@@ -1,4 +1,5 @@
-// CRC-32 over names and over a 1 MiB buffer, beside zlib's crc32 on the same data.
+// CRC-32 over names and over a 1 MiB buffer (folded and by the tables), beside zlib's crc32
+// on the same data.
 // links: Common ZLIB::ZLIB
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -47,6 +48,15 @@ void GameCrcBuffer(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * buffer.size());
 }
 
+// The table form alone, as on a processor without carry-less multiplication.
+void GameCrcBufferByTables(benchmark::State& state)
+{
+    const std::vector<unsigned char> buffer = MakeBuffer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Common::Crc32BytesByTables(buffer.size(), buffer.data()));
+    state.SetBytesProcessed(state.iterations() * buffer.size());
+}
+
 void ZlibCrcBuffer(benchmark::State& state)
 {
     const std::vector<unsigned char> buffer = MakeBuffer();
@@ -59,5 +69,6 @@ void ZlibCrcBuffer(benchmark::State& state)
 BENCHMARK(GameCrcNames);
 BENCHMARK(ZlibCrcNames);
 BENCHMARK(GameCrcBuffer);
+BENCHMARK(GameCrcBufferByTables);
 BENCHMARK(ZlibCrcBuffer);
 BENCHMARK_MAIN();
