@@ -14,6 +14,7 @@
 #include "ZorRenderer/BufferWorker.h"
 #include "ZorRenderer/CullingHelper.h"
 #include "ZorRenderer/DeviceWorker.h"
+#include "ZorRenderer/HeadlessScope.h"
 #include "ZorRenderer/InputLayoutTree.h"
 #include "ZorRenderer/LinkUpdateObject.h"
 #include "ZorRenderer/LoadingThread.h"
@@ -92,7 +93,7 @@ RenderThread::~RenderThread()
 
 RenderThread* RenderThread::GetInstance()
 {
-    return s_instance.load();
+    return HeadlessScope::IsThreadHeadless() ? nullptr : s_instance.load();
 }
 
 bool RenderThread::Start(const char*)

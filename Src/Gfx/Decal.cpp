@@ -103,6 +103,11 @@ void CDecal::SetModulateColor(const Common::Vector4& colour)
         m_materialModulate = colour;
 }
 
+void CDecal::OnDeviceReset()
+{
+    SetModulateColor(m_modulateColour);
+}
+
 void CDecal::SetProjectionScale(float scale)
 {
     m_fProjectionScale = scale;

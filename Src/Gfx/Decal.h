@@ -9,11 +9,12 @@
 #include <string>
 
 #include "Common/Math/Vector4.h"
+#include "Src/Gfx/DeviceResetCallback.h"
 #include "ZorRenderer/Link.h"
 
 namespace Gnar::Gfx
 {
-class CDecal
+class CDecal : public CDeviceResetCallback
 {
 public:
     static constexpr int kTextureCount = 3;
@@ -23,7 +24,7 @@ public:
     static constexpr const char* kTemplateShader = "DecalNMapBuildTemplate.shader";
 
     CDecal();
-    virtual ~CDecal();
+    ~CDecal() override;
     CDecal(const CDecal&) = delete;
     CDecal& operator=(const CDecal&) = delete;
 
@@ -42,6 +43,8 @@ public:
     void SetModulateColor(const Common::Vector4& colour);
     // Stores the projection scale and writes it into the material.
     void SetProjectionScale(float scale);
+    // After a device reset the material gets the stored modulate colour again.
+    void OnDeviceReset() override;
 
     // The texture path of a slot (base and suffix), and what its request and holder hold.
     const std::string& GetTextureName(int index) const { return m_names[index]; }

@@ -110,6 +110,30 @@ std::vector<InputElementDesc> PainterLayout()
             InputElementDesc::Make("EFFECT_PARAMS_2", Platform::Gpu::FORMAT_A32B32G32R32F, 1),
             InputElementDesc::Make("EFFECT_COLOR_WEIGHT", Platform::Gpu::FORMAT_R32F, 1)};
 }
+
+// An abstract block declares its layout, a material creates its stream buffer from it.
+void SetBlockLayout(ZorRenderer::AbstractMaterial& block, const std::vector<InputElementDesc>& layout)
+{
+    block.Declare(layout.data(), uint32_t(layout.size()));
+}
+
+void SetBlockLayout(ZorRenderer::Material& block, const std::vector<InputElementDesc>& layout)
+{
+    block.CreateStreamBuffer(layout.data(), uint32_t(layout.size()));
+}
+
+// A shared parameter block of the layout with the textures.
+template <typename TBlock>
+TBlock* PainterBlock(const std::vector<InputElementDesc>& layout,
+                     std::initializer_list<ZorRenderer::Texture*> textures)
+{
+    auto* block = new TBlock();
+    if (!layout.empty())
+        SetBlockLayout(*block, layout);
+    for (ZorRenderer::Texture* texture : textures)
+        block->AddTexture(texture);
+    return block;
+}
 } // namespace
 
 ZorRenderer::RendererInitDesc CRenderer::MakeStartRecord(int width, int height, bool fullScreen,
@@ -392,26 +416,8 @@ void CRenderer::InitPainterParams()
         for (const char* name : names)
             m_pRenderThread->AddMaterial(name, block);
     };
-    const auto abstract =
-        [](const std::vector<InputElementDesc>& layout, std::initializer_list<ZorRenderer::Texture*> textures)
-    {
-        auto* block = new ZorRenderer::AbstractMaterial();
-        if (!layout.empty())
-            block->Declare(layout.data(), uint32_t(layout.size()));
-        for (ZorRenderer::Texture* texture : textures)
-            block->AddTexture(texture);
-        return block;
-    };
-    const auto material =
-        [](const std::vector<InputElementDesc>& layout, std::initializer_list<ZorRenderer::Texture*> textures)
-    {
-        auto* block = new ZorRenderer::Material();
-        if (!layout.empty())
-            block->CreateStreamBuffer(layout.data(), uint32_t(layout.size()));
-        for (ZorRenderer::Texture* texture : textures)
-            block->AddTexture(texture);
-        return block;
-    };
+    const auto abstract = &PainterBlock<ZorRenderer::AbstractMaterial>;
+    const auto material = &PainterBlock<ZorRenderer::Material>;
     add(abstract(PainterLayout(), {}), {"army_painter", "army_painter_as"});
     add(abstract(PainterLayout(), {}), {"unifiedshaderattach", "unifiedshaderattach_as"});
     add(material({}, {depth}), {"particle_all"});

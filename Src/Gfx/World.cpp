@@ -1,11 +1,16 @@
 // CWorld: scenes, displayed octree sets and the light list.
 #include "Src/Gfx/World.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "Common/Assert.h"
 #include "Common/Logger.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Config/Config.h"
 #include "Src/Game/Game.h"
 #include "Src/Gfx/DeferredContext.h"
 #include "Src/Gfx/FogOfWarContext.h"
@@ -14,14 +19,77 @@
 #include "Src/Gfx/Renderer.h"
 #include "Src/Gfx/ShadowLightManager.h"
 #include "Src/Gfx/SharedGeometry.h"
+#include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/DeviceWorker.h"
+#include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/MaterialVisitor.h"
 #include "ZorRenderer/OctreeRoot.h"
+#include "ZorRenderer/ProcessThread.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/VisitorWorker.h"
 
 namespace Gnar::Gfx
 {
+namespace
+{
+void SleepTenMilliseconds()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A frame-closing empty work of the queue sent through the loading and process threads, and
+// the query that is done once it ran.
+template <typename TWork> ZorRenderer::spQuery QueueDrainWork(ZorRenderer::RenderThread& thread)
+{
+    ZorRenderer::spQuery query(ZorRenderer::QueryBase::Create(__FILE__, __LINE__));
+    auto* work = new TWork();
+    work->SetQuery(query);
+    thread.DelayRenderWork(work, 2);
+    return query;
+}
+
+bool IsFinished(const ZorRenderer::spQuery& query)
+{
+    if (!query)
+        return true;
+    const int32_t status = query->GetStatus();
+    return status == ZorRenderer::QueryBase::STATUS_DONE ||
+           status == ZorRenderer::QueryBase::STATUS_CANCELLED;
+}
+
+bool IsLoadingOrProcessing(ZorRenderer::RenderThread& thread)
+{
+    return (!thread.GetLoadingThread().HasStopped() && thread.GetLoadingThread().GetRemainingWork() > 0) ||
+           (!thread.GetProcessThread().HasStopped() && thread.GetProcessThread().GetRemainingWork() > 0);
+}
+
+// Waits until an empty render, update and release work, each sent behind the loading and
+// process threads, have run.
+void DrainRenderThread()
+{
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    if (!thread || !thread->IsRunning() || thread->HasStopped())
+        return;
+    const ZorRenderer::spQuery queries[3] = {QueueDrainWork<ZorRenderer::EmptyRenderWork>(*thread),
+                                             QueueDrainWork<ZorRenderer::EmptyUpdateWork>(*thread),
+                                             QueueDrainWork<ZorRenderer::EmptyReleaseWork>(*thread)};
+    // The frame that holds their first steps is closed, so they set off now.
+    thread->AddWork(new ZorRenderer::EmptyReleaseWork());
+    while (thread->IsRunning() &&
+           !(IsFinished(queries[0]) && IsFinished(queries[1]) && IsFinished(queries[2])))
+        SleepTenMilliseconds();
+}
+
+// Waits while the loading or the process thread still has work.
+void WaitForLoadingAndProcessing()
+{
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    while (thread && thread->IsRunning() && IsLoadingOrProcessing(*thread))
+        SleepTenMilliseconds();
+}
+} // namespace
+
 CWorld::CWorld() = default;
 
 CWorld::~CWorld()
@@ -49,6 +117,9 @@ void CWorld::Init()
     m_displayedSets.Add().Add(0);
     m_pFxManager = std::make_unique<CFxManager>(kFxCapacity);
     m_pFxManager->SetNextFxId(1);
+    // The textures this scene loads leave out the configuration's top mip levels.
+    ZorRenderer::Bucket::SetTextureQuality(uint32_t(std::max(CConfig::GetInstance().m_iMipMapSkip, 0)));
+    ZorRenderer::Bucket::SetMipLevelLimit(0);
 }
 
 void CWorld::ReleaseOctrees()
@@ -68,7 +139,12 @@ void CWorld::Release()
     m_lights.Clear();
     for (ZorRenderer::Geometry*& shape : m_apShapes)
         shape = nullptr;
+    // Nothing queued before may still reach the fx, the octrees or the bucket.
+    DrainRenderThread();
+    if (m_pFxManager)
+        m_pFxManager->Clear();
     m_pFxManager.reset();
+    WaitForLoadingAndProcessing();
     ReleaseOctrees();
     m_displayedSets.Clear();
     if (m_pBucket)

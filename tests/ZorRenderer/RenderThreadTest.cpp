@@ -2,8 +2,10 @@
 // from two producers, buckets and shutdown.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/Assert.h"
@@ -11,6 +13,7 @@
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
 #include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/HeadlessScope.h"
 
 using namespace ZorRenderer;
 using namespace RenderTest;
@@ -28,6 +31,27 @@ TEST_F(RenderThreadTest, StartReturnsAfterTheInitialWorkRan)
     EXPECT_TRUE(m_thread->IsRunning());
     EXPECT_TRUE(m_thread->GetLoadingThread().IsRunning());
     EXPECT_TRUE(m_thread->GetProcessThread().IsRunning());
+}
+
+TEST_F(RenderThreadTest, AHeadlessScopeHidesTheInstanceFromItsOwnThreadOnly)
+{
+    {
+        HeadlessScope headless;
+        EXPECT_EQ(RenderThread::GetInstance(), nullptr);
+        {
+            HeadlessScope nested;
+            EXPECT_EQ(RenderThread::GetInstance(), nullptr);
+        }
+        EXPECT_EQ(RenderThread::GetInstance(), nullptr) << "the outer scope still holds";
+        RenderThread* seenByOther = nullptr;
+        std::thread other([&seenByOther] { seenByOther = RenderThread::GetInstance(); });
+        other.join();
+        EXPECT_EQ(seenByOther, m_thread.get());
+        std::atomic<RenderThread*> seenByRenderThread{nullptr};
+        ASSERT_TRUE(RunOnRenderThread(*m_thread, [&] { seenByRenderThread = RenderThread::GetInstance(); }));
+        EXPECT_EQ(seenByRenderThread.load(), m_thread.get());
+    }
+    EXPECT_EQ(RenderThread::GetInstance(), m_thread.get());
 }
 
 TEST_F(RenderThreadTest, UpdateRunsBeforeRenderBeforeReleaseInAFrame)

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/Crc32.h"
+#include "Platform/Gpu/GpuEffect.h"
 #include "Platform/Gpu/NullGpu.h"
 #include "Src/Config/Config.h"
 #include "Src/Database/DataSheetManager.h"
@@ -22,6 +26,7 @@
 #include "Src/Gfx/DeviceResetCallback.h"
 #include "Src/Gfx/FogOfWarContext.h"
 #include "Src/Gfx/ForwardAlphaContext.h"
+#include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/OmniSMContext.h"
 #include "Src/Gfx/RenderContext.h"
 #include "Src/Gfx/Renderer.h"
@@ -32,10 +37,12 @@
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
+#include "ZorRenderer/AbstractMaterial.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/MaterialLibrary.h"
 #include "ZorRenderer/OctreeRoot.h"
@@ -270,6 +277,72 @@ TEST_F(GameRendererFrameTest, TheContextsAreMadeInTheirOrderWithTheirNamesKeysAn
         EXPECT_NE(library->GetMaterial(name), nullptr) << name;
     EXPECT_EQ(library->GetMaterial("army_painter"), library->GetMaterial("army_painter_as"));
     EXPECT_NE(library->GetMaterial("army_painter"), library->GetMaterial("unifiedshaderattach"));
+}
+
+TEST_F(GameRendererFrameTest, EachPainterBlockHasItsKindConstantsAndTexturesUnderEveryOneOfItsNames)
+{
+    StartScene();
+    CDeferredContext& deferred = *m_renderer.GetDeferredContext();
+    ZorRenderer::Texture* depth = deferred.GetTarget("GDEPTH");
+    ZorRenderer::Texture* normal = deferred.GetTarget("GNORMAL");
+    ZorRenderer::Texture* light = deferred.GetTarget("LIGHTACCU");
+    ZorRenderer::Texture* scene = deferred.GetTarget("SCENET");
+    ZorRenderer::Texture* fog = m_renderer.GetFogOfWarContext()->GetBlankTexture();
+    ASSERT_TRUE(depth && normal && light && scene && fog);
+    struct SRow
+    {
+        std::vector<const char*> names;
+        bool abstract;
+        std::vector<std::string> constants;
+        std::vector<ZorRenderer::Texture*> textures;
+    };
+    const std::vector<std::string> painter = {"OUTLINE_COLOR",   "OUTLINE_WIDTH",   "PAINTCOLOR10",
+                                              "EFFECT_COLOR",    "USE_EFFECT_TEX",  "EFFECT_TEX_OPACITY",
+                                              "EFFECT_PARAMS_1", "EFFECT_PARAMS_2", "EFFECT_COLOR_WEIGHT"};
+    const SRow rows[] = {
+        {{"army_painter", "army_painter_as"}, true, painter, {}},
+        {{"unifiedshaderattach", "unifiedshaderattach_as"}, true, painter, {}},
+        {{"particle_all"}, false, {}, {depth}},
+        {{"water_lake", "glass", "shield"}, false, {"LIGHTDIRECTION", "LIGHTCOLOR"}, {depth, scene, fog}},
+        {{"decal_nmap", "decal_nmap_build", "decal_nmap_buildt"}, false, {}, {depth}},
+        {{"weapon_trail"}, true, {"TRAILTRANSFORMS", "CURRENTTIME", "OPACITY", "SUBDIVISION_COUNT"}, {}},
+        {{"light_point", "light_point_sm", "light_point_sm_hw", "light_point_sm_pcf", "light_point_sm_pois"},
+         false,
+         {},
+         {depth, normal}},
+        {{"light_ambient_cube", "light_ambient_sun_cube"}, false, {}, {depth, normal, light}},
+        {{"props_painter_activ", "tree_billboard_activ"}, true, painter, {fog}},
+        {{"props_painter_team"}, true, {"OUTLINE_COLOR", "OUTLINE_WIDTH", "PAINTCOLOR10"}, {}},
+        {{"props_painter_fwd"}, true, {"FORWARD_OPACITY"}, {light}},
+        {{"cloud", "cloud_border"}, true, {}, {depth}},
+        {{"spider_web"}, true, {}, {fog}},
+    };
+    ZorRenderer::MaterialLibrary* library = Thread().GetMaterialLibrary();
+    ASSERT_NE(library, nullptr);
+    std::vector<ZorRenderer::PropertyModifier*> blocks;
+    for (const SRow& row : rows)
+    {
+        ZorRenderer::PropertyModifier* block = library->GetMaterial(row.names.front());
+        ASSERT_NE(block, nullptr) << row.names.front();
+        blocks.push_back(block);
+        for (const char* name : row.names)
+            EXPECT_EQ(library->GetMaterial(name), block) << name << " shares its row's block";
+        EXPECT_EQ(dynamic_cast<ZorRenderer::AbstractMaterial*>(block) != nullptr, row.abstract)
+            << row.names.front();
+        EXPECT_EQ(dynamic_cast<ZorRenderer::Material*>(block) != nullptr, !row.abstract) << row.names.front();
+        std::vector<ZorRenderer::InputElementDesc> declared;
+        block->DeclareConstants(declared);
+        std::vector<std::string> constants;
+        for (const ZorRenderer::InputElementDesc& element : declared)
+            constants.push_back(element.name);
+        EXPECT_EQ(constants, row.constants) << row.names.front();
+        std::vector<ZorRenderer::Texture*> textures;
+        for (uint32_t i = 0; i < block->GetTextureCount(); ++i)
+            textures.push_back(block->GetTexture(i));
+        EXPECT_EQ(textures, row.textures) << row.names.front();
+    }
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::unique(blocks.begin(), blocks.end()), blocks.end()) << "one block per row";
 }
 
 TEST_F(GameRendererFrameTest, AFrameDrawsRestoreTheSceneIntoTheFinalTargetAndItThroughTheGammaPass)
@@ -650,6 +723,39 @@ TEST_F(GameRendererFrameTest, TheWorldsShapesAreMadeOnceInItsBucketAndForgottenB
     EXPECT_NE(World().GetUnitCube(), nullptr) << "made again in the new bucket";
 }
 
+TEST_F(GameRendererFrameTest, ReleaseReturnsOnlyOnceTheRenderLoadingAndProcessThreadsRanWhatCameBefore)
+{
+    StartScene();
+    Frame();
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> rendered{false};
+    // A slow load, then a release and a render work sent behind the loading and process threads.
+    Thread().GetLoadingThread().AddWork(RenderTest::MakeThreadWork(
+        [&loaded]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            loaded = true;
+        }));
+    Thread().DelayRenderWork(RenderTest::MakeRenderWork([&released] { released = true; },
+                                                        ZorRenderer::RenderWorkerBase::QUEUE_RELEASE),
+                             2);
+    Thread().DelayRenderWork(RenderTest::MakeRenderWork([&rendered] { rendered = true; },
+                                                        ZorRenderer::RenderWorkerBase::QUEUE_RENDER),
+                             2);
+    World().GetFxManager()->Append(std::make_unique<CFx>());
+    World().Release();
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(World().GetFxManager(), nullptr);
+    EXPECT_EQ(World().GetBucket(), nullptr);
+    // The render thread goes on with the next scene.
+    World().Init();
+    Frame();
+    EXPECT_NE(World().GetBucket(), nullptr);
+}
+
 TEST_F(GameRendererFrameTest, TheDebugViewsAreMadeOnFirstUseAndKept)
 {
     StartScene();
@@ -670,4 +776,66 @@ TEST_F(GameRendererFrameTest, TheDebugViewsAreMadeOnFirstUseAndKept)
     Frame();
     EXPECT_EQ(m_renderer.GetDebugQuad(1), albedo) << "a quad, once made, stays";
     EXPECT_EQ(albedo->m_pHolder->GetHeldTexture(), m_renderer.GetDeferredContext()->GetTarget("GALBEDO"));
+}
+
+TEST_F(GameRendererFrameTest, EachDebugViewsVariantOfTheDebugEffectReadsOnlyItsOwnTarget)
+{
+    StartScene();
+    struct SCase
+    {
+        const char* defines;
+        const char* sampler;
+    };
+    const SCase cases[] = {{"DEBUG_SAMPLER=GDEPTH;COLOR_FUNC=UseDepth", "GDEPTH"},
+                           {"DEBUG_SAMPLER=GALBEDO", "GALBEDO"},
+                           {"DEBUG_SAMPLER=GNORMAL;COLOR_FUNC=UseNMap", "GNORMAL"},
+                           {"DEBUG_SAMPLER=GNORMAL;COLOR_FUNC=UseB", "GNORMAL"},
+                           {"DEBUG_SAMPLER=LIGHTACCU", "LIGHTACCU"},
+                           {"DEBUG_SAMPLER=LIGHTACCU;COLOR_FUNC=UseA", "LIGHTACCU"},
+                           {"DEBUG_SAMPLER=SCENET", "SCENET"},
+                           {"DEBUG_SAMPLER=GNORMAL;COLOR_FUNC=UseA", "GNORMAL"},
+                           {"DEBUG_SAMPLER=FOGOFWAR", "FOGOFWAR"},
+                           {"DEBUG_SAMPLER=SCENET;COLOR_FUNC=UseA", "SCENET"},
+                           {"DEBUG_SAMPLER=OUTLINE_AND_BLOOM", "OUTLINE_AND_BLOOM"},
+                           {"DEBUG_SAMPLER=GLOWINTENSITY", "GLOWINTENSITY"},
+                           {"", nullptr}};
+    const std::vector<std::string> targets = {"GDEPTH", "GALBEDO",  "GNORMAL",           "LIGHTACCU",
+                                              "SCENET", "FOGOFWAR", "OUTLINE_AND_BLOOM", "GLOWINTENSITY"};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.defines);
+        ZorRenderer::Shader* shader =
+            Thread().GetDefaultBucket()->GetShader("debug_render_target", c.defines, 1);
+        ASSERT_NE(shader, nullptr);
+        shader->EnsureCompiled(*m_renderer.GetDevice(), false);
+        ASSERT_TRUE(RenderTest::WaitUntil(
+            [&]
+            {
+                Frame();
+                return shader->IsCompiled();
+            }));
+        const Platform::Gpu::IGpuEffect& effect = *shader->GetEffect();
+        const Platform::Gpu::EffectTechniqueDesc* technique = effect.GetTechniqueDesc(effect.GetTechnique(0));
+        ASSERT_NE(technique, nullptr);
+        std::vector<std::string> read;
+        for (const std::string& name : technique->usedParameters)
+            if (std::find(targets.begin(), targets.end(), name) != targets.end())
+                read.push_back(name);
+        EXPECT_EQ(read, c.sampler ? std::vector<std::string>{c.sampler} : std::vector<std::string>{});
+        for (const char* matrix : {"World", "Projection"})
+            EXPECT_NE(std::find(technique->usedParameters.begin(), technique->usedParameters.end(), matrix),
+                      technique->usedParameters.end())
+                << matrix;
+    }
+    // The renderer's own quads get their variants compiled.
+    m_renderer.SetDebugViews(true);
+    ASSERT_TRUE(RenderTest::WaitUntil(
+        [&]
+        {
+            Frame();
+            const CDebugQuad* albedo = m_renderer.GetDebugQuad(1);
+            return albedo && albedo->m_pDrawGeometry->m_property.GetShader()->IsCompiled();
+        }));
+    EXPECT_EQ(m_renderer.GetDebugQuad(1)->m_pDrawGeometry->m_property.GetShader()->GetFullName(),
+              "debug_render_target;DEBUG_SAMPLER=GALBEDO");
 }

@@ -10,11 +10,13 @@
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Random.h"
+#include "Src/Config/Config.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Light.h"
 #include "Src/Gfx/World.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
+#include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/OctreeRoot.h"
 
@@ -79,6 +81,29 @@ TEST(WorldTest, AScenePassesItsLightsAndFxAndTheNextStartsAfresh)
     EXPECT_EQ(world.GetDisplayedSetCount(), 1);
     EXPECT_TRUE(world.IsOctreeDisplayed(0));
     EXPECT_FALSE(world.IsOctreeDisplayed(4));
+}
+
+TEST(WorldTest, AStartingSceneSkipsTheConfiguredTopMipLevelsWithoutALevelLimit)
+{
+    int32_t& skip = Gnar::CConfig::GetInstance().m_iMipMapSkip;
+    const int32_t saved = skip;
+    struct SCase
+    {
+        int32_t configured;
+        uint32_t skipped;
+    };
+    for (const SCase c : {SCase{2, 2}, SCase{0, 0}, SCase{1, 1}, SCase{-3, 0}})
+    {
+        skip = c.configured;
+        ZorRenderer::Bucket::SetMipLevelLimit(5);
+        CWorld world;
+        world.Init();
+        EXPECT_EQ(ZorRenderer::Bucket::GetTextureQuality(), c.skipped) << c.configured;
+        EXPECT_EQ(ZorRenderer::Bucket::GetMipLevelLimit(), 0u) << c.configured;
+        world.Release();
+    }
+    skip = saved;
+    ZorRenderer::Bucket::SetTextureQuality(0);
 }
 
 TEST(WorldTest, OctreesAreMadeInTheBagAndTheTopSetGivesTheirRoots)

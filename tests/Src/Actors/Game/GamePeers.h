@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Common/Crc32.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Game/PeerRenderer.h"
 #include "Src/Actors/Game/States/StateGameLoad.h"
 #include "Src/Actors/Game/States/StateGameMenus.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
@@ -91,6 +93,13 @@ public:
     std::function<void(const char* function, CLuaParams* params)> m_fnOnScript;
     // Called when a dungeon's script has started, in place of the walkers.
     std::function<void(CActorSession& world, CActorDungeon& dungeon)> m_fnOnDungeonStarted;
+    // The world a peer with a device draws, in place of the host's own.
+    Gfx::CWorld* m_pDrawnWorld = nullptr;
+
+    Gfx::CWorld* GetGraphicsWorld() override
+    {
+        return m_pDrawnWorld ? m_pDrawnWorld : CTestHost::GetGraphicsWorld();
+    }
 
 private:
     CGamePeer& m_rPeer;
@@ -141,6 +150,10 @@ public:
     ~CGamePeer()
     {
         CLuaManager::CScopedCurrent current(&m_kLua);
+        // A peer without a device finds no render thread while it runs.
+        std::optional<ZorRenderer::HeadlessScope> headless;
+        if (!m_pRenderer)
+            headless.emplace();
         m_kActor.Shutdown();
         m_kGui.Shutdown();
         if (m_pReplayDriver)
@@ -148,6 +161,19 @@ public:
     }
     CGamePeer(const CGamePeer&) = delete;
     CGamePeer& operator=(const CGamePeer&) = delete;
+
+    // The peer draws with the device from now on (before its game starts); false when the
+    // device cannot start. Without one it runs headless.
+    bool UseDevice(EDevice device)
+    {
+        m_pRenderer.reset();
+        m_kHost.m_pDrawnWorld = nullptr;
+        if (device == EDevice::None)
+            return true;
+        m_pRenderer = std::make_unique<CPeerRenderer>();
+        m_kHost.m_pDrawnWorld = m_pRenderer->GetWorld();
+        return m_pRenderer->IsStarted();
+    }
 
     // The peer records and plays replays in the folder.
     void KeepReplaysIn(const std::string& folder)
@@ -180,6 +206,10 @@ public:
     void Frame(float ms)
     {
         CLuaManager::CScopedCurrent current(&m_kLua);
+        // A peer without a device finds no render thread while it runs.
+        std::optional<ZorRenderer::HeadlessScope> headless;
+        if (!m_pRenderer)
+            headless.emplace();
         CLevel* const outerLevel = CLevel::GetCurrent();
         if (CLevel* level = m_kActor.GetLevel())
             CLevel::SetCurrent(level);
@@ -203,6 +233,8 @@ public:
         m_kDriver.Update(scaled);
         m_kActor.Update(&scaled);
         m_kGui.Update(&scaled);
+        if (m_pRenderer)
+            m_pRenderer->Frame(scaled);
         m_bInFrame = false;
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
         {
@@ -226,6 +258,8 @@ public:
     CLuaManager m_kLua;
     CNetCommandManager m_kDriver;
     CNetSession* m_pSession = nullptr;
+    // The peer's device, when it draws; it outlives the game actor, whose world it holds.
+    std::unique_ptr<CPeerRenderer> m_pRenderer;
     CPeerWorldHost m_kHost{*this};
     CNoticeBoard m_kBoard;
     CActorGui m_kGui;

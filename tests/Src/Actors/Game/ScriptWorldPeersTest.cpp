@@ -1,11 +1,11 @@
 // Two peers over UDP on 127.0.0.1 play the sample scenario on its levels, one at 16 ms frames
-// and one at 40 ms, for 400 steps of play. Player dungeon 1 gets an archer and a target imp; the
-// step hook runs the sample scripts on each peer: the archer's "ShootArrow" (a flight fx and a
-// projectile) every 25 steps, fog points for every player and a scenario pet held by the imp at
-// the start, and a teleport of the pet every 50 steps; the player dungeons' start scripts give
-// each dungeon's first worker a pet and hand each other their words through the scripts'
-// notices. Both peers agree on the nine sums, the fx ids and the hits at every step, and name
-// the players alike.
+// and one at 40 ms, for 400 steps of play: both headless, and with the second drawing on OpenGL.
+// Player dungeon 1 gets an archer and a target imp; the step hook runs the sample scripts on
+// each peer: the archer's "ShootArrow" (a flight fx and a projectile) every 25 steps, fog points
+// for every player and a scenario pet held by the imp at the start, and a teleport of the pet
+// every 50 steps; the player dungeons' start scripts give each dungeon's first worker a pet and
+// hand each other their words through the scripts' notices. Both peers agree on the nine sums,
+// the fx ids and the hits at every step, and name the players alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,11 +63,37 @@ protected:
     {
         return y * world.GetDungeon(kDungeon)->GetGrid()->GetWidth() + x;
     }
+    // The match of the two peers, the second drawing with the device.
+    void PlayMatch(CGameMesh& mesh);
 };
 
 TEST_F(ScriptWorldPeersTest, ShotsNoticesFogPointsAndPetsRunAlikeOnBothPeersForFourHundredSteps)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    PlayMatch(mesh);
+}
+
+// The second peer draws its game on OpenGL in a real window while the first runs headless.
+TEST_F(ScriptWorldPeersTest, APeerDrawingOnOpenGlRunsAlikeWithAHeadlessOne)
+{
+    if (!CPeerRenderer::IsAvailable())
+        GTEST_SKIP() << GlTest::kNoDisplay;
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    ASSERT_TRUE(mesh[1].UseDevice(EDevice::OpenGL));
+    ASSERT_EQ(mesh[1].m_pRenderer->GetBackend(), "opengl");
+    PlayMatch(mesh);
+    if (HasFatalFailure())
+        return;
+    const Gfx::CWorld* drawn = mesh[1].m_kHost.GetGraphicsWorld();
+    EXPECT_EQ(drawn, CGame::GetInstance().GetWorld()) << "the application's world is the one drawn";
+    EXPECT_NE(drawn->GetBucket(), nullptr) << "its scene loads through the render thread";
+    EXPECT_EQ(mesh[0].m_kHost.GetGraphicsWorld()->GetBucket(), nullptr) << "the headless peer has none";
+    EXPECT_GE(mesh[1].m_pRenderer->GetFrameCount(), int(kSteps / 2))
+        << "a frame rendered for each of its frames";
+}
+
+void ScriptWorldPeersTest::PlayMatch(CGameMesh& mesh)
+{
     mesh.SetFrameFactors({0.8f, 2.0f});
     std::vector<uint16_t> archers(mesh.Size()), imps(mesh.Size());
     std::vector<size_t> playFrom(mesh.Size(), size_t(-1));
