@@ -179,6 +179,8 @@ public:
     void SetAI(const char* function, bool cancelCurrent);
     // Starts the AI coroutine when it has no thread, and lets it run every step.
     void StartAI();
+    // Stops updating the AI coroutine, which is kept for StartAI.
+    void PauseAI() { m_bAIRunning = false; }
     // Cancels the path request and starts the move coroutine again.
     void StopMove();
     // The values (at most five) the action is resumed with.

@@ -169,6 +169,7 @@ public:
     // Spell damage: no roll, no flags, no triggers.
     void SpellAttack(int32_t type, int32_t damage, CActorCharacter* caster);
     void AddAggro(const CActorCharacter& attacker, int32_t amount);
+    void ClearAggro() { m_aAggro.RemoveAll(); }
     // The aggro rule of a unit and of a squad: an attacker's first amount is appended as it is;
     // later amounts of a tank in a squad are multiplied by the configuration's factor.
     static void AddAggroEntry(Common::TArray<SAggro>& list, const CActorCharacter& attacker, int32_t amount);

@@ -9,7 +9,6 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
-#include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
@@ -106,7 +105,7 @@ int dkStartAI(lua_State* L)
 
 int dkPauseAI(lua_State* L)
 {
-    return LuaStub(L, "dkPauseAI", "");
+    return ChangeCharacter(L, "dkPauseAI", "Bad Arguments", [](CActorCharacter& c) { c.PauseAI(); });
 }
 
 int dkSetBaseAI(lua_State* L)

@@ -459,6 +459,8 @@ int dkTeleport(lua_State* L)
     if (args.Truth(3))
         character->CancelCurrentAction();
     character->SetPosition(centre, true);
+    if (CCombatStats* stats = character->GetCombatStats())
+        stats->ClearAggro();
     const uint32_t status =
         character->GetStateFlags() & ~static_cast<uint32_t>(ECharacterStatus::CombatOrdered);
     character->SetStateFlags(status | ECharacterStatus::FreshlyTeleported);

@@ -244,6 +244,14 @@ TEST_F(LuaCharacterAITest, TheAIPausesStartsAndChanges)
     EXPECT_STREQ(unit->GetCurrentSkill(), "Hold");
     Run("dkStartAI(" + id + ")");
     EXPECT_NE(unit->GetAI()->GetThread(), nullptr);
+    // A paused AI keeps its coroutine, and starts again where it stood.
+    const CLuaCoroutine* ai = unit->GetAI();
+    Run("dkPauseAI(" + id + ")");
+    EXPECT_FALSE(unit->IsAIRunning());
+    EXPECT_EQ(unit->GetAI(), ai);
+    EXPECT_NE(unit->GetAI()->GetThread(), nullptr);
+    Run("dkStartAI(" + id + ")");
+    EXPECT_TRUE(unit->IsAIRunning());
     Run("dkSetBaseAI(" + id + ")");
     EXPECT_STREQ(unit->GetAI()->GetName(), "AIMonster");
     EXPECT_STREQ(unit->GetCurrentSkill(), "Hold");

@@ -283,8 +283,13 @@ TEST_F(LuaCharacterMovementTest, PositionsFacingTeleportAndDistances)
     unit->SetStateFlags(unit->GetStateFlags() | ECharacterStatus::CombatOrdered);
     TLuaParams<int32_t> params(unit->GetId());
     unit->AddThread("Idle", params, true);
+    CActorCharacter* foe = World().SpawnCharacter(2, At(3, 3), "Knight.character", 2, 0, 1);
+    ASSERT_NE(foe, nullptr);
+    unit->GetCombatStats()->AddAggro(*foe, 30);
+    ASSERT_EQ(unit->GetCombatStats()->GetAggro().Count(), 1);
     Run("dkTeleport(" + id + ", " + C(10, 10) + ", false)");
     EXPECT_EQ(unit->GetCurrentCell(), At(10, 10));
+    EXPECT_EQ(unit->GetCombatStats()->GetAggro().Count(), 0);
     EXPECT_FALSE(unit->HasStatus(ECharacterStatus::CombatOrdered));
     EXPECT_TRUE(unit->HasStatus(ECharacterStatus::FreshlyTeleported));
     EXPECT_STREQ(unit->GetCurrentSkill(), "Idle");
