@@ -144,12 +144,12 @@ TEST_F(LuaBindingRegistrationTest, AFunctionNotBuiltYetSaysSoOnceAndAnswersItsDe
     lua_State* L = m_host.GetState();
     EXPECT_EQ(Eval(L, "dkGetCharacterLevel(1)"), "0");
     EXPECT_EQ(Eval(L, "dkGetCharacterLevel(2)"), "0");
-    EXPECT_EQ(Eval(L, "type(dkGetSquadMembers(0))"), "table");
-    EXPECT_EQ(Eval(L, "#dkGetSquadMembers(0)"), "0");
+    EXPECT_EQ(Eval(L, "type(dkFillPath(0))"), "table");
+    EXPECT_EQ(Eval(L, "#dkFillPath(0)"), "0");
     EXPECT_EQ(Eval(L, "select('#', dkGetCharacterName(5))"), "0");
     EXPECT_EQ(Eval(L, "select('#', dkGetNextCraft(1, 2))"), "5");
     EXPECT_EQ(LinesWith("dkGetCharacterLevel: not available yet"), 1u);
-    EXPECT_EQ(LinesWith("dkGetSquadMembers: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkFillPath: not available yet"), 1u);
     EXPECT_EQ(LinesWith("dkGetCharacterName: not available yet"), 1u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(LuaBindingRegistrationTest, ASuspendingFunctionNotBuiltYetResumesAtTheNex
     lua_State* L = m_host.GetState();
     ASSERT_EQ(
         luaL_dostring(
-            L, "Steps = {} function Waiter() Steps[1] = 'a' dkWaitRequestResume(3, 10) Steps[2] = 'b' end"),
+            L, "Steps = {} function Waiter() Steps[1] = 'a' dkPlayDialog(3, 10) Steps[2] = 'b' end"),
         0);
     Gnar::CLuaCoroutine record;
     ASSERT_TRUE(m_host.StartCoroutine("Waiter", nullptr, &record));
@@ -166,10 +166,10 @@ TEST_F(LuaBindingRegistrationTest, ASuspendingFunctionNotBuiltYetResumesAtTheNex
     const float frame = 50.0f;
     EXPECT_FALSE(record.Update(&frame));
     EXPECT_EQ(Eval(L, "Steps[2]"), "b");
-    EXPECT_EQ(LinesWith("dkWaitRequestResume: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkPlayDialog: not available yet"), 1u);
     // Where the script cannot suspend, Lua says so.
     EXPECT_NE(
-        Eval(L, "dkWaitRequestResume(3, 10)").find("attempt to yield across metamethod/C-call boundary"),
+        Eval(L, "dkPlayDialog(3, 10)").find("attempt to yield across metamethod/C-call boundary"),
         std::string::npos);
 }
 } // namespace
