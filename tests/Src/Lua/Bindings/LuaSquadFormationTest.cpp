@@ -1,5 +1,5 @@
 // The squad script functions of formation, targets, aggro, raids and pets on a squad of three
-// warriors: formation cells and places, the attack character and target room,
+// warriors: formation cells and places, the attack character and target room, interests left,
 // the aggro list and the enemy to attack, the leave cell, destruction reputation, the notice of
 // a squad entering a dungeon, the raid return and the pet.
 #include <gtest/gtest.h>
@@ -102,6 +102,16 @@ TEST_F(LuaSquadFormationTest, TargetsLeaveCellRaidAndExploredRooms)
     EXPECT_EQ(rooms[0], 5);
     EXPECT_EQ(rooms[1], 5) << "explored twice, listed twice";
     EXPECT_EQ(rooms[2], 1);
+}
+
+TEST_F(LuaSquadFormationTest, InterestsLeftAreAnsweredThenLowered)
+{
+    Squad().SetInterestsLeft(3);
+    EXPECT_EQ(Eval("dkGetSquadInterestsLeft({S})"), "3");
+    EXPECT_EQ(Eval("dkGetSquadInterestsLeft({S})"), "2");
+    EXPECT_EQ(Squad().GetInterestsLeft(), 1);
+    EXPECT_EQ(Eval("dkGetSquadInterestsLeft(-1)"), "0");
+    EXPECT_EQ(m_asserts.Count(), 0u);
 }
 
 TEST_F(LuaSquadFormationTest, AggroIsClearedAndTheMostAggroEnemyChosen)
