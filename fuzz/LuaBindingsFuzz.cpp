@@ -86,6 +86,15 @@ struct SWorld
         context = std::make_unique<CLuaBindingContext>(*world);
         context->Attach(&lua);
     }
+    // The world goes first: its units leave their squads through the scripts, which need the host.
+    ~SWorld()
+    {
+        world.reset();
+        host.SetScripts(nullptr);
+        context.reset();
+    }
+    SWorld(const SWorld&) = delete;
+    SWorld& operator=(const SWorld&) = delete;
     Fuzz::CScratchFolder folder;
     LanguageContext language;
     DataSheetManager sheets;

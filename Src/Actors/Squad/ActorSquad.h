@@ -202,6 +202,9 @@ public:
     Common::TArray<int16_t>& GetExploredRooms() { return m_aExploredRooms; }
     int32_t GetDestructionRep() const { return m_iDestructionRepLeft; }
     int32_t GetInterestsLeft() const { return m_iInterestsLeft; }
+    void SetInterestsLeft(int32_t left) { m_iInterestsLeft = left; }
+    // The interests left, which then drop by one (not past the least number).
+    int32_t TakeInterest() { return m_iInterestsLeft > INT32_MIN ? m_iInterestsLeft-- : m_iInterestsLeft; }
 
     // Queries.
     // The walk speed of the slowest character ("Calling GetRadius with no leader...." and 0

@@ -91,12 +91,13 @@ int dkCreateTransportRequest(lua_State* L)
     request->Create(static_cast<int8_t>(index), args.Int(3), args.Int(4));
     const int32_t kind = args.Int(5);
     request->SetItemKind(kind == kJewels || kind == kContract ? kArtifact : kind);
-    CLuaCoroutine* coroutine = request->GetCoroutine();
-    coroutine->SetName(args.Text(1, ""));
+    // The name as the coroutine keeps it, in a buffer of its own: the start copies it in.
+    char name[CLuaCoroutine::kNameSize];
+    std::snprintf(name, sizeof(name), "%s", args.Text(1, ""));
     CLuaForwardParams params(L, 5, args.Count());
     params.AddBefore(id);
     params.AddAfter(index);
-    if (!host->StartCoroutine(coroutine->GetName(), &params, coroutine))
+    if (!host->StartCoroutine(name, &params, request->GetCoroutine()))
     {
         CLuaArgs::Message("dkCreateTransportRequest Crash!");
         return args.PushNothing();

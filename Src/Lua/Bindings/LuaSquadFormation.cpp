@@ -8,7 +8,6 @@
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
-#include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 
 namespace Gnar::LuaBindings
@@ -135,10 +134,12 @@ int dkSquadAddExploredRoom(lua_State* L)
     return args.PushNothing();
 }
 
-// Waits for the squad's own count of interests left.
+// The interests left, which then drop by one.
 int dkGetSquadInterestsLeft(lua_State* L)
 {
-    return LuaStub(L, "dkGetSquadInterestsLeft", "0");
+    CLuaArgs args(L, "dkGetSquadInterestsLeft");
+    CActorSquad* squad = QuerySquad(args);
+    return args.PushInt(squad ? squad->TakeInterest() : 0);
 }
 
 // (character, enemy): on the character's squad, enemy 0 empties the aggro list, another leaves

@@ -8,7 +8,6 @@
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
-#include "Src/Lua/Bindings/LuaBindingStub.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
 #include "Src/Lua/Bindings/LuaForwardParams.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -240,10 +239,13 @@ int dkResumeSquadAI(lua_State* L)
     return args.PushNothing();
 }
 
-// Waits for the units' own pause of their AI.
 int dkPauseSquadMembersAI(lua_State* L)
 {
-    return LuaStub(L, "dkPauseSquadMembersAI", "");
+    CLuaArgs args(L, "dkPauseSquadMembersAI");
+    if (const CActorSquad* squad = QuerySquad(args))
+        for (CActorCharacter* character : SquadCharacters(*squad))
+            character->PauseAI();
+    return args.PushNothing();
 }
 
 int dkResumeSquadMembersAI(lua_State* L)

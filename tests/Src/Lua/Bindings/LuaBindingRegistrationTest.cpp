@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Src/Lua/Bindings/LuaBindingStub.h"
+#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaTestSupport.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
@@ -139,37 +141,67 @@ TEST_F(LuaBindingRegistrationTest, TheTablesHoldTheirValues)
         EXPECT_EQ(Eval(L, expression), value) << expression;
 }
 
+// Functions not built yet answer through LuaStub; these stand for them, whatever is built.
+int NotBuiltNumber(lua_State* L)
+{
+    return Gnar::LuaBindings::LuaStub(L, "dkNotBuiltNumber", "0");
+}
+int NotBuiltTable(lua_State* L)
+{
+    return Gnar::LuaBindings::LuaStub(L, "dkNotBuiltTable", "{}");
+}
+int NotBuiltNothing(lua_State* L)
+{
+    return Gnar::LuaBindings::LuaStub(L, "dkNotBuiltNothing", "");
+}
+int NotBuiltList(lua_State* L)
+{
+    return Gnar::LuaBindings::LuaStub(L, "dkNotBuiltList", "-1,true,nil,\"none\",2.5");
+}
+int NotBuiltWait(lua_State* L)
+{
+    return Gnar::LuaBindings::LuaStub(L, "dkNotBuiltWait", "yield");
+}
+
 TEST_F(LuaBindingRegistrationTest, AFunctionNotBuiltYetSaysSoOnceAndAnswersItsDefault)
 {
     lua_State* L = m_host.GetState();
-    EXPECT_EQ(Eval(L, "dkGetTeam(1)"), "0");
-    EXPECT_EQ(Eval(L, "dkGetTeam(2)"), "0");
-    EXPECT_EQ(Eval(L, "type(dkGetSquadMembers(0))"), "table");
-    EXPECT_EQ(Eval(L, "#dkGetSquadMembers(0)"), "0");
-    EXPECT_EQ(Eval(L, "select('#', dkPauseAI(5))"), "0");
-    EXPECT_EQ(Eval(L, "select('#', dkGetNextCraft(1, 2))"), "5");
-    EXPECT_EQ(LinesWith("dkGetTeam: not available yet"), 1u);
-    EXPECT_EQ(LinesWith("dkGetSquadMembers: not available yet"), 1u);
-    EXPECT_EQ(LinesWith("dkPauseAI: not available yet"), 1u);
+    lua_register(L, "dkNotBuiltNumber", NotBuiltNumber);
+    lua_register(L, "dkNotBuiltTable", NotBuiltTable);
+    lua_register(L, "dkNotBuiltNothing", NotBuiltNothing);
+    lua_register(L, "dkNotBuiltList", NotBuiltList);
+    EXPECT_EQ(Eval(L, "dkNotBuiltNumber(1)"), "0");
+    EXPECT_EQ(Eval(L, "dkNotBuiltNumber(2)"), "0");
+    EXPECT_EQ(Eval(L, "type(dkNotBuiltTable(0))"), "table");
+    EXPECT_EQ(Eval(L, "#dkNotBuiltTable(0)"), "0");
+    EXPECT_EQ(Eval(L, "select('#', dkNotBuiltNothing(5))"), "0");
+    EXPECT_EQ(Eval(L, "select('#', dkNotBuiltList(1, 2))"), "5");
+    EXPECT_EQ(Eval(L, "tostring(select(1, dkNotBuiltList())) .. tostring(select(2, dkNotBuiltList())) .. "
+                      "tostring(select(3, dkNotBuiltList())) .. select(4, dkNotBuiltList()) .. "
+                      "select(5, dkNotBuiltList())"),
+              "-1truenilnone2.5");
+    EXPECT_EQ(LinesWith("dkNotBuiltNumber: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkNotBuiltTable: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkNotBuiltNothing: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkNotBuiltList: not available yet"), 1u);
 }
 
 TEST_F(LuaBindingRegistrationTest, ASuspendingFunctionNotBuiltYetResumesAtTheNextUpdate)
 {
     lua_State* L = m_host.GetState();
-    ASSERT_EQ(
-        luaL_dostring(
-            L, "Steps = {} function Waiter() Steps[1] = 'a' dkWaitRequestResume(3, 10) Steps[2] = 'b' end"),
-        0);
+    lua_register(L, "dkNotBuiltWait", NotBuiltWait);
+    ASSERT_EQ(luaL_dostring(
+                  L, "Steps = {} function Waiter() Steps[1] = 'a' dkNotBuiltWait(3, 10) Steps[2] = 'b' end"),
+              0);
     Gnar::CLuaCoroutine record;
     ASSERT_TRUE(m_host.StartCoroutine("Waiter", nullptr, &record));
     EXPECT_EQ(Eval(L, "Steps[2]"), "nil");
     const float frame = 50.0f;
     EXPECT_FALSE(record.Update(&frame));
     EXPECT_EQ(Eval(L, "Steps[2]"), "b");
-    EXPECT_EQ(LinesWith("dkWaitRequestResume: not available yet"), 1u);
+    EXPECT_EQ(LinesWith("dkNotBuiltWait: not available yet"), 1u);
     // Where the script cannot suspend, Lua says so.
-    EXPECT_NE(
-        Eval(L, "dkWaitRequestResume(3, 10)").find("attempt to yield across metamethod/C-call boundary"),
-        std::string::npos);
+    EXPECT_NE(Eval(L, "dkNotBuiltWait(3, 10)").find("attempt to yield across metamethod/C-call boundary"),
+              std::string::npos);
 }
 } // namespace

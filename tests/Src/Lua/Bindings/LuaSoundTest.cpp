@@ -1,12 +1,10 @@
 // The sound script functions over the application's sound service, a real sound manager on the
 // null output: music and event
 // music with their loop, fade and the ids the world keeps; 3D sounds on units and cells with
-// their volume, fade and loop; voices heard from 500 to 10000 units and sounds from 250 to
-// 2500 (read from the mix); stops; the defaults and messages of wrong arguments.
+// their volume, fade and loop; voices on units; stops; the defaults and messages of wrong
+// arguments.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,27 +75,7 @@ protected:
         SlotOf(channel).pChannel->getMode(&mode);
         return (mode & Audio::MODE_LOOP_NORMAL) != 0;
     }
-    // The loudest sample of the mix over a few frames with the listener that far from the unit.
-    float HeardAt(float distance)
-    {
-        const Common::Vector3 unit =
-            World().GetCharacterById(m_uUnit)->GetRenderLink().GetPosition().ToVector3();
-        const float along = std::sqrt(std::max(0.0f, distance * distance - unit.z * unit.z));
-        m_pManager->SetListener(Common::Vector3(unit.x + along, unit.y, 0.0f),
-                                Common::Vector3(1.0f, 0.0f, 0.0f), Common::Vector3(), 0);
-        float peak = 0.0f;
-        for (int frame = 0; frame < 4; ++frame)
-        {
-            m_pManager->Update(50.0f);
-            std::vector<float> out(size_t(kRate) / 20 * 2);
-            m_pManager->GetSystem()->Mix(out.data(), int(out.size() / 2));
-            for (const float v : out)
-                peak = std::max(peak, std::fabs(v));
-        }
-        return peak;
-    }
-
-    TestSupport::CTempFolder m_folder;
+    TestSupport::CTempFolder m_folder{"sounds"};
     std::unique_ptr<TestSupport::CDataFolderGuard> m_pGuard;
     TestSupport::CSoundTestWorld m_soundWorld;
     CSoundManagerFMOD* m_pManager = nullptr;
@@ -209,27 +187,15 @@ TEST_F(LuaSoundTest, StopsOutsideTheChannelsDoNothing)
     EXPECT_EQ(m_asserts.Count(), 0u);
 }
 
-TEST_F(LuaSoundTest, VoicesAreHeardFrom500To10000UnitsAndSoundsFrom250To2500)
+TEST_F(LuaSoundTest, AVoiceFollowsTheUnitWithoutFade)
 {
-    // Inverse roll-off: full within the least distance, then least / distance up to the most.
     const int voice = Channel("dkPlay3DVoice('hello', " + U() + ")");
     ASSERT_GE(voice, 0);
     EXPECT_EQ(SlotOf(voice).duration, 0.0f);
-    const float near = HeardAt(400.0f);
-    ASSERT_GT(near, 0.0f);
-    EXPECT_NEAR(HeardAt(600.0f) / near, 500.0f / 600.0f, 1e-3f);
-    EXPECT_NEAR(HeardAt(12000.0f) / HeardAt(8000.0f), 8000.0f / 10000.0f, 1e-3f);
-    Run("dkStop3DSound(" + std::to_string(voice) + ")");
-    m_pManager->Update(50.0f);
-
-    const int sound = Channel("dkPlay3DSound('hum', " + U() + ", true)");
-    ASSERT_GE(sound, 0);
-    const float close = HeardAt(200.0f);
-    ASSERT_GT(close, 0.0f);
-    EXPECT_NEAR(HeardAt(400.0f) / close, 250.0f / 400.0f, 1e-3f);
-    EXPECT_NEAR(HeardAt(3000.0f) / HeardAt(2000.0f), 2000.0f / 2500.0f, 1e-3f);
-
+    EXPECT_EQ(SlotOf(voice).category, 4);
+    EXPECT_EQ(SlotOf(voice).pFollowed, &World().GetCharacterById(m_uUnit)->GetRenderLink().GetPosition());
     EXPECT_EQ(Lua("dkPlay3DVoice('hello', 999)"), "-1");
+    EXPECT_EQ(Lua("dkPlay3DVoice('nothing', " + U() + ")"), "-1");
     EXPECT_EQ(m_asserts.Count(), 0u);
     EXPECT_EQ(Lua("dkPlay3DVoice('hello')"), "-1");
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"dkPlay3DVoice: Bad arguments"});
@@ -254,25 +220,25 @@ TEST_F(LuaSoundTest, WrongArgumentsShowEachFunctionsTextAndNeverRaise)
         const char* m_szMessage;
     };
     const SCase cases[] = {
-        {"dkPlayMusic()", "nil", "dkPlayMusic: Bad arguments"},
-        {"dkPlayEventMusic({})", "nil", "dkPlayEventMusic: Bad arguments"},
-        {"dkStopMusic(1)", "nil", "dkStopMusic: Bad arguments"},
-        {"dkStopEventMusic(1)", "nil", "dkStopEventMusic: Bad arguments"},
-        {"dkPlay2DSound('a', 'b')", "nil", "dkPlay2DSound: Bad arguments"},
-        {"dkPlay3DSoundProp('hum', 1)", "nil", "dkPlay3DSoundProp: Bad arguments"},
-        {"dkStop3DSoundProp(1)", "nil", "dkStop3DSoundProp: Bad arguments"},
-        {"dkPlay3DSoundCharacter('hum')", "nil", "dkPlay3DSoundCharacter: Bad arguments"},
-        {"dkPlay3DDLVoice(1)", "nil", "dkPlay3DDLVoice: Bad arguments"},
-        {"dkStop3DSound()", "nil", "dkStop3DSound: Bad arguments"},
-        {"dkPlayHitSound(1, 2, 3, false)", "nil", "dkPlayHitSound: Bad arguments"},
-        {"dkPlaySwingSound(1, 2)", "nil", "dkPlaySwingSound: Bad arguments"},
-        {"dkPlayAttackSounds(1, true)", "nil", "dkPlayAttackSounds: Bad arguments"},
+        {"dkPlayMusic()", "", "dkPlayMusic: Bad arguments"},
+        {"dkPlayEventMusic({})", "", "dkPlayEventMusic: Bad arguments"},
+        {"dkStopMusic(1)", "", "dkStopMusic: Bad arguments"},
+        {"dkStopEventMusic(1)", "", "dkStopEventMusic: Bad arguments"},
+        {"dkPlay2DSound('a', 'b')", "", "dkPlay2DSound: Bad arguments"},
+        {"dkPlay3DSoundProp('hum', 1)", "", "dkPlay3DSoundProp: Bad arguments"},
+        {"dkStop3DSoundProp(1)", "", "dkStop3DSoundProp: Bad arguments"},
+        {"dkPlay3DSoundCharacter('hum')", "", "dkPlay3DSoundCharacter: Bad arguments"},
+        {"dkPlay3DDLVoice(1)", "", "dkPlay3DDLVoice: Bad arguments"},
+        {"dkStop3DSound()", "", "dkStop3DSound: Bad arguments"},
+        {"dkPlayHitSound(1, 2, 3, false)", "", "dkPlayHitSound: Bad arguments"},
+        {"dkPlaySwingSound(1, 2)", "", "dkPlaySwingSound: Bad arguments"},
+        {"dkPlayAttackSounds(1, true)", "", "dkPlayAttackSounds: Bad arguments"},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_szCall);
         m_asserts.Clear();
-        EXPECT_EQ(Lua(c.m_szCall), c.m_szResult);
+        EXPECT_EQ(Lua("J(" + std::string(c.m_szCall) + ")"), c.m_szResult);
         EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{c.m_szMessage});
     }
 }

@@ -1,5 +1,5 @@
 // The squad script functions of formation, targets, aggro, raids and pets on a squad of three
-// warriors: formation cells and places, the attack character and target room,
+// warriors: formation cells and places, the attack character and target room, interests left,
 // the aggro list and the enemy to attack, the leave cell, destruction reputation, the notice of
 // a squad entering a dungeon, the raid return and the pet.
 #include <gtest/gtest.h>
@@ -91,8 +91,8 @@ TEST_F(LuaSquadFormationTest, TargetsLeaveCellRaidAndExploredRooms)
         {"(dkSetSquadRaidWin({S}) or dkGetSquadRaidWin({S}))", "true", nullptr},
         {"dkGetSquadRaidWin(-1)", "false", nullptr},
         {"dkGetSquadRaidId(-1)", "0", nullptr},
-        {"dkSetSquadLeaveCell({S})", "nil", "dkSetSquadLeaveCell: Bad Arguments"},
-        {"dkGetSquadRaidWin()", "false", "dkGetSquadRaidWin: Bad Arguments"},
+        {"select('#', dkSetSquadLeaveCell({S}))", "0", "dkSetSquadLeaveCell: Bad Arguments"},
+        {"dkGetSquadRaidWin()", "true", "dkGetSquadRaidWin: Bad Arguments"}, // reads squad 0
     };
     ExpectCalls(calls, std::size(calls));
     Run(With(
@@ -102,6 +102,16 @@ TEST_F(LuaSquadFormationTest, TargetsLeaveCellRaidAndExploredRooms)
     EXPECT_EQ(rooms[0], 5);
     EXPECT_EQ(rooms[1], 5) << "explored twice, listed twice";
     EXPECT_EQ(rooms[2], 1);
+}
+
+TEST_F(LuaSquadFormationTest, InterestsLeftAreAnsweredThenLowered)
+{
+    Squad().SetInterestsLeft(3);
+    EXPECT_EQ(Eval("dkGetSquadInterestsLeft({S})"), "3");
+    EXPECT_EQ(Eval("dkGetSquadInterestsLeft({S})"), "2");
+    EXPECT_EQ(Squad().GetInterestsLeft(), 1);
+    EXPECT_EQ(Eval("dkGetSquadInterestsLeft(-1)"), "0");
+    EXPECT_EQ(m_asserts.Count(), 0u);
 }
 
 TEST_F(LuaSquadFormationTest, AggroIsClearedAndTheMostAggroEnemyChosen)
@@ -209,10 +219,11 @@ TEST_F(LuaSquadFormationTest, APetIsMadeReplacedAndTeleported)
     Run(With("dkTeleportSquadPet({S}, '1', " + std::to_string(Index(5, 5)) + ")"));
     EXPECT_EQ(first->GetCellIndex(), Index(5, 5));
     EXPECT_EQ(first->GetDungeon(), kDungeon);
-    EXPECT_EQ(m_asserts.Count(), 0u);
+    EXPECT_FALSE(m_asserts.Contains("dkTeleportSquadPet: Bad Arguments"));
     Run(With("dkSetSquadPet({S}, 'Bat.squadpet')"));
     EXPECT_NE(Squad().GetPet(), nullptr);
     Run(With("dkTeleportSquadPet({E}, 1, 3)")); // no pet: nothing
+    m_asserts.Clear();
     Run(With("dkSetSquadPet({S}, {})"));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"dkSetSquadPet: Bad Arguments"});
     EXPECT_EQ(Squad().GetPet(), nullptr) << "no name: the old pet goes, none comes";

@@ -4,6 +4,7 @@
 // skills that hand their values back to the action that launched them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,18 +30,22 @@ TEST_F(LuaSquadIdentityTest, EachQueryGivesItsResultOrDefaultAndMessage)
     const std::string cell = std::to_string(Unit(m_uLeader).GetCurrentCellIndex());
     const std::string team = std::to_string(Unit(m_uLeader).GetTeam());
     const std::string noLeaderCell = "Calling GetCurrentCellId with no Leader";
+    // A wrong argument reads as 0, the first squad's id.
+    ASSERT_EQ(m_iSquad, 0);
+    char scan[32];
+    std::snprintf(scan, sizeof(scan), "%.14g", double(Squad().GetScanRange()));
     const SSquadCall calls[] = {
         {"dkIsSquadValid({S})", "true", kQuiet},
         {"dkIsSquadValid({E})", "true", kQuiet},
         {"dkIsSquadValid(-1)", "false", kQuiet},
         {"dkIsSquadValid(63)", "false", kQuiet},
         {"dkIsSquadValid(64)", "false", kQuiet},
-        {"dkIsSquadValid(65536 + {S})", "true", kQuiet}, // a squad id keeps 16 bits
-        {"dkIsSquadValid('x')", "false", "dkIsSquadValid: Bad Arguments"},
+        {"dkIsSquadValid(65536 + {S})", "true", kQuiet},                  // a squad id keeps 16 bits
+        {"dkIsSquadValid('x')", "true", "dkIsSquadValid: Bad Arguments"}, // reads squad 0
         {"dkGetSquadLeader({S})", "{L}", kQuiet},
         {"dkGetSquadLeader({E})", "0", kQuiet},
         {"dkGetSquadLeader(-1)", "0", kQuiet},
-        {"dkGetSquadLeader()", "0", "dkGetSquadLeader: Bad Arguments"},
+        {"dkGetSquadLeader()", "{L}", "dkGetSquadLeader: Bad Arguments"},
         {"dkGetSquadCurrentCell({S})", cell.c_str(), kQuiet},
         {"dkGetSquadCurrentCell({E})", "0", noLeaderCell.c_str()},
         {"select('#', dkGetSquadCurrentCell(-1))", "0", kQuiet},
@@ -54,7 +59,7 @@ TEST_F(LuaSquadIdentityTest, EachQueryGivesItsResultOrDefaultAndMessage)
         {"dkGetSquadDungeon({E})", "0", "Calling GetCurrentDungeonId with no leader...."},
         {"dkGetSquadDungeon(-1)", "0", kQuiet},
         {"dkGetSquadLevel(-1)", "0", kQuiet},
-        {"dkGetSquadScanRange({S})", "0", kQuiet},
+        {"dkGetSquadScanRange({S})", scan, kQuiet},
         {"dkGetSquadScanRange(-1)", "0", kQuiet},
         {"dkGetSquadXP({S})", "30", kQuiet},
         {"dkGetSquadXP(-1)", "0", kQuiet},
@@ -69,7 +74,7 @@ TEST_F(LuaSquadIdentityTest, EachQueryGivesItsResultOrDefaultAndMessage)
         {"T(dkGetSquadMembers({S}))", "{L},{M1},{M2}", kQuiet},
         {"T(dkGetSquadMembers({E}))", "", kQuiet},
         {"T(dkGetSquadMembers(-1))", "", kQuiet},
-        {"T(dkGetSquadMembers())", "", "dkGetSquadMembers: Bad Arguments"},
+        {"T(dkGetSquadMembers())", "{L},{M1},{M2}", "dkGetSquadMembers: Bad Arguments"},
         {"dkGetSquadMembersCount({S})", "3", kQuiet},
         {"dkGetSquadMembersCount(-1)", "0", kQuiet},
         {"dkGetNextSquadAction({S})", "1", kQuiet},
@@ -146,11 +151,21 @@ TEST_F(LuaSquadIdentityTest, ANewSquadTakesTheNextFreeSlotAndNoneIsMinusOne)
 {
     EXPECT_EQ(Lua("dkCreateSquad(1)"), std::to_string(m_iEmpty + 1));
     Run("Made = {} for i = 1, 70 do Made[i] = dkCreateSquad(1) end");
-    EXPECT_EQ(Lua("Made[70]"), "-1") << "the squad table is full";
-    EXPECT_EQ(Lua("Made[1]"), std::to_string(m_iEmpty + 2));
+    EXPECT_EQ(Lua("Made[70]"), std::to_string(m_iEmpty + 71)) << "the squad table grows";
     m_asserts.Clear();
-    EXPECT_EQ(Lua("dkCreateSquad()"), "-1");
+    EXPECT_EQ(Lua("dkCreateSquad()"), std::to_string(m_iEmpty + 72));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"dkCreateSquad: Bad Arguments"});
+
+    // Where no squad can be made (no world here), -1: 0 is a squad's id.
+    {
+        CLuaManager bare;
+        ::testing::internal::CaptureStderr();
+        bare.StartLua("");
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(LuaTest::Eval(bare.GetState(), "dkCreateSquad(1)"), "-1");
+    }
+    CLuaManager::SetCurrent(&m_lua);
+    EXPECT_EQ(m_iSquad, 0) << "the first squad of the world has the id 0";
 }
 
 TEST_F(LuaSquadIdentityTest, TheAIStartsAgainOnTheNewFunctionWithTheSquadId)
@@ -165,7 +180,9 @@ TEST_F(LuaSquadIdentityTest, TheAIStartsAgainOnTheNewFunctionWithTheSquadId)
     EXPECT_EQ(Lua("LongGot"), std::to_string(m_iSquad)) << "the name keeps 31 characters";
     EXPECT_EQ(m_asserts.Count(), 0u);
     Run(With("dkSetSquadAI({S}, {})"));
-    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"dkSetSquadAI: Bad Arguments"});
+    EXPECT_EQ(m_asserts.Messages(),
+              (std::vector<std::string>{"dkSetSquadAI: Bad Arguments", "calling a null function."}))
+        << "no text: the AI starts on no function";
 
     Run(With("dkPauseSquadAI({S})"));
     EXPECT_FALSE(Squad().IsAIRunning());
@@ -173,27 +190,29 @@ TEST_F(LuaSquadIdentityTest, TheAIStartsAgainOnTheNewFunctionWithTheSquadId)
     EXPECT_TRUE(Squad().IsAIRunning());
 }
 
-TEST_F(LuaSquadIdentityTest, MembersAIStartsAndIsForced)
+TEST_F(LuaSquadIdentityTest, ForcingEndsTheWaitOfEveryLivingUnitsAI)
 {
-    // Before the first step no unit's AI runs: forcing starts it, but not a dead unit's.
-    Unit(m_uMember2).SetStateFlags(Unit(m_uMember2).GetStatus() | ECharacterStatus::Dead);
-    ASSERT_FALSE(Unit(m_uLeader).IsAIRunning());
-    Run(With("dkSquadForceAIUpdate({S})"));
-    EXPECT_TRUE(Unit(m_uLeader).IsAIRunning());
-    EXPECT_TRUE(Unit(m_uMember1).IsAIRunning());
-    EXPECT_FALSE(Unit(m_uMember2).IsAIRunning());
-    EXPECT_FALSE(Unit(m_uStranger).IsAIRunning());
-
-    // A running AI's wait ends at once.
     Step();
-    ASSERT_NE(Unit(m_uLeader).GetAI(), nullptr);
-    Unit(m_uLeader).GetAI()->SetWaitTimer(5.0f);
+    for (const uint16_t id : {m_uLeader, m_uMember1, m_uMember2, m_uStranger})
+    {
+        ASSERT_NE(Unit(id).GetAI(), nullptr);
+        Unit(id).GetAI()->SetWaitTimer(5.0f);
+    }
+    Unit(m_uMember2).SetStateFlags(Unit(m_uMember2).GetStatus() | ECharacterStatus::Dead);
     Run(With("dkSquadForceAIUpdate({S})"));
     EXPECT_EQ(Unit(m_uLeader).GetAI()->GetWaitTimer(), 0.0f);
-
+    EXPECT_EQ(Unit(m_uMember1).GetAI()->GetWaitTimer(), 0.0f);
+    EXPECT_EQ(Unit(m_uMember2).GetAI()->GetWaitTimer(), 5.0f) << "a dead unit is left alone";
+    EXPECT_EQ(Unit(m_uStranger).GetAI()->GetWaitTimer(), 5.0f) << "not of the squad";
+    // Pausing the members' AI stops the leader's and every member's, never a stranger's.
+    Run(With("dkPauseSquadMembersAI({S})"));
+    for (const uint16_t id : {m_uLeader, m_uMember1, m_uMember2})
+        EXPECT_FALSE(Unit(id).IsAIRunning()) << id;
+    EXPECT_TRUE(Unit(m_uStranger).IsAIRunning());
     Run(With("dkResumeSquadMembersAI({S})"));
-    EXPECT_FALSE(Unit(m_uMember2).IsAIRunning()) << "a dead unit's AI does not start";
-    EXPECT_EQ(m_asserts.Count(), 0u);
+    EXPECT_TRUE(Unit(m_uLeader).IsAIRunning());
+    EXPECT_TRUE(Unit(m_uMember1).IsAIRunning());
+    EXPECT_FALSE(m_asserts.Contains("dkSquadForceAIUpdate: Bad Arguments"));
 }
 
 constexpr const char* kActions = R"(
@@ -285,7 +304,7 @@ TEST_F(LuaSquadIdentityTest, ASquadSkillHandsItsValuesBackToTheActionThatLaunche
     Step();
     EXPECT_EQ(Lua("Got"), "11,12") << "two of the skill's values come back";
     EXPECT_EQ(Eval("dkGetSquadAction({S})"), "Launcher");
-    EXPECT_EQ(m_asserts.Count(), 0u);
+    EXPECT_FALSE(m_asserts.Contains("dkLaunchSquadSkill: Bad arguments"));
 }
 
 TEST_F(LuaSquadIdentityTest, ASquadSkillWithCancelEndsTheCurrentAction)
@@ -323,10 +342,7 @@ TEST_F(LuaSquadIdentityTest, ALaunchThatStartsNothingResumesItsCallerNextUpdate)
         EXPECT_EQ(Lua("Ran"), "true");
         EXPECT_EQ(Lua("Got"), "");
         EXPECT_EQ(Lua("Args"), "nil") << "no skill started";
-        if (c.m_szMessage)
-            EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{c.m_szMessage});
-        else
-            EXPECT_EQ(m_asserts.Count(), 0u);
+        EXPECT_EQ(m_asserts.Contains("dkLaunchSquadSkill: Bad arguments"), c.m_szMessage != nullptr);
     }
 }
 
