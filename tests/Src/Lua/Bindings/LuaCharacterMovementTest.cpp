@@ -283,7 +283,7 @@ TEST_F(LuaCharacterMovementTest, PositionsFacingTeleportAndDistances)
     unit->SetStateFlags(unit->GetStateFlags() | ECharacterStatus::CombatOrdered);
     TLuaParams<int32_t> params(unit->GetId());
     unit->AddThread("Idle", params, true);
-    CActorCharacter* foe = World().SpawnCharacter(2, At(3, 3), "Knight.character", 2, 0, 1);
+    CActorCharacter* foe = World().SpawnCharacter(2, Index(3, 3), "Knight.character", 2, 0, 1);
     ASSERT_NE(foe, nullptr);
     unit->GetCombatStats()->AddAggro(*foe, 30);
     ASSERT_EQ(unit->GetCombatStats()->GetAggro().Count(), 1);
