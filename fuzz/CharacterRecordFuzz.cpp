@@ -5,44 +5,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "Common/Serialization/SerializationManager.h"
-#include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/OwnedRecord.h"
 #include "fuzz/SampleWorld.h"
 
 using namespace Gnar;
 
 namespace
 {
-// A unit behind a pointer, as the world's unit array holds it.
-struct SUnitRoot
-{
-    CActorCharacter* m_pUnit = nullptr;
-    void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pUnit); }
-};
-
-bool Transfer(SUnitRoot& root, CActorSession& world, ZorRenderer::IOSTreamBase& stream)
-{
-    ZorRenderer::SerializationManager manager;
-    manager.SetOwner(&world);
-    return manager.SerializeRoot(root, &stream);
-}
-
 std::string WriteUnit(CActorCharacter& unit, CActorSession& world)
 {
-    SUnitRoot root{&unit};
-    ZorRenderer::IOSTreamMemory out;
-    out.OpenWrite(nullptr);
-    if (!Transfer(root, world, out))
-        return {};
-    out.SwitchToReading();
-    std::string bytes(static_cast<size_t>(out.GetSize()), '\0');
-    out.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
+    return Fuzz::TOwnedRecord<CActorCharacter>::Write(unit, world);
 }
 
 // A plain unit, one with effects, fx and a changed weapon, and the sample avatar with its lord body.
@@ -78,26 +54,10 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Fuzz::SSampleWorld* sample = []
-    {
-        auto* made = new Fuzz::SSampleWorld();
-        if (!made->Init())
-            std::abort();
-        return made;
-    }();
-    CActorSession& world = *sample->world;
-    const int32_t units = world.GetCharacters().Count();
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
-    SUnitRoot root;
-    const bool read = Transfer(root, world, in);
-    if ((!read && root.m_pUnit) || world.GetCharacters().Count() != units)
-        std::abort(); // a refused record left something, or a read one joined the world
-    if (!root.m_pUnit)
-        return 0; // refused, or a null reference
-    if (WriteUnit(*root.m_pUnit, world).empty())
-        std::abort(); // a read unit must save again
-    root.m_pUnit->Release();
-    delete root.m_pUnit;
-    return 0;
+    return Fuzz::FuzzOwnedRecord<CActorCharacter>(data, size,
+                                                  [](CActorCharacter* unit)
+                                                  {
+                                                      unit->Release();
+                                                      delete unit;
+                                                  });
 }

@@ -5,44 +5,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "Common/Serialization/SerializationManager.h"
-#include "Common/Stream/IOSTreamExistingMemory.h"
-#include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/OwnedRecord.h"
 #include "fuzz/SampleWorld.h"
 
 using namespace Gnar;
 
 namespace
 {
-// A squad behind a pointer, as the world's squad bag holds it.
-struct SSquadRoot
-{
-    CActorSquad* m_pSquad = nullptr;
-    void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&m_pSquad); }
-};
-
-bool Transfer(SSquadRoot& root, CActorSession& world, ZorRenderer::IOSTreamBase& stream)
-{
-    ZorRenderer::SerializationManager manager;
-    manager.SetOwner(&world);
-    return manager.SerializeRoot(root, &stream);
-}
-
 std::string WriteSquad(CActorSquad& squad, CActorSession& world)
 {
-    SSquadRoot root{&squad};
-    ZorRenderer::IOSTreamMemory out;
-    out.OpenWrite(nullptr);
-    if (!Transfer(root, world, out))
-        return {};
-    out.SwitchToReading();
-    std::string bytes(static_cast<size_t>(out.GetSize()), '\0');
-    out.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return bytes;
+    return Fuzz::TOwnedRecord<CActorSquad>::Write(squad, world);
 }
 
 // An empty squad, one with a pet and aggro, and one with a leader and members (whose records
@@ -80,25 +56,5 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Fuzz::SSampleWorld* sample = []
-    {
-        auto* made = new Fuzz::SSampleWorld();
-        if (!made->Init())
-            std::abort();
-        return made;
-    }();
-    CActorSession& world = *sample->world;
-    const int32_t units = world.GetCharacters().Count();
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    ZorRenderer::IOSTreamExistingMemory in(bytes.data(), static_cast<uint32_t>(bytes.size()), false, true);
-    SSquadRoot root;
-    const bool read = Transfer(root, world, in);
-    if ((!read && root.m_pSquad) || world.GetCharacters().Count() != units)
-        std::abort(); // a refused record left something, or a read one joined the world
-    if (!root.m_pSquad)
-        return 0; // refused, or a null reference
-    if (WriteSquad(*root.m_pSquad, world).empty())
-        std::abort(); // a read squad must save again
-    delete root.m_pSquad;
-    return 0;
+    return Fuzz::FuzzOwnedRecord<CActorSquad>(data, size, [](CActorSquad* squad) { delete squad; });
 }
