@@ -412,7 +412,7 @@ TEST_F(LuaCombatEffectsTest, ExtremeValuesLeaveTheGameGoing)
                                   "dkSetLastHitCharacter"};
     const std::string kArguments[] = {
         "@, 1e300, 1e300, 1e300, true", "1, @, -1e300, -1e300, false", "@, @, 2^31, 2^31, 2^31, 2^31",
-        "0/0, @, 0/0, 0/0, 0/0",        "@, -3e9, 1, -3e9, true",    "@, '', {}, nil, 'x'",
+        "0/0, @, 0/0, 0/0, 0/0",        "@, -3e9, 1, -3e9, true",      "@, '', {}, nil, 'x'",
         "300, @, 65537, -1, 1",
     };
     for (const std::string& arguments : kArguments)

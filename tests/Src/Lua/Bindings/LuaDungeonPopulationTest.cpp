@@ -190,10 +190,8 @@ TEST_F(LuaDungeonPopulationTest, TheWinningTeamIsTheLastOneDeclared)
         int32_t team;
         bool message;
     } cases[] = {
-        {"dkSetWinningTeam(2)", 2, false},
-        {"dkSetWinningTeam(1.6)", 2, false},
-        {"dkSetWinningTeam('team')", 0, false},
-        {"dkSetWinningTeam(3, 4)", 3, true},
+        {"dkSetWinningTeam(2)", 2, false},      {"dkSetWinningTeam(1.6)", 2, false},
+        {"dkSetWinningTeam('team')", 0, false}, {"dkSetWinningTeam(3, 4)", 3, true},
         {"dkSetWinningTeam()", 0, true},
     };
     for (const auto& c : cases)
