@@ -3,11 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSessionHost.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/LanguageContext.h"
@@ -38,4 +40,17 @@ struct SBenchSampleSheets
     std::filesystem::path folder;
     Gnar::LanguageContext language;
     Gnar::DataSheetManager manager;
+};
+
+// The bench host with the sample sheets, built once per benchmark program in a temporary folder
+// named after it.
+class CSheetBenchHost : public CBenchSessionHost
+{
+public:
+    using CBenchSessionHost::CBenchSessionHost;
+    Gnar::DataSheetManager* GetSheets() override
+    {
+        static SBenchSampleSheets s_sheets(std::string("vorlund_") + program_invocation_short_name);
+        return &s_sheets.manager;
+    }
 };

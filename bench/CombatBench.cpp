@@ -31,17 +31,6 @@ namespace
 constexpr int kUnits = 200;
 constexpr float kAuraRadius = 400.0f;
 
-class CSheetBenchHost : public CBenchSessionHost
-{
-public:
-    using CBenchSessionHost::CBenchSessionHost;
-    Gnar::DataSheetManager* GetSheets() override
-    {
-        static SBenchSampleSheets s_sheets("vorlund_combat_bench");
-        return &s_sheets.manager;
-    }
-};
-
 // Two players; dungeon 1 holds the units of both on its first 100 cells, a warrior of one side
 // and an imp of the other in turn.
 struct SFight

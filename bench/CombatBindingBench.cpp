@@ -24,17 +24,6 @@ constexpr int kBlows = 1000;
 // A blow of 1 that the imp's armour takes down to nothing: its health never runs out.
 constexpr int32_t kDamage = 1;
 
-class CBlowsHost : public CBenchSessionHost
-{
-public:
-    using CBenchSessionHost::CBenchSessionHost;
-    Gnar::DataSheetManager* GetSheets() override
-    {
-        static SBenchSampleSheets s_sheets("vorlund_combat_binding_bench");
-        return &s_sheets.manager;
-    }
-};
-
 // Two players; a warrior of the first and an imp of the second side by side in dungeon 1, and
 // a script host whose functions reach that world.
 struct SBlows
@@ -54,7 +43,7 @@ struct SBlows
         lua.StartLua("");
         context.Attach(&lua);
     }
-    CBlowsHost host{2};
+    CSheetBenchHost host{2};
     Gnar::CDataSheet_Scenario scenario;
     Gnar::CActorSession session;
     Gnar::CActorCharacter* attacker = nullptr;

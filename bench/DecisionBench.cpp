@@ -20,17 +20,6 @@ namespace
 {
 constexpr int kUnits = 200;
 
-class CSheetBenchHost : public CBenchSessionHost
-{
-public:
-    using CBenchSessionHost::CBenchSessionHost;
-    Gnar::DataSheetManager* GetSheets() override
-    {
-        static SBenchSampleSheets s_sheets("vorlund_decision_bench");
-        return &s_sheets.manager;
-    }
-};
-
 // Two players; dungeon 1 is open floor of one zone and holds the units of both sides on its
 // first 100 cells, a warrior of one side and a knight of the other in turn.
 struct SDungeon

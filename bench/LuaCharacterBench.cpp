@@ -33,17 +33,6 @@ constexpr int kZoneSide = 16;
 constexpr int kCharacters = 200;
 constexpr int kRange = 1600;
 
-class CSheetBenchHost : public CBenchSessionHost
-{
-public:
-    using CBenchSessionHost::CBenchSessionHost;
-    Gnar::DataSheetManager* GetSheets() override
-    {
-        static SBenchSampleSheets s_sheets("vorlund_character_range_bench");
-        return &s_sheets.manager;
-    }
-};
-
 struct SCharacterField;
 SCharacterField* g_pField = nullptr;
 

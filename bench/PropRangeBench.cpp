@@ -32,17 +32,6 @@ constexpr int kZoneSide = 16;
 constexpr int kProps = 200;
 constexpr int kRange = 1600;
 
-class CSheetBenchHost : public CBenchSessionHost
-{
-public:
-    using CBenchSessionHost::CBenchSessionHost;
-    Gnar::DataSheetManager* GetSheets() override
-    {
-        static SBenchSampleSheets s_sheets("vorlund_prop_range_bench");
-        return &s_sheets.manager;
-    }
-};
-
 struct SPropField;
 SPropField* g_pField = nullptr;
 

@@ -38,20 +38,6 @@ void UnitCounts(benchmark::internal::Benchmark* benchmark)
         benchmark->Arg(units);
 }
 
-Gnar::DataSheetManager* SampleSheets()
-{
-    static SBenchSampleSheets s_sheets("vorlund_step_bench");
-    return &s_sheets.manager;
-}
-
-// The bench host with the sample sheets.
-class CSheetBenchHost : public CBenchSessionHost
-{
-public:
-    using CBenchSessionHost::CBenchSessionHost;
-    Gnar::DataSheetManager* GetSheets() override { return SampleSheets(); }
-};
-
 // A world of the central zone, three player dungeons and that many units spread over them: a
 // worker, a monster and a hero in turn.
 struct SWorld
