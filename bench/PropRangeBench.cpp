@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLuaCall.h"
 #include "BenchSampleSheets.h"
 #include "BenchSessionHost.h"
 #include "BenchZoneGrid.h"
@@ -91,22 +92,7 @@ void Run(benchmark::State& state, const char* function)
     lua_register(L, "PropsByDistance", PropsByDistance);
     const std::string call = std::string("return #") + function + "(1, " + std::to_string(field.query) +
                              ", " + std::to_string(kRange) + (function[0] == 'd' ? ", false)" : ")");
-    if (luaL_loadstring(L, call.c_str()) != 0)
-    {
-        state.SkipWithError(lua_tostring(L, -1));
-        return;
-    }
-    const int chunk = lua_gettop(L);
-    lua_Integer kept = 0;
-    for (auto _ : state)
-    {
-        lua_pushvalue(L, chunk);
-        lua_call(L, 0, 1);
-        kept = lua_tointeger(L, -1);
-        lua_pop(L, 1);
-    }
-    state.counters["kept"] = double(kept);
-    state.SetItemsProcessed(state.iterations() * kProps);
+    RunCountingChunk(state, L, call, kProps);
 }
 
 void BM_PropsInRange(benchmark::State& state)

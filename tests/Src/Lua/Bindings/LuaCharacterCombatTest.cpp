@@ -34,11 +34,9 @@ protected:
     }
     CActorCharacter& Spawn(const char* sheet, int8_t parent = kDungeon)
     {
-        CActorCharacter* unit = World().SpawnCharacter(parent, Index(2, 6), sheet, kDungeon, 0, 1);
-        EXPECT_NE(unit, nullptr);
-        m_asserts.Clear();
+        CActorCharacter& unit = SpawnAtTwoSix(sheet, parent);
         m_host.m_kScripts.clear();
-        return *unit;
+        return unit;
     }
     std::string Do(const CActorCharacter& unit, const std::string& call)
     {

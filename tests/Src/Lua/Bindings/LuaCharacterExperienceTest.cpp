@@ -32,10 +32,7 @@ protected:
     }
     CActorCharacter& Spawn(const char* sheet, int8_t parent = kDungeon)
     {
-        CActorCharacter* unit = World().SpawnCharacter(parent, Index(2, 6), sheet, kDungeon, 0, 1);
-        EXPECT_NE(unit, nullptr);
-        m_asserts.Clear();
-        return *unit;
+        return SpawnAtTwoSix(sheet, parent);
     }
     std::string Do(const CActorCharacter& unit, const std::string& call)
     {

@@ -94,6 +94,14 @@ protected:
         EXPECT_NE(worker, nullptr);
         return worker ? worker->GetId() : 0;
     }
+    // A unit of the sheet standing at (2, 6) of the dungeon, its parent given; the asserts empty.
+    Gnar::CActorCharacter& SpawnAtTwoSix(const char* sheet, int8_t parent)
+    {
+        Gnar::CActorCharacter* unit = World().SpawnCharacter(parent, Index(2, 6), sheet, kDungeon, 0, 1);
+        EXPECT_NE(unit, nullptr);
+        m_asserts.Clear();
+        return *unit;
+    }
     Gnar::CActorPlayerDungeon& Dungeon() { return *World().GetPlayerDungeon(kDungeon); }
 
     Gnar::CLuaManager m_lua;
