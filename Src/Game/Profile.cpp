@@ -24,6 +24,7 @@
 #include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Database/Sheets/DataSheet_PackageCard.h"
 #include "Src/Database/Sheets/DataSheet_PackageCharacter.h"
+#include "Src/Database/Sheets/DataSheet_Spell.h"
 #include "Src/Database/Sheets/DataSheet_TeamColor.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Game/CampaignInfo.h"
@@ -523,6 +524,25 @@ CCampaignInfo* CProfile::CreateCampaign()
     m_pCurrentCampaign = campaign;
     m_kCampaigns.Add(campaign);
     return campaign;
+}
+
+std::vector<SAvatarAppearance> CProfile::GetAvatarDescriptions(int32_t dungeonIndex) const
+{
+    std::vector<SAvatarAppearance> descriptions;
+    if (!m_pCurrentCampaign || dungeonIndex < 1 || dungeonIndex > CCampaignInfo::kEntryCount)
+        return descriptions;
+    for (const CDataSheet_DungeonLordUpgrade* upgrade :
+         m_pCurrentCampaign->GetEntry(dungeonIndex - 1).m_kUpgrades)
+    {
+        if (!upgrade)
+            continue;
+        SAvatarAppearance& description = descriptions.emplace_back();
+        description.m_pUpgrade = upgrade;
+        if (const CDataSheet_Spell* spell = upgrade->Spell.Get())
+            description.m_aSpells.Add(spell);
+        description.m_pWeapon = upgrade->Weapon.Get();
+    }
+    return descriptions;
 }
 
 bool CProfile::ReceiveCampaignInfo(const void* bytes, uint32_t length)

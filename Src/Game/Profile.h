@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Map.h"
+#include "Src/Actors/Dungeon/AvatarAppearance.h"
 
 namespace ZorRenderer
 {
@@ -132,6 +134,10 @@ public:
     bool ReceiveCampaignInfo(const void* bytes, uint32_t length);
 
     CCampaignInfo* GetCurrentCampaign() const { return m_pCurrentCampaign; }
+    // The avatar descriptions of a player dungeon (1 to 4) in the current campaign, in order: one
+    // per upgrade its entry holds, with the upgrade's parts, spell and weapon. None without a
+    // campaign; the host's record is the same on every machine.
+    std::vector<SAvatarAppearance> GetAvatarDescriptions(int32_t dungeonIndex) const;
     bool OwnsCurrentCampaign() const { return m_bOwnsCurrentCampaign != 0; }
     int32_t GetTeamColorIndex() const { return m_iTeamColor; }
     int32_t GetLordColorIndex() const { return m_iLordColor; }

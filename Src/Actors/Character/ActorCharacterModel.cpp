@@ -162,9 +162,8 @@ void CActorCharacter::SkinLordModel(int32_t skinRank)
     if (!m_pLordModel)
         return;
     // The skin set of the lord colour the parent player chose.
-    const int slot = m_iParentDungeon - 1;
-    const int32_t colour = slot >= 0 && slot < 4 ? m_session.GetHost().GetPlayerSetup(slot).m_uLordColour : 0;
-    m_pLordModel->SetSkin(colour, skinRank);
+    m_pLordModel->SetSkin(CDungeonLordModel::SetupColourIndex(m_session.GetHost(), m_iParentDungeon),
+                          skinRank);
 }
 
 const CDataSheet_Model* CActorCharacter::GetBodyEntry() const

@@ -30,6 +30,7 @@
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/ObjectDesc.h"
+#include "Src/Net/PlayerSetup.h"
 
 namespace Gnar
 {
@@ -231,6 +232,17 @@ void CDungeonLordModel::SetSkin(int32_t colourIndex, int32_t skinRank)
     m_iSkinRank = skinRank;
     for (int kind = 1; kind < kPartKinds; ++kind)
         ApplySkin(kind);
+}
+
+int32_t CDungeonLordModel::SetupColourIndex(ISessionHost& host, int32_t dungeonIndex)
+{
+    const int slot = dungeonIndex - 1;
+    return slot >= 0 && slot < 4 ? host.GetPlayerSetup(slot).m_uLordColour : 0;
+}
+
+void CDungeonLordModel::SetColourWords(const int32_t* words)
+{
+    std::memcpy(m_aColourWords, words, sizeof(m_aColourWords));
 }
 
 void CDungeonLordModel::SetTeamColor(const Common::Vector3& colour)

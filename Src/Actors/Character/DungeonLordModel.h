@@ -29,6 +29,7 @@ struct CObjectDesc;
 } // namespace Gfx
 class CActorCharacter;
 class DataSheetManager;
+class ISessionHost;
 class CDataSheet_DungeonLordPart;
 class CDataSheet_DungeonLordUpgrade;
 class CDataSheet_Model;
@@ -64,6 +65,8 @@ public:
     static constexpr uint32_t kVoiceGapMs = 5000;
     static constexpr const char* kLeftPalm = "DungeonLordLArmPalm";
     static constexpr const char* kRightPalm = "DungeonLordRArmPalm";
+    // The colour and option words an avatar appearance hands the body.
+    static constexpr int kColourWords = 5;
 
     // Empty: body kind 1, variant 2, scale 1.0. The fx of the parts go to the fx manager and
     // saved sheet ids are looked up in the sheets (either may be null: no fx, no sheets).
@@ -97,6 +100,11 @@ public:
     // same sheet (which is only re-skinned).
     const CDataSheet_DungeonLordPart* SetPart(const CDataSheet_DungeonLordPart& part);
     void SetSkin(int32_t colourIndex, int32_t skinRank);
+    // The lord colour the player of that dungeon chose in its setup; 0 outside the four slots.
+    static int32_t SetupColourIndex(ISessionHost& host, int32_t dungeonIndex);
+    // Keeps the kColourWords words of an appearance's colour record.
+    void SetColourWords(const int32_t* words);
+    const int32_t* GetColourWords() const { return m_aColourWords; }
     // "PAINTCOLOR10" on every part; the weapon keeps its colour.
     void SetTeamColor(const Common::Vector3& colour);
     // Shows or hides the parts' fx (not the weapon's).
@@ -163,6 +171,7 @@ private:
     int32_t m_iVariant = 2;
     int32_t m_iColourIndex = 0;
     int32_t m_iSkinRank = 0;
+    int32_t m_aColourWords[kColourWords] = {};
     uint32_t m_uNextVoiceMs = 0;
     float m_fScale = 1.0f;
 

@@ -8,10 +8,13 @@
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/ActorWeapon.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Controller/ActorController.h"
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerInactive.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
+#include "Src/Actors/Dungeon/AvatarAppearance.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
@@ -541,13 +544,27 @@ bool CActorPlayerDungeon::PayPackage(int32_t tier)
 
 void CActorPlayerDungeon::ApplyAvatar(const SAvatarAppearance* appearance)
 {
-    if (!appearance || !GetSession().GetCharacterById(m_uAvatarId))
+    CActorCharacter* avatar = appearance ? GetSession().GetCharacterById(m_uAvatarId) : nullptr;
+    if (!avatar)
         return;
+    CDungeonLordModel* lord = avatar->GetLordModel();
+    if (lord && appearance->m_pUpgrade)
+        lord->ApplyUpgrade(*appearance->m_pUpgrade);
+    if (lord && appearance->m_pSecondPart)
+        lord->SetPart(*appearance->m_pSecondPart);
     if (m_pSpells)
         for (const CDataSheet_Spell* spell : appearance->m_aSpells)
             m_pSpells->ReplaceSpell(spell);
-    if (appearance->m_bOwnDescription)
-        m_pAvatarAppearance = appearance;
+    if (CActorWeapon* hand = appearance->m_pWeapon ? avatar->GetHand(0) : nullptr)
+        hand->SetWeapon(false, appearance->m_pWeapon, nullptr, hand->GetObjectFlag());
+    if (lord && appearance->m_bHasColours)
+        lord->SetColourWords(appearance->m_aColours);
+    if (!appearance->m_bOwnDescription)
+        return;
+    m_pAvatarAppearance = appearance;
+    // The body shows its description again.
+    if (lord)
+        lord->SetSkin(lord->GetColourIndex(), lord->GetSkinRank());
 }
 
 void CActorPlayerDungeon::AddLordUpgrade(const CDataSheet_DungeonLordUpgrade* upgrade)

@@ -32,14 +32,7 @@ class CLuaParams;
 class CNavCell;
 class CRepairRequest;
 class CTransportRequest;
-
-// An appearance applied to a dungeon's avatar: the spells it brings and whether it stands as the
-// dungeon's own avatar description from then on.
-struct SAvatarAppearance
-{
-    Common::TArray<const CDataSheet_Spell*> m_aSpells;
-    bool m_bOwnDescription = false;
-};
+struct SAvatarAppearance;
 
 class CActorPlayerDungeon : public CActorDungeon, public IBuildOrderDungeon
 {
@@ -130,7 +123,9 @@ public:
     CActorCharacter* FindNearestAvailableWorker(const CNavCell* cell) const;
 
     // Scripts and presentation.
-    // Applies an appearance to the avatar (nothing without one).
+    // Applies an appearance to the avatar (nothing without one): the lord body's upgrade and
+    // part, the spells, the weapon in the first hand, the colour record, and, when it says so,
+    // the dungeon's own avatar description.
     void ApplyAvatar(const SAvatarAppearance* appearance);
     // A new child of the root coroutine running the function with the dungeon index.
     void StartScriptCoroutine(const char* function);

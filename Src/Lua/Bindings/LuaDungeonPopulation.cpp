@@ -9,6 +9,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CharacterTypes.h"
 #include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/ActorRaidZone.h"
@@ -18,6 +19,7 @@
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Database/Sheets/DataSheet_RaidDungeon.h"
 #include "Src/Game/GameNotice.h"
+#include "Src/Game/Profile.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaBindingContext.h"
 #include "Src/Lua/Bindings/LuaBindings.h"
@@ -210,6 +212,20 @@ int dkGetAvatar(lua_State* L)
     return args.PushInt(player ? player->GetAvatarId() : 0);
 }
 
+// A campaign's avatar takes what the campaign holds for its dungeon, the lord colour of its
+// player's setup, and the dungeon lord's level.
+static void ApplyCampaignAvatar(CActorSession& world, CActorPlayerDungeon& player, CActorCharacter& avatar)
+{
+    ISessionHost& host = world.GetHost();
+    if (const CProfile* profile = host.GetProfile())
+        for (const SAvatarAppearance& description : profile->GetAvatarDescriptions(player.GetIndex()))
+            player.ApplyAvatar(&description);
+    if (CDungeonLordModel* lord = avatar.GetLordModel())
+        lord->SetSkin(CDungeonLordModel::SetupColourIndex(host, player.GetIndex()), lord->GetSkinRank());
+    if (avatar.GetCombatStats())
+        avatar.GetCombatStats()->ApplyLevelStats();
+}
+
 int dkSetDungeonAvatar(lua_State* L)
 {
     CLuaArgs args(L, "dkSetDungeonAvatar", "Bad arguments");
@@ -219,9 +235,8 @@ int dkSetDungeonAvatar(lua_State* L)
     if (!player || !avatar)
         return 0;
     player->SetAvatarId(avatar->GetId());
-    // A campaign's avatar stands at the dungeon lord's level.
-    if (args.World()->IsCampaign() && avatar->GetCombatStats())
-        avatar->GetCombatStats()->ApplyLevelStats();
+    if (args.World()->IsCampaign())
+        ApplyCampaignAvatar(*args.World(), *player, *avatar);
     return 0;
 }
 

@@ -7,16 +7,22 @@
 
 #include "Common/Crc32.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/ActorWeapon.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Controller/ActorController.h"
 #include "Src/Actors/Controller/States/StateControllerIdle.h"
 #include "Src/Actors/Controller/States/StateControllerInactive.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/AvatarAppearance.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/DungeonScripts.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/Spell.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordPart.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
 #include "Src/Database/Sheets/DataSheet_Potion.h"
 #include "Src/Database/Sheets/DataSheet_Spell.h"
+#include "Src/Database/Sheets/DataSheet_Weapon.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
@@ -263,6 +269,52 @@ TEST_F(PlayerDungeonScriptsTest, AppearanceReplacesTheAvatarsSpellsByKindAndMayB
     EXPECT_EQ(Local().GetAvatarAppearance(), &own);
     Local().ApplyAvatar(nullptr);
     EXPECT_EQ(Local().GetAvatarAppearance(), &own);
+}
+
+TEST_F(PlayerDungeonScriptsTest, AnAppearanceUpgradesTheLordsBodyArmsItAndHandsItsColourWords)
+{
+    const auto* helm = GetSheet<CDataSheet_DungeonLordUpgrade>(&m_manager, "WarHelm.dungeonlordupgrade");
+    const auto* head = GetSheet<CDataSheet_DungeonLordPart>(&m_manager, "MinusHead.dungeonlordpart");
+    const auto* bow = GetSheet<CDataSheet_Weapon>(&m_manager, "Bow.weapon");
+    ASSERT_TRUE(helm && head && bow);
+    SAvatarAppearance look;
+    look.m_pUpgrade = helm;
+    look.m_pSecondPart = head;
+    look.m_pWeapon = bow;
+    look.m_bHasColours = true;
+    for (int i = 0; i < SAvatarAppearance::kColourWords; ++i)
+        look.m_aColours[i] = 10 + i;
+
+    // A worker standing as avatar has no lord body: only its weapon changes.
+    CActorCharacter* imp = World().SpawnCharacter(1, 5, "Imp.character", 1, 0, 0);
+    ASSERT_NE(imp, nullptr);
+    Local().SetAvatarId(imp->GetId());
+    Local().ApplyAvatar(&look);
+    ASSERT_NE(imp->GetHand(0), nullptr);
+    EXPECT_EQ(imp->GetHand(0)->GetSheet(), bow);
+
+    CActorCharacter* lord = World().SpawnCharacter(1, 6, "Avatar.character", 1, 0, 1);
+    ASSERT_NE(lord, nullptr);
+    ASSERT_NE(lord->GetLordModel(), nullptr);
+    const CDungeonLordModel& body = *lord->GetLordModel();
+    Local().SetAvatarId(lord->GetId());
+    ASSERT_EQ(lord->GetHand(0)->GetSheet(), GetSheet<CDataSheet_Weapon>(&m_manager, "Sword.weapon"));
+    Local().ApplyAvatar(&look);
+    ASSERT_EQ(body.GetUpgrades().Count(), 1);
+    EXPECT_EQ(body.GetUpgrades()[0], helm);
+    EXPECT_EQ(body.GetPartSheet(7), head);
+    EXPECT_EQ(lord->GetHand(0)->GetSheet(), bow);
+    EXPECT_EQ(std::vector<int32_t>(body.GetColourWords(), body.GetColourWords() + 5),
+              (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(Local().GetAvatarAppearance(), nullptr) << "not the dungeon's own description";
+
+    // Without a colour record the words stay.
+    SAvatarAppearance plain;
+    plain.m_bOwnDescription = true;
+    Local().ApplyAvatar(&plain);
+    EXPECT_EQ(body.GetColourWords()[4], 14);
+    EXPECT_EQ(Local().GetAvatarAppearance(), &plain);
+    EXPECT_EQ(lord->GetHand(0)->GetSheet(), bow);
 }
 
 TEST_F(PlayerDungeonScriptsTest, QuestsAreRecordedOnlyInACampaign)

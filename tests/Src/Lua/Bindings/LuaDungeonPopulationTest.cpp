@@ -8,11 +8,20 @@
 
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CharacterTypes.h"
+#include "Src/Actors/Character/CombatStats.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
+#include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Actors/Session/ActorSession.h"
+#include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Character.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
+#include "Src/Database/Sheets/DataSheet_Spell.h"
+#include "Src/Game/CampaignInfo.h"
 #include "Src/Game/GameNotice.h"
+#include "Src/Game/Profile.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -157,6 +166,54 @@ TEST_F(LuaDungeonPopulationTest, ClansTeamsAvatarsAndRaidCellsOfADungeon)
     EXPECT_TRUE(Dungeon().IsAggressivenessStopped());
     Lua("dkStopAgressiveness(1, false)");
     EXPECT_FALSE(Dungeon().IsAggressivenessStopped());
+}
+
+TEST_F(LuaDungeonPopulationTest, ACampaignAvatarTakesItsDungeonsUpgradesItsPlayersLordColourAndItsLevel)
+{
+    const auto* fist = GetSheet<CDataSheet_DungeonLordUpgrade>(&m_manager, "FireFist.dungeonlordupgrade");
+    const auto* helm = GetSheet<CDataSheet_DungeonLordUpgrade>(&m_manager, "WarHelm.dungeonlordupgrade");
+    const auto* fireball = GetSheet<CDataSheet_Spell>(&m_manager, "Fireball.spell");
+    ASSERT_TRUE(fist && helm && fireball);
+    CProfile profile;
+    m_host.m_pProfile = &profile;
+    CCampaignInfo& campaign = *profile.CreateCampaign();
+    campaign.GetEntry(0).m_kUpgrades.Add(const_cast<CDataSheet_DungeonLordUpgrade*>(helm));
+    campaign.GetEntry(0).m_kUpgrades.Add(nullptr);
+    campaign.GetEntry(0).m_kUpgrades.Add(const_cast<CDataSheet_DungeonLordUpgrade*>(fist));
+    campaign.GetEntry(1).m_kUpgrades.Add(const_cast<CDataSheet_DungeonLordUpgrade*>(fist));
+    m_host.m_kSetups[0].m_uLordColour = 1;
+
+    // Outside a campaign the avatar is only named.
+    const uint16_t skirmish = Unit(kDungeon, 3, 3, "Avatar.character");
+    Lua("dkSetDungeonAvatar(1, " + std::to_string(skirmish) + ")");
+    EXPECT_EQ(Of(skirmish).GetLordModel()->GetUpgrades().Count(), 0);
+    EXPECT_EQ(Of(skirmish).GetLordModel()->GetColourIndex(), 1) << "made with its player's colour";
+    EXPECT_EQ(Of(skirmish).GetMaxHealth(), 800) << "the sheet's own health";
+
+    World().Clear();
+    World().Init(Scenario(), 1, true);
+    ASSERT_TRUE(World().IsCampaign());
+    SetOpenGrid(12);
+    const uint16_t avatar = Unit(kDungeon, 4, 4, "Avatar.character");
+    const CDungeonLordModel& body = *Of(avatar).GetLordModel();
+    m_host.m_kSetups[0].m_uLordColour = 0;
+    Lua("dkSetDungeonAvatar(1, " + std::to_string(avatar) + ")");
+    EXPECT_EQ(Dungeon().GetAvatarId(), avatar);
+    ASSERT_EQ(body.GetUpgrades().Count(), 2) << "dungeon 1's entry, in order, the empty one skipped";
+    EXPECT_EQ(body.GetUpgrades()[0], helm);
+    EXPECT_EQ(body.GetUpgrades()[1], fist);
+    const CSpell* spell = Dungeon().GetSpells()->GetSpell(fireball->SpellKind);
+    ASSERT_NE(spell, nullptr);
+    EXPECT_EQ(spell->m_pSheet, fireball);
+    EXPECT_EQ(body.GetColourIndex(), 0) << "the colour of the setup now";
+    EXPECT_EQ(Of(avatar).GetMaxHealth(), 500) << "the lord level table's first row";
+
+    // Without a campaign record the level still applies and nothing else changes.
+    m_host.m_pProfile = nullptr;
+    const uint16_t second = Unit(kDungeon, 5, 4, "Avatar.character");
+    Lua("dkSetDungeonAvatar(1, " + std::to_string(second) + ")");
+    EXPECT_EQ(Of(second).GetLordModel()->GetUpgrades().Count(), 0);
+    EXPECT_EQ(Of(second).GetMaxHealth(), 500);
 }
 
 TEST_F(LuaDungeonPopulationTest, AQuestGoesToEveryPlayerOnceAndCompletesOnlyInACampaign)
