@@ -123,6 +123,7 @@ void CDungeonScenario::ShowDialog(const char* key, const ZorGui::TextFormat::Arg
 
 void CDungeonScenario::StartDialogTimer(float seconds, int32_t coroutine)
 {
+    ReleaseReplacedWaiter(coroutine);
     m_fDialogTimer = seconds;
     m_bDialogActive = true;
     m_iDialogCoroutine = coroutine;
@@ -183,17 +184,38 @@ void CDungeonScenario::HideDialog()
     m_fDialogTimer = 0.0f;
 }
 
-void CDungeonScenario::EndDialog()
+void CDungeonScenario::ResumeWaiter(int32_t coroutine)
 {
-    if (!m_bDialogActive)
-        return;
-    const int32_t id = m_iDialogCoroutine;
-    if (CLuaCoroutine* waiting = id != kNone ? CLuaManager::FindCoroutineById(id) : nullptr)
+    if (CLuaCoroutine* waiting = coroutine != kNone ? CLuaManager::FindCoroutineById(coroutine) : nullptr)
     {
         waiting->SetWaitCount(waiting->GetWaitCount() - 1);
         waiting->SetWaitTimer(0.0f);
         waiting->SetResumeFlag(true);
     }
+}
+
+void CDungeonScenario::ReleaseReplacedWaiter(int32_t next)
+{
+    const int32_t id = m_iDialogCoroutine;
+    if (!m_bDialogActive || id == kNone || id == next)
+        return;
+    // A dialog that takes the place of one still held lets that script go on, once.
+    ResumeWaiter(id);
+    m_iDialogCoroutine = kNone;
+    ForEachPlayerScenario(
+        [id](CDungeonScenario& scenario)
+        {
+            if (scenario.m_iDialogCoroutine == id)
+                scenario.m_iDialogCoroutine = kNone;
+        });
+}
+
+void CDungeonScenario::EndDialog()
+{
+    if (!m_bDialogActive)
+        return;
+    const int32_t id = m_iDialogCoroutine;
+    ResumeWaiter(id);
     m_iDialogCoroutine = kNone;
     HideDialog();
     if (id != kNone)

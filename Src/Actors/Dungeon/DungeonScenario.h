@@ -118,6 +118,9 @@ private:
     void ShowDialog(const char* key, const ZorGui::TextFormat::Argument* values, size_t count, int32_t voice,
                     const char* talker);
     void StartDialogTimer(float seconds, int32_t coroutine);
+    // Wait count down, wait timer 0, resume asked: the script goes on at its next update.
+    static void ResumeWaiter(int32_t coroutine);
+    void ReleaseReplacedWaiter(int32_t next);
     static void HoldCoroutine(CLuaCoroutine& waiting);
     // Ends the dialogs of the other player dungeons that hold the same coroutine.
     void EndSharedDialogs(int32_t coroutine);

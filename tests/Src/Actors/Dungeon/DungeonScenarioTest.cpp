@@ -357,6 +357,50 @@ TEST_F(DungeonScenarioTest, ASharedDialogEndsOnEveryDungeonAndResumesItsCoroutin
     }
 }
 
+// A dialog that takes the place of one still holding its script lets that script go on at once,
+// on one dungeon and on every dungeon of a shared dialog; the new one holds only its own.
+TEST_F(DungeonScenarioTest, ADialogThatReplacesAHeldOneLetsTheFirstScriptGoOnOnce)
+{
+    CDungeonScenario& first = *World().GetPlayerDungeon(1)->GetScenario();
+    CDungeonScenario& second = *World().GetPlayerDungeon(2)->GetScenario();
+    const struct
+    {
+        const char* name;
+        bool shared;
+    } cases[] = {{"one dungeon", false}, {"shared", true}};
+    int32_t tag = 30;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CLuaCoroutine held;
+        CLuaCoroutine next;
+        ASSERT_NO_FATAL_FAILURE(StartWaiter(held, tag));
+        ASSERT_NO_FATAL_FAILURE(StartWaiter(next, tag + 1));
+        const auto play = [&](CLuaCoroutine& waiter)
+        {
+            return c.shared ? first.PlaySharedDialog("DIALOG", nullptr, 0, 5.0f, -1, &waiter, "")
+                            : first.PlayDialog("DIALOG", nullptr, 0, 5.0f, -1, &waiter, "");
+        };
+        ASSERT_TRUE(play(held));
+        ASSERT_TRUE(play(next));
+        EXPECT_EQ(held.GetWaitCount(), 0) << "released by the dialog that took its place";
+        EXPECT_EQ(next.GetWaitCount(), 1);
+        EXPECT_EQ(first.GetDialogCoroutine(), next.GetId());
+        EXPECT_EQ(second.GetDialogCoroutine(), c.shared ? next.GetId() : -1);
+        Tick(held);
+        EXPECT_EQ(Got(), std::to_string(tag) + ":nil,nil,nil,nil");
+        Tick(next);
+        EXPECT_EQ(Got(), "") << "the new dialog still holds its script";
+        first.EndDialog();
+        second.EndDialog();
+        EXPECT_EQ(held.GetWaitCount(), 0) << "never released twice";
+        EXPECT_EQ(next.GetWaitCount(), 0);
+        Tick(next);
+        EXPECT_EQ(Got(), std::to_string(tag + 1) + ":nil,nil,nil,nil");
+        tag += 2;
+    }
+}
+
 TEST_F(DungeonScenarioTest, ASharedDialogWithoutDurationOrCoroutineHoldsNothing)
 {
     CDungeonScenario& first = *World().GetPlayerDungeon(1)->GetScenario();
