@@ -46,18 +46,18 @@ local function GiveStartingStock(dungeonIndex)
 end
 
 -- Where each player dungeon's workers start, on the first open cell of its level, and where its
--- hall goes: a placement whose gateway opens on rock, so that the hall's order comes with a
--- vestibule for the workers to dig. Dungeons 3 and 4 stand on the ground of 1 and 2.
+-- kitchen goes: a placement whose gateway opens on rock, so that the kitchen's order comes with
+-- a vestibule for the workers to dig. Dungeons 3 and 4 stand on the ground of 1 and 2.
 -- Beside the workers stand the dungeon's spikes trap and its flag.
 DungeonSites = {
-	[1] = { workers = 330, hall = 177, hallAngle = 180, trap = 332, flag = 334 },
-	[2] = { workers = 264, hall = 80, hallAngle = 180, trap = 266, flag = 268 },
-	[3] = { workers = 330, hall = 177, hallAngle = 180, trap = 332, flag = 334 },
-	[4] = { workers = 264, hall = 80, hallAngle = 180, trap = 266, flag = 268 },
+	[1] = { workers = 330, kitchen = 724, kitchenAngle = 90, trap = 332, flag = 334 },
+	[2] = { workers = 264, kitchen = 649, kitchenAngle = 0, trap = 266, flag = 268 },
+	[3] = { workers = 330, kitchen = 724, kitchenAngle = 90, trap = 332, flag = 334 },
+	[4] = { workers = 264, kitchen = 649, kitchenAngle = 0, trap = 266, flag = 268 },
 }
 StartingWorkers = 2
--- The hall costs nothing: it is ordered before anything is paid for.
-local HallSheet = "hall"
+-- The kitchen is paid on its order, from the starting Material.
+local KitchenSheet = "kitchen"
 
 -- The workers each player dungeon started with, by dungeon index, in the order they came.
 StartingWorkerIds = {}
@@ -92,10 +92,13 @@ local function PlaceStartingProps(dungeonIndex, site)
 end
 
 -- A room stands: until the dungeon has its hero ladder, one goes on the free wall place the
--- search finds (none while the dungeon's only rooms are its entrance, treasure and gateways).
+-- search finds from its entrance hall (none while the dungeon has no entrance, or its only rooms
+-- are its entrance, treasure and gateways).
+local RoomEntrance = 14
+
 local function PlaceLadder(dungeonIndex)
 	local placed = StartingProps[dungeonIndex]
-	if not placed or placed.ladder then
+	if not placed or placed.ladder or dkGetRoomIdByType(dungeonIndex, RoomEntrance) == -1 then
 		return
 	end
 	local cell, angle = dkGetNewLadderPos(dungeonIndex)
@@ -152,7 +155,7 @@ local function ExchangeStartWords(dungeonIndex)
 end
 
 -- Each player dungeon starts when play starts: its stock, its workers and the order of its
--- hall. The script runs under the dungeon's root coroutine: it waits for the next step, where
+-- kitchen. The script runs under the dungeon's root coroutine: it waits for the next step, where
 -- the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
@@ -161,7 +164,7 @@ function StartDungeon(dungeonIndex)
 	if site then
 		GiveStartingWorkers(dungeonIndex, site)
 		PlaceStartingProps(dungeonIndex, site)
-		dkAddRoomBuildRequest(HallSheet, dungeonIndex, site.hall, site.hallAngle, false)
+		dkAddRoomBuildRequest(KitchenSheet, dungeonIndex, site.kitchen, site.kitchenAngle, false)
 	end
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
@@ -243,7 +246,7 @@ end
 
 -- Each player dungeon greets its player in a thread of its own: a dialog as long as its voice
 -- (and half a second) in a cut scene that leaves the camera alone, then the main objective
--- counts the greeted players, an event and an icon show over the hall and an event is recorded.
+-- counts the greeted players, an event and an icon show over the kitchen and an event is recorded.
 WelcomeEventType = 17
 WelcomedPlayers = 0
 WelcomeStarted = {}
@@ -263,7 +266,7 @@ function DungeonWelcome(dungeonIndex)
 	dkAddEvent(dungeonIndex, "event_dungeon.welcome", 5, dungeonIndex, 0)
 	local site = DungeonSites[dungeonIndex]
 	if site then
-		dkAddInfoIconOnCell(dungeonIndex, dungeonIndex, site.hall, "icon_welcome")
+		dkAddInfoIconOnCell(dungeonIndex, dungeonIndex, site.kitchen, "icon_welcome")
 	end
 	dkRecordEvent(dungeonIndex, -1, WelcomeEventType, 1, 0, 0)
 	WelcomeDone[dungeonIndex] = true

@@ -1,14 +1,14 @@
 // Two peers over UDP on 127.0.0.1 play the sample scenario on the sample levels, each on its own
 // script host over the compiled sample scripts: the scenario's start script gives each player
-// dungeon two workers and orders its hall, and the workers' build skill digs the hall's vestibule
-// and builds it alike on both peers. The joining peer also orders a room for its own dungeon:
-// the order commits on both in the same turn and is dug and built alike, and both peers keep
+// dungeon two workers and orders its kitchen, paid from its Material, and the workers' build skill
+// digs the kitchen's vestibules and builds it alike on both peers. The joining peer also orders a room for
+// its own dungeon: the order commits on both in the same turn and is dug and built alike, and both peers keep
 // equal sums, grids and rooms at every step. With a squad slot ordered beside the room, both
 // peers pay alike, reach the same room and dig achievements and roll the same drop when a monster
-// damaged to death runs its death script; only the ordering peer hears of it. The built kitchen
-// runs its script, gives its reputation and calls a worker on its player's order, alike on both
-// peers. A repair ordered by the joining player goes to the same worker under the same id on both,
-// and a stockroom shows the same crates on both for the goods left after a room order.
+// damaged to death runs its death script; only the ordering peer hears of it. The start's built
+// kitchen runs its script, gives its reputation and calls a worker on its player's order, alike on
+// both peers. A repair ordered by the joining player goes to the same worker under the same id on
+// both, and a stockroom shows the same crates on both for the goods left after its order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +64,8 @@ constexpr int kWorkersPerDungeon = 2;
 constexpr int32_t kStartMaterial = 300;
 constexpr int32_t kStartTechPoints = 10;
 constexpr int32_t kAngles[] = {0, 90, 180, 270};
+// The orders each dungeon's start leaves, dungeons 1 and 2: its kitchen's vestibules, then the kitchen.
+constexpr int32_t kStartOrders[] = {3, 3};
 
 // Every cell's flags and zone of every dungeon of a world, and a sum of them.
 struct SGrids
@@ -234,6 +236,13 @@ protected:
         return {};
     }
 
+    // The room built at the placement, none before it stands.
+    static const CActorRoom* RoomAt(const CActorSession& world, int8_t dungeon, const SPlacement& placement)
+    {
+        const CActorDungeon& owner = *world.GetDungeon(dungeon);
+        return owner.GetRoom(uint16_t(owner.GetGrid()->GetCell(placement.m_iCell)->m_iZone));
+    }
+
     // The joining peer orders the kitchen at the first placement its world admits with a closed
     // gateway; the placement (cell -1 and no order when there is none).
     static SPlacement OrderKitchen(CGamePeer& client, const SMatch& match)
@@ -302,15 +311,15 @@ protected:
         return longest;
     }
 
-    // On every peer the dungeon has one room of the sheet, no order left, and its workers are
-    // idle again.
-    static bool AllBuilt(CGameMesh& mesh, int8_t dungeon, const char* name)
+    // On every peer the dungeon has the count of rooms of the sheet, no order left, and its
+    // workers are idle again.
+    static bool AllBuilt(CGameMesh& mesh, int8_t dungeon, const char* name, size_t count = 1)
     {
         for (size_t i = 0; i < mesh.Size(); ++i)
         {
             const CActorSession& world = *mesh[i].m_kActor.GetSession();
             const CActorPlayerDungeon* own = world.GetPlayerDungeon(dungeon);
-            if (RoomsNamed(world, dungeon, name).size() != 1 || own->GetBuildRequests().Count() != 0 ||
+            if (RoomsNamed(world, dungeon, name).size() != count || own->GetBuildRequests().Count() != 0 ||
                 own->GetAvailableWorkers().Count() != kWorkersPerDungeon)
                 return false;
         }
@@ -341,25 +350,25 @@ protected:
     std::vector<SPeerRun> m_runs;
 };
 
-TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeers)
+TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheKitchensAlikeOnBothPeers)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
     Prepare(mesh);
     SMatch match;
     ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
 
-    // Each player dungeon's start script ordered its hall at its site, alike on both peers: the
-    // room's order last, after a vestibule hall for its gateway, which opens on rock: the
+    // Each player dungeon's start script ordered its kitchen at its site, alike on both peers: the
+    // room's order last, after a vestibule hall for each of its gateways, which open on rock: a
     // vestibule has the cells of its band and an id of its own.
     std::vector<std::vector<int32_t>> roomCells(3);
     std::vector<std::vector<int32_t>> vestibuleCells(3);
-    std::vector<int32_t> vestibuleIds(3, 0);
+    std::vector<std::vector<int32_t>> vestibuleIds(3);
     for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
     {
         SCOPED_TRACE("dungeon " + std::to_string(dungeon));
         const auto& hostOrders = match.m_pHost->GetPlayerDungeon(dungeon)->GetBuildRequests();
         const auto& clientOrders = match.m_pClient->GetPlayerDungeon(dungeon)->GetBuildRequests();
-        ASSERT_EQ(clientOrders.Count(), 2);
+        ASSERT_EQ(clientOrders.Count(), kStartOrders[dungeon - 1]);
         ASSERT_EQ(hostOrders.Count(), clientOrders.Count());
         for (int32_t i = 0; i < clientOrders.Count(); ++i)
         {
@@ -370,25 +379,28 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeer
         ASSERT_NE(room, nullptr);
         const CNavMap& grid = *match.m_pClient->GetDungeon(dungeon)->GetGrid();
         const std::string site =
-            LuaTest::Eval(mesh[1].m_kLua.GetState(), "DungeonSites[" + std::to_string(dungeon) + "].hall");
+            LuaTest::Eval(mesh[1].m_kLua.GetState(), "DungeonSites[" + std::to_string(dungeon) + "].kitchen");
         EXPECT_EQ(room->GetOriginCell(), grid.GetCell(std::stoi(site)));
         EXPECT_NE(room->GetRequestId(), 0);
-        const auto* vestibule = dynamic_cast<const CHallBuildRequest*>(clientOrders[0]);
-        ASSERT_NE(vestibule, nullptr);
-        EXPECT_TRUE(vestibule->IsVestibule());
-        EXPECT_EQ(vestibule->GetParentRequestId(), room->GetRequestId());
-        EXPECT_NE(vestibule->GetRequestId(), 0);
-        EXPECT_NE(vestibule->GetRequestId(), room->GetRequestId());
-        vestibuleIds[size_t(dungeon)] = vestibule->GetRequestId();
-        // Three cells wide, at least two rows long, through rock.
-        ASSERT_GE(vestibule->GetMarkedCells().Count(), 6);
-        EXPECT_EQ(vestibule->GetMarkedCells().Count() % 3, 0);
-        for (const CNavCell* cell : vestibule->GetMarkedCells())
+        for (int32_t i = 0; i + 1 < clientOrders.Count(); ++i)
         {
-            EXPECT_FALSE(cell->IsNavigable());
-            EXPECT_TRUE(cell->HasFlags(BuildHallValidated));
-            EXPECT_TRUE(cell->HasFlags(Vestibule));
-            vestibuleCells[size_t(dungeon)].push_back(grid.GetCellIndex(*cell));
+            const auto* vestibule = dynamic_cast<const CHallBuildRequest*>(clientOrders[i]);
+            ASSERT_NE(vestibule, nullptr);
+            EXPECT_TRUE(vestibule->IsVestibule());
+            EXPECT_EQ(vestibule->GetParentRequestId(), room->GetRequestId());
+            EXPECT_NE(vestibule->GetRequestId(), 0);
+            EXPECT_NE(vestibule->GetRequestId(), room->GetRequestId());
+            vestibuleIds[size_t(dungeon)].push_back(vestibule->GetRequestId());
+            // Three cells wide, at least one row long, through rock.
+            ASSERT_GE(vestibule->GetMarkedCells().Count(), 3);
+            EXPECT_EQ(vestibule->GetMarkedCells().Count() % 3, 0);
+            for (const CNavCell* cell : vestibule->GetMarkedCells())
+            {
+                EXPECT_FALSE(cell->IsNavigable());
+                EXPECT_TRUE(cell->HasFlags(BuildHallValidated));
+                EXPECT_TRUE(cell->HasFlags(Vestibule));
+                vestibuleCells[size_t(dungeon)].push_back(grid.GetCellIndex(*cell));
+            }
         }
         // The room stands in rock: its workers dig it out.
         for (const CNavCell* cell : room->GetRoomCells())
@@ -403,45 +415,47 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeer
                       std::to_string(kWorkersPerDungeon));
     }
 
-    // Their workers dig the halls out and build them on both peers through the build skill.
+    // Their workers dig the kitchens out and build them on both peers through the build skill.
     ASSERT_TRUE(
-        mesh.RunUntil([&] { return AllBuilt(mesh, 1, kHallName) && AllBuilt(mesh, 2, kHallName); }, 3000));
+        mesh.RunUntil([&] { return AllBuilt(mesh, 1, kRoomName) && AllBuilt(mesh, 2, kRoomName); }, 3000));
     for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
     {
-        const uint16_t hostRoom = RoomsNamed(*match.m_pHost, dungeon, kHallName)[0]->GetId();
+        const uint16_t hostRoom = RoomsNamed(*match.m_pHost, dungeon, kRoomName)[0]->GetId();
         for (size_t i = 0; i < mesh.Size(); ++i)
         {
             SCOPED_TRACE("peer " + std::to_string(i) + ", dungeon " + std::to_string(dungeon));
             const CActorSession& world = *mesh[i].m_kActor.GetSession();
-            const CActorRoom& hall = *RoomsNamed(world, dungeon, kHallName)[0];
-            EXPECT_EQ(hall.GetId(), hostRoom);
+            const CActorRoom& kitchen = *RoomsNamed(world, dungeon, kRoomName)[0];
+            EXPECT_EQ(kitchen.GetId(), hostRoom);
             const CNavMap& grid = *world.GetDungeon(dungeon)->GetGrid();
             const std::string site = LuaTest::Eval(mesh[i].m_kLua.GetState(),
-                                                   "DungeonSites[" + std::to_string(dungeon) + "].hall");
-            EXPECT_EQ(grid.GetCell(std::stoi(site))->m_iZone, int16_t(hall.GetId()));
+                                                   "DungeonSites[" + std::to_string(dungeon) + "].kitchen");
+            EXPECT_EQ(grid.GetCell(std::stoi(site))->m_iZone, int16_t(kitchen.GetId()));
             for (const int32_t cell : roomCells[size_t(dungeon)])
-                EXPECT_EQ(grid.GetCell(cell)->m_iZone, int16_t(hall.GetId())) << "room cell " << cell;
+                EXPECT_EQ(grid.GetCell(cell)->m_iZone, int16_t(kitchen.GetId())) << "room cell " << cell;
             for (const int32_t cell : vestibuleCells[size_t(dungeon)])
                 EXPECT_TRUE(grid.GetCell(cell)->IsNavigable()) << "vestibule cell " << cell;
             // The workers of the script did it, each idle again.
             const std::string workers =
                 LuaTest::Eval(mesh[i].m_kLua.GetState(),
                               "table.concat(StartingWorkerIds[" + std::to_string(dungeon) + "], ',')");
-            // One of them was given the vestibule through the build skill.
+            // Each vestibule was given to one of them through the build skill.
             const std::vector<std::string>& scripts = mesh[i].m_kHost.m_kScripts;
-            EXPECT_TRUE(std::any_of(
-                scripts.begin(), scripts.end(),
-                [&](const std::string& call)
-                {
-                    const std::string ending = "," + std::to_string(vestibuleIds[size_t(dungeon)]) + ")";
-                    const std::string prefix = "Script:SkillBuild(";
-                    if (call.rfind(prefix, 0) != 0 || call.size() < prefix.size() + ending.size() ||
-                        call.compare(call.size() - ending.size(), ending.size(), ending) != 0)
-                        return false;
-                    const std::string worker =
-                        call.substr(prefix.size(), call.size() - prefix.size() - ending.size());
-                    return ("," + workers + ",").find("," + worker + ",") != std::string::npos;
-                }));
+            for (const int32_t vestibuleId : vestibuleIds[size_t(dungeon)])
+                EXPECT_TRUE(std::any_of(
+                    scripts.begin(), scripts.end(),
+                    [&](const std::string& call)
+                    {
+                        const std::string ending = "," + std::to_string(vestibuleId) + ")";
+                        const std::string prefix = "Script:SkillBuild(";
+                        if (call.rfind(prefix, 0) != 0 || call.size() < prefix.size() + ending.size() ||
+                            call.compare(call.size() - ending.size(), ending.size(), ending) != 0)
+                            return false;
+                        const std::string worker =
+                            call.substr(prefix.size(), call.size() - prefix.size() - ending.size());
+                        return ("," + workers + ",").find("," + worker + ",") != std::string::npos;
+                    }))
+                    << "vestibule " << vestibuleId;
             const Common::TArray<uint16_t>& idle = world.GetPlayerDungeon(dungeon)->GetAvailableWorkers();
             for (const uint16_t worker : idle)
             {
@@ -459,7 +473,7 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheHallsAlikeOnBothPeer
                   2)
             << "peer " << i;
     }
-    EXPECT_EQ(Lines("Build room done"), 4u) << "a hall in each dungeon on each peer";
+    EXPECT_EQ(Lines("Build room done"), 4u) << "a kitchen in each dungeon on each peer";
     ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
     EXPECT_FALSE(m_log.Contains("not available yet"));
     EXPECT_FALSE(m_log.Contains("resume error"));
@@ -478,7 +492,8 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
 
     const CNavMap& clientGrid = *clientWorld.GetDungeon(dungeon)->GetGrid();
     const int32_t material = clientWorld.GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial();
-    EXPECT_EQ(material, kStartMaterial);
+    EXPECT_EQ(material, kStartMaterial - GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price)
+        << "the start's kitchen was paid";
     const int32_t ordersBefore = clientWorld.GetPlayerDungeon(dungeon)->GetBuildRequests().Count();
     // The order goes out with the next frame.
     const SPlacement placement = OrderKitchen(client, match);
@@ -497,7 +512,7 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
             EXPECT_EQ(hostOrders[i]->GetRequestId(), clientOrders[i]->GetRequestId());
             EXPECT_EQ(hostOrders[i]->GetClassId(), clientOrders[i]->GetClassId());
         }
-        // Beside what is left of the hall's orders: a vestibule hall for each gateway whose
+        // Beside what is left of the start kitchen's orders: a vestibule hall for each gateway whose
         // middle door is closed, then the room.
         ASSERT_GE(clientOrders.Count(), 2);
         const auto* room = dynamic_cast<const CRoomBuildRequest*>(clientOrders[clientOrders.Count() - 1]);
@@ -526,17 +541,19 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
     EXPECT_EQ(clientWorld.GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial(),
               material - GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price);
 
-    // The workers dig the hall and build the room on both peers.
+    // The workers dig the hall and build the room on both peers, beside the start's kitchens.
     ASSERT_TRUE(mesh.RunUntil(
-        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kHallName); }, 4000));
-    const uint16_t hostRoom = RoomsNamed(*match.m_pHost, dungeon, kRoomName)[0]->GetId();
+        [&] { return AllBuilt(mesh, dungeon, kRoomName, 2) && AllBuilt(mesh, 1, kRoomName); }, 4000));
+    const uint16_t hostRoom = RoomAt(*match.m_pHost, dungeon, placement)->GetId();
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
         CActorSession& world = *mesh[i].m_kActor.GetSession();
         CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
         const CNavMap& grid = *own.GetGrid();
-        const CActorRoom* room = RoomsNamed(world, dungeon, kRoomName)[0];
+        const CActorRoom* room = RoomAt(world, dungeon, placement);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->GetSheetName(), kRoomName);
         const uint16_t roomId = room->GetId();
         EXPECT_EQ(roomId, hostRoom);
         EXPECT_NE(roomId, 0);
@@ -549,7 +566,7 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
             EXPECT_TRUE(grid.GetCell(cell)->IsNavigable()) << "hall cell " << cell;
         EXPECT_EQ(own.GetAvailableWorkers().Count(), kWorkersPerDungeon);
     }
-    // The kitchen and a hall in each dungeon, on each peer.
+    // The ordered kitchen and the start's kitchen in each dungeon, on each peer.
     EXPECT_EQ(Lines("Build room done"), 6u);
     EXPECT_EQ(Lines("PostBuildRoom ok"), 6u);
     ASSERT_GT(std::min(mesh[0].m_kStepSums.size(), mesh[1].m_kStepSums.size()),
@@ -562,9 +579,10 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
 
 TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlikeOnBothPeers)
 {
-    const auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kRoomName);
-    // The clans' achievement list gains rooms of two kinds (the sample hall and the ordered
-    // room) and a dig of three cells (both peers read these sheets).
+    const auto* sheet = GetSheet<CDataSheet_Room>(&m_manager, kStockroomName);
+    const int32_t kitchenPrice = GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price;
+    // The clans' achievement list gains rooms of two kinds (the start's kitchen and the ordered
+    // stockroom) and a dig of three cells (both peers read these sheets).
     auto* list = GetSheet<CDataSheet_AchievementList>(&m_manager, "Default.achievements");
     ASSERT_NE(list, nullptr);
     const int32_t roomRow = list->RoomAchievements.Count();
@@ -629,15 +647,15 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         peer->m_kHost.m_hud = CScenarioHud();
     }
 
-    ASSERT_GE(OrderKitchen(client, match).m_iCell, 0);
+    ASSERT_GE(OrderRoom(client, match, kStockroomName, 1).m_iCell, 0);
     client.m_kDriver.AddPendingCommand(new CNetCommandUnlockSquad({uint8_t(dungeon), 1}));
     auto slots = [&](CActorSession& world)
     { return world.GetPlayerDungeon(dungeon)->GetEconomy().GetSquadSlots(); };
     ASSERT_TRUE(mesh.RunUntil(
         [&]
         {
-            return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, dungeon, kHallName) &&
-                   AllBuilt(mesh, 1, kHallName) && slots(hostWorld) == 2 && slots(clientWorld) == 2;
+            return AllBuilt(mesh, dungeon, kStockroomName) && AllBuilt(mesh, dungeon, kRoomName) &&
+                   AllBuilt(mesh, 1, kRoomName) && slots(hostWorld) == 2 && slots(clientWorld) == 2;
         },
         4000));
     auto drop = [&](size_t peer)
@@ -649,14 +667,14 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     ASSERT_TRUE(mesh.RunUntil([&] { return drop(0) != "nil" && drop(1) != "nil"; }, 400));
 
     const uint32_t kitchen = Common::Crc32String(kRoomName, 0xFFFFFFFFu);
-    const uint32_t hallKey = Common::Crc32String(kHallName, 0xFFFFFFFFu);
+    const uint32_t stockroom = Common::Crc32String(kStockroomName, 0xFFFFFFFFu);
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
         CActorSession& world = *mesh[i].m_kActor.GetSession();
         const CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
         const CDungeonEconomy& economy = own.GetEconomy();
-        EXPECT_EQ(economy.GetMaterial(), kStartMaterial - sheet->Price);
+        EXPECT_EQ(economy.GetMaterial(), kStartMaterial - kitchenPrice - sheet->Price);
         EXPECT_EQ(economy.GetGold(), kStartGold - 1) << "the first squad slot's price";
         EXPECT_EQ(economy.GetStoredTreasure(), kStartGold - 1);
         const auto& row = own.GetAchievementRows().GetRow(2);
@@ -666,7 +684,7 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         EXPECT_TRUE(built.m_bDone);
         ASSERT_EQ(built.m_aKeys.Count(), 2);
         EXPECT_TRUE(built.m_aKeys.Find(kitchen) >= 0);
-        EXPECT_TRUE(built.m_aKeys.Find(hallKey) >= 0);
+        EXPECT_TRUE(built.m_aKeys.Find(stockroom) >= 0);
         EXPECT_TRUE(dug.m_bDone);
         EXPECT_GE(dug.m_iValue, 3);
         EXPECT_EQ(economy.GetTechPoints(), kStartTechPoints + 2) << "a point for each completion";
@@ -703,15 +721,18 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
     };
     EXPECT_EQ(squadLabels(client), 1);
     EXPECT_EQ(squadLabels(host), 0);
-    const std::string builtStat = "13,1," + std::to_string(int32_t(kitchen)) + ",0";
+    const std::string builtStat = "13,1," + std::to_string(int32_t(stockroom)) + ",0";
+    const std::string kitchenStat = "13,1," + std::to_string(int32_t(kitchen)) + ",0";
     const auto& clientStats = client.m_kHost.m_kStats;
     EXPECT_EQ(std::count(clientStats.begin(), clientStats.end(), builtStat), 1);
+    EXPECT_EQ(std::count(clientStats.begin(), clientStats.end(), kitchenStat), 1);
     EXPECT_TRUE(std::any_of(clientStats.begin(), clientStats.end(),
                             [](const std::string& stat) { return stat.rfind("12,", 0) == 0; }));
-    // The host hears only of its own dungeon's hall.
-    const std::string hallStat = "13,1," + std::to_string(int32_t(hallKey)) + ",0";
-    for (const std::string& stat : host.m_kHost.m_kStats)
-        EXPECT_TRUE(stat.rfind("13,", 0) != 0 || stat == hallStat) << stat;
+    // The host hears only of its own dungeon's kitchen.
+    const auto& hostStats = host.m_kHost.m_kStats;
+    EXPECT_EQ(std::count(hostStats.begin(), hostStats.end(), kitchenStat), 1);
+    for (const std::string& stat : hostStats)
+        EXPECT_TRUE(stat.rfind("13,", 0) != 0 || stat == kitchenStat) << stat;
 
     // DungeonStats, Crc and every other sum agree at every step.
     const size_t steps = mesh.StepsBothRan();
@@ -739,9 +760,9 @@ TEST_F(RoomBuildPeersTest, TheBuiltKitchenRunsItsScriptTakesAWorkerCallAndGivesI
     for (size_t i = 0; i < mesh.Size(); ++i)
         reputations.push_back(
             mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetEconomy().GetReputationSum());
-    ASSERT_GE(OrderKitchen(client, match).m_iCell, 0);
+    // The start's kitchen is built in each dungeon.
     ASSERT_TRUE(mesh.RunUntil(
-        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kHallName); }, 4000));
+        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kRoomName); }, 4000));
     const uint16_t roomId = RoomsNamed(*match.m_pHost, dungeon, kRoomName)[0]->GetId();
     const std::string roomScript = "Script:KitchenRoom(2," + std::to_string(roomId) + ")";
     EXPECT_TRUE(m_log.Contains("Room coroutine correctly executed"));
@@ -838,17 +859,26 @@ TEST_F(RoomBuildPeersTest, ARepairOrderAndTheStockroomsCratesGoAlikeOnBothPeers)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
     Prepare(mesh);
+    // Once its kitchen is paid, the joining player's dungeon gets back its starting Material, for
+    // a stockroom and a second kitchen.
+    for (size_t i = 0; i < mesh.Size(); ++i)
+        mesh[i].m_kHost.m_fnOnDungeonStarted = [](CActorSession&, CActorDungeon& started)
+        {
+            if (auto* player = dynamic_cast<CActorPlayerDungeon*>(&started);
+                player && player->GetIndex() == 2)
+                TestSupport::SetStock(player->GetEconomy(), ItemMaterial, kStartMaterial);
+        };
     SMatch match;
     ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
     const int8_t dungeon = match.m_iDungeon;
     CGamePeer& client = mesh[1];
     ASSERT_TRUE(mesh.RunUntil(
-        [&] { return AllBuilt(mesh, 1, kHallName) && AllBuilt(mesh, dungeon, kHallName); }, 3000));
+        [&] { return AllBuilt(mesh, 1, kRoomName) && AllBuilt(mesh, dungeon, kRoomName); }, 3000));
 
-    // The joining player orders the repair of its built hall: the order goes to the same worker
+    // The joining player orders the repair of its built kitchen: the order goes to the same worker
     // under the same id on both peers.
-    const uint16_t hall = RoomsNamed(*match.m_pClient, dungeon, kHallName)[0]->GetId();
-    client.m_kDriver.AddPendingCommand(new CNetCommandRepairRoom({uint8_t(dungeon), int16_t(hall)}));
+    const uint16_t kitchen = RoomsNamed(*match.m_pClient, dungeon, kRoomName)[0]->GetId();
+    client.m_kDriver.AddPendingCommand(new CNetCommandRepairRoom({uint8_t(dungeon), int16_t(kitchen)}));
     ASSERT_TRUE(
         mesh.RunUntil([&] { return !RepairCalls(mesh[0]).empty() && !RepairCalls(mesh[1]).empty(); }, 400));
     EXPECT_EQ(RepairCalls(mesh[0]), RepairCalls(mesh[1]));
@@ -858,7 +888,7 @@ TEST_F(RoomBuildPeersTest, ARepairOrderAndTheStockroomsCratesGoAlikeOnBothPeers)
         const CActorPlayerDungeon& own = *mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon);
         ASSERT_EQ(own.GetRepairRequests().Count(), 1) << "peer " << i;
         const CRepairRequest& order = *own.GetRepairRequests()[0];
-        EXPECT_EQ(order.GetRoomId(), int16_t(hall));
+        EXPECT_EQ(order.GetRoomId(), int16_t(kitchen));
         const std::string call = "Script:SkillRepairRoom(" + std::to_string(order.GetWorker()) + "," +
                                  std::to_string(order.GetId()) + ")";
         EXPECT_EQ(RepairCalls(mesh[i])[0], call) << "the worker took it through its skill";
@@ -910,10 +940,11 @@ TEST_F(RoomBuildPeersTest, ARepairOrderAndTheStockroomsCratesGoAlikeOnBothPeers)
 } // namespace
 
 // The scenario's start gives each player dungeon its storehouse, Material, mana, tech points,
-// starting rooms, its workers' recipe and a healing potion alike on both peers. Each player then
-// orders a kitchen: it pays 150 Material, the workers build it, and each dungeon's first active
-// kitchen unlocks the scenario's flag craft once, whose function runs on both peers alike.
-TEST_F(RoomBuildPeersTest, TheStartAndEachPlayersKitchenLeaveTheSameEconomyAndUnlockTheFlagOnce)
+// starting rooms, its workers' recipe and a healing potion alike on both peers, and orders its
+// kitchen, which pays 150 Material on the order. The workers build it, and each dungeon's first
+// active kitchen unlocks the scenario's flag craft, whose function runs on both peers alike; a
+// second kitchen, ordered by each player, unlocks nothing more.
+TEST_F(RoomBuildPeersTest, TheStartsPaidKitchenLeavesTheSameEconomyAndUnlocksTheFlagOncePerDungeon)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
     Prepare(mesh);
@@ -922,6 +953,8 @@ TEST_F(RoomBuildPeersTest, TheStartAndEachPlayersKitchenLeaveTheSameEconomyAndUn
     const auto* potion = GetSheet<CDataSheet_Potion>(&m_manager, "heal.potion");
     const auto* imp = GetSheet<CDataSheet_RecipeCharacter>(&m_manager, "Imp.recipecharacter");
     ASSERT_NE(potion, nullptr);
+    const int32_t price = GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price;
+    EXPECT_EQ(price, 150);
     for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
     {
         SCOPED_TRACE("dungeon " + std::to_string(dungeon));
@@ -930,7 +963,7 @@ TEST_F(RoomBuildPeersTest, TheStartAndEachPlayersKitchenLeaveTheSameEconomyAndUn
             const CActorPlayerDungeon& own = *mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon);
             const CDungeonEconomy& economy = own.GetEconomy();
             EXPECT_EQ(economy.GetStorehouses(), 1);
-            EXPECT_EQ(economy.GetMaterial(), kStartMaterial);
+            EXPECT_EQ(economy.GetMaterial(), kStartMaterial - price) << "the kitchen's order paid";
             EXPECT_EQ(economy.GetMana(), 200);
             EXPECT_EQ(economy.GetTechPoints(), 10);
             EXPECT_EQ(own.GetPotion(potion->PotionType), potion);
@@ -940,47 +973,63 @@ TEST_F(RoomBuildPeersTest, TheStartAndEachPlayersKitchenLeaveTheSameEconomyAndUn
                           ->GetRecipes(kRoomType, RecipeType_Character)
                           ->Find(static_cast<const CDataSheet*>(imp)),
                       0);
+            ASSERT_GE(own.GetBuildRequests().Count(), 1);
+            EXPECT_NE(dynamic_cast<const CRoomBuildRequest*>(
+                          own.GetBuildRequests()[own.GetBuildRequests().Count() - 1]),
+                      nullptr);
         }
         EXPECT_EQ(SerialTest::WriteBytes(match.m_pHost->GetPlayerDungeon(dungeon)->GetEconomy()),
                   SerialTest::WriteBytes(match.m_pClient->GetPlayerDungeon(dungeon)->GetEconomy()));
     }
     EXPECT_EQ(LuaTest::Eval(mesh[0].m_kLua.GetState(), "#FlagUnlocks"), "0");
 
-    // Each player orders a kitchen for its own dungeon.
+    // The workers build each dungeon's kitchen: the flag unlocks once for each dungeon, on both
+    // peers in the same order.
+    ASSERT_TRUE(
+        mesh.RunUntil([&] { return AllBuilt(mesh, 1, kRoomName) && AllBuilt(mesh, 2, kRoomName); }, 5000));
+    const auto* flag = GetSheet<CDataSheet_RecipeScenarioCraft>(&m_manager, "flag.recipescenariocraft");
+    auto expectFlagOnce = [&](const char* built)
+    {
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            SCOPED_TRACE("peer " + std::to_string(i));
+            const CActorSession& world = *mesh[i].m_kActor.GetSession();
+            for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
+            {
+                const CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
+                EXPECT_EQ(own.GetCrafter()->GetRecipes(RoomWorkshop, RecipeType_ScenarioCraft)->Count(), 1);
+                EXPECT_EQ(own.GetCrafter()
+                              ->GetRecipes(RoomWorkshop, RecipeType_ScenarioCraft)
+                              ->Find(static_cast<const CDataSheet*>(flag)),
+                          0);
+            }
+            lua_State* L = mesh[i].m_kLua.GetState();
+            EXPECT_EQ(LuaTest::Eval(L, "#FlagUnlocks"), "2");
+            EXPECT_EQ(LuaTest::Eval(L, "FlagUnlocks[1] + FlagUnlocks[2]"), "3");
+            EXPECT_EQ(LuaTest::Eval(L, "table.concat(FlagUnlocks, ',')"),
+                      LuaTest::Eval(mesh[0].m_kLua.GetState(), "table.concat(FlagUnlocks, ',')"));
+            EXPECT_EQ(LuaTest::Eval(L, "#BuiltRooms"), built);
+        }
+    };
+    expectFlagOnce("2");
+
+    // Each player orders a second kitchen for its own dungeon, with the Material left.
     ASSERT_GE(OrderRoomFor(mesh[0], *match.m_pHost, 1, kRoomName).m_iCell, 0);
     ASSERT_GE(OrderRoomFor(mesh[1], *match.m_pClient, 2, kRoomName).m_iCell, 0);
     ASSERT_TRUE(mesh.RunUntil(
-        [&]
-        {
-            return AllBuilt(mesh, 1, kRoomName) && AllBuilt(mesh, 2, kRoomName) &&
-                   AllBuilt(mesh, 1, kHallName) && AllBuilt(mesh, 2, kHallName);
-        },
-        5000));
-    const int32_t price = GetSheet<CDataSheet_Room>(&m_manager, kRoomName)->Price;
-    EXPECT_EQ(price, 150);
-    const auto* flag = GetSheet<CDataSheet_RecipeScenarioCraft>(&m_manager, "flag.recipescenariocraft");
+        [&] { return AllBuilt(mesh, 1, kRoomName, 2) && AllBuilt(mesh, 2, kRoomName, 2); }, 5000));
+    expectFlagOnce("4");
     for (size_t i = 0; i < mesh.Size(); ++i)
-    {
-        SCOPED_TRACE("peer " + std::to_string(i));
-        const CActorSession& world = *mesh[i].m_kActor.GetSession();
         for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
-        {
-            const CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
-            EXPECT_EQ(own.GetEconomy().GetMaterial(), kStartMaterial - price);
-            EXPECT_EQ(own.GetCrafter()->GetRecipes(RoomWorkshop, RecipeType_ScenarioCraft)->Count(), 1);
-            EXPECT_EQ(own.GetCrafter()
-                          ->GetRecipes(RoomWorkshop, RecipeType_ScenarioCraft)
-                          ->Find(static_cast<const CDataSheet*>(flag)),
-                      0);
-        }
-        lua_State* L = mesh[i].m_kLua.GetState();
-        // The flag was unlocked once for each dungeon, on both peers in the same order.
-        EXPECT_EQ(LuaTest::Eval(L, "#FlagUnlocks"), "2");
-        EXPECT_EQ(LuaTest::Eval(L, "FlagUnlocks[1] + FlagUnlocks[2]"), "3");
-        EXPECT_EQ(LuaTest::Eval(L, "table.concat(FlagUnlocks, ',')"),
-                  LuaTest::Eval(mesh[0].m_kLua.GetState(), "table.concat(FlagUnlocks, ',')"));
-        EXPECT_EQ(LuaTest::Eval(L, "#BuiltRooms"), "4") << "a hall and a kitchen in each dungeon";
-    }
+            EXPECT_EQ(mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial(),
+                      kStartMaterial - 2 * price);
+
+    // The economies' own sum, and every other, agree at every step.
+    const size_t steps = mesh.StepsBothRan();
+    for (size_t step = 0; step < steps; ++step)
+        ASSERT_EQ(mesh[0].m_kStepSums[step].m_aiValues[NetSyncCrcs::SYNC_DUNGEON_STATS],
+                  mesh[1].m_kStepSums[step].m_aiValues[NetSyncCrcs::SYNC_DUNGEON_STATS])
+            << "step " << step + 1;
     ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));
     EXPECT_EQ(Lines("not available yet"), 0u);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
@@ -1008,9 +1057,8 @@ TEST_F(RoomBuildPeersTest, AWorkedKitchenTakesItsWorkerAsAUserAndLetsBothGoAlike
     ASSERT_NO_FATAL_FAILURE(Play(mesh, match));
     const int8_t dungeon = match.m_iDungeon;
     CGamePeer& client = mesh[1];
-    ASSERT_GE(OrderKitchen(client, match).m_iCell, 0);
     ASSERT_TRUE(mesh.RunUntil(
-        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kHallName); }, 4000));
+        [&] { return AllBuilt(mesh, dungeon, kRoomName) && AllBuilt(mesh, 1, kRoomName); }, 4000));
     const uint16_t roomId = RoomsNamed(*match.m_pHost, dungeon, kRoomName)[0]->GetId();
     const size_t start = mesh.StepsBothRan();
 

@@ -35,6 +35,7 @@
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Config/Config.h"
 #include "Src/Game/CampaignInfo.h"
+#include "Src/Game/GameFactories.h"
 #include "Src/Game/GameSound.h"
 #include "Src/Level/Level.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
@@ -154,6 +155,7 @@ class ScenarioPeersTest : public GameTest::CSampleGameFixture
 protected:
     ScenarioPeersTest() : CSampleGameFixture(ELevels::Sample)
     {
+        RegisterGameFactories(); // as the program does at start-up: the kitchens' orders are saved
         // The greeting's voice, as the sample sound tool writes it.
         const std::filesystem::path voice = m_folder.DataPath("sounds/voice");
         std::filesystem::create_directories(voice);
