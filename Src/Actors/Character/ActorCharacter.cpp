@@ -602,8 +602,9 @@ int32_t CActorCharacter::AdjustHealth(int32_t amount, bool show)
     if (IsGone())
         return 0;
     const int32_t before = m_kData.m_iHealth;
-    const int64_t health =
-        std::clamp<int64_t>(static_cast<int64_t>(before) + amount, 0, m_kData.m_iMaxHealth);
+    // A maximum below 0 (a script may set one) holds the unit at 0.
+    const int64_t health = std::clamp<int64_t>(static_cast<int64_t>(before) + amount, 0,
+                                               std::max<int64_t>(0, m_kData.m_iMaxHealth));
     m_kData.m_iHealth = static_cast<int32_t>(health);
     if (show && m_kData.m_iHealth != before)
     {

@@ -66,7 +66,7 @@ bool IsNewDirection(float x, float y, const Common::Vector3& wanted, Common::Vec
 float CActorCharacter::GetSpeed() const
 {
     const int32_t modifier = m_pCombatStats ? m_pCombatStats->GetSpeedModifier() : 0;
-    return m_kData.m_fSpeed * static_cast<float>(100 + modifier) / 100.0f;
+    return m_kData.m_fSpeed * static_cast<float>(int64_t(100) + modifier) / 100.0f;
 }
 
 float CActorCharacter::GetSteeringSpeed() const

@@ -128,7 +128,7 @@ float CCharacterAnim::GetPlayedSpeed(float speed) const
         return speed;
     const CCombatStats* stats = m_pOwner->GetCombatStats();
     const int32_t modifier = stats ? stats->GetSpeedModifier() : 0;
-    const float walk = static_cast<float>(100 + modifier) * m_pOwner->GetData().m_fSpeed / 100.0f;
+    const float walk = static_cast<float>(int64_t(100) + modifier) * m_pOwner->GetData().m_fSpeed / 100.0f;
     const CDataSheet_Model* model = m_pOwner->GetModelSheet();
     const float scale = m_pOwner->GetSheet() ? m_pOwner->GetSheet()->Scale : 1.0f;
     const float reference = (model ? model->AnimationSpeed : 0.0f) * scale;

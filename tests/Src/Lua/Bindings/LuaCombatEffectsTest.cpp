@@ -369,6 +369,23 @@ namespace
 {
 // Every combat function of these files called with values a script may hand it: the calls end
 // without a script error, the unit stays, and its values read back within their ranges.
+TEST_F(LuaCombatEffectsTest, TheLargestSpeedModifierAndANegativeMaximumKeepSpeedAndHealthInRange)
+{
+    const float base = m_pUnit->GetSpeed();
+    ASSERT_GT(base, 0.0f);
+    Run(With("dkSetCombatSpeedMod(@, 2^31 - 1)"));
+    ASSERT_EQ(Stats().GetSpeedModifier(), 2147483647);
+    EXPECT_FLOAT_EQ(m_pUnit->GetSpeed(), base * (100.0f + 2147483647.0f) / 100.0f);
+    m_pUnit->GetData().m_iHealth = 10;
+    Run(With("dkSetMaxHealth(@, -5)"));
+    ASSERT_EQ(m_pUnit->GetMaxHealth(), -5);
+    for (const int32_t amount : {20, -3, 0})
+    {
+        m_pUnit->AdjustHealth(amount, false);
+        EXPECT_EQ(m_pUnit->GetHealth(), 0) << amount;
+    }
+}
+
 TEST_F(LuaCombatEffectsTest, ExtremeValuesLeaveTheGameGoing)
 {
     const char* const kNames[] = {"dkGetHealth",
