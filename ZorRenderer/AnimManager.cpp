@@ -233,17 +233,37 @@ bool CAnimManager::GetBoneWorldTransform(const InstanceHandle& handle, const cha
     return true;
 }
 
+namespace
+{
+void DestroySet(SkeletonAnimSet* set)
+{
+    if (set->GetReadyQuery())
+        set->GetReadyQuery()->SetStatus(QueryBase::STATUS_DONE);
+    set->GetLoadQuery() = spQuery();
+    delete set;
+}
+} // namespace
+
 void CAnimManager::ReleaseAll()
 {
     Lock lock(m_lock);
     for (auto& entry : m_sets)
-    {
-        SkeletonAnimSet* set = entry.value;
-        if (set->GetReadyQuery())
-            set->GetReadyQuery()->SetStatus(QueryBase::STATUS_DONE);
-        set->GetLoadQuery() = spQuery();
-        delete set;
-    }
+        DestroySet(entry.value);
     m_sets.Clear();
+}
+
+int CAnimManager::ReleaseUnused()
+{
+    Lock lock(m_lock);
+    for (int i = m_sets.Count() - 1; i >= 0; --i)
+    {
+        const uint32_t key = m_sets[i].key;
+        SkeletonAnimSet* set = m_sets[i].value;
+        if (set->HasActors())
+            continue;
+        m_sets.Remove(key);
+        DestroySet(set);
+    }
+    return m_sets.Count();
 }
 } // namespace ZorRenderer

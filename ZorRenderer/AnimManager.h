@@ -74,6 +74,9 @@ public:
                                int16_t& cache, Common::Vector3& position, Common::Quaternion& rotation);
     // Destroys every set (their ready queries done).
     void ReleaseAll();
+    // Destroys, the same way, every set no motion actor is registered in: the actors of objects
+    // that outlive a scene keep their sets. The number of sets kept.
+    int ReleaseUnused();
     int GetSetCount() const { return m_sets.Count(); }
 
 private:

@@ -9,6 +9,7 @@
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/ParticleSystem.h"
 #include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/SharedCameraMod.h"
 #include "ZorRenderer/TextureHolder.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserInstanced.h"
@@ -39,6 +40,7 @@ EngineTypeRegistrar::EngineTypeRegistrar()
     registry.Register<UserInstanced>();
     registry.Register<ParticleSystemLayout>();
     registry.Register<LineDrawer>();
+    registry.Register<SharedCameraMod>();
 }
 
 void EngineTypeRegistrar::SerializeVec2(SerializationManager& manager, float* xy) const

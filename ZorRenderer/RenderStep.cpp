@@ -1,6 +1,7 @@
 // RenderStep: building, the tree of children, collecting and executing.
 #include "ZorRenderer/RenderStep.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -135,6 +136,7 @@ void RenderStep::Sort(std::vector<DrawItem>& items, int64_t low, int64_t high)
 void RenderStep::Collect(const CullingList& list, const Camera& camera, uint32_t mask)
 {
     m_items.clear();
+    m_uncompiled.clear();
     if (!m_pFullScreenGeometry)
     {
         const uint32_t bit = 1u << (m_id & 31);
@@ -146,6 +148,8 @@ void RenderStep::Collect(const CullingList& list, const Camera& camera, uint32_t
             if (!node.IsVisible() || !drawGeometry || !drawGeometry->GetGeometry())
                 continue;
             Shader* shader = drawGeometry->m_property.GetShader();
+            if (shader && !shader->IsCompiled() && shader->GetBucket())
+                NoteUncompiled(shader);
             if (!(drawGeometry->m_property.GetStepMask() & bit) || !shader || !shader->IsCompiled() ||
                 (shader->GetDiscardMask() & bit))
                 continue;
@@ -161,8 +165,16 @@ void RenderStep::Collect(const CullingList& list, const Camera& camera, uint32_t
             child.Collect(list, camera, mask);
 }
 
+void RenderStep::NoteUncompiled(Shader* shader)
+{
+    if (std::find(m_uncompiled.begin(), m_uncompiled.end(), shader) == m_uncompiled.end())
+        m_uncompiled.push_back(shader);
+}
+
 void RenderStep::Draw(Renderer& renderer, Property* property, uint32_t value)
 {
+    for (Shader* shader : m_uncompiled)
+        shader->EnsureCompiled(renderer, false);
     if (m_pFullScreenGeometry)
     {
         renderer.RenderImmediate(m_pFullScreenGeometry, property);

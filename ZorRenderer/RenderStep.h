@@ -107,7 +107,8 @@ public:
 
     // The list's visible nodes with a geometry the step's id takes part in, whose shader is
     // compiled and keeps the step, as draw items of their technique for the camera, sorted by
-    // key; then each child whose bit is in the mask. A full-screen step collects nothing.
+    // key; then each child whose bit is in the mask. A full-screen step collects nothing. A
+    // bucket's shader not compiled yet is left out and starts loading its effect at the draw.
     void Collect(const CullingList& list, const Camera& camera, uint32_t mask);
     // Targets, bias, viewport, clears, the draw, resolve, statistics, then the children whose
     // bit is in the mask. "No renderer." without one; a failed bind reports "Unable to
@@ -119,8 +120,11 @@ private:
     // Recursive quicksort by key, the middle element as pivot.
     static void Sort(std::vector<DrawItem>& items, int64_t low, int64_t high);
     void Draw(Renderer& renderer, Property* property, uint32_t value);
+    void NoteUncompiled(Shader* shader);
 
     std::vector<DrawItem> m_items;
+    // Shaders of bucket nodes the last collect left out for want of their effect, once each.
+    std::vector<Shader*> m_uncompiled;
     std::vector<RenderStep> m_children;
     uint32_t m_id = 0;
     uint32_t m_nameCrc = 0;

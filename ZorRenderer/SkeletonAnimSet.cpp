@@ -196,6 +196,12 @@ int32_t SkeletonAnimSet::FindMotionActor(const CMotionActor* actor) const
     return actor && found != m_actors.end() ? int32_t(found - m_actors.begin()) : -1;
 }
 
+bool SkeletonAnimSet::HasActors() const
+{
+    return std::any_of(m_actors.begin(), m_actors.end(),
+                       [](const CMotionActor* actor) { return actor != nullptr; });
+}
+
 void SkeletonAnimSet::StepActors(float scaledMs, float rawMs)
 {
     // By index: no actor comes or goes while they step.

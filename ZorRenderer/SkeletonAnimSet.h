@@ -92,6 +92,8 @@ public:
     CMotionActor* GetActor(int32_t slot) const;
     int32_t GetSlotCount() const { return int32_t(m_actors.size()); }
     int32_t FindMotionActor(const CMotionActor* actor) const;
+    // Whether a motion actor is registered in a slot.
+    bool HasActors() const;
     // Steps every initialised actor.
     void StepActors(float scaledMs, float rawMs);
 

@@ -1,6 +1,7 @@
 // Fuzz target of the engine file tool's readers: the input read as a link source (which must
-// write and read back as the same file, and print as the same source) and as a link engine file (which, when
-// the reader takes it, must write and read back as the same file).
+// print as the same source and, without drawn nodes, write and read back as the same file) and as a link
+// engine file (which, when the reader takes it, must write and read back as the same file).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,16 +18,20 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-// The sample model's source and its engine file.
+// Sample models' sources and their engine files: a marker, and a prop drawn as a box.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
-    const std::string text = Fuzz::ReadFile(Fuzz::SourceFolder() + "/data/3d/models/pick_marker.zeflink");
-    seeds.Add("pick_marker.zeflink", text);
-    ZefTool::LinkSource source;
-    std::string error;
-    std::vector<uint8_t> file;
-    if (ZefTool::ParseLinkSource(text, source, error) && ZefTool::WriteLinkSource(source, file))
-        seeds.Add("pick_marker.zef", file);
+    for (const char* name : {"3d/models/pick_marker", "models/props/crate"})
+    {
+        const std::string text = Fuzz::ReadFile(Fuzz::SourceFolder() + "/data/" + name + ".zeflink");
+        const std::string stem = std::string(name).substr(std::string(name).rfind('/') + 1);
+        seeds.Add(stem + ".zeflink", text);
+        ZefTool::LinkSource source;
+        std::string error;
+        std::vector<uint8_t> file;
+        if (ZefTool::ParseLinkSource(text, source, error) && ZefTool::WriteLinkSource(source, file))
+            seeds.Add(stem + ".zef", file);
+    }
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 
@@ -52,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (ZefTool::ParseLinkSource(text, source, error))
     {
-        CheckRoundTrip(source);
+        // Drawn nodes need a device to be written and the tool reads none back: their sources
+        // are checked as text (the tests write and load them).
+        const bool drawn = std::any_of(source.nodes.begin(), source.nodes.end(),
+                                       [](const ZefTool::SourceNode& node) { return node.IsDrawn(); });
+        if (!drawn)
+            CheckRoundTrip(source);
         ZefTool::LinkSource again;
         Check(ZefTool::ParseLinkSource(ZefTool::FormatLinkSource(source), again, error) && again == source);
     }

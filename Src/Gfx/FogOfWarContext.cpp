@@ -1,6 +1,7 @@
 // CFogOfWarContext: the fog display switches and the blank fog texture.
 #include "Src/Gfx/FogOfWarContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Src/Gfx/Renderer.h"
@@ -41,5 +42,22 @@ void CFogOfWarContext::Upload()
     std::memset(block->data, 0xFF, kBytes);
     m_renderer.GetRenderThread()->UpdateBuffer(std::move(block));
     ++m_iUploads;
+}
+
+std::vector<uint8_t>* CFogOfWarContext::AddPlanes(uint8_t key)
+{
+    return &m_planes.try_emplace(key, kPlanesBytes, uint8_t(255)).first->second;
+}
+
+std::vector<uint8_t>* CFogOfWarContext::GetPlanes(uint8_t key)
+{
+    const auto found = m_planes.find(key);
+    return found == m_planes.end() ? nullptr : &found->second;
+}
+
+void CFogOfWarContext::ResetPlanes()
+{
+    for (auto& [key, planes] : m_planes)
+        std::fill(planes.begin(), planes.end(), uint8_t(255));
 }
 } // namespace Gnar::Gfx

@@ -2,6 +2,8 @@
 // room building.
 #include "Src/Gfx/Ground.h"
 
+#include "Src/Gfx/GroundResetListener.h"
+
 #include "Common/Serialization/Serializer.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Navigation/NavMap.h"
@@ -33,7 +35,11 @@ CNavCell* CellOfIndex(const CNavMap& grid, int32_t index)
 } // namespace
 
 CGround::CGround() = default;
-CGround::~CGround() = default;
+
+CGround::~CGround()
+{
+    CGroundResetListener::Leave(*this);
+}
 
 bool CGround::Build(uint32_t width, uint32_t height, int32_t octree)
 {
@@ -45,6 +51,7 @@ bool CGround::Build(uint32_t width, uint32_t height, int32_t octree)
     m_pGrid = std::make_unique<CNavMap>();
     m_pGrid->SetTransform(m_rotation, m_translation);
     m_pGrid->Create(uint16_t(width / kCellSize), uint16_t(height / kCellSize));
+    CGroundResetListener::Join(*this);
     return true;
 }
 
@@ -110,6 +117,8 @@ void CGround::Serialize(ZorRenderer::Serializer s)
     if (!reading || s.HasFailed())
         return;
     m_bSun = true;
+    // A read ground is built from its payload: it joins the ring as a built one does.
+    CGroundResetListener::Join(*this);
     FinishRead();
     m_pGrid->UpdateWallDistance(0, m_pGrid->GetWidth(), 0, m_pGrid->GetHeight());
 }

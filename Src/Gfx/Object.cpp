@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "Common/Assert.h"
-
+#include "Src/Game/Game.h"
+#include "Src/Gfx/World.h"
 #include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/MotionActor.h"
 #include "ZorRenderer/RenderThread.h"
@@ -29,6 +30,13 @@ ZorRenderer::RenderThread* LoadingThreadOf(const ZorRenderer::CAnimManager& mana
     return thread && thread->GetAnimManager() == &manager && thread->IsRunning() ? thread : nullptr;
 }
 
+// The objects whose link a world octree holds.
+std::vector<CObject*>& WorldObjects()
+{
+    static std::vector<CObject*> s_objects;
+    return s_objects;
+}
+
 void LeaveLoadingList(const CObject* object)
 {
     std::vector<CObject*>& loading = LoadingObjects();
@@ -41,23 +49,85 @@ void LeaveLoadingList(const CObject* object)
 CObject::CObject(const CObjectDesc& desc)
     : m_desc(desc), m_iOctree(desc.m_iOctree), m_bPainterSteps(desc.m_bTeamColour)
 {
-    m_link.SetPosition(desc.m_position);
-    if (!desc.m_bAnimated || desc.m_szAnimationFile[0] == '\0')
+    const bool animated = desc.m_bAnimated && desc.m_szAnimationFile[0] != '\0';
+    if (!animated)
+        TakeWorldLink();
+    m_pLink->SetPosition(desc.m_position);
+    if (m_pOctree)
+        m_pLink->SetRotation(Common::Quaternion::Identity());
+    if (!animated)
     {
-        m_bLoaded = true;
+        m_bLoaded = IsLinkReady();
         return;
     }
-    m_pMotionActor = std::make_unique<ZorRenderer::CMotionActor>(&m_link);
+    m_pMotionActor = std::make_unique<ZorRenderer::CMotionActor>(m_pLink);
     ZorRenderer::CAnimManager& manager = ZorRenderer::CAnimManager::GetInstance();
     m_uAnimationKey = manager
-                          .RetrieveSkeletonAnimSet(LoadingThreadOf(manager), desc.m_szAnimationFile, &m_link,
+                          .RetrieveSkeletonAnimSet(LoadingThreadOf(manager), desc.m_szAnimationFile, m_pLink,
                                                    m_pMotionActor.get(), &m_readyQuery)
                           ->GetKey();
+}
+
+void CObject::TakeWorldLink()
+{
+    const CWorld* world = CGame::GetInstance().GetWorld();
+    ZorRenderer::LOctreeRoot* octree = world ? world->GetOctree(m_iOctree) : nullptr;
+    ZorRenderer::Bucket* bucket = world ? world->GetBucket() : nullptr;
+    // A game without a device (its thread sees no render thread) keeps its own links.
+    if (!octree || !bucket || !ZorRenderer::RenderThread::GetInstance())
+        return;
+    ZorRenderer::Link* link = m_desc.m_szModelFile[0] != '\0'
+                                  ? octree->LoadLink(bucket, m_desc.m_szModelFile, m_modelQuery)
+                                  : octree->NewLink();
+    if (!link)
+        return;
+    m_pLink = link;
+    m_pWorld = world;
+    m_pOctree = octree;
+    WorldObjects().push_back(this);
+}
+
+bool CObject::IsLinkReady()
+{
+    if (m_modelQuery && m_modelQuery->GetStatus() != ZorRenderer::QueryBase::STATUS_DONE)
+        return false;
+    m_modelQuery = ZorRenderer::spQuery();
+    return (m_pLink->GetFlags() & ZorRenderer::Link::LINK_NOT_READY) == 0;
+}
+
+void CObject::LeaveWorld(const CWorld* world)
+{
+    std::vector<CObject*>& objects = WorldObjects();
+    for (auto it = objects.begin(); it != objects.end();)
+    {
+        CObject* object = *it;
+        if (object->m_pWorld != world)
+        {
+            ++it;
+            continue;
+        }
+        const ZorRenderer::Link& link = *object->m_pLink;
+        object->m_ownLink.SetPosition(link.GetPosition());
+        object->m_ownLink.SetRotation(link.GetRotation());
+        object->m_ownLink.SetScale(link.GetScale());
+        object->m_ownLink.SetHidden(link.IsHidden());
+        object->m_pLink = &object->m_ownLink;
+        object->m_pWorld = nullptr;
+        object->m_pOctree = nullptr;
+        object->m_modelQuery = ZorRenderer::spQuery();
+        it = objects.erase(it);
+    }
 }
 
 CObject::~CObject()
 {
     LeaveLoadingList(this);
+    if (m_pOctree)
+    {
+        std::erase(WorldObjects(), this);
+        m_pLink->Hide();
+        m_pOctree->RemoveLink(m_pLink, m_pWorld->GetBucket());
+    }
     if (m_pParent)
         std::erase(m_pParent->m_children, this);
     for (CObject* child : m_children)
@@ -98,7 +168,7 @@ float CObject::GetClipDuration(uint32_t id) const
 
 void CObject::Update()
 {
-    if (m_bLoaded)
+    if (m_bLoaded || !IsLinkReady())
         return;
     if (m_pMotionActor && !m_pMotionActor->IsInitialised())
     {
@@ -114,6 +184,13 @@ void CObject::ChangeOctree(int32_t from, int32_t to)
 {
     if (from == to)
         return;
+    ZorRenderer::LOctreeRoot* target = m_pWorld ? m_pWorld->GetOctree(to) : nullptr;
+    if (m_pOctree && target)
+    {
+        m_pOctree->DetachLink(m_pLink);
+        target->AdoptLink(m_pWorld->GetBucket(), m_pLink);
+        m_pOctree = target;
+    }
     m_iOctree = to;
     m_desc.m_iOctree = to;
 }
@@ -196,16 +273,16 @@ void CObject::AttachToBone(CObject* parent, const char* bone)
         std::erase(m_pParent->m_children, this);
     else
     {
-        m_ownPosition = m_link.GetPosition();
-        m_ownRotation = m_link.GetRotation();
+        m_ownPosition = m_pLink->GetPosition();
+        m_ownRotation = m_pLink->GetRotation();
     }
     m_pParent = parent;
     std::snprintf(m_szBone, sizeof(m_szBone), "%s", bone ? bone : "");
     if (!parent)
         return;
     parent->m_children.push_back(this);
-    m_link.SetPosition(parent->GetLink().GetPosition());
-    m_link.SetRotation(parent->GetLink().GetRotation());
+    m_pLink->SetPosition(parent->GetLink().GetPosition());
+    m_pLink->SetRotation(parent->GetLink().GetRotation());
 }
 
 void CObject::DetachFrom(CObject* object, CObject* parent, bool keepPlacement)
@@ -227,8 +304,8 @@ void CObject::DetachFrom(CObject* object, CObject* parent, bool keepPlacement)
     object->ChangeNodeRenderStepBits(0, kOutlineStepBit | kPainterStepBit);
     if (keepPlacement)
         return;
-    object->m_link.SetPosition(object->m_ownPosition);
-    object->m_link.SetRotation(object->m_ownRotation);
+    object->m_pLink->SetPosition(object->m_ownPosition);
+    object->m_pLink->SetRotation(object->m_ownRotation);
 }
 
 void CObject::SetDiffuseTexture(const char* name)
@@ -248,7 +325,7 @@ void CObject::SetNodesVisible(bool visible)
     m_bNodesVisible = visible;
     ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
     if (thread && thread->IsRunning())
-        thread->SetAllNodesVisibility(&m_link, visible);
+        thread->SetAllNodesVisibility(m_pLink, visible);
 }
 
 void UpdateLoadingObjects()

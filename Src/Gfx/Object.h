@@ -3,8 +3,12 @@
 // animation file, whose files load through the running render thread), the names of the
 // animations it registered, the named shader parameters set on its materials and its trail
 // switch; and the list of render objects still loading. An object loads until its motion actor
-// is initialised (every entry of its set is loaded); one without a motion actor is loaded at
-// once. Models are not loaded in this build, so objects have no bounds and rays miss them.
+// is initialised (every entry of its set is loaded). An object that is not animated takes its
+// link from its octree of the application's world when that world has a bucket: its model
+// loads through the octree's library and the object is loaded once the copy reached the link.
+// Otherwise (no world, no render thread seen from this thread, an animated object) the object
+// keeps a link of its own that no octree files, and is loaded at once unless animated. Rays
+// miss objects: bounds are not read from models yet.
 #pragma once
 
 #include <memory>
@@ -20,12 +24,15 @@
 
 namespace ZorRenderer
 {
+class LOctreeRoot;
 class CMotionActor;
 class SkeletonAnimSet;
 } // namespace ZorRenderer
 
 namespace Gnar::Gfx
 {
+class CWorld;
+
 class CObject
 {
 public:
@@ -45,8 +52,13 @@ public:
     CObject& operator=(const CObject&) = delete;
 
     const CObjectDesc& GetDesc() const { return m_desc; }
-    ZorRenderer::Link& GetLink() { return m_link; }
-    const ZorRenderer::Link& GetLink() const { return m_link; }
+    ZorRenderer::Link& GetLink() { return *m_pLink; }
+    const ZorRenderer::Link& GetLink() const { return *m_pLink; }
+    // Whether the link is one of a world octree's, drawn when that octree is displayed.
+    bool IsInWorld() const { return m_pWorld != nullptr; }
+    // Every object whose link the world's octrees hold takes a link of its own, placed and
+    // shown alike; called before the world's octrees go.
+    static void LeaveWorld(const CWorld* world);
     // The octree of the world the object is filed in.
     int32_t GetOctreeIndex() const { return m_iOctree; }
     // Moves the object from one octree into another; its link and motion actor stay.
@@ -164,10 +176,21 @@ public:
 
 private:
     explicit CObject(const CObjectDesc& desc);
+    // The link from the application's world octree of the description, when there is one.
+    void TakeWorldLink();
+    // The octree's link no longer waits for its model.
+    bool IsLinkReady();
     void SetMaterialParameter(const char* name, const Common::Vector4& value, int count);
 
     CObjectDesc m_desc;
-    ZorRenderer::Link m_link;
+    // The link of its own, filed in no octree: the link while no world octree gives one.
+    ZorRenderer::Link m_ownLink;
+    ZorRenderer::Link* m_pLink = &m_ownLink;
+    // The world and octree whose library gave the link (null for the own link) and the
+    // model's load, dropped once done.
+    const CWorld* m_pWorld = nullptr;
+    ZorRenderer::LOctreeRoot* m_pOctree = nullptr;
+    ZorRenderer::spQuery m_modelQuery;
     int32_t m_iOctree = 0;
     // Handed to the animation manager's removal when the object goes.
     std::unique_ptr<ZorRenderer::CMotionActor> m_pMotionActor;

@@ -275,7 +275,15 @@ bool CRenderer::Init(int width, int height, bool fullScreen, bool verticalSync)
                                    Platform::Gpu::FORMAT_A8R8G8B8, GetWidth(), GetHeight(), 1, options);
     // A new target is bound at once: the back buffer goes back in its place.
     m_pRenderThread->SetRenderTarget(ZorRenderer::RenderTargetRequest());
+    s_pRunning = this;
     return true;
+}
+
+CRenderer* CRenderer::GetRunning()
+{
+    if (CRenderer* game = CGame::GetInstance().GetRenderer())
+        return game;
+    return s_pRunning;
 }
 
 ZorRenderer::Bucket* CRenderer::GetBucket() const
@@ -777,6 +785,8 @@ void CRenderer::DeleteContexts()
 
 void CRenderer::Shutdown()
 {
+    if (s_pRunning == this)
+        s_pRunning = nullptr;
     if (m_views.Count() > 0)
     {
         Common::ShowAssert("Still having rendering data");

@@ -95,6 +95,9 @@ public:
     // of the second camera. False when already started, and (logged) when the window or the
     // device cannot start.
     bool Init(int width, int height, bool fullScreen, bool verticalSync);
+    // The application's renderer, else the one started last and not shut down (a tool's or a
+    // test's own); null when none runs.
+    static CRenderer* GetRunning();
     // Builds the ordered render contexts, the temporary screen targets and the full-screen
     // material, then the painter blocks; once the world and the main camera exist.
     void CreateRenderContexts();
@@ -176,6 +179,9 @@ public:
     bool IsHardwareShadowVetoed() const { return m_bNoHardwareShadow != 0; }
 
 private:
+    // The last renderer started and not shut down.
+    inline static CRenderer* s_pRunning = nullptr;
+
     void RenderExtraViews(float rawMs, ZorRenderer::LOctreeRoot* (&roots)[kMaxDisplayedRoots + 1]);
     void FollowDeviceReset();
     void DeleteContexts();

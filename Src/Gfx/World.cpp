@@ -16,9 +16,11 @@
 #include "Src/Gfx/FogOfWarContext.h"
 #include "Src/Gfx/ForwardAlphaContext.h"
 #include "Src/Gfx/FxManager.h"
+#include "Src/Gfx/Object.h"
 #include "Src/Gfx/Renderer.h"
 #include "Src/Gfx/ShadowLightManager.h"
 #include "Src/Gfx/SharedGeometry.h"
+#include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/DeviceWorker.h"
 #include "ZorRenderer/LoadingThread.h"
@@ -81,6 +83,17 @@ void DrainRenderThread()
         SleepTenMilliseconds();
 }
 
+// Waits until a frame-closing empty release work queued after what came before has run.
+void WaitForReleaseQueue(ZorRenderer::RenderThread& thread)
+{
+    ZorRenderer::spQuery query(ZorRenderer::QueryBase::Create(__FILE__, __LINE__));
+    auto* work = new ZorRenderer::EmptyReleaseWork();
+    work->SetQuery(query);
+    thread.AddWork(work);
+    while (thread.IsRunning() && !thread.HasStopped() && !IsFinished(query))
+        SleepTenMilliseconds();
+}
+
 // Waits while the loading or the process thread still has work.
 void WaitForLoadingAndProcessing()
 {
@@ -124,14 +137,28 @@ void CWorld::Init()
 
 void CWorld::ReleaseOctrees()
 {
+    // Objects that outlive the scene keep links of their own.
+    CObject::LeaveWorld(this);
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    const bool throughThread = thread && thread->IsRunning() && !thread->HasStopped();
+    bool queued = false;
     for (int slot = 0; slot < kOctreeSlots; ++slot)
     {
         if (!m_octrees.IsUsed(slot))
             continue;
         ZorRenderer::LOctreeRoot* octree = m_octrees.Remove(slot);
+        // The render thread may still cull it: it goes there, after every work queued before.
+        if (throughThread)
+        {
+            thread->DeleteOctree(octree, m_pBucket, nullptr, false);
+            queued = true;
+            continue;
+        }
         octree->Clear();
         delete octree;
     }
+    if (queued)
+        WaitForReleaseQueue(*thread);
 }
 
 void CWorld::Release()
@@ -147,14 +174,23 @@ void CWorld::Release()
     WaitForLoadingAndProcessing();
     ReleaseOctrees();
     m_displayedSets.Clear();
+    ResetRendererStates();
     if (m_pBucket)
         if (ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance())
             thread->DeleteBucket(m_pBucket);
     m_pBucket = nullptr;
-    // The states a render view changes go back to their start.
-    CRenderer* renderer = CGame::GetInstance().GetRenderer();
+    // Sets that objects still alive animate with stay.
+    ZorRenderer::CAnimManager::GetInstance().ReleaseUnused();
+}
+
+void CWorld::ResetRendererStates()
+{
+    CRenderer* renderer = CRenderer::GetRunning();
     if (!renderer)
         return;
+    if (CFogOfWarContext* fog = renderer->GetFogOfWarContext())
+        fog->ResetPlanes();
+    // The states a render view changes go back to their start.
     if (CShadowLightManager* shadows = renderer->GetShadowLightManager())
     {
         shadows->Reset();

@@ -42,7 +42,9 @@ public:
     // Starts a scene: the base octree 0 at (0, 0, 7400), the displayed set holding it and a
     // fresh fx manager whose ids start at 1.
     void Init();
-    // Ends the scene: no octree, no lights, no fx manager, no displayed set.
+    // Ends the scene: no octree (deleted through the render thread when one runs; objects still
+    // alive keep links of their own), no lights, no fx manager, no displayed set, no bucket,
+    // the fog planes back to fog, and no animation set that no living object animates with.
     void Release();
     // The shader global "TIME" (seconds) written into the renderer's full-screen material on
     // the render thread, with the world bucket.
@@ -98,7 +100,10 @@ public:
     CFxManager* GetFxManager() const { return m_pFxManager.get(); }
 
 private:
+    // Through the render thread when one runs, after the objects left the world.
     void ReleaseOctrees();
+    // The fog planes back to fog, shadows reset and on, the scene step's SSAO bit and decals on.
+    void ResetRendererStates();
 
     float m_fTime = 0.0f;
     // Owned by the world: deleted by Release and the destructor.

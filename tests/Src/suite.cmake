@@ -18,8 +18,10 @@ add_dependencies(${exe} vorlund)
 target_compile_definitions(${exe} PRIVATE VORLUND_GAME_PATH="$<TARGET_FILE:vorlund>")
 find_package(X11 REQUIRED)
 target_link_libraries(${exe} PRIVATE X11::X11)
-# The picture tests decode the sample DXT textures with the DDS tool.
-target_link_libraries(${exe} PRIVATE DDSTool)
+# The picture tests decode the sample DXT textures with the DDS tool and read the sample models'
+# sources with the engine file tool; they draw the models it builds.
+target_link_libraries(${exe} PRIVATE DDSTool ZefTool)
+add_dependencies(${exe} sample_models)
 # The round trip of a saved world is a program of its own, run twice as fresh processes.
 add_executable(world_round_trip ${CMAKE_CURRENT_SOURCE_DIR}/Support/WorldRoundTrip.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/Src/Database/SheetTestFolder.cpp)

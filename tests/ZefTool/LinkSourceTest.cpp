@@ -103,6 +103,47 @@ TEST(LinkSourceTest, NodesKeepTheirOrderAndDefaults)
     EXPECT_EQ(read, source);
 }
 
+TEST(LinkSourceTest, ADrawnNodeKeepsItsBoxColourAndEffect)
+{
+    const LinkSource source = Parsed("node\n"
+                                     "shader props_painter\n"
+                                     "box 40 30 20\n"
+                                     "end\n"
+                                     "node\n"
+                                     "box 1 2 3\n"
+                                     "colour 0.75 0.5 0 1\n"
+                                     "shader props_painter\n"
+                                     "end\n");
+    ASSERT_EQ(source.nodes.size(), 2u);
+    EXPECT_TRUE(source.nodes[0].IsDrawn());
+    EXPECT_EQ(source.nodes[0].box, (std::array<float, 3>{40.0f, 30.0f, 20.0f}));
+    EXPECT_EQ(source.nodes[0].colour, (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f})) << "white by default";
+    EXPECT_EQ(source.nodes[1].colour, (std::array<float, 4>{0.75f, 0.5f, 0.0f, 1.0f}));
+    EXPECT_EQ(source.nodes[1].shader, "props_painter");
+    EXPECT_EQ(FormatLinkSource(source), "flag 0\n"
+                                        "persistent 1\n"
+                                        "node\n"
+                                        "position 0 0 0\n"
+                                        "rotation 0 0 0 1\n"
+                                        "offset 0 0 0\n"
+                                        "flags 3\n"
+                                        "box 40 30 20\n"
+                                        "colour 1 1 1 1\n"
+                                        "shader props_painter\n"
+                                        "end\n"
+                                        "node\n"
+                                        "position 0 0 0\n"
+                                        "rotation 0 0 0 1\n"
+                                        "offset 0 0 0\n"
+                                        "flags 3\n"
+                                        "box 1 2 3\n"
+                                        "colour 0.75 0.5 0 1\n"
+                                        "shader props_painter\n"
+                                        "end\n");
+    EXPECT_EQ(Parsed(FormatLinkSource(source)), source);
+    EXPECT_FALSE(SourceNode().IsDrawn());
+}
+
 TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
 {
     struct Case
@@ -132,7 +173,17 @@ TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
         {"node\nname a b\nend\n", "line 2: name takes one word of at most 1017 characters"},
         {"node\nname\nend\n", "line 2: name takes one word of at most 1017 characters"},
         {"node\nflags 1\nflags 2\nend\n", "line 3: a node line given twice"},
-        {"node\nrecord 1 01\nend\n", "line 2: expected position, rotation, name, offset, flags or end"},
+        {"node\nrecord 1 01\nend\n",
+         "line 2: expected position, rotation, name, offset, flags, box, colour, shader or end"},
+        {"node\nbox 1 0 1\nshader props_painter\nend\n", "line 2: box takes three half extents above 0"},
+        {"node\nbox 1 1\nshader props_painter\nend\n", "line 2: box takes three half extents above 0"},
+        {"node\nbox 1 1 1\ncolour 1 1.5 0 1\nshader a\nend\n",
+         "line 3: colour takes four numbers from 0 to 1"},
+        {"node\nbox 1 1 1\ncolour 1 1 1\nshader a\nend\n", "line 3: colour takes four numbers from 0 to 1"},
+        {"node\nshader a b\nend\n", "line 2: shader takes one word of at most 63 characters"},
+        {"node\nbox 1 1 1\nend\n", "line 3: a drawn node needs both box and shader"},
+        {"node\nshader props_painter\nend\n", "line 3: a drawn node needs both box and shader"},
+        {"node\ncolour 1 0 0 1\nend\n", "line 3: colour belongs to a drawn node"},
         {"node\nflags 1\n", "line 2: node without end"},
     };
     for (const Case& c : cases)

@@ -1,17 +1,23 @@
-// The sample model built by the engine file tool, loaded as the game loads models: through a
-// bucket on a fresh render thread of the null device, by its resource path.
+// The sample models built by the engine file tool, loaded as the game loads models: through a
+// bucket on a fresh render thread of the null device, by their resource paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Support/TempFolder.h"
 #include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/DrawGeometry.h"
+#include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/Link.h"
+#include "ZorRenderer/Material.h"
+#include "ZorRenderer/Node.h"
 #include "ZorRenderer/MetaData.h"
 #include "ZorRenderer/RenderTestSupport.h"
 #include "ZorRenderer/RendererDataProvider.h"
+#include "ZorRenderer/Shader.h"
 
 using namespace ZorRenderer;
 
@@ -60,5 +66,36 @@ TEST_F(SampleLinkEndToEndTest, TheSampleModelLoadsWithItsPickShape)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(entry, entry + 32), expected);
     EXPECT_EQ(GetMetaEntry(&link, 0, 33), nullptr);
+    EXPECT_TRUE(RenderTest::WaitUntil([&] { return m_thread->GetLoadingThread().GetPendingLoads() == 0; }));
+}
+
+TEST_F(SampleLinkEndToEndTest, TheSampleCrateLoadsAsItsBoxInItsColourShadedByThePropsPainter)
+{
+    Link link;
+    link.SetNotReady();
+    spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
+    m_thread->GetDefaultBucket()->LoadLink("models/props/crate.mdl", &link);
+    ASSERT_TRUE(RenderTest::WaitUntil([&] { return query->GetStatus() == QueryBase::STATUS_DONE; }));
+    EXPECT_FALSE(query->HasFailed());
+    ASSERT_EQ(link.GetNodes().Count(), 1);
+    const Node& node = link.GetNodes()[0];
+    EXPECT_STREQ(node.name, "body");
+    EXPECT_EQ(node.position.z, 40.0f);
+    ASSERT_NE(node.drawGeometry, nullptr);
+    const Geometry* geometry = node.drawGeometry->GetGeometry();
+    ASSERT_NE(geometry, nullptr);
+    // Eight corners, two triangles a face, reaching the corners.
+    EXPECT_EQ(geometry->GetVertexCount(), 8u);
+    EXPECT_EQ(geometry->GetIndexCount(), 36u);
+    EXPECT_EQ(node.drawGeometry->m_count, 12u);
+    EXPECT_NEAR(geometry->GetBoundingRadius(), std::sqrt(3.0f) * 40.0f, 1e-3f);
+    Property& property = node.drawGeometry->m_property;
+    ASSERT_NE(property.GetShader(), nullptr);
+    EXPECT_EQ(property.GetShader()->GetFullName(), "props_painter");
+    auto* material = static_cast<Material*>(property.FindModifier(Material::StaticClassId()));
+    ASSERT_NE(material, nullptr);
+    float colour[4] = {};
+    EXPECT_EQ(material->GetStreamBuffer().GetValue("PROPCOLOR", colour, 1, 0), 16u);
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0.75f, 0.55f, 0.25f, 1.0f}));
     EXPECT_TRUE(RenderTest::WaitUntil([&] { return m_thread->GetLoadingThread().GetPendingLoads() == 0; }));
 }

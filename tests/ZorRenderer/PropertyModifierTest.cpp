@@ -21,6 +21,7 @@
 #include "ZorRenderer/ParticleSystemLayout.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/PropertyVisitor.h"
+#include "ZorRenderer/SharedCameraMod.h"
 #include "ZorRenderer/TextureHolder.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserInstanced.h"
@@ -80,7 +81,8 @@ TEST(PropertyModifierTest, TheRegistrarRegistersTheEngineTypesWithAlignedCreator
     EXPECT_EQ(&registry, &ClassFactory::GetInstance());
     for (const uint32_t id :
          {Camera::StaticClassId(), Hierarchy::StaticClassId(), ParticleSystem::StaticClassId(),
-          UserInstanced::StaticClassId(), ParticleSystemLayout::StaticClassId(), LineDrawer::StaticClassId()})
+          UserInstanced::StaticClassId(), ParticleSystemLayout::StaticClassId(), LineDrawer::StaticClassId(),
+          SharedCameraMod::StaticClassId()})
     {
         SCOPED_TRACE(id);
         ASSERT_TRUE(registry.IsRegistered(id));

@@ -18,6 +18,7 @@
 #include "ZorRenderer/Node.h"
 #include "ZorRenderer/UserData.h"
 #include "ZorRenderer/ZefHeader.h"
+#include "tools/zef/GeometryHost.h"
 
 namespace ZefTool
 {
@@ -68,6 +69,17 @@ template <size_t N> void AppendFloats(std::string& text, const std::array<float,
         text += ' ';
         text.append(buffer, result.ptr);
     }
+}
+
+template <size_t N> bool Positive(const std::array<float, N>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](float value) { return value > 0.0f; });
+}
+
+template <size_t N> bool InUnitRange(const std::array<float, N>& values)
+{
+    return std::all_of(values.begin(), values.end(),
+                       [](float value) { return value >= 0.0f && value <= 1.0f; });
 }
 
 // A name the source can hold: one word without a comment sign.
@@ -211,10 +223,7 @@ private:
     {
         const std::string& keyword = words[0];
         if (keyword == "end" && words.size() == 1)
-        {
-            m_pNode = nullptr;
-            return true;
-        }
+            return EndNode();
         if (!m_nodeLines.insert(keyword).second)
             return Fail("a node line given twice");
         int64_t value = 0;
@@ -231,6 +240,19 @@ private:
             m_pNode->flags = uint8_t(value);
             return true;
         }
+        if (keyword == "box")
+            return (Floats(words, m_pNode->box) && Positive(m_pNode->box)) ||
+                   Fail("box takes three half extents above 0");
+        if (keyword == "colour")
+            return (Floats(words, m_pNode->colour) && InUnitRange(m_pNode->colour)) ||
+                   Fail("colour takes four numbers from 0 to 1");
+        if (keyword == "shader")
+        {
+            if (words.size() != 2 || words[1].size() > kMaxShaderName)
+                return Fail("shader takes one word of at most 63 characters");
+            m_pNode->shader = words[1];
+            return true;
+        }
         if (keyword == "name")
         {
             if (words.size() != 2 || words[1].size() > kMaxNodeName)
@@ -239,7 +261,19 @@ private:
             m_pNode->name = words[1];
             return true;
         }
-        return Fail("expected position, rotation, name, offset, flags or end");
+        return Fail("expected position, rotation, name, offset, flags, box, colour, shader or end");
+    }
+
+    // A node that has a box or an effect has both.
+    bool EndNode()
+    {
+        const bool boxed = m_nodeLines.count("box") != 0;
+        if (boxed != m_pNode->IsDrawn())
+            return Fail("a drawn node needs both box and shader");
+        if (!boxed && m_nodeLines.count("colour"))
+            return Fail("colour belongs to a drawn node");
+        m_pNode = nullptr;
+        return true;
     }
 
     bool Fail(const char* reason)
@@ -324,7 +358,16 @@ std::string FormatLinkSource(const LinkSource& source)
             text += "name " + node.name + "\n";
         text += "offset";
         AppendFloats(text, node.offset);
-        text += "\nflags " + std::to_string(node.flags) + "\nend\n";
+        text += "\nflags " + std::to_string(node.flags) + "\n";
+        if (node.IsDrawn())
+        {
+            text += "box";
+            AppendFloats(text, node.box);
+            text += "\ncolour";
+            AppendFloats(text, node.colour);
+            text += "\nshader " + node.shader + "\n";
+        }
+        text += "end\n";
     }
     for (const SourceRecord& record : source.records)
     {
@@ -373,6 +416,12 @@ std::vector<uint8_t> BuildMetaBlock(const SourceRecord& record)
 
 bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file)
 {
+    const bool drawn = std::any_of(source.nodes.begin(), source.nodes.end(),
+                                   [](const SourceNode& node) { return node.IsDrawn(); });
+    // Only drawn nodes need the device; the host outlives the link.
+    std::unique_ptr<GeometryHost> host = drawn ? std::make_unique<GeometryHost>() : nullptr;
+    if (host && !host->IsRunning())
+        return false;
     ZorRenderer::Link link;
     link.SetPersistent(source.persistent);
     for (const SourceNode& from : source.nodes)
@@ -383,6 +432,12 @@ bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file)
         node.SetName(from.named ? from.name.c_str() : nullptr);
         node.offset = {from.offset[0], from.offset[1], from.offset[2]};
         node.flags = from.flags;
+        if (from.IsDrawn())
+        {
+            node.drawGeometry = host->MakeBox(from.box, from.colour, from.shader);
+            if (!node.drawGeometry)
+                return false;
+        }
         link.AddNode(node);
     }
     // A link never frees its chain: the records are kept here.

@@ -14,6 +14,9 @@
 //   name flame                  ...one word (no name by default)
 //   offset 0 0 2                ...added to the position (0 0 0 by default)
 //   flags 3                     ...bit 0 visible, bit 1 scaled (3 by default)
+//   box 0.5 0.5 1               ...a drawn box of these half extents around the node...
+//   colour 1 0.5 0 1            ...in this flat colour, red green blue alpha (white by default)...
+//   shader props_painter        ...shaded by this effect (box and shader go together)
 //   end                         ...up to here; nodes keep their order, records theirs
 #pragma once
 
@@ -37,7 +40,7 @@ struct SourceRecord
     bool operator==(const SourceRecord&) const = default;
 };
 
-// A node without draw geometry.
+// A node, drawn as a box when it has half extents and an effect.
 struct SourceNode
 {
     std::array<float, 3> position{0.0f, 0.0f, 0.0f};
@@ -46,7 +49,12 @@ struct SourceNode
     std::string name;
     std::array<float, 3> offset{0.0f, 0.0f, 0.0f};
     uint8_t flags = 3;
+    std::array<float, 3> box{0.0f, 0.0f, 0.0f};
+    std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
+    // The effect; empty for a node without draw geometry.
+    std::string shader;
 
+    bool IsDrawn() const { return !shader.empty(); }
     bool operator==(const SourceNode&) const = default;
 };
 
@@ -65,6 +73,7 @@ struct LinkSource
 constexpr size_t kMaxRecords = 4096;
 constexpr size_t kMaxNodes = 4096;
 constexpr size_t kMaxNodeName = 1017;
+constexpr size_t kMaxShaderName = 63;
 constexpr int32_t kMaxEntryIndex = 65535;
 constexpr size_t kMaxRecordBytes = size_t(1) << 24;
 
@@ -75,7 +84,8 @@ std::string FormatLinkSource(const LinkSource& source);
 // The little-endian META block of a meta record: marker 0, magic, last index, data size,
 // the offset table (-1 for a missing index) and the entries' bytes in index order.
 std::vector<uint8_t> BuildMetaBlock(const SourceRecord& record);
-// The engine file of the source, written by the game's link writer; false if it refused.
+// The engine file of the source, written by the game's link writer; false if it refused. Drawn
+// nodes get their draw geometry on a null-device render thread started for the write.
 bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file);
 // The source of an engine file read by the game's link reader. A record is shown as a meta
 // record when it is a little-endian META block that the entries rebuild byte for byte, else

@@ -1,5 +1,6 @@
 // The device-reset ring: decals join it when made and leave it when destroyed; after a reset
-// each decal's material gets the decal's stored modulate colour back.
+// each decal's material gets the decal's stored modulate colour back. Grounds join it when first
+// built or read and leave it when destroyed; a reset uploads every chunk of each ground.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +8,9 @@
 
 #include "Src/Gfx/Decal.h"
 #include "Src/Gfx/DeviceResetCallback.h"
+#include "Src/Gfx/Ground.h"
+#include "Src/Gfx/GroundResetListener.h"
+#include "Src/Gfx/NoGround.h"
 
 using namespace Gnar::Gfx;
 
@@ -59,4 +63,32 @@ TEST(DeviceResetRingTest, AResetResendsEachDecalsStoredColourAndNothingBeforeIts
     CDeviceResetCallback::NotifyAll();
     EXPECT_EQ(created.GetMaterialModulateColour(), Common::Vector4(0.2f, 0.4f, 0.6f, 0.8f));
     EXPECT_EQ(bare.GetMaterialModulateColour(), Common::Vector4()) << "no material before Create";
+}
+
+TEST(DeviceResetRingTest, GroundsJoinOnceWhenBuiltAndLeaveWhenDestroyed)
+{
+    ASSERT_EQ(CDeviceResetCallback::GetTail(), nullptr);
+    auto ground = std::make_unique<CGround>();
+    EXPECT_EQ(CGroundResetListener::Find(*ground), nullptr) << "not before it is built";
+    EXPECT_FALSE(ground->Build(150, 100, 0));
+    EXPECT_EQ(CDeviceResetCallback::GetTail(), nullptr) << "a refused build does not join";
+    ASSERT_TRUE(ground->Build(6400, 1700, 0));
+    ASSERT_TRUE(ground->Build(6400, 1700, 0));
+    const CGroundResetListener* listener = CGroundResetListener::Find(*ground);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(&listener->GetGround(), ground.get());
+    EXPECT_EQ(RingMembers(), std::vector<CDeviceResetCallback*>{const_cast<CGroundResetListener*>(listener)});
+    CNoGround plain;
+    ASSERT_TRUE(plain.Build(1600, 1600, 1));
+    CDecal decal;
+    EXPECT_EQ(RingMembers().size(), 3u);
+
+    // Four chunks of 16 cells by two (the second row part of one), then one.
+    CDeviceResetCallback::NotifyAll();
+    CDeviceResetCallback::NotifyAll();
+    EXPECT_EQ(listener->GetUploadedChunkCount(), 16);
+    EXPECT_EQ(CGroundResetListener::Find(plain)->GetUploadedChunkCount(), 2);
+    ground.reset();
+    EXPECT_EQ(RingMembers().size(), 2u);
+    EXPECT_NE(CGroundResetListener::Find(plain), nullptr);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@
 #include "Src/Gfx/FogOfWarContext.h"
 #include "Src/Gfx/ForwardAlphaContext.h"
 #include "Src/Gfx/FxManager.h"
+#include "Src/Gfx/GameScene.h"
+#include "Src/Gfx/Object.h"
 #include "Src/Gfx/OmniSMContext.h"
 #include "Src/Gfx/RenderContext.h"
 #include "Src/Gfx/Renderer.h"
@@ -38,10 +41,12 @@
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 #include "ZorRenderer/AbstractMaterial.h"
+#include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/Link.h"
 #include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/MaterialLibrary.h"
@@ -49,6 +54,7 @@
 #include "ZorRenderer/RenderTestSupport.h"
 #include "ZorRenderer/RendererDataProvider.h"
 #include "ZorRenderer/Shader.h"
+#include "ZorRenderer/SkeletonAnimSet.h"
 #include "ZorRenderer/Texture.h"
 #include "ZorRenderer/TextureHolder.h"
 
@@ -112,23 +118,12 @@ protected:
     }
     void TearDown() override
     {
-        if (CWorld* world = CGame::GetInstance().GetWorld())
-            world->Release();
-        CGame::GetInstance().SetWorld(nullptr);
-        CGame::GetInstance().SetMainCamera(nullptr);
-        m_renderer.Shutdown();
+        GfxTest::EndGameScene(m_renderer);
         ZorRenderer::GetRendererDataProvider().SetDataFolder(m_previousEffects.c_str());
     }
 
     // The application's world with its base octree displayed, its main camera, the contexts.
-    void StartScene()
-    {
-        auto world = std::make_unique<CWorld>();
-        world->Init();
-        CGame::GetInstance().SetWorld(std::move(world));
-        CGame::GetInstance().SetMainCamera(std::make_unique<CCamera>(&m_renderer));
-        m_renderer.CreateRenderContexts();
-    }
+    void StartScene() { GfxTest::StartGameScene(m_renderer); }
     CWorld& World() { return *CGame::GetInstance().GetWorld(); }
     ZorRenderer::RenderThread& Thread() { return *m_renderer.GetRenderThread(); }
     // One frame, run to its end on the render thread.
@@ -754,6 +749,85 @@ TEST_F(GameRendererFrameTest, ReleaseReturnsOnlyOnceTheRenderLoadingAndProcessTh
     World().Init();
     Frame();
     EXPECT_NE(World().GetBucket(), nullptr);
+}
+
+TEST_F(GameRendererFrameTest, ObjectsOutlivingTheSceneKeepTheirPlaceAndLookInLinksOfTheirOwn)
+{
+    StartScene();
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/crate.mdl");
+    desc.m_position = Common::FixedVector3::FromVector3({100.0f, 200.0f, 0.0f});
+    std::unique_ptr<CObject> crate = CObject::Create(desc);
+    ASSERT_TRUE(crate->IsInWorld());
+    EXPECT_EQ(crate->GetLink().GetOctree(), World().GetOctree(0));
+    EXPECT_FALSE(crate->IsLoaded());
+    EXPECT_EQ(crate->GetLink().GetPosition(), Common::FixedVector3())
+        << "placed once the octree applies its queue";
+    ASSERT_TRUE(RenderTest::WaitUntil(
+        [&]
+        {
+            UpdateLoadingObjects();
+            World().Update(16.0f);
+            Frame();
+            return crate->IsLoaded();
+        }));
+    EXPECT_EQ(crate->GetLink().GetPosition(), desc.m_position);
+    EXPECT_EQ(crate->GetLink().GetNodes().Count(), 1);
+    crate->GetLink().Hide();
+
+    World().Release();
+    EXPECT_EQ(World().GetOctree(0), nullptr);
+    EXPECT_FALSE(crate->IsInWorld());
+    EXPECT_EQ(crate->GetLink().GetOctree(), nullptr);
+    EXPECT_EQ(crate->GetLink().GetPosition(), desc.m_position);
+    EXPECT_TRUE(crate->GetLink().IsHidden());
+    // Its own link moves at once, and the object goes after its world.
+    const Common::FixedVector3 moved = Common::FixedVector3::FromVector3({-50.0f, 0.0f, 10.0f});
+    crate->GetLink().SetPosition(moved);
+    EXPECT_EQ(crate->GetLink().GetPosition(), moved);
+    crate.reset();
+    // Without a world's bucket a new object keeps a link of its own, loaded at once.
+    const std::unique_ptr<CObject> later = CObject::Create(desc);
+    EXPECT_FALSE(later->IsInWorld());
+    EXPECT_TRUE(later->IsLoaded());
+    EXPECT_EQ(later->GetLink().GetPosition(), desc.m_position);
+}
+
+TEST_F(GameRendererFrameTest, ReleaseResetsTheFogPlanesAndKeepsOnlyTheAnimationSetsObjectsStillUse)
+{
+    StartScene();
+    CFogOfWarContext* fog = m_renderer.GetFogOfWarContext();
+    ASSERT_NE(fog, nullptr);
+    std::vector<uint8_t>* planes = fog->AddPlanes(1);
+    ASSERT_EQ(planes->size(), size_t(CFogOfWarContext::kPlanesBytes));
+    EXPECT_EQ(std::count(planes->begin(), planes->end(), uint8_t(255)), CFogOfWarContext::kPlanesBytes)
+        << "made all fog";
+    std::fill(planes->begin(), planes->begin() + 100, uint8_t(0));
+    (*planes)[CFogOfWarContext::kPlanesBytes - 1] = 7;
+    EXPECT_EQ(fog->AddPlanes(1), planes) << "one entry a player";
+    EXPECT_EQ(fog->GetPlanes(2), nullptr);
+
+    ZorRenderer::CAnimManager& animations = ZorRenderer::CAnimManager::GetInstance();
+    animations.GetSkeletonAnimSet(nullptr, "anims/release_unused", nullptr);
+    CObjectDesc desc;
+    std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "anims/release_used");
+    desc.m_bAnimated = true;
+    std::unique_ptr<CObject> animated = CObject::Create(desc);
+    ASSERT_NE(animated->GetSkeletonAnimSet(), nullptr);
+
+    World().Release();
+    EXPECT_EQ(std::count(planes->begin(), planes->end(), uint8_t(255)), CFogOfWarContext::kPlanesBytes);
+    EXPECT_EQ(animations.FindSkeletonAnimSet(ZorRenderer::CAnimManager::KeyOf("anims/release_unused")),
+              nullptr);
+    ASSERT_NE(animated->GetSkeletonAnimSet(), nullptr) << "its object still animates with it";
+    EXPECT_EQ(animated->GetSkeletonAnimSet()->FindMotionActor(animated->GetMotionActor()), 0);
+    animated.reset();
+    ASSERT_TRUE(RenderTest::FlushReleaseQueue(Thread()));
+    // The next scene's release lets it go.
+    World().Init();
+    World().Release();
+    EXPECT_EQ(animations.FindSkeletonAnimSet(ZorRenderer::CAnimManager::KeyOf("anims/release_used")),
+              nullptr);
 }
 
 TEST_F(GameRendererFrameTest, TheDebugViewsAreMadeOnFirstUseAndKept)

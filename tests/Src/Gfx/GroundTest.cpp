@@ -9,6 +9,7 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
+#include "Src/Gfx/GroundResetListener.h"
 #include "Src/Gfx/NoGround.h"
 #include "Src/Gfx/TexturedGround.h"
 #include "Src/Navigation/NavMap.h"
@@ -117,6 +118,7 @@ TEST(GroundTest, ReadBackKeepsGridSunAndBloom)
     copy.SetTransform({0.0f, 0.0f, 0.70710677f, 0.70710677f}, {400.0f, 0.0f, 0.0f});
     ASSERT_TRUE(ReadGround(copy, WriteGround(ground)));
     ASSERT_NE(copy.GetGrid(), nullptr);
+    EXPECT_NE(CGroundResetListener::Find(copy), nullptr) << "a read ground is in the device-reset ring";
     EXPECT_EQ(copy.GetWidth(), 300u);
     EXPECT_EQ(copy.GetHeight(), 200u);
     EXPECT_EQ(copy.GetGrid()->GetWidth(), 3);
@@ -261,9 +263,11 @@ TEST(GroundTest, ReadRefusesBadSidesAndLeavesNoGrid)
     {
         std::string bytes = U32(c.width) + U32(c.height) + good.substr(8);
         CNoGround copy;
-        ASSERT_TRUE(copy.Build(100, 100, 0));
         Common::CLogCapture log;
         EXPECT_FALSE(ReadGround(copy, bytes)) << c.width << " x " << c.height;
+        EXPECT_EQ(CGroundResetListener::Find(copy), nullptr) << "a refused read does not join the ring";
+        ASSERT_TRUE(copy.Build(100, 100, 0));
+        EXPECT_FALSE(ReadGround(copy, bytes));
         EXPECT_EQ(copy.GetGrid(), nullptr);
         EXPECT_EQ(copy.GetWidth(), 0u);
         EXPECT_FALSE(log.Lines().empty());
