@@ -380,20 +380,9 @@ int64_t SerializationManager::GetObjectId(const void* object, const void* typeTa
     return *found;
 }
 
-bool SerializationManager::EnterObject()
+bool SerializationManager::Claim(DoneRecord& first, bool owning)
 {
-    if (m_iDepth >= kMaxDepth)
-    {
-        Fail("objects nested too deep");
-        return false;
-    }
-    ++m_iDepth;
-    return true;
-}
-
-bool SerializationManager::Claim(DoneRecord& first, const PendingEntry& reference)
-{
-    if (!reference.owning)
+    if (!owning)
         return true;
     if (first.claimed)
     {
@@ -445,24 +434,23 @@ void SerializationManager::FlushPending()
     --m_flushDepth;
 }
 
-bool SerializationManager::OpenLaterEntry(const PendingEntry& entry, int32_t& index,
-                                          const DoneRecord*& existing)
+bool SerializationManager::OpenLaterRecord(bool owning, int32_t& index, const DoneRecord*& existing)
 {
     if (index < 0)
     {
         // A later reference to a buffer's id.
-        if (entry.owning && index == kArrayClaimed)
+        if (owning && index == kArrayClaimed)
         {
             Fail("an owned object is named by two owners");
             return false;
         }
-        if (entry.owning)
+        if (owning)
             index = kArrayClaimed;
         existing = &kArrayRecord;
         return true;
     }
     DoneRecord& first = m_tables.records[size_t(index)];
-    if (!Claim(first, entry))
+    if (!Claim(first, owning))
         return false;
     // The transfer reads the record before it adds any other (the records may move then).
     existing = &first;

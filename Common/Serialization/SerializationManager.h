@@ -6,6 +6,7 @@
 // and clears every field it set, so no half-built object stays reachable.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -264,6 +265,20 @@ public:
             return true;
         return TransferContainerHeadAfterAll(count, id, present, minBytesEach, elementSize);
     }
+    // A buffer of numbers in the stream's order whose head and elements lie whole in the memory
+    // window while nothing waits before it: transferred at once, as the queued path transfers
+    // it at its flush, and true. False (nothing transferred) otherwise.
+    template <typename T, typename SizeT>
+    bool TransferNumbersNow(Common::TArray<T, SizeT>& array, bool owning)
+    {
+        static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+        if constexpr (std::endian::native != std::endian::little)
+            return false;
+        if (!m_pStream || m_bFailed || m_iSwap != 0 || !m_tables.pending.empty() ||
+            size_t(m_pWindowEnd - m_pCursor) < kHeadBytes)
+            return false;
+        return m_bReading ? ReadNumbersNow(array, owning) : WriteNumbersNow(array, owning);
+    }
     // Writing: a fresh id for an array buffer (0 for none); buffers are never shared.
     int64_t NewArrayId(bool present) { return present ? m_nextId++ : 0; }
     // Queues the object behind field under id.
@@ -298,6 +313,9 @@ public:
     // objects at the flush as count entries of their own would, in the same order.
     // madeBuffer: the fields lie in a buffer this run made.
     template <typename T> void QueueFieldRun(T** fields, int32_t count, bool owning, bool madeBuffer);
+    // QueueFieldRun's ids one by one, when they do not lie whole in the window; false when the
+    // run stopped.
+    template <typename T> bool TransferRunIds(T** fields, int64_t* ids, int32_t count);
     // A reference that is not the first to an object of T already transferred: the field is
     // linked now, as its entry would do at the flush, and true. False when the id has no such
     // object yet (the entry is queued then and the flush decides).
@@ -317,7 +335,7 @@ public:
 
     // Reading: what the run made and what it set, undone when it fails (every field first,
     // newest first, then every object made, newest first).
-    void RecordCreated(void* object, void (*destroy)(void*))
+    [[gnu::always_inline]] void RecordCreated(void* object, void (*destroy)(void*))
     {
         m_tables.created.push_back({object, destroy, nullptr});
     }
@@ -328,7 +346,16 @@ public:
         m_tables.created.push_back({object, nullptr, release});
     }
     void RecordTarget(void* target, void (*reset)(void*)) { m_tables.targets.push_back({target, reset}); }
-    bool EnterObject();
+    bool EnterObject()
+    {
+        if (m_iDepth < kMaxDepth)
+        {
+            ++m_iDepth;
+            return true;
+        }
+        Fail("objects nested too deep");
+        return false;
+    }
     void LeaveObject() { --m_iDepth; }
 
     template <typename T> static const void* TypeTag()
@@ -437,6 +464,11 @@ private:
         m_pCursor += 12;
         return true;
     }
+    // A container head: int32 count, int64 buffer id.
+    static constexpr size_t kHeadBytes = 12;
+    // TransferNumbersNow's two directions; the head lies in the window.
+    template <typename T, typename SizeT> bool ReadNumbersNow(Common::TArray<T, SizeT>& array, bool owning);
+    template <typename T, typename SizeT> bool WriteNumbersNow(Common::TArray<T, SizeT>& array, bool owning);
     void TransferWord(uint64_t* word, uint32_t width);
     // Fills the new entry in place (no temporary to copy).
     void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count,
@@ -468,25 +500,43 @@ private:
     // False when the run has failed or fails on the entry.
     bool OpenEntry(const PendingEntry& entry, int32_t& self, const DoneRecord*& existing)
     {
+        return OpenRecord(entry.id, entry.typeTag, entry.array, entry.owning, self, existing);
+    }
+    // OpenEntry for a reference to id of an object of typeTag, or to a buffer.
+    bool OpenRecord(int64_t id, const void* typeTag, bool array, bool owning, int32_t& self,
+                    const DoneRecord*& existing)
+    {
         if (m_bFailed)
             return false;
-        if (entry.id == 0)
+        if (id == 0)
             return true;
-        int32_t& index = RecordSlot(entry.id);
+        int32_t& index = RecordSlot(id);
         if (index != kNoRecord)
-            return OpenLaterEntry(entry, index, existing);
-        if (entry.array)
+            return OpenLaterRecord(owning, index, existing);
+        if (array)
         {
             // A buffer is never looked up again: its slot only says it was transferred.
-            index = entry.owning ? kArrayClaimed : kArrayDone;
+            index = owning ? kArrayClaimed : kArrayDone;
             return true;
         }
         index = self = int32_t(m_tables.records.size());
-        m_tables.records.push_back(DoneRecord{entry.typeTag, nullptr, entry.array, entry.owning});
+        m_tables.records.push_back(DoneRecord{typeTag, nullptr, array, owning});
         return true;
     }
-    // OpenEntry for a reference to an id that has its slot already.
-    bool OpenLaterEntry(const PendingEntry& entry, int32_t& index, const DoneRecord*& existing);
+    // OpenRecord for a reference to an id that has its slot already.
+    bool OpenLaterRecord(bool owning, int32_t& index, const DoneRecord*& existing);
+    // Reading: room for count more objects in the record and made lists, grown once for a run
+    // of pointers rather than object by object.
+    void ReserveObjects(size_t count)
+    {
+        Reserve(m_tables.records, count);
+        Reserve(m_tables.created, count);
+    }
+    template <typename V> static void Reserve(std::vector<V>& list, size_t count)
+    {
+        if (list.capacity() - list.size() < count)
+            list.reserve(std::max(list.size() + count, list.capacity() * 2));
+    }
     // The record of id, or null when it has none yet.
     const DoneRecord* FindRecord(int64_t id)
     {
@@ -521,7 +571,7 @@ private:
     int32_t& RecordSlotAfterAll(int64_t id);
     // Records an owning reference to the object of first (the id's first record); fails when
     // the object already has an owner.
-    bool Claim(DoneRecord& first, const PendingEntry& reference);
+    bool Claim(DoneRecord& first, bool owning);
 
     bool BeginRun(IOSTreamBase* stream, int32_t context, int32_t swap);
     // Takes over the tables a manager of this thread left, when this one has none yet.
@@ -765,6 +815,11 @@ template <typename T> void ResetHolder(T**, void* holder)
 {
     *static_cast<T**>(holder) = nullptr;
 }
+// The undo of a buffer given to holder: the holder lets it go (the run frees it).
+template <typename Holder> void ResetHolderOf(void* holder)
+{
+    ResetHolder(static_cast<Holder*>(nullptr), holder);
+}
 } // namespace SerialDetail
 
 // One object behind a pointer field; polymorphic classes carry their class id first.
@@ -773,8 +828,12 @@ template <typename T> struct SerializationManager::ObjectTransfer
     static void Run(SerializationManager& manager, const PendingEntry& entry, int32_t self,
                     const DoneRecord* existing)
     {
-        T** field = static_cast<T**>(entry.target);
-        const int64_t id = entry.id;
+        Transfer(manager, static_cast<T**>(entry.target), entry.id, entry.inMadeBuffer, self, existing);
+    }
+    // The object behind field under id; inMadeBuffer: the field lies in a buffer this run made.
+    [[gnu::always_inline]] static void Transfer(SerializationManager& manager, T** field, int64_t id,
+                                                bool inMadeBuffer, int32_t self, const DoneRecord* existing)
+    {
         const bool reading = manager.IsReading();
         uint32_t classId = 0;
         if constexpr (SerialDetail::IsPolymorphic<T>)
@@ -809,7 +868,7 @@ template <typename T> struct SerializationManager::ObjectTransfer
                 manager.RecordCreated(object, &SerialDetail::DeleteObject<T>);
         }
         // A field in a buffer of pointers this run made goes with the buffer: nothing reaches it.
-        if (!entry.inMadeBuffer)
+        if (!inMadeBuffer)
             manager.RecordTarget(field, &SerialDetail::ResetPointer<T>);
         manager.SetRecordObject(self,
                                 object); // before the content, so references back to it (cycles) find it
@@ -904,7 +963,7 @@ template <typename T, typename Holder> struct SerializationManager::ArrayTransfe
             data = new T[size_t(count)];
             manager.RecordCreated(data, &SerialDetail::DeleteArray<T>);
             SerialDetail::Install(*holder, data, count);
-            manager.RecordTarget(holder, &ResetHolder);
+            manager.RecordTarget(holder, &SerialDetail::ResetHolderOf<Holder>);
         }
         else
         {
@@ -924,12 +983,6 @@ template <typename T, typename Holder> struct SerializationManager::ArrayTransfe
             if (entry.terminate && manager.IsReading())
                 data[count - 1] = 0;
     }
-
-private:
-    static void ResetHolder(void* holder)
-    {
-        SerialDetail::ResetHolder(static_cast<Holder*>(nullptr), holder);
-    }
 };
 
 // The objects of a run of pointer fields, each as its own entry would transfer it.
@@ -938,24 +991,16 @@ template <typename T> struct SerializationManager::FieldRunTransfer
     static void Run(SerializationManager& manager, const PendingEntry& run, int32_t, const DoneRecord*)
     {
         T** fields = static_cast<T**>(run.target);
+        if (manager.m_bReading)
+            manager.ReserveObjects(size_t(run.count));
         for (int32_t i = 0; i < run.count && !manager.m_bFailed; ++i)
         {
             // The id list may grow (and move) while an object is transferred.
             const int64_t id = manager.m_tables.fieldRunIds[run.idsAt + size_t(i)];
-            const PendingEntry entry{id,
-                                     &fields[i],
-                                     &ObjectTransfer<T>::Run,
-                                     TypeTag<T>(),
-                                     -1,
-                                     false,
-                                     run.owning,
-                                     false,
-                                     run.inMadeBuffer,
-                                     0};
             int32_t self = -1;
             const DoneRecord* existing = nullptr;
-            if (manager.OpenEntry(entry, self, existing))
-                ObjectTransfer<T>::Run(manager, entry, self, existing);
+            if (manager.OpenRecord(id, TypeTag<T>(), false, run.owning, self, existing))
+                ObjectTransfer<T>::Transfer(manager, &fields[i], id, run.inMadeBuffer, self, existing);
         }
     }
 };
@@ -970,19 +1015,89 @@ void SerializationManager::QueueFieldRun(T** fields, int32_t count, bool owning,
         return;
     }
     m_tables.fieldRunIds.resize(at + size_t(count));
-    for (int32_t i = 0; i < count; ++i)
+    int64_t* const ids = m_tables.fieldRunIds.data() + at;
+    const size_t bytes = size_t(count > 0 ? count : 0) * sizeof(int64_t);
+    if (std::endian::native == std::endian::little && m_pStream && !m_bFailed && m_iSwap == 0 &&
+        bytes <= size_t(m_pWindowEnd - m_pCursor))
     {
-        if (!CanTransfer())
-            return;
-        int64_t id = m_bReading ? 0 : GetObjectId(fields[i], TypeTag<T>());
-        TransferValue(&id);
-        if (m_bFailed)
-            return;
-        m_tables.fieldRunIds[at + size_t(i)] = id;
+        // The common case: every id lies in the memory window, taken or put in one copy.
+        if (m_bReading)
+            CopyBytes(ids, m_pCursor, uint32_t(bytes));
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+                ids[i] = GetObjectId(fields[i], TypeTag<T>());
+            CopyBytes(m_pCursor, ids, uint32_t(bytes));
+        }
+        m_pCursor += bytes;
     }
+    else if (!TransferRunIds(fields, ids, count))
+        return;
     Queue(0, fields, &FieldRunTransfer<T>::Run, TypeTag<T>(), count, false, owning, false);
     m_tables.pending.back().inMadeBuffer = madeBuffer;
     m_tables.pending.back().idsAt = uint32_t(at);
+}
+
+template <typename T> bool SerializationManager::TransferRunIds(T** fields, int64_t* ids, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!CanTransfer())
+            return false;
+        int64_t id = m_bReading ? 0 : GetObjectId(fields[i], TypeTag<T>());
+        TransferValue(&id);
+        if (m_bFailed)
+            return false;
+        ids[i] = id;
+    }
+    return true;
+}
+
+template <typename T, typename SizeT>
+bool SerializationManager::ReadNumbersNow(Common::TArray<T, SizeT>& array, bool owning)
+{
+    int32_t count = 0;
+    int64_t id = 0;
+    std::memcpy(&count, m_pCursor, sizeof(count));
+    std::memcpy(&id, m_pCursor + 4, sizeof(id));
+    const size_t room = size_t(m_pWindowEnd - m_pCursor) - kHeadBytes;
+    // Anything else (empty, damaged, a buffer id met before) takes the full path, which
+    // says what is wrong.
+    if (count <= 0 || id == 0 || uint64_t(count) > room / sizeof(T) ||
+        uint64_t(count) * sizeof(T) > kMaxArrayBytes)
+        return false;
+    int32_t& slot = RecordSlot(id);
+    if (slot != kNoRecord)
+        return false;
+    slot = owning ? kArrayClaimed : kArrayDone;
+    T* data = new T[size_t(count)];
+    RecordCreated(data, &SerialDetail::DeleteArray<T>);
+    array.AdoptBuffer(data, SizeT(count));
+    RecordTarget(&array, &SerialDetail::ResetHolderOf<Common::TArray<T, SizeT>>);
+    CopyBytes(data, m_pCursor + kHeadBytes, uint32_t(size_t(count) * sizeof(T)));
+    m_pCursor += kHeadBytes + size_t(count) * sizeof(T);
+    return true;
+}
+template <typename T, typename SizeT>
+bool SerializationManager::WriteNumbersNow(Common::TArray<T, SizeT>& array, bool owning)
+{
+    array.ShrinkToFit();
+    const int32_t count = int32_t(array.Count());
+    const size_t bytes = size_t(count > 0 ? count : 0) * sizeof(T);
+    if (bytes > size_t(m_pWindowEnd - m_pCursor) - kHeadBytes)
+        return false;
+    const int64_t id = NewArrayId(array.Data() != nullptr);
+    std::memcpy(m_pCursor, &count, sizeof(count));
+    std::memcpy(m_pCursor + 4, &id, sizeof(id));
+    m_pCursor += kHeadBytes;
+    if (id == 0)
+        return true;
+    RecordSlot(id) = owning ? kArrayClaimed : kArrayDone;
+    if (bytes == 0)
+        return true;
+    CopyBytes(m_pCursor, array.Data(), uint32_t(bytes));
+    m_pCursor += bytes;
+    return true;
 }
 
 template <typename T> bool SerializationManager::LinkTransferred(int64_t id, T** field)
@@ -1108,6 +1223,9 @@ template <typename T, typename SizeT> void Serializer::SerializeOwnedArray(Commo
 template <typename T, typename SizeT>
 void Serializer::TransferArray(Common::TArray<T, SizeT>& array, bool owning)
 {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+        if (m_pManager->TransferNumbersNow(array, owning))
+            return;
     Serializer scope(*m_pManager); // the elements follow when this call ends
     SerializationManager& manager = *m_pManager;
     if (!manager.CanTransfer())

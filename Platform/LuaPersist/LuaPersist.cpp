@@ -23,6 +23,30 @@ struct SUnpersistCall
     size_t size;
 };
 
+// Holds the collector while a buffer is read: its steps would otherwise walk the graph being
+// built again and again. What the read made is collected as usual afterwards; a collector that
+// was already stopped stays stopped.
+class CCollectorPause
+{
+public:
+    explicit CCollectorPause(lua_State* L) : m_pState(L), m_bWasRunning(G(L)->GCthreshold != MAX_LUMEM)
+    {
+        if (m_bWasRunning)
+            lua_gc(L, LUA_GCSTOP, 0);
+    }
+    CCollectorPause(const CCollectorPause&) = delete;
+    CCollectorPause& operator=(const CCollectorPause&) = delete;
+    ~CCollectorPause()
+    {
+        if (m_bWasRunning)
+            lua_gc(m_pState, LUA_GCRESTART, 0);
+    }
+
+private:
+    lua_State* m_pState;
+    bool m_bWasRunning;
+};
+
 // Arguments: permanents, root, call record.
 int PersistProtected(lua_State* L)
 {
@@ -74,6 +98,7 @@ int UnpersistBuffer(lua_State* L, const void* data, size_t size)
         return LUA_ERRRUN;
     }
     SUnpersistCall call{static_cast<const uint8_t*>(data), size};
+    const CCollectorPause pause(L);
     lua_pushcfunction(L, UnpersistProtected);
     lua_pushvalue(L, -2);
     lua_pushlightuserdata(L, &call);
@@ -88,6 +113,7 @@ int UnpersistBufferInto(lua_State* L, const void* data, size_t size)
         return LUA_ERRRUN;
     }
     SUnpersistCall call{static_cast<const uint8_t*>(data), size};
+    const CCollectorPause pause(L);
     lua_pushcfunction(L, UnpersistIntoProtected);
     lua_pushvalue(L, -3);
     lua_pushvalue(L, -3);

@@ -10,12 +10,18 @@ namespace ZorNet
 {
 void CongestionControl::OnSend(uint32_t sequence, uint32_t length, uint32_t now)
 {
-    const bool known = std::any_of(m_inFlightList.begin(), m_inFlightList.end(),
-                                   [sequence](const Entry& entry) { return entry.sequence == sequence; });
+    // A sequence above every one in the list is new without a look (new data counts up); only
+    // a resend walks the list.
+    const bool above = m_inFlightList.empty() || sequence > m_highestInFlight;
+    const bool known =
+        !above && std::any_of(m_inFlightList.begin(), m_inFlightList.end(),
+                              [sequence](const Entry& entry) { return entry.sequence == sequence; });
     if (known)
         return;
     m_inFlightList.push_back({sequence, length, now});
     m_inFlight += length;
+    if (above)
+        m_highestInFlight = sequence;
 }
 
 void CongestionControl::OnAck(uint32_t ack, uint32_t now)

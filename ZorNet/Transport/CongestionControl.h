@@ -55,6 +55,8 @@ private:
     std::deque<uint32_t> m_roundTrips;
     std::deque<Entry> m_inFlightList;
     uint32_t m_avoidanceCredit = 0;
+    // At least the highest sequence in the in-flight list while it holds any.
+    uint32_t m_highestInFlight = 0;
     int32_t m_meanRoundTrip = -1;
 };
 } // namespace ZorNet

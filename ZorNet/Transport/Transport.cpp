@@ -781,7 +781,6 @@ ReliableChannel* Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command
     ReliableChannel& channel = node.GetChannel(command.m_channel);
     const uint8_t* payload = command.m_payload.GetData();
     uint32_t offset = 0;
-    std::vector<uint8_t> bytes;
     for (uint32_t i = last + 1; i-- > 0;)
     {
         const uint32_t piece = std::min(share, size - offset);
@@ -791,13 +790,14 @@ ReliableChannel* Transport::QueueSend(RemoteNodeImpl& node, UserCommand& command
             static_cast<uint8_t>((fragmented ? FlagFragment : 0) | (reliable ? FlagReliable : 0));
         packet.m_header.m_channel = command.m_channel;
         packet.m_header.m_fragment = fragmented ? i : 0;
-        bytes.assign(PacketHeader::kSize, 0);
-        packet.m_header.WriteTo(bytes.data());
-        if (piece > 0)
-            bytes.insert(bytes.end(), payload + offset, payload + offset + piece);
-        offset += piece;
+        // Header and piece are put straight into the pooled datagram's storage.
         packet.m_pDatagram = Datagram::Pool::Get().Acquire();
-        packet.m_pDatagram->SetBytes(static_cast<uint32_t>(bytes.size()), bytes.data());
+        packet.m_pDatagram->SetBytes(PacketHeader::kSize + piece, nullptr);
+        uint8_t* bytes = packet.m_pDatagram->GetBytes();
+        packet.m_header.WriteTo(bytes);
+        if (piece > 0)
+            std::memcpy(bytes + PacketHeader::kSize, payload + offset, piece);
+        offset += piece;
         packet.m_pTracker = tracker;
         channel.Queue(packet, false);
     }

@@ -406,7 +406,8 @@ TEST(LuaPersist, LoadsWhileTheCollectorRunsAtEveryStep)
     const std::string bytes = RichBuffer(source);
     CState target;
     // Pause 0 starts a new collection at once, step multiplier 1000 runs it in big steps: the
-    // collector sees every half-built object of the load.
+    // collector is held while a buffer is read, then walks each restored graph in big steps
+    // while the next load builds its own.
     lua_gc(target.L, LUA_GCSETPAUSE, 0);
     lua_gc(target.L, LUA_GCSETSTEPMUL, 1000);
     for (int round = 0; round < 20; ++round)
@@ -419,6 +420,31 @@ TEST(LuaPersist, LoadsWhileTheCollectorRunsAtEveryStep)
     source.Run("log = {}");
     EXPECT_EQ(target.Eval("Drive(5, 2)"), source.Eval("Drive(5, 2)"));
     EXPECT_EQ(target.Eval("restored.bump()"), "1");
+}
+
+// Kilobytes the state grows by while about 1.3 MB of short-lived strings are made.
+int GrowthWhileMakingGarbage(CState& state)
+{
+    const int before = lua_gc(state.L, LUA_GCCOUNT, 0);
+    state.Run("for i = 1, 10000 do local s = string.rep('x', 100) .. i end");
+    return lua_gc(state.L, LUA_GCCOUNT, 0) - before;
+}
+
+TEST(LuaPersist, ALoadLeavesTheCollectorAsItFoundIt)
+{
+    CState source;
+    const std::string bytes = RichBuffer(source);
+    CState running;
+    ASSERT_EQ(running.Load(bytes), 0);
+    const int runningGrowth = GrowthWhileMakingGarbage(running);
+    EXPECT_LT(runningGrowth, 600) << "the collector runs again after the load";
+    EXPECT_EQ(running.Eval("type(restored.co)"), "thread");
+
+    CState stopped;
+    lua_gc(stopped.L, LUA_GCSTOP, 0);
+    ASSERT_EQ(stopped.Load(bytes), 0);
+    const int stoppedGrowth = GrowthWhileMakingGarbage(stopped);
+    EXPECT_GT(stoppedGrowth, 1200) << "a collector stopped before stays stopped";
 }
 
 TEST(LuaPersist, RefusesNestingBeyondTheLimit)

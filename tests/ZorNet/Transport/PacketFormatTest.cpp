@@ -125,6 +125,28 @@ TEST(CongestionControl, WindowNumbers)
     }
 }
 
+TEST(CongestionControl, ResendsInAnyOrderCountTheirBytesOnce)
+{
+    CongestionControl control;
+    control.OnSend(5, 100, 0);
+    control.OnSend(6, 100, 0);
+    control.OnLoss();
+    // After the loss the older packets come back in another order, some twice.
+    for (const uint32_t sequence : {6u, 5u, 5u, 6u})
+        control.OnSend(sequence, 100, 10);
+    EXPECT_EQ(control.GetInFlight(), 200u);
+    EXPECT_EQ(control.GetInFlightCount(), 2u);
+    control.OnAck(5, 20);
+    control.OnSend(6, 100, 30);
+    EXPECT_EQ(control.GetInFlight(), 100u) << "6 is still in flight";
+    control.OnAck(6, 40);
+    control.OnSend(3, 100, 50);
+    EXPECT_EQ(control.GetInFlight(), 100u) << "an emptied list takes any sequence";
+    control.OnSend(7, 100, 50);
+    control.OnSend(3, 100, 60);
+    EXPECT_EQ(control.GetInFlight(), 200u);
+}
+
 TEST(CongestionControl, SlowStartEndsOnceThenGrowsLinearly)
 {
     LogSinkCapture sink;
