@@ -137,6 +137,12 @@ void CGame::SetSound(std::unique_ptr<CGameSound> sound)
     m_pSound = std::move(sound);
 }
 
+std::unique_ptr<CGameSound> CGame::ReplaceSound(std::unique_ptr<CGameSound> sound)
+{
+    std::swap(m_pSound, sound);
+    return sound;
+}
+
 void CGame::SetCommandManager(std::unique_ptr<CNetCommandManager> manager)
 {
     m_pCommandManager = std::move(manager);

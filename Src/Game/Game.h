@@ -128,6 +128,8 @@ public:
     Platform::CMessageWindow* GetInputWindow() const { return m_pInputWindow; }
     // Services a test gives to a bare application object.
     void SetSound(std::unique_ptr<CGameSound> sound);
+    // Puts the sound service in place and hands back the one it replaces.
+    std::unique_ptr<CGameSound> ReplaceSound(std::unique_ptr<CGameSound> sound);
     void SetCommandManager(std::unique_ptr<CNetCommandManager> manager);
     void SetWorld(std::unique_ptr<Gfx::CWorld> world);
     void SetMainCamera(std::unique_ptr<Gfx::CCamera> camera);

@@ -154,6 +154,9 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
                 s.Fail("a projectile is missing");
         if (m_bCampaign > 1)
             s.Fail("the campaign flag is not a flag");
+        for (int32_t index = 1; index <= m_uPlayerCount && index < m_aDungeons.Count(); ++index)
+            if (auto* player = dynamic_cast<CActorPlayerDungeon*>(m_aDungeons[index]))
+                player->CheckOrdersInWorld(s);
     }
     SerializeCamera(s);
     if (s.HasFailed())

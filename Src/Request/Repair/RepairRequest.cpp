@@ -26,8 +26,16 @@ void CRepairRequest::Serialize(ZorRenderer::Serializer s)
     s.SerializeInt16(&m_iRoomId);
     if (!s.IsReading() || s.HasFailed())
         return;
-    const CActorSession* session = m_pSession ? m_pSession : CActorSession::GetReadOwner(s.GetManager());
-    if (session && (m_iDungeon < 1 || m_iDungeon > session->GetPlayerCount()))
+    if (!m_pSession)
+        m_pSession = CActorSession::GetReadOwner(s.GetManager());
+    // A world read with its orders counts its players after its dungeons: it checks them then.
+    if (m_pSession && m_pSession->GetPlayerCount() > 0)
+        CheckInWorld(s);
+}
+
+void CRepairRequest::CheckInWorld(ZorRenderer::Serializer& s) const
+{
+    if (m_pSession && !s.HasFailed() && (m_iDungeon < 1 || m_iDungeon > m_pSession->GetPlayerCount()))
         s.Fail("a repair order names a dungeon that is no player dungeon");
 }
 

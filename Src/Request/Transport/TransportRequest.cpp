@@ -402,7 +402,14 @@ void CTransportRequest::Serialize(ZorRenderer::Serializer s)
         return s.Fail("a transport order's life is not a number");
     if (!m_pSession)
         m_pSession = CActorSession::GetReadOwner(s.GetManager());
-    if (!m_pSession)
+    // A world read with its orders counts its players after its dungeons: it checks them then.
+    if (m_pSession && m_pSession->GetPlayerCount() > 0)
+        CheckInWorld(s);
+}
+
+void CTransportRequest::CheckInWorld(ZorRenderer::Serializer& s)
+{
+    if (!m_pSession || s.HasFailed())
         return;
     if (m_iDungeon < 1 || m_iDungeon > m_pSession->GetPlayerCount())
         return s.Fail("a transport order names a dungeon that is no player dungeon");

@@ -1,7 +1,18 @@
 -- The workers' build skill. A worker given a build order takes it, digs a round of its cells at
 -- each update and, for a room, counts the room's build time down; once the cells are dug and
--- the time is up it builds the room and tells the scenario's OnRoomBuilt, when it has one. Then it
--- lets the order go and is idle again. What a hall's dig finds is noted.
+-- the time is up it builds the room, sounds it done on the room's cell (heard by the player who
+-- sees the dungeon) and tells the scenario's OnRoomBuilt, when it has one. Then it lets the order
+-- go and is idle again. What a hall's dig finds is noted.
+
+BuildDoneSound = "build_done"
+-- A room's first Activation point is the cell it sounds on; a room without one sounds where the
+-- last dig was.
+local InterestActivation = 0
+
+local function SoundBuilt(dungeon, room, lastCell)
+	local cell = dkGetInterestCell(dungeon, room, InterestActivation, 0)
+	dkPlay3DSoundCell(BuildDoneSound, dungeon, cell ~= 0 and cell or lastCell)
+end
 
 -- The finds of the digs, in order: { worker, item, amount }.
 DigDrops = {}
@@ -24,6 +35,9 @@ function SkillBuild(worker, request)
 				local dug = #cells == 1 and cells[1] == dkGetRequestEndCell(worker, request)
 				if dug and left <= 0 then
 					local room = dkBuildRoom(dungeon, request)
+					if room ~= 0 then
+						SoundBuilt(dungeon, room, cells[1])
+					end
 					if room ~= 0 and OnRoomBuilt then
 						OnRoomBuilt(dungeon, room)
 					end

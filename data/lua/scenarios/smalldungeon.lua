@@ -49,11 +49,13 @@ end
 -- kitchen goes: a placement whose gateway opens on rock, so that the kitchen's order comes with
 -- a vestibule for the workers to dig. Dungeons 3 and 4 stand on the ground of 1 and 2.
 -- Beside the workers stand the dungeon's spikes trap and its flag.
+-- Its squad of warriors forms around the squad cell, its loot bag lies on the bag cell and goes to
+-- the drop-off cell.
 DungeonSites = {
-	[1] = { workers = 330, kitchen = 724, kitchenAngle = 90, trap = 332, flag = 334 },
-	[2] = { workers = 264, kitchen = 649, kitchenAngle = 0, trap = 266, flag = 268 },
-	[3] = { workers = 330, kitchen = 724, kitchenAngle = 90, trap = 332, flag = 334 },
-	[4] = { workers = 264, kitchen = 649, kitchenAngle = 0, trap = 266, flag = 268 },
+	[1] = { workers = 330, kitchen = 724, kitchenAngle = 90, trap = 332, flag = 334, squad = 400, bag = 530, dropOff = 460 },
+	[2] = { workers = 264, kitchen = 649, kitchenAngle = 0, trap = 266, flag = 268, squad = 334, bag = 464, dropOff = 394 },
+	[3] = { workers = 330, kitchen = 724, kitchenAngle = 90, trap = 332, flag = 334, squad = 400, bag = 530, dropOff = 460 },
+	[4] = { workers = 264, kitchen = 649, kitchenAngle = 0, trap = 266, flag = 268, squad = 334, bag = 464, dropOff = 394 },
 }
 StartingWorkers = 2
 -- The kitchen is paid on its order, from the starting Material.
@@ -72,6 +74,56 @@ local function GiveStartingWorkers(dungeonIndex, site)
 		end
 	end
 	StartingWorkerIds[dungeonIndex] = ids
+end
+
+-- Each player dungeon's squad of warriors, formed at its start: { squad, warriors }, by dungeon
+-- index.
+SquadSheet = "Warrior"
+-- A host may set the counts before the scenario loads (0: no squad, no bag).
+SquadWarriors = SquadWarriors or 0
+StartingSquads = {}
+
+-- Whether the cell lies on the dungeon's ground (a dungeon that stands on no level has less).
+local function OnGround(dungeonIndex, cell)
+	local width, height = dkGetDungeonDim(dungeonIndex)
+	return cell < width * height
+end
+
+local function FormStartingSquad(dungeonIndex, site)
+	if SquadWarriors < 1 or not OnGround(dungeonIndex, site.squad) then
+		return
+	end
+	local squad = dkCreateSquad(dungeonIndex)
+	if squad < 0 then
+		return
+	end
+	local warriors = {}
+	for i = 1, SquadWarriors do
+		local id = dkSpawn(SquadSheet, dungeonIndex, dungeonIndex, site.squad)
+		if id ~= -1 then
+			dkSetCharacterSquad(id, squad)
+			table.insert(warriors, id)
+		end
+	end
+	dkSetSquadFormationCell(squad, dungeonIndex, site.squad)
+	StartingSquads[dungeonIndex] = { squad = squad, warriors = warriors }
+end
+
+-- Each player dungeon's loot bag, by dungeon index: its transport request, which a worker carries
+-- to the drop-off cell, where its Material is stored.
+LootBagMaterial = LootBagMaterial or 50
+StartingBags = {}
+
+local function PlaceLootBag(dungeonIndex, site)
+	if LootBagMaterial < 1 or not (OnGround(dungeonIndex, site.bag) and OnGround(dungeonIndex, site.dropOff)) then
+		return
+	end
+	local dungeon, request = dkCreateTransportRequest("LootBag", dungeonIndex, site.bag, 0, ItemMaterial, LootBagMaterial)
+	if not request then
+		return
+	end
+	dkSetDropOffCell(request, dungeonIndex, site.dropOff)
+	StartingBags[dungeonIndex] = request
 end
 
 -- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
@@ -139,6 +191,16 @@ local function GiveScenarioPet(dungeonIndex, site)
 	ScenarioPets[dungeonIndex] = pet
 end
 
+-- The dungeon's avatar, when it has one, greets its player.
+WelcomeVoice = "voice_welcome"
+
+local function GreetAvatar(dungeonIndex)
+	local avatar = dkGetAvatar(dungeonIndex)
+	if avatar ~= 0 then
+		dkPlay3DVoice(WelcomeVoice, avatar)
+	end
+end
+
 local function ExchangeStartWords(dungeonIndex)
 	if dungeonIndex ~= 1 then
 		dkDeliverNotice(StartNotice, dungeonIndex, #(StartingWorkerIds[dungeonIndex] or {}))
@@ -154,8 +216,8 @@ local function ExchangeStartWords(dungeonIndex)
 	dkUnregisterNotice(StartNotice)
 end
 
--- Each player dungeon starts when play starts: its stock, its workers and the order of its
--- kitchen. The script runs under the dungeon's root coroutine: it waits for the next step, where
+-- Each player dungeon starts when play starts: its stock, its workers, the order of its
+-- kitchen, its squad and its loot bag; after its first step its avatar greets its player. The script runs under the dungeon's root coroutine: it waits for the next step, where
 -- the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
@@ -165,10 +227,13 @@ function StartDungeon(dungeonIndex)
 		GiveStartingWorkers(dungeonIndex, site)
 		PlaceStartingProps(dungeonIndex, site)
 		dkAddRoomBuildRequest(KitchenSheet, dungeonIndex, site.kitchen, site.kitchenAngle, false)
+		FormStartingSquad(dungeonIndex, site)
+		PlaceLootBag(dungeonIndex, site)
 	end
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
 	GiveScenarioPet(dungeonIndex, site)
+	GreetAvatar(dungeonIndex)
 	local welcome = ScenarioStoryOn and dkStartNewThread("DungeonWelcome", dungeonIndex) or -1
 	ExchangeStartWords(dungeonIndex)
 	-- A thread lives as long as the script that started it.
@@ -222,9 +287,13 @@ local function SetUpWorldMap()
 end
 
 -- The story needs the game's scenario functions (fog points, quests, dialogs, clicks, the full
--- cut scene); until they are built a host that has them turns it on with ScenarioStoryOn.
+-- cut scene); until they are built a host that has them turns it on with ScenarioStoryOn. The
+-- cave's ambience is the start's music.
+StartMusic = "ambient_cave"
+
 function StartScenario(dungeonIndex)
 	ScenarioStarted = true
+	dkPlayMusic(StartMusic)
 	SetUpWorldMap()
 	if not ScenarioStoryOn then
 		return 0

@@ -33,6 +33,7 @@
 #include "Src/Database/SheetTestFolder.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/Game.h"
+#include "Src/Game/GameSound.h"
 #include "Src/Game/NoticeBoard.h"
 #include "Src/Game/Profile.h"
 #include "Src/Level/Level.h"
@@ -219,6 +220,11 @@ public:
         CActorSession* const ownWorld = m_kActor.GetSession();
         if (ownWorld)
             SetNavigationWorld(ownWorld);
+        // A peer with a sound service of its own plays through it while it runs.
+        const bool ownSound = m_pSound != nullptr;
+        std::unique_ptr<CGameSound> outerSound;
+        if (ownSound)
+            outerSound = CGame::GetInstance().ReplaceSound(std::move(m_pSound));
         float(&factors)[CGame::SPEED_FACTOR_COUNT] = CGame::GetInstance().m_afSpeedFactors;
         std::array<float, CGame::SPEED_FACTOR_COUNT> others{};
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
@@ -241,6 +247,8 @@ public:
             m_afSpeed[i] = factors[i];
             factors[i] = others[i];
         }
+        if (ownSound)
+            m_pSound = CGame::GetInstance().ReplaceSound(std::move(outerSound));
         // The peer's level and world are current only while the peer runs.
         CLevel::SetCurrent(outerLevel);
         SetNavigationWorld(outerWorld == ownWorld ? m_kActor.GetSession() : outerWorld);
@@ -266,6 +274,9 @@ public:
     CActorGame m_kActor;
     std::unique_ptr<CReplayManager> m_pReplays;
     std::unique_ptr<CGameReplayDriver> m_pReplayDriver;
+    // The peer's own sound service, when it has one: in the application object while it runs its
+    // frame.
+    std::unique_ptr<CGameSound> m_pSound;
     // The peer's speed factors; while it runs its frame they are in the application object.
     float m_afSpeed[CGame::SPEED_FACTOR_COUNT] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool m_bInFrame = false;

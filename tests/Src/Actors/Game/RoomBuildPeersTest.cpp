@@ -63,6 +63,9 @@ constexpr int32_t kHallType = 14;
 constexpr int kWorkersPerDungeon = 2;
 constexpr int32_t kStartMaterial = 300;
 constexpr int32_t kStartTechPoints = 10;
+// The Material of the loot bag each player dungeon starts with, stored once a worker carries it
+// to its drop-off.
+constexpr int32_t kBagMaterial = 50;
 constexpr int32_t kAngles[] = {0, 90, 180, 270};
 // The orders each dungeon's start leaves, dungeons 1 and 2: its kitchen's vestibules, then the kitchen.
 constexpr int32_t kStartOrders[] = {3, 3};
@@ -674,7 +677,8 @@ TEST_F(RoomBuildPeersTest, TheJoiningPeersRoomAndSquadSlotArePaidAndCountedAlike
         CActorSession& world = *mesh[i].m_kActor.GetSession();
         const CActorPlayerDungeon& own = *world.GetPlayerDungeon(dungeon);
         const CDungeonEconomy& economy = own.GetEconomy();
-        EXPECT_EQ(economy.GetMaterial(), kStartMaterial - kitchenPrice - sheet->Price);
+        EXPECT_EQ(economy.GetMaterial(), kStartMaterial - kitchenPrice - sheet->Price + kBagMaterial)
+            << "the rooms paid, the loot bag stored";
         EXPECT_EQ(economy.GetGold(), kStartGold - 1) << "the first squad slot's price";
         EXPECT_EQ(economy.GetStoredTreasure(), kStartGold - 1);
         const auto& row = own.GetAchievementRows().GetRow(2);
@@ -1020,9 +1024,13 @@ TEST_F(RoomBuildPeersTest, TheStartsPaidKitchenLeavesTheSameEconomyAndUnlocksThe
         [&] { return AllBuilt(mesh, 1, kRoomName, 2) && AllBuilt(mesh, 2, kRoomName, 2); }, 5000));
     expectFlagOnce("4");
     for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        // The loot bags were carried meanwhile.
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), "#LootBagsStored"), "2");
         for (int8_t dungeon = 1; dungeon <= 2; ++dungeon)
             EXPECT_EQ(mesh[i].m_kActor.GetSession()->GetPlayerDungeon(dungeon)->GetEconomy().GetMaterial(),
-                      kStartMaterial - 2 * price);
+                      kStartMaterial - 2 * price + kBagMaterial);
+    }
 
     // The economies' own sum, and every other, agree at every step.
     const size_t steps = mesh.StepsBothRan();
