@@ -8,6 +8,7 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/InputLayoutMap.h"
 #include "ZorRenderer/StreamingContext.h"
 
 namespace ZorRenderer
@@ -175,6 +176,10 @@ void DrawGeometry::FinishRead(SerializationManager& manager)
     property->CopyFrom(m_property, unique);
     if (unique)
         property->Init();
+    // A shared property keeps the buffers it read; it records its parameter blocks in a map of
+    // its own, as a copied one does.
+    if (!unique && !m_property.GetDeviceMap())
+        m_property.SetDeviceMap(InputLayoutMap::Create());
     m_property.CopyFrom(*property, !unique);
 }
 } // namespace ZorRenderer

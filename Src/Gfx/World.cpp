@@ -137,7 +137,10 @@ void CWorld::Init()
 
 void CWorld::ReleaseOctrees()
 {
-    // Objects that outlive the scene keep links of their own.
+    // Objects that outlive the scene keep links of their own, placed as last queued.
+    for (int slot = 0; slot < kOctreeSlots; ++slot)
+        if (m_octrees.IsUsed(slot))
+            m_octrees.Get(slot)->ApplyQueuedCommands();
     CObject::LeaveWorld(this);
     ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
     const bool throughThread = thread && thread->IsRunning() && !thread->HasStopped();

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "Support/AssertCapture.h"
 #include "Support/TempFolder.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/Material.h"
-#include "ZorRenderer/Node.h"
 #include "ZorRenderer/MetaData.h"
+#include "ZorRenderer/Node.h"
 #include "ZorRenderer/RenderTestSupport.h"
 #include "ZorRenderer/RendererDataProvider.h"
 #include "ZorRenderer/Shader.h"
@@ -71,6 +72,7 @@ TEST_F(SampleLinkEndToEndTest, TheSampleModelLoadsWithItsPickShape)
 
 TEST_F(SampleLinkEndToEndTest, TheSampleCrateLoadsAsItsBoxInItsColourShadedByThePropsPainter)
 {
+    Common::CAssertCapture asserts;
     Link link;
     link.SetNotReady();
     spQuery query = m_thread->CreateLoadingQuery(__FILE__, __LINE__);
@@ -98,4 +100,7 @@ TEST_F(SampleLinkEndToEndTest, TheSampleCrateLoadsAsItsBoxInItsColourShadedByThe
     EXPECT_EQ(material->GetStreamBuffer().GetValue("PROPCOLOR", colour, 1, 0), 16u);
     EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0.75f, 0.55f, 0.25f, 1.0f}));
     EXPECT_TRUE(RenderTest::WaitUntil([&] { return m_thread->GetLoadingThread().GetPendingLoads() == 0; }));
+    // Its shared property took a parameter-block map of its own on the way.
+    EXPECT_NE(property.GetDeviceMap(), nullptr);
+    EXPECT_EQ(asserts.Messages(), std::vector<std::string>{});
 }

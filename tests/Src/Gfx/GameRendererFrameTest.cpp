@@ -774,6 +774,9 @@ TEST_F(GameRendererFrameTest, ObjectsOutlivingTheSceneKeepTheirPlaceAndLookInLin
     EXPECT_EQ(crate->GetLink().GetPosition(), desc.m_position);
     EXPECT_EQ(crate->GetLink().GetNodes().Count(), 1);
     crate->GetLink().Hide();
+    // Queued last, kept all the same.
+    desc.m_position = Common::FixedVector3::FromVector3({120.0f, 180.0f, 5.0f});
+    crate->GetLink().SetPosition(desc.m_position);
 
     World().Release();
     EXPECT_EQ(World().GetOctree(0), nullptr);
