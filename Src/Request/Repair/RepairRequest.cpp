@@ -24,11 +24,16 @@ void CRepairRequest::Serialize(ZorRenderer::Serializer s)
     s.SerializeInt16(&m_uWorker);
     s.SerializeByte(&m_iDungeon);
     s.SerializeInt16(&m_iRoomId);
-    if (!s.IsReading() || s.HasFailed())
-        return;
-    const CActorSession* session = m_pSession ? m_pSession : CActorSession::GetReadOwner(s.GetManager());
-    if (session && (m_iDungeon < 1 || m_iDungeon > session->GetPlayerCount()))
-        s.Fail("a repair order names a dungeon that is no player dungeon");
+}
+
+bool CRepairRequest::OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session)
+{
+    // Its dungeon is known only once the world holds every dungeon read.
+    m_pSession = &session;
+    if (dynamic_cast<const CActorPlayerDungeon*>(session.GetDungeon(m_iDungeon)))
+        return true;
+    manager.Fail("a repair order names a dungeon that is no player dungeon");
+    return false;
 }
 
 void CRepairRequest::UnregisterWorker()

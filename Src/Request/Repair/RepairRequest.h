@@ -35,6 +35,8 @@ public:
     // Finished (byte), request id (int32), worker (int16), dungeon (byte), room id (int16); a
     // read order of a dungeon that is no player dungeon fails the read.
     virtual void Serialize(ZorRenderer::Serializer s);
+    // Once the world read every dungeon: the order's dungeon is checked (false, the read failed).
+    bool OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session);
     // The worker lets the order go (worker 0). Only in a player dungeon: without the room the
     // order is over; else the nearest available worker takes it on through "SkillRepairRoom"
     // (worker id, request id), its current action cancelled; without one the order is over.

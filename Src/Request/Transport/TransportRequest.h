@@ -100,6 +100,9 @@ public:
     // (float), angle (int32). Reading checks the dungeon, cells, state and angle and makes the
     // bag and the loot effect again on the cell.
     virtual void Serialize(ZorRenderer::Serializer s);
+    // Once the world read every dungeon: the order's dungeon and cells are checked (a failure
+    // fails the read) and its bag made.
+    bool OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session);
     // Whether the dungeon's step deletes it: dropped off without a worker, or expired.
     bool IsFinished() const;
 
