@@ -57,13 +57,13 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         world.Step(50.0f);
     const std::string walking = SessionTest::SavedWorldBytes(world);
     seeds.Add("walking", walking);
-    // A body of the first layout ends before its additions (their version, the generator's
-    // seed, position and 624 words).
-    const size_t additions = 4 + 4 + 4 + 4 * 624;
+    // A body of the first layout ends before its additions (their version, each dungeon's dug
+    // marks, none while nothing is dug, then the generator's seed, position and 624 words).
+    const size_t additions = 4 + 4 + 4 + 4 * 624 + 4 * size_t(world.GetDungeons().Count());
     if (walking.size() > additions)
         seeds.Add("walking-first-layout", walking.substr(0, walking.size() - additions));
-    // Dungeons that hold rooms (a gateway of each kind of dungeon), props, a unit of list 0, an
-    // adjusted trap count and stopped aggressiveness.
+    // Dungeons that hold rooms (a gateway of each kind of dungeon), props, a unit of list 0, a
+    // dug cell, an adjusted trap count and stopped aggressiveness.
     for (int8_t index = 0; index < 3; ++index)
     {
         CActorDungeon* dungeon = world.GetDungeon(index);
@@ -80,6 +80,9 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         dungeon->CreateProp("Crate", 7, 90);
     }
     world.SpawnCharacter(1, 9, "", 1, 0, 0);
+    // A cell dug a moment ago keeps its mark in the additions.
+    if (CNavMap* grid = world.GetDungeonGrid(1))
+        grid->MarkDigged(2, 2);
     world.GetDungeon(1)->AlterTrapCount(-2);
     world.GetDungeon(2)->SetAggressivenessStopped(true);
     for (int i = 0; i < 2; ++i)

@@ -134,4 +134,16 @@ int Unpersist(lua_State* L, lua_Reader reader, void* userData)
     }
     return UnpersistBuffer(L, data.data(), data.size());
 }
+
+int TakeTable(lua_State* L)
+{
+    if (lua_gettop(L) < 2 || !lua_istable(L, -2) || !lua_istable(L, -1) || lua_rawequal(L, -2, -1))
+    {
+        lua_pushliteral(L, "take table: two tables are needed");
+        return LUA_ERRRUN;
+    }
+    TakeTableLayout(L, hvalue(L->top - 2), hvalue(L->top - 1));
+    lua_pop(L, 1);
+    return 0;
+}
 } // namespace LuaPersist

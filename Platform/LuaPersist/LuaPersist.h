@@ -24,7 +24,13 @@ int Unpersist(lua_State* L, lua_Reader reader, void* userData);
 int UnpersistBuffer(lua_State* L, const void* data, size_t size);
 
 // Stack in: [... inverse target]. As UnpersistBuffer, but a root that is a table is read into
-// the existing table target (its saved entries set into it, every reference to the root
-// resolving to target), which is then pushed. A failure may leave target partly filled.
+// the existing table target (which takes its saved entries and layout, then its own entries of
+// keys the save lacks; every reference to the root resolves to target), which is then pushed.
+// A failure may leave target partly filled.
 int UnpersistBufferInto(lua_State* L, const void* data, size_t size);
+
+// Stack in: [... target source], two tables. The target takes the source's entries and layout,
+// then its own entries of keys the source lacks; the source is left holding the rest and is
+// popped. Returns 0, or a Lua error code with the message pushed.
+int TakeTable(lua_State* L);
 } // namespace LuaPersist

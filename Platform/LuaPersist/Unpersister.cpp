@@ -244,9 +244,13 @@ void CUnpersister::ReadTable()
     if (!intoTarget)
         return;
     Table* target = hvalue(L->top - 1);
-    MergeTable(target, table);
-    m_deadKeyTables.erase(table); // only the target stands for the root
-    m_deadKeyTables[target] = false;
+    const bool grown = TakeTableLayout(L, target, table);
+    // Only the target stands for the root. It holds the read nodes where they were read,
+    // unless entries of its own were set again after them.
+    const auto read = m_deadKeyTables.find(table);
+    if (read != m_deadKeyTables.end() || grown)
+        m_deadKeyTables[target] = !grown && read->second;
+    m_deadKeyTables.erase(table);
     lua_remove(L, made);
 }
 
@@ -379,24 +383,6 @@ void CUnpersister::ReinsertNodes(Table* table)
         if (luaH_get(table, key2tval(&node)) != luaO_nilobject)
             Fail("a table key twice");
         SetEntry(table, key2tval(&node), gval(&node));
-    }
-}
-
-void CUnpersister::MergeTable(Table* target, const Table* source)
-{
-    for (int i = 0; i < source->sizearray; ++i)
-    {
-        if (ttisnil(&source->array[i]))
-            continue;
-        TValue key;
-        setnvalue(&key, static_cast<lua_Number>(i + 1));
-        SetEntry(target, &key, &source->array[i]);
-    }
-    for (int i = 0; i < sizenode(source); ++i)
-    {
-        const Node* node = gnode(source, i);
-        if (IsLive(node) && !ttisnil(gval(node)))
-            SetEntry(target, key2tval(node), gval(node));
     }
 }
 
@@ -821,5 +807,45 @@ void CUnpersister::Fail(const char* what) const
 {
     luaL_error(m_pState, "unpersist: %s (byte %d)", what, static_cast<int>(m_position));
     __builtin_unreachable();
+}
+bool TakeTableLayout(lua_State* L, Table* target, Table* source)
+{
+    // The target takes the source's array and nodes as they are, and so its layout; the
+    // source, left with the target's old parts, is dropped by the caller once the target's
+    // entries of keys the source lacks are set again.
+    std::swap(target->array, source->array);
+    std::swap(target->sizearray, source->sizearray);
+    std::swap(target->node, source->node);
+    std::swap(target->lsizenode, source->lsizenode);
+    std::swap(target->lastfree, source->lastfree);
+    target->flags = 0;
+    source->flags = 0;
+    // A table the collector has already walked must be walked again.
+    if (isblack(obj2gco(target)))
+        luaC_barrierback(L, target);
+    if (isblack(obj2gco(source)))
+        luaC_barrierback(L, source);
+    bool added = false;
+    const auto keep = [&](const TValue* key, const TValue* value)
+    {
+        if (ttisnil(value) || !ttisnil(luaH_get(target, key)))
+            return;
+        setobj2t(L, luaH_set(L, target, key), value);
+        luaC_barriert(L, target, value);
+        added = true;
+    };
+    for (int i = 0; i < source->sizearray; ++i)
+    {
+        TValue key;
+        setnvalue(&key, static_cast<lua_Number>(i + 1));
+        keep(&key, &source->array[i]);
+    }
+    for (int i = 0; i < sizenode(source); ++i)
+    {
+        const Node* node = gnode(source, i);
+        if (IsLive(node))
+            keep(key2tval(node), gval(node));
+    }
+    return added;
 }
 } // namespace LuaPersist

@@ -52,8 +52,6 @@ private:
     int32_t ReadLink(int nodeCount);
     void LinkNodes(Table* table, const std::vector<int32_t>& links, uint32_t freePosition);
     void ReinsertNodes(Table* table);
-    // Sets every entry of source into target (a table read into an existing one).
-    void MergeTable(Table* target, const Table* source);
     void SetEntry(Table* table, const TValue* key, const TValue* value);
     void ReadDeadKeys();
     void ReadClosure();
@@ -98,4 +96,7 @@ private:
     // (the record names a dead node), false when their entries were inserted.
     std::unordered_map<const Table*, bool> m_deadKeyTables;
 };
+// The target takes the source's entries and layout (array, nodes, free position), then its
+// own entries of keys the source lacks; whether there were any.
+bool TakeTableLayout(lua_State* L, Table* target, Table* source);
 } // namespace LuaPersist

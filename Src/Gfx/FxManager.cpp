@@ -109,7 +109,7 @@ void CFxManager::Clear()
 
 CFx* CFxManager::Append(std::unique_ptr<CFx> fx)
 {
-    fx->m_iId = m_iNextFxId++;
+    fx->m_iId = m_bRestoring ? m_iRestoredFxId-- : m_iNextFxId++;
     m_fx.push_back(std::move(fx));
     return m_fx.back().get();
 }

@@ -3,6 +3,7 @@
 // pass. AddFx launches an effect from its file.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,10 @@ public:
 
     void SetNextFxId(int32_t id) { m_iNextFxId = id; }
     int32_t GetNextFxId() const { return m_iNextFxId; }
+    // While a saved world is read, the effects its objects make again (bags, lord bodies)
+    // take ids counting down from the top of the id range: the next id stays the saved one,
+    // so the world saves again as it was saved, and those ids never meet the counted ones.
+    void SetRestoring(bool restoring) { m_bRestoring = restoring; }
 
     // The live effect of an id, or null.
     CFx* GetFx(int32_t id) const;
@@ -62,6 +67,8 @@ public:
 private:
     std::vector<std::unique_ptr<CFx>> m_fx;
     int32_t m_iNextFxId = -1;
+    int32_t m_iRestoredFxId = INT32_MAX;
+    bool m_bRestoring = false;
 };
 
 // Launches the effect file at the description's place, offset from the carrier and in its

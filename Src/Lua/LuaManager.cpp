@@ -543,8 +543,16 @@ int32_t CLuaManager::ReferenceRegistryThread(int32_t reference)
         lua_pop(m_pState, 2);
         return LUA_NOREF;
     }
-    // The thread keeps its number when it is free here, so a restored game saves again as it
-    // was saved.
+    // The thread keeps its number when the registry holds it there (the live registry took the
+    // saved one) or the slot is free, so a restored game saves again as it was saved.
+    lua_rawgeti(m_pState, LUA_REGISTRYINDEX, reference);
+    const bool held = lua_rawequal(m_pState, -1, -2) != 0;
+    lua_pop(m_pState, 1);
+    if (held)
+    {
+        lua_pop(m_pState, 2);
+        return reference;
+    }
     if (IsFreeRegistrySlot(reference))
     {
         lua_rawseti(m_pState, LUA_REGISTRYINDEX, reference);
@@ -690,10 +698,48 @@ bool CLuaManager::Load(int32_t size, const void* buffer)
         lua_pushvalue(m_pState, LUA_GLOBALSINDEX);
         status = LuaPersist::UnpersistBufferInto(m_pState, buffer, static_cast<size_t>(size));
     }
+    if (status == 0)
+        status = TakeSavedRegistry();
     if (status != 0)
         LogMessage(LOG_POS, "error loading the script state: %s\n", TopMessage(m_pState));
     lua_settop(m_pState, 0);
     return status == 0;
+}
+
+int CLuaManager::TakeSavedRegistry()
+{
+    lua_settop(m_pState, 0);
+    lua_pushvalue(m_pState, LUA_REGISTRYINDEX);
+    lua_getglobal(m_pState, "_registry");
+    // While the live registry holds references of its own, their numbers may be the saved
+    // ones: the saved threads are then referenced again one by one.
+    if (!lua_istable(m_pState, -1) || lua_rawequal(m_pState, -1, -2) || HoldsReferences(1))
+        return 0;
+    // Otherwise the live registry becomes the saved one, layout and free list included, so the
+    // game saves again as it was saved.
+    const int status = LuaPersist::TakeTable(m_pState);
+    if (status == 0)
+    {
+        lua_pushvalue(m_pState, LUA_REGISTRYINDEX);
+        lua_setglobal(m_pState, "_registry");
+    }
+    return status;
+}
+
+bool CLuaManager::HoldsReferences(int table)
+{
+    // Reference numbers run from 1; slot 0 heads the list of released ones.
+    lua_pushnil(m_pState);
+    while (lua_next(m_pState, table) != 0)
+    {
+        lua_pop(m_pState, 1);
+        if (lua_type(m_pState, -1) == LUA_TNUMBER && lua_tonumber(m_pState, -1) >= 1)
+        {
+            lua_pop(m_pState, 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CLuaManager::SerializeCounters(ZorRenderer::Serializer s)

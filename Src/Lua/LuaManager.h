@@ -197,6 +197,11 @@ private:
     static uint32_t NameKey(const char* name);
     // Whether a registry slot holds nothing and is not on the list of released references.
     bool IsFreeRegistrySlot(int32_t reference);
+    // After a load: the live registry takes the saved one (the global _registry) when it holds
+    // no reference of its own; 0, or a Lua error code with the message pushed.
+    int TakeSavedRegistry();
+    // Whether the table at the stack index holds a value under a reference number.
+    bool HoldsReferences(int table);
     // Whether a file with the key and time was loaded and is unchanged.
     bool IsLoaded(uint32_t key, int64_t time) const;
     void RecordLoaded(uint32_t key, const char* path, int64_t time);

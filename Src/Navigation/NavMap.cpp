@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Common/Assert.h"
+#include "Common/Serialization/SerializationManager.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Navigation/CellDistance.h"
 #include "Src/Navigation/LockstepStep.h"
@@ -207,6 +208,46 @@ void CNavMap::MarkDigged(int32_t x, int32_t y)
         }
     }
     m_aDugMarks.Add(SDugMark{index, kDugMarkTime});
+}
+
+void CNavMap::SerializeDugMarks(ZorRenderer::Serializer& s)
+{
+    int32_t count = m_aDugMarks.Count();
+    s.SerializeInteger(&count);
+    if (!s.IsReading())
+    {
+        for (SDugMark& mark : m_aDugMarks)
+        {
+            s.SerializeInteger(&mark.m_iCell);
+            s.SerializeFloat(&mark.m_fTimeLeft);
+        }
+        return;
+    }
+    if (s.HasFailed())
+        return;
+    if (count < 0 || count > GetCellCount() || !s.GetManager().CheckCount(count, 8, sizeof(SDugMark)))
+    {
+        s.Fail("a dug mark count beyond the grid's cells");
+        return;
+    }
+    m_aDugMarks.Clear();
+    for (int32_t i = 0; i < count && !s.HasFailed(); ++i)
+    {
+        SDugMark mark;
+        s.SerializeInteger(&mark.m_iCell);
+        s.SerializeFloat(&mark.m_fTimeLeft);
+        if (s.HasFailed())
+            break;
+        if (mark.m_iCell < 0 || mark.m_iCell >= GetCellCount() || !(mark.m_fTimeLeft > 0.0f) ||
+            !std::isfinite(mark.m_fTimeLeft))
+        {
+            s.Fail("a dug mark off the grid or out of its time");
+            break;
+        }
+        m_aDugMarks.Add(mark);
+    }
+    if (s.HasFailed())
+        m_aDugMarks.Clear();
 }
 
 void CNavMap::UpdateDiggedMarks(float frameMs)

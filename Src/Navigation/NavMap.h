@@ -52,6 +52,10 @@ public:
     // int32 width, int32 height, the zone list, then per cell its save body. A stream with
     // bad sizes, counts or zones fails the read and leaves the grid empty.
     void Serialize(ZorRenderer::Serializer s);
+    // The dug marks, kept apart from the grid's record: int32 count, then per mark the int32
+    // cell and the float time left. A read replaces the marks; a count beyond the cells, a cell
+    // off the grid or a time that is no positive number fails the serializer.
+    void SerializeDugMarks(ZorRenderer::Serializer& s);
 
     int32_t GetWidth() const { return m_iWidth; }
     int32_t GetHeight() const { return m_iHeight; }

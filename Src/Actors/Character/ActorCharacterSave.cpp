@@ -2,6 +2,7 @@
 // map, the hand slots' records, and what a read rebuilds from them (the body or dungeon-lord
 // model, the weapons, the orientation, the room-prop attachment and the skin effects).
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "Common/Assert.h"
@@ -92,6 +93,31 @@ void SerializeIntList(ZorRenderer::Serializer& s, Common::TArray<int32_t>& live,
         return;
     }
     live = read;
+}
+// The effects the rebuild made again (listed after the saved ids) take, in order, the saved ids
+// that no live effect holds any more, which leave the list: the unit's effects keep the ids the
+// scripts and the save know them by. Effects beyond those keep their own.
+void TakeSavedFxIds(Common::TArray<int32_t>& ids, int32_t saved, Gfx::CFxManager* fx,
+                    const std::function<void(int32_t made, int32_t savedId)>& renamed)
+{
+    if (!fx)
+        return;
+    int32_t made = saved;
+    for (int32_t i = 0; i < saved && made < ids.Count(); ++i)
+    {
+        if (fx->GetFx(ids[i]))
+            continue;
+        Gfx::CFx* again = fx->GetFx(ids[made]);
+        if (!again)
+        {
+            ++made;
+            --i;
+            continue;
+        }
+        renamed(again->m_iId, ids[i]);
+        again->m_iId = ids[i];
+        ids.RemoveAt(made);
+    }
 }
 } // namespace
 
@@ -365,6 +391,7 @@ void CActorCharacter::SerializeFields(ZorRenderer::Serializer& s)
 
 void CActorCharacter::RebuildAfterRead()
 {
+    const int32_t savedFx = m_aFxIds.Count();
     // 1. The body: the dungeon-lord model was read with its state; any other unit makes its own.
     if (!m_pLordModel)
         CreateModel(m_position);
@@ -377,6 +404,14 @@ void CActorCharacter::RebuildAfterRead()
     // 4. The room prop the unit hangs on, then the skin effects in every case.
     AttachToReadRoomProp();
     ApplySkinEffects();
+    Gfx::CWorld* world = m_session.GetHost().GetGraphicsWorld();
+    TakeSavedFxIds(m_aFxIds, savedFx, world ? world->GetFxManager() : nullptr,
+                   [this](int32_t made, int32_t savedId)
+                   {
+                       for (auto& hand : m_apHands)
+                           if (hand->GetFxId() == made)
+                               hand->SetFxId(savedId);
+                   });
 }
 
 void CActorCharacter::AttachToReadRoomProp()

@@ -85,6 +85,8 @@ public:
     void SetObject(std::unique_ptr<Gfx::CObject> object);
     bool IsHolding() const { return m_bHolding; }
     int32_t GetFxId() const { return m_iFxId; }
+    // The id its effect goes by after a load gave the effect its saved id back.
+    void SetFxId(int32_t id) { m_iFxId = id; }
     bool IsTrailOn() const { return m_bTrailOn; }
     void SetTrailOn(bool on) { m_bTrailOn = on; }
     int8_t GetDungeon() const { return m_iDungeon; }

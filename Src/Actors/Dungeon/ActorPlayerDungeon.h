@@ -83,9 +83,6 @@ public:
     bool Start() override;
     // The player dungeon's saved body (the dungeon base first).
     void Serialize(ZorRenderer::Serializer s) override;
-    // Reading the world: once it knows its players, the orders read with it check their
-    // dungeons and cells.
-    void CheckOrdersInWorld(ZorRenderer::Serializer& s);
     // Ends the dialogue the dungeon's scenario state may be running.
     void EndDialogue();
 

@@ -75,14 +75,6 @@ void CActorPlayerDungeon::Serialize(ZorRenderer::Serializer s)
     SerializePotionSlots(s);
 }
 
-void CActorPlayerDungeon::CheckOrdersInWorld(ZorRenderer::Serializer& s)
-{
-    for (const CRepairRequest* repair : m_aRepairRequests)
-        repair->CheckInWorld(s);
-    for (CTransportRequest* transport : m_aTransportRequests)
-        transport->CheckInWorld(s);
-}
-
 void CActorPlayerDungeon::RestoreAfterRead(ZorRenderer::Serializer& s)
 {
     for (const CRepairRequest* repair : m_aRepairRequests)

@@ -33,6 +33,24 @@ namespace Gnar
 {
 namespace
 {
+// The timed dialog and the coroutine it holds, after the GUI record: a game saved while a
+// dialog waits ends it at the same step once read (its text and voice are not kept).
+void SerializeDialogWait(ZorRenderer::Serializer& s, float& timer, bool& active, int32_t& coroutine)
+{
+    s.SerializeFloat(&timer);
+    s.SerializeBool(&active);
+    s.SerializeInteger(&coroutine);
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    if (!std::isfinite(timer) || timer < 0.0f || coroutine < CDungeonScenario::kNone)
+    {
+        timer = 0.0f;
+        active = false;
+        coroutine = CDungeonScenario::kNone;
+        s.Fail("a scenario's dialog timer or waiting coroutine is out of range");
+    }
+}
+
 // A quest entry on the stream: its key and its object reference.
 constexpr uint64_t kQuestEntryBytes = 12;
 
@@ -491,6 +509,7 @@ void CDungeonScenario::Serialize(ZorRenderer::Serializer s)
         gui->SerializeRecord(s);
     else
         CActorGui::SerializeDetached(s);
+    SerializeDialogWait(s, m_fDialogTimer, m_bDialogActive, m_iDialogCoroutine);
     if (reading && !s.HasFailed() && hasDecal)
         SetBuildRestriction(m_iRestrictedRoom, m_iRestrictedCell, m_iRestrictedAngle);
 }

@@ -136,9 +136,9 @@ bool CActorSession::Init(const CDataSheet_Scenario* scenario, int32_t difficulty
     const bool hasScript = scenario && scenario->ScriptFile.Get() && *scenario->ScriptFile.Get();
     if (m_host.IsLoadingSave())
     {
+        // The scenario's script is not run again: the restored script state holds what it
+        // made, and its top level would set its globals back to their start values.
         m_bLoaded = 1;
-        if (hasScript)
-            m_host.LoadScriptFile(scenario->ScriptFile.Get());
         m_host.ReadSave(*this);
     }
     else

@@ -26,10 +26,13 @@
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeRoom.h"
+#include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/PathFinder.h"
 #include "Src/Navigation/PlayerFogOfWar.h"
 #include "Src/Net/PlayerSetup.h"
 #include "Src/Projectile/Projectile.h"
+#include "Src/Request/Repair/RepairRequest.h"
+#include "Src/Request/Transport/TransportRequest.h"
 #include "Src/WorldMap/WorldMap.h"
 
 namespace Gnar
@@ -65,11 +68,14 @@ void SerializeEmptyPiece(ZorRenderer::Serializer& s, const char* refusal)
 }
 
 // What the body gained after its first layout, behind a version word: version 1 adds the
-// shared generator. A body that ends before the word is of the first layout; it leaves the
-// generator as it is.
-constexpr int32_t kAdditionsVersion = 1;
+// shared generator; version 2 puts every dungeon's dug marks, in dungeon order, before it (the
+// cells they keep Digged go on counting down after a load; a refused mark leaves the generator
+// untouched). A body that ends before the word is of the first layout; it leaves the generator
+// as it is.
+constexpr int32_t kAdditionsVersion = 2;
 
-void SerializeAdditions(ZorRenderer::Serializer& s, Common::CRandom& generator)
+void SerializeAdditions(ZorRenderer::Serializer& s, Common::CRandom& generator,
+                        const Common::TArray<CActorDungeon*>& dungeons)
 {
     if (s.HasFailed())
         return;
@@ -79,14 +85,57 @@ void SerializeAdditions(ZorRenderer::Serializer& s, Common::CRandom& generator)
         return;
     int32_t version = kAdditionsVersion;
     s.SerializeInteger(&version);
-    if (s.IsReading() && !s.HasFailed() && version != kAdditionsVersion)
+    if (s.IsReading() && !s.HasFailed() && (version < 1 || version > kAdditionsVersion))
     {
         s.Fail("the additions of the body are of another version");
         return;
     }
-    generator.SerializeState(s);
+    for (int32_t i = 0; version >= 2 && i < dungeons.Count() && !s.HasFailed(); ++i)
+    {
+        CNavMap empty;
+        CNavMap* grid = dungeons[i]->GetGrid();
+        (grid ? *grid : empty).SerializeDugMarks(s);
+    }
+    if (!s.HasFailed())
+        generator.SerializeState(s);
 }
 
+// The effects the read objects make again while the body is read keep off the saved ids.
+class CRestoringFx
+{
+public:
+    explicit CRestoringFx(Gfx::CFxManager* fx) : m_pFx(fx)
+    {
+        if (m_pFx)
+            m_pFx->SetRestoring(true);
+    }
+    ~CRestoringFx()
+    {
+        if (m_pFx)
+            m_pFx->SetRestoring(false);
+    }
+    CRestoringFx(const CRestoringFx&) = delete;
+    CRestoringFx& operator=(const CRestoringFx&) = delete;
+
+private:
+    Gfx::CFxManager* m_pFx;
+};
+// The player dungeons' repair and transport orders, once every dungeon is read.
+void RestoreOrders(ZorRenderer::Serializer& s, CActorSession& world)
+{
+    for (CActorDungeon* dungeon : world.GetDungeons())
+    {
+        const auto* own = dynamic_cast<const CActorPlayerDungeon*>(dungeon);
+        if (!own)
+            continue;
+        for (CRepairRequest* repair : own->GetRepairRequests())
+            if (!repair->OnWorldRead(s.GetManager(), world))
+                return;
+        for (CTransportRequest* transport : own->GetTransportRequests())
+            if (!transport->OnWorldRead(s.GetManager(), world))
+                return;
+    }
+}
 } // namespace
 
 CActorSession* CActorSession::GetReadOwner(ZorRenderer::SerializationManager& manager)
@@ -111,8 +160,12 @@ void CActorSession::Serialize(ZorRenderer::Serializer s)
     }
     void* const previousOwner = manager.GetOwner();
     manager.SetOwner(this);
-    SerializeBody(s);
-    manager.Flush();
+    {
+        Gfx::CWorld* graphics = reading ? m_host.GetGraphicsWorld() : nullptr;
+        const CRestoringFx restoring(graphics ? graphics->GetFxManager() : nullptr);
+        SerializeBody(s);
+        manager.Flush();
+    }
     manager.SetOwner(previousOwner);
 }
 
@@ -154,9 +207,6 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
                 s.Fail("a projectile is missing");
         if (m_bCampaign > 1)
             s.Fail("the campaign flag is not a flag");
-        for (int32_t index = 1; index <= m_uPlayerCount && index < m_aDungeons.Count(); ++index)
-            if (auto* player = dynamic_cast<CActorPlayerDungeon*>(m_aDungeons[index]))
-                player->CheckOrdersInWorld(s);
     }
     SerializeCamera(s);
     if (s.HasFailed())
@@ -183,7 +233,7 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
     if (reading && !s.HasFailed())
         PreloadAnimations();
     // The generator is taken last, so nothing the load itself does draws from it.
-    SerializeAdditions(s, m_host.GetRandom());
+    SerializeAdditions(s, m_host.GetRandom(), m_aDungeons);
 }
 
 void CActorSession::SerializePlayerTable(ZorRenderer::Serializer& s)
@@ -246,9 +296,11 @@ void CActorSession::SerializeObjects(ZorRenderer::Serializer& s)
     ZorRenderer::SerializeOwnedUnique(s, m_pPathFinder, m_pSavedPathFinder);
     ZorRenderer::SerializeOwnedUnique(s, m_pWorldMap, m_pSavedWorldMap);
     s.SerializeMap(m_kNoticeRegistry);
-    if (s.IsReading() && !s.HasFailed() && CheckReadObjects(s))
-        for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
-            m_kSquads.Get(slot)->OnRead();
+    if (!s.IsReading() || s.HasFailed() || !CheckReadObjects(s))
+        return;
+    for (int slot = m_kSquads.FirstUsed(); slot < m_kSquads.Capacity(); slot = m_kSquads.NextUsed(slot))
+        m_kSquads.Get(slot)->OnRead();
+    RestoreOrders(s, *this);
 }
 
 bool CActorSession::CheckReadDungeons(ZorRenderer::Serializer& s) const

@@ -24,19 +24,16 @@ void CRepairRequest::Serialize(ZorRenderer::Serializer s)
     s.SerializeInt16(&m_uWorker);
     s.SerializeByte(&m_iDungeon);
     s.SerializeInt16(&m_iRoomId);
-    if (!s.IsReading() || s.HasFailed())
-        return;
-    if (!m_pSession)
-        m_pSession = CActorSession::GetReadOwner(s.GetManager());
-    // A world read with its orders counts its players after its dungeons: it checks them then.
-    if (m_pSession && m_pSession->GetPlayerCount() > 0)
-        CheckInWorld(s);
 }
 
-void CRepairRequest::CheckInWorld(ZorRenderer::Serializer& s) const
+bool CRepairRequest::OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session)
 {
-    if (m_pSession && !s.HasFailed() && (m_iDungeon < 1 || m_iDungeon > m_pSession->GetPlayerCount()))
-        s.Fail("a repair order names a dungeon that is no player dungeon");
+    // Its dungeon is known only once the world holds every dungeon read.
+    m_pSession = &session;
+    if (dynamic_cast<const CActorPlayerDungeon*>(session.GetDungeon(m_iDungeon)))
+        return true;
+    manager.Fail("a repair order names a dungeon that is no player dungeon");
+    return false;
 }
 
 void CRepairRequest::UnregisterWorker()

@@ -32,12 +32,11 @@ public:
     CRepairRequest(const CRepairRequest&) = delete;
     CRepairRequest& operator=(const CRepairRequest&) = delete;
 
-    // Finished (byte), request id (int32), worker (int16), dungeon (byte), room id (int16);
-    // reading does CheckInWorld at once, unless its world is itself being read and knows no
-    // player dungeon yet.
+    // Finished (byte), request id (int32), worker (int16), dungeon (byte), room id (int16); a
+    // read order of a dungeon that is no player dungeon fails the read.
     virtual void Serialize(ZorRenderer::Serializer s);
-    // A read order of a dungeon that is no player dungeon fails the read.
-    void CheckInWorld(ZorRenderer::Serializer& s) const;
+    // Once the world read every dungeon: the order's dungeon is checked (false, the read failed).
+    bool OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session);
     // The worker lets the order go (worker 0). Only in a player dungeon: without the room the
     // order is over; else the nearest available worker takes it on through "SkillRepairRoom"
     // (worker id, request id), its current action cancelled; without one the order is over.

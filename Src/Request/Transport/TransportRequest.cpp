@@ -13,6 +13,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Database/GetSheet.h"
@@ -400,23 +401,25 @@ void CTransportRequest::Serialize(ZorRenderer::Serializer s)
         return s.Fail("a transport order's angle is no quarter turn");
     if (!std::isfinite(m_fLife))
         return s.Fail("a transport order's life is not a number");
-    if (!m_pSession)
-        m_pSession = CActorSession::GetReadOwner(s.GetManager());
-    // A world read with its orders counts its players after its dungeons: it checks them then.
-    if (m_pSession && m_pSession->GetPlayerCount() > 0)
-        CheckInWorld(s);
 }
 
-void CTransportRequest::CheckInWorld(ZorRenderer::Serializer& s)
+bool CTransportRequest::OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session)
 {
-    if (!m_pSession || s.HasFailed())
-        return;
-    if (m_iDungeon < 1 || m_iDungeon > m_pSession->GetPlayerCount())
-        return s.Fail("a transport order names a dungeon that is no player dungeon");
+    // Its dungeon is known only once the world holds every dungeon read.
+    m_pSession = &session;
+    if (!dynamic_cast<const CActorPlayerDungeon*>(session.GetDungeon(m_iDungeon)))
+    {
+        manager.Fail("a transport order names a dungeon that is no player dungeon");
+        return false;
+    }
     const CNavMap* grid = GetGrid(m_iDungeon);
     const int32_t cells = grid ? grid->GetCellCount() : 0;
     if (m_iCell < 0 || m_iCell >= cells || m_iPickUpCell < 0 || m_iPickUpCell >= cells)
-        return s.Fail("a transport order's cell lies off its dungeon's grid");
+    {
+        manager.Fail("a transport order's cell lies off its dungeon's grid");
+        return false;
+    }
     CreateBag();
+    return true;
 }
 } // namespace Gnar

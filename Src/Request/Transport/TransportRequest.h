@@ -97,12 +97,12 @@ public:
     void UnregisterWorker(CActorCharacter* worker);
     // Request id, worker (int16), dungeon (byte), cell, pick-up cell, drop-off dungeon (byte),
     // drop-off cell, drop-off target, item kind, state (int32 each), the coroutine, life
-    // (float), angle (int32). Reading checks the state and angle, then does CheckInWorld at once,
-    // unless its world is itself being read and knows no player dungeon yet.
+    // (float), angle (int32). Reading checks the dungeon, cells, state and angle and makes the
+    // bag and the loot effect again on the cell.
     virtual void Serialize(ZorRenderer::Serializer s);
-    // A read order's dungeon is a player dungeon and its cells lie on that dungeon's grid, else
-    // the read fails; the bag and the loot effect are made again on the cell.
-    void CheckInWorld(ZorRenderer::Serializer& s);
+    // Once the world read every dungeon: the order's dungeon and cells are checked (a failure
+    // fails the read) and its bag made.
+    bool OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session);
     // Whether the dungeon's step deletes it: dropped off without a worker, or expired.
     bool IsFinished() const;
 

@@ -76,7 +76,9 @@ protected:
         ZorRenderer::SerializationManager manager;
         manager.SetOwner(&World());
         auto read = std::make_unique<CTransportRequest>();
-        return manager.SerializeRoot(*read, &stream) ? std::move(read) : nullptr;
+        // The world reads its dungeons before its orders find theirs.
+        const bool done = manager.SerializeRoot(*read, &stream) && read->OnWorldRead(manager, World());
+        return done ? std::move(read) : nullptr;
     }
 };
 

@@ -1,6 +1,6 @@
 // A saved game comes back whole in another program: the round-trip program plays and saves, a
 // second run of it (a fresh process) loads and saves at once, and both step on with the sums of
-// a run that never saved; their worlds' saves agree byte for byte.
+// a run that never saved; their worlds' and script states' saves agree byte for byte.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -57,30 +57,44 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
     ASSERT_EQ(RunProgram("second", folder.Path()), 0);
     ASSERT_EQ(RunProgram("unsaved", folder.Path()), 0);
 
-    // The loaded game saved at once: the world byte for byte. (The script state is read back
-    // whole but not written again in the same byte order: its tables' hash parts are laid out
-    // anew by the read.)
+    // The loaded game saved at once: the world and the script state byte for byte.
     const auto first = Slot(folder.Path(), 1);
     const auto again = Slot(folder.Path(), 2);
     const std::string world = ReadBytes(first.m_sWorld);
     ASSERT_FALSE(world.empty());
     EXPECT_EQ(ReadBytes(again.m_sWorld), world);
-    EXPECT_FALSE(ReadBytes(first.m_sScript).empty());
-    EXPECT_FALSE(ReadBytes(again.m_sScript).empty());
+    const std::string scripts = ReadBytes(first.m_sScript);
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(ReadBytes(again.m_sScript), scripts);
 
     // The nine sums of every step after the save: the saving run's, the loading run's and a run
     // that never saved.
     const std::string sums = ReadBytes((folder.Path() / "first.sums").string());
-    EXPECT_EQ(sums.size(), 40u * 9u * 4u);
+    EXPECT_EQ(sums.size(), 60u * 9u * 4u);
     EXPECT_EQ(ReadBytes((folder.Path() / "second.sums").string()), sums);
     EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.sums").string()), sums);
     EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.step").string()),
               ReadBytes((folder.Path() / "first.step").string()));
 
-    // Both final worlds agree byte for byte.
+    // The greeting's dialog, waiting at the save, ends at the same step in every run and on both
+    // peers of the saving run and of the run that never saved.
+    const std::string ended = ReadBytes((folder.Path() / "first.welcome").string());
+    const size_t split = ended.find('\n');
+    ASSERT_NE(split, std::string::npos);
+    const std::string hostEnded = ended.substr(0, split);
+    EXPECT_GT(std::stoul(hostEnded), 0u) << "steps after the save";
+    EXPECT_EQ(ended, hostEnded + "\n" + hostEnded + "\n") << "both peers";
+    EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.welcome").string()), ended);
+    EXPECT_EQ(ReadBytes((folder.Path() / "second.welcome").string()), hostEnded + "\n");
+
+    // Both final games agree byte for byte.
     const std::string last = ReadBytes(Slot(folder.Path(), 3).m_sWorld);
     ASSERT_FALSE(last.empty());
     EXPECT_NE(last, world) << "the game went on after the first save";
     EXPECT_EQ(ReadBytes(Slot(folder.Path(), 4).m_sWorld), last);
+    const std::string lastScripts = ReadBytes(Slot(folder.Path(), 3).m_sScript);
+    ASSERT_FALSE(lastScripts.empty());
+    EXPECT_NE(lastScripts, scripts) << "the scripts went on after the first save";
+    EXPECT_EQ(ReadBytes(Slot(folder.Path(), 4).m_sScript), lastScripts);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -454,7 +455,7 @@ TEST_F(SessionSaveTest, ItemsComeInTheirOrderAndEncodings)
     EXPECT_EQ(icons, 0) << "the info icon count is written outside the in-game screen too";
     uint32_t seed = 0;
     ASSERT_TRUE(end.Read(word) && end.Read(seed));
-    EXPECT_EQ(word, 1) << "the additions' version";
+    EXPECT_EQ(word, 2) << "the additions' version (no dungeon: no dug marks)";
     EXPECT_EQ(seed, 1234u) << "the seed the host's generator was given";
     ASSERT_TRUE(end.Read(word));
     EXPECT_EQ(word, m_host.m_random.GetIndex()) << "the generator's position";
@@ -507,9 +508,32 @@ TEST_F(SessionSaveTest, AScriptsRandomDrawsGoOnAfterASaveAndALoad)
 TEST_F(SessionSaveTest, ABodyWithoutTheGeneratorStillLoadsAndADamagedGeneratorIsRefused)
 {
     Populate(6);
+    // A cell of dungeon 1 dug a moment ago: its mark follows the version word and the empty
+    // list of the central zone, before that of dungeon 2 and the generator.
+    CNavMap& grid = *World().GetDungeonGrid(1);
+    grid.MarkDigged(1, 1);
+    ASSERT_EQ(World().GetDungeons().Count(), 3);
+    constexpr size_t kMarks = 4 + 4 + 8 + 4;
     const std::string saved = WriteWorld(World());
-    ASSERT_GT(saved.size(), kAdditionsSize);
-    const size_t additions = saved.size() - kAdditionsSize;
+    ASSERT_GT(saved.size(), kAdditionsSize + kMarks);
+    const size_t additions = saved.size() - kAdditionsSize - kMarks;
+    const size_t mark = additions + 4 + 4 + 4;
+    const size_t generator = additions + 4 + kMarks;
+    EXPECT_EQ(At<int32_t>(saved, mark - 4), 1) << "one mark in dungeon 1";
+    EXPECT_EQ(At<int32_t>(saved, mark), grid.GetWidth() + 1);
+    EXPECT_EQ(At<float>(saved, mark + 4), CNavMap::kDugMarkTime);
+    ASSERT_TRUE(Restore(saved));
+    const CNavMap& restored = *m_pRestored->GetDungeonGrid(1);
+    ASSERT_EQ(restored.GetDugMarks().Count(), 1) << "the cell goes on counting down";
+    EXPECT_EQ(restored.GetDugMarks()[0].m_iCell, grid.GetWidth() + 1);
+    EXPECT_TRUE(restored.GetCellAt(1, 1)->HasFlags(Digged));
+    // A slot of version 1 holds the generator alone: it loads without marks.
+    std::string first = saved.substr(0, additions + 4) + saved.substr(generator);
+    Put<int32_t>(first, additions, 1);
+    m_pRestored = std::make_unique<CActorSession>(m_restoredHost);
+    ASSERT_TRUE(Restore(first));
+    EXPECT_EQ(m_pRestored->GetDungeonGrid(1)->GetDugMarks().Count(), 0);
+    m_pRestored = std::make_unique<CActorSession>(m_restoredHost);
     // A slot of the first layout ends with the info icons; the generator stays as it was.
     m_restoredHost.m_random.Seed(99);
     m_restoredHost.m_random.Rand32();
@@ -524,11 +548,21 @@ TEST_F(SessionSaveTest, ABodyWithoutTheGeneratorStillLoadsAndADamagedGeneratorIs
         std::function<void(std::string&)> damage;
         const char* line;
     } cases[] = {
-        {"another version", [&](std::string& b) { Put<int32_t>(b, additions, 2); },
+        {"another version", [&](std::string& b) { Put<int32_t>(b, additions, 3); },
          "the additions of the body are of another version"},
-        {"a position beyond the words", [&](std::string& b) { Put<int32_t>(b, additions + 8, 625); },
+        {"more marks than cells", [&](std::string& b) { Put<int32_t>(b, mark - 4, 1 << 30); },
+         "a dug mark count beyond the grid's cells"},
+        {"a negative mark count", [&](std::string& b) { Put<int32_t>(b, mark - 4, -1); },
+         "a dug mark count beyond the grid's cells"},
+        {"a mark off the grid", [&](std::string& b) { Put<int32_t>(b, mark, grid.GetCellCount()); },
+         "a dug mark off the grid or out of its time"},
+        {"a mark without time", [&](std::string& b) { Put<float>(b, mark + 4, 0.0f); },
+         "a dug mark off the grid or out of its time"},
+        {"a mark whose time is no number", [&](std::string& b) { Put<float>(b, mark + 4, NAN); },
+         "a dug mark off the grid or out of its time"},
+        {"a position beyond the words", [&](std::string& b) { Put<int32_t>(b, generator + 4, 625); },
          "a generator position beyond its words"},
-        {"a negative position", [&](std::string& b) { Put<int32_t>(b, additions + 8, -1); },
+        {"a negative position", [&](std::string& b) { Put<int32_t>(b, generator + 4, -1); },
          "a generator position beyond its words"},
         {"words cut short", [](std::string& b) { b.resize(b.size() - 1); }, "Serializer:"},
     };

@@ -254,7 +254,8 @@ TEST_F(SessionStepTest, StartPlayOfARestoredWorldStartsNoDungeon)
     World().Init(Scenario(), 1, false);
     EXPECT_TRUE(World().IsLoaded());
     EXPECT_EQ(m_host.Names("Save::"), Names{"Save::Read"});
-    EXPECT_EQ(m_host.m_kScriptFiles, Names{"lua/scenarios/smalldungeon.lua"});
+    // The scenario's script is in the restored script state: it is not run again.
+    EXPECT_EQ(m_host.m_kScriptFiles, Names{});
     m_host.m_log.clear();
     m_host.m_kScripts.clear();
 

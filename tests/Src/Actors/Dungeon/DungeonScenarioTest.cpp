@@ -148,23 +148,52 @@ TEST_F(DungeonScenarioTest, TheRecordWithoutQuestsHoldsItsRowsInOrder)
     CDungeonScenario scenario(nullptr, 2);
     scenario.SetBuildRestriction(4, 230, 90);
     EXPECT_EQ(SerialTest::WriteBytes(scenario),
-              SerialTest::Stream({{2, 1},
-                                  {4, 4},
-                                  {230, 4},
-                                  {90, 4},
-                                  {0, 1},          // no decal
-                                  {0xFFFFFFFF, 4}, // no coroutine waits for a click
-                                  {0, 4},
-                                  {0, 4},
-                                  {1, 4}, // next quest id
-                                  {0, 8}, // no main quest
-                                  {0, 4}, // no secondary quest
-                                  {0, 1},
-                                  {0, 1},
-                                  {0, 1},
-                                  {0, 1},
-                                  {0, 1},
-                                  {0, 1}})); // the GUI actor's six toggles
+              SerialTest::Stream({{2, 1},          {4, 4}, {230, 4}, {90, 4}, {0, 1}, // no decal
+                                  {0xFFFFFFFF, 4},                 // no coroutine waits for a click
+                                  {0, 4},          {0, 4}, {1, 4}, // next quest id
+                                  {0, 8},                          // no main quest
+                                  {0, 4},                          // no secondary quest
+                                  {0, 1},          {0, 1}, {0, 1},   {0, 1},  {0, 1},
+                                  {0, 1},             // the GUI actor's six toggles
+                                  {0, 4},             // no dialog timer
+                                  {0, 1},             // no dialog shown
+                                  {0xFFFFFFFF, 4}})); // no coroutine waits for a dialog
+}
+
+TEST_F(DungeonScenarioTest, ADialogWaitingAtTheSaveReadsBackWithItsTimeAndItsCoroutine)
+{
+    CLuaCoroutine waiter;
+    ASSERT_NO_FATAL_FAILURE(StartWaiter(waiter, 1));
+    ASSERT_TRUE(Scenario().PlayDialog("DIALOG", nullptr, 0, 2.5f, -1, &waiter, "Talker"));
+    const SerialTest::Bytes bytes = SerialTest::WriteBytes(Scenario());
+    // The last nine bytes: the timer, the shown flag and the waiting coroutine's id.
+    ASSERT_GT(bytes.size(), 9u);
+    CDungeonScenario read;
+    ASSERT_TRUE(SerialTest::ReadBytes(read, bytes));
+    EXPECT_EQ(read.GetDialogTimer(), 2.5f);
+    EXPECT_TRUE(read.IsDialogActive());
+    EXPECT_EQ(read.GetDialogCoroutine(), waiter.GetId());
+    EXPECT_EQ(SerialTest::WriteBytes(read), bytes);
+    const struct
+    {
+        const char* what;
+        size_t from_end;
+        uint32_t value;
+    } cases[] = {
+        {"a negative timer", 9, 0xBF800000u},
+        {"a timer that is no number", 9, 0x7FC00000u},
+        {"a coroutine id below none", 4, 0xFFFFFFFEu},
+    };
+    for (const auto& c : cases)
+    {
+        SerialTest::Bytes bad = bytes;
+        for (int b = 0; b < 4; ++b)
+            bad[bad.size() - c.from_end + size_t(b)] = uint8_t(c.value >> (8 * b));
+        CDungeonScenario refused;
+        EXPECT_FALSE(SerialTest::ReadBytes(refused, bad)) << c.what;
+        EXPECT_FALSE(refused.IsDialogActive()) << c.what;
+    }
+    Scenario().EndDialog();
 }
 
 TEST_F(DungeonScenarioTest, BadQuestRecordsFailTheRead)

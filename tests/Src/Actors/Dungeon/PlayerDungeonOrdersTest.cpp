@@ -515,7 +515,8 @@ TEST_F(PlayerDungeonOrdersTest, ARepairRecordOfADungeonThatIsNoPlayerDungeonIsRe
         manager.SetOwner(&World());
         CRepairRequest read;
         const bool player = dungeon >= 1 && dungeon <= World().GetPlayerCount();
-        EXPECT_EQ(manager.SerializeRoot(read, &stream), player);
+        // The record reads alone; its dungeon is checked once the world holds every dungeon.
+        EXPECT_EQ(manager.SerializeRoot(read, &stream) && read.OnWorldRead(manager, World()), player);
         if (player)
             EXPECT_EQ(read.GetRoomId(), 21);
     }

@@ -100,6 +100,14 @@ struct SFreshWorld
         return host.m_sums;
     }
 
+    // The world's frame update over the time, as a program's frames update it.
+    void Frame(float ms)
+    {
+        Gnar::CLuaManager::CScopedCurrent current(&lua);
+        CLevelScope scope(*this);
+        world->Update(&ms);
+    }
+
     // The script host becomes the current one when it is made: the one before is again.
     Gnar::CLuaManager* outer = Gnar::CLuaManager::GetInstance();
     bool onLevel;

@@ -23,6 +23,7 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
+#include "Src/Actors/Game/RoomPlacement.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Room/RoomTypes.h"
@@ -66,7 +67,6 @@ constexpr int32_t kStartTechPoints = 10;
 // The Material of the loot bag each player dungeon starts with, stored once a worker carries it
 // to its drop-off.
 constexpr int32_t kBagMaterial = 50;
-constexpr int32_t kAngles[] = {0, 90, 180, 270};
 // The orders each dungeon's start leaves, dungeons 1 and 2: its kitchen's vestibules, then the kitchen.
 constexpr int32_t kStartOrders[] = {3, 3};
 
@@ -144,14 +144,6 @@ struct SMatch
     int8_t m_iDungeon = 0;
 };
 
-// A room placement of the order.
-struct SPlacement
-{
-    int32_t m_iCell = -1;
-    int32_t m_iAngle = 0;
-    int32_t m_iHallCells = 0;
-};
-
 class RoomBuildPeersTest : public GameTest::CSampleGameFixture
 {
 protected:
@@ -219,26 +211,6 @@ protected:
         return -1;
     }
 
-    // The first cell (in index order) and angle at which the order's own placement check holds
-    // and a gateway left closed gets a vestibule hall of at least two cells through rock; none:
-    // cell -1.
-    static SPlacement FindPlacement(CActorSession& world, int8_t dungeon, int32_t roomIndex,
-                                    int32_t minHall = 2)
-    {
-        CNavMap& grid = *world.GetDungeon(dungeon)->GetGrid();
-        for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell)
-            for (const int32_t angle : kAngles)
-            {
-                CRoomBuildRequest order(&world, dungeon, angle, roomIndex);
-                if (!order.CheckPlacement(dungeon, grid.GetCell(cell)))
-                    continue;
-                const int32_t hall = VestibuleCells(grid, order, grid.GetCells()[cell]);
-                if (hall >= minHall)
-                    return {cell, angle, hall};
-            }
-        return {};
-    }
-
     // The room built at the placement, none before it stands.
     static const CActorRoom* RoomAt(const CActorSession& world, int8_t dungeon, const SPlacement& placement)
     {
@@ -256,64 +228,6 @@ protected:
     {
         return OrderRoomFor(client, *match.m_pClient, match.m_iDungeon, name, minHall);
     }
-    // The peer orders the room for the dungeon it plays, as its world admits it.
-    static SPlacement OrderRoomFor(CGamePeer& peer, CActorSession& world, int8_t dungeon, const char* name,
-                                   int32_t minHall = 2)
-    {
-        const int32_t roomIndex = peer.m_kActor.GetLevel()->FindRoomIndex(name);
-        EXPECT_GE(roomIndex, 0);
-        const SPlacement placement = FindPlacement(world, dungeon, roomIndex, minHall);
-        EXPECT_GE(placement.m_iCell, 0) << "no placement on the sample level";
-        if (placement.m_iCell >= 0)
-            peer.m_kDriver.AddPendingCommand(new CNetCommandRoomBuildRequest(
-                {uint8_t(dungeon), placement.m_iCell, placement.m_iAngle, roomIndex}));
-        return placement;
-    }
-
-    // Whether the band three cells wide from start to end (direction dx, dy) holds a wall cell.
-    static bool CrossesWall(const CNavMap& grid, const CNavCell& start, const CNavCell& end, int32_t dx,
-                            int32_t dy)
-    {
-        const int32_t rows = std::abs(end.m_iX - start.m_iX) + std::abs(end.m_iY - start.m_iY) + 1;
-        for (int32_t k = 0; k < rows; ++k)
-            for (int32_t j = -1; j <= 1; ++j)
-            {
-                const CNavCell* cell =
-                    grid.GetCellAt(start.m_iX + k * dx + j * dy, start.m_iY + k * dy + j * dx);
-                if (cell && cell->HasFlags(Wall | TrapWall))
-                    return true;
-            }
-        return false;
-    }
-
-    // The cells of the longest vestibule hall the order would make at origin, found on a copy
-    // of the grid's flags with the order's cells marked as the commit marks them.
-    static int32_t VestibuleCells(const CNavMap& grid, const CRoomBuildRequest& order, const CNavCell& origin)
-    {
-        CNavMap copy;
-        copy.Create(uint16_t(grid.GetWidth()), uint16_t(grid.GetHeight()));
-        for (int32_t i = 0; i < grid.GetCellCount(); ++i)
-            copy.GetCells()[i].m_uFlags = grid.GetCells()[i].m_uFlags;
-        order.GetFootprint().MarkCells(copy, origin.m_iX, origin.m_iY, order.GetAngle(), nullptr, nullptr);
-        int32_t longest = 0;
-        for (int g = 0; g < order.GetPrefab()->GetGateways().Count(); ++g)
-        {
-            CNavCell* start = nullptr;
-            CNavCell* end = nullptr;
-            int32_t dx = 0;
-            int32_t dy = 0;
-            if (!CRoomFootprint::FindVestibule(copy, *order.GetPrefab(), g, origin.m_iX, origin.m_iY,
-                                               order.GetAngle(), start, end, dx, dy))
-                continue;
-            // The workers dig rock only: a band through the level's walls would stay closed there.
-            if (CrossesWall(copy, *start, *end, dx, dy))
-                return 0;
-            longest =
-                std::max(longest, std::abs(end->m_iX - start->m_iX) + std::abs(end->m_iY - start->m_iY) + 1);
-        }
-        return longest;
-    }
-
     // On every peer the dungeon has the count of rooms of the sheet, no order left, and its
     // workers are idle again.
     static bool AllBuilt(CGameMesh& mesh, int8_t dungeon, const char* name, size_t count = 1)

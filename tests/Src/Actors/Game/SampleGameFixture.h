@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -37,6 +38,16 @@ protected:
         if (levels == ELevels::Sample)
             DungeonTest::CopySampleLevels(m_folder);
         m_manager.Init(&m_language);
+    }
+
+    // The greeting's voice in the work folder, as the sample sound tool writes it.
+    void CopySampleVoice()
+    {
+        const std::filesystem::path voice = m_folder.DataPath("sounds/voice");
+        std::filesystem::create_directories(voice);
+        std::filesystem::copy_file(std::string(VORLUND_BINARY_DIR) + "/data/sounds/voice/dialog_welcome.wav",
+                                   voice / "dialog_welcome.wav",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 
     // Each player dungeon of the peer gets a unit of each sheet, on cells 1, 2, ..., when it

@@ -156,12 +156,7 @@ protected:
     ScenarioPeersTest() : CSampleGameFixture(ELevels::Sample)
     {
         RegisterGameFactories(); // as the program does at start-up: the kitchens' orders are saved
-        // The greeting's voice, as the sample sound tool writes it.
-        const std::filesystem::path voice = m_folder.DataPath("sounds/voice");
-        std::filesystem::create_directories(voice);
-        std::filesystem::copy_file(std::string(VORLUND_BINARY_DIR) + "/data/sounds/voice/dialog_welcome.wav",
-                                   voice / "dialog_welcome.wav",
-                                   std::filesystem::copy_options::overwrite_existing);
+        CopySampleVoice();
         std::filesystem::create_directories(m_saveFolder);
         m_saves.SetSaveFolder(m_saveFolder.string());
         m_saves.SetUserIdSource([] { return int64_t(4004); });
