@@ -416,7 +416,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Read for the sample world: an order of a dungeon that is no player dungeon is refused.
         Gnar::CActorSession& world = *SRoomPiece::Sample().world;
         Gnar::CRepairRequest repair;
-        const bool read = Read(repair, data, size, &world);
+        ZorRenderer::SerializationManager check;
+        const bool read = Read(repair, data, size, &world) && repair.OnWorldRead(check, world);
         if (read && (repair.GetDungeon() < 1 || repair.GetDungeon() > world.GetPlayerCount()))
             std::abort();
         break;
@@ -445,7 +446,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // a quarter turn, in a state it has, with its bag made again; it then steps on.
         Gnar::CActorSession& world = *SRoomPiece::Sample().world;
         Gnar::CTransportRequest transport;
-        if (!Read(transport, data, size, &world))
+        // The world checks its dungeon and makes its bag once every dungeon is read.
+        ZorRenderer::SerializationManager check;
+        if (!Read(transport, data, size, &world) || !transport.OnWorldRead(check, world))
             break;
         const Gnar::CActorDungeon* dungeon = world.GetDungeon(transport.GetDungeon());
         const Gnar::CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
