@@ -1,10 +1,10 @@
 // The sample scenario drawn as the program draws it: a lone host over UDP on 127.0.0.1 with the
 // game's renderer on OpenGL in a real window (Xvfb in CI) starts "SmallDungeon.scenario" by its
-// start command on the sample levels. With the camera actor above the west dungeon, once every
-// render object has loaded, the window read back from the X server shows each prop's box in the
-// colour of its model's source where the main camera projects it from the level's placement,
-// the clear colour elsewhere (the ground is not drawn). The game does not switch the shown
-// octrees to the local dungeon yet: the test shows the west dungeon's octree itself.
+// start command on the sample levels. With the camera actor above the west dungeon, once the
+// render object of every prop it shows has loaded, the window read back from the X server shows each prop's
+// box in the colour of its model's source where the main camera projects it from the level's placement, the
+// clear colour elsewhere (the ground is not drawn). The game does not switch the shown octrees to the local
+// dungeon yet: the test shows the west dungeon's octree itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
