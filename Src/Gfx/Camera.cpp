@@ -79,9 +79,12 @@ void CCamera::UpdatePositionVisitor()
 {
     const CActorGame* game = CGame::GetInstance().GetGameActor();
     const CActorCamera* actor = game ? game->GetCamera() : nullptr;
-    if (!actor)
-        return;
-    Place(Common::FixedVector3::FromVector3(actor->m_eye),
-          Common::FixedVector3::FromVector3(actor->m_target));
+    if (actor)
+        Follow(*actor);
+}
+
+void CCamera::Follow(const CActorCamera& actor)
+{
+    Place(Common::FixedVector3::FromVector3(actor.m_eye), Common::FixedVector3::FromVector3(actor.m_target));
 }
 } // namespace Gnar::Gfx

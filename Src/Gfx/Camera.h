@@ -11,6 +11,11 @@
 #include "ZorRenderer/Camera.h"
 #include "ZorRenderer/CameraPositionVisitor.h"
 
+namespace Gnar
+{
+class CActorCamera;
+}
+
 namespace Gnar::Gfx
 {
 class CRenderer;
@@ -45,6 +50,8 @@ public:
     void Apply();
     // Per frame: the eye and target of the running game's camera actor, when there is one.
     void UpdatePositionVisitor();
+    // The eye and target of the camera actor.
+    void Follow(const CActorCamera& actor);
 
     ZorRenderer::Camera* GetCamera() const { return m_pCamera; }
     ZorRenderer::CameraPositionVisitor& GetPositionVisitor() { return m_visitor; }

@@ -336,4 +336,9 @@ void UpdateLoadingObjects()
         if (std::find(LoadingObjects().begin(), LoadingObjects().end(), object) != LoadingObjects().end())
             object->Update();
 }
+
+size_t CountLoadingObjects()
+{
+    return LoadingObjects().size();
+}
 } // namespace Gnar::Gfx

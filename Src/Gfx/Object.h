@@ -225,4 +225,6 @@ private:
 
 // Updates every render object that is still loading, reading the next one before each update.
 void UpdateLoadingObjects();
+// How many render objects are still loading.
+size_t CountLoadingObjects();
 } // namespace Gnar::Gfx

@@ -240,7 +240,7 @@ public:
         m_kActor.Update(&scaled);
         m_kGui.Update(&scaled);
         if (m_pRenderer)
-            m_pRenderer->Frame(scaled);
+            m_pRenderer->Frame(scaled, m_kActor.GetCamera());
         m_bInFrame = false;
         for (int i = 0; i < CGame::SPEED_FACTOR_COUNT; ++i)
         {

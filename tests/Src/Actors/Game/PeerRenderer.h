@@ -9,8 +9,10 @@
 #include <string>
 
 #include "Platform/Gpu/GpuSystem.h"
+#include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Game/Game.h"
 #include "Src/Gfx/Camera.h"
+#include "Src/Gfx/Object.h"
 #include "Src/Gfx/Renderer.h"
 #include "Src/Gfx/World.h"
 #include "Support/GlTestSupport.h"
@@ -76,14 +78,18 @@ public:
     Gnar::Gfx::CRenderer& GetRenderer() { return m_kRenderer; }
     int GetFrameCount() const { return m_iFrames; }
 
-    // As the program's frame does after the game's: the world's time, then the frame rendered.
-    void Frame(float ms)
+    // As the program's frame does around the game's: the world's time, the main camera at the
+    // camera actor's eye and target, the loading objects stepped, then the frame rendered.
+    void Frame(float ms, const Gnar::CActorCamera* camera)
     {
         if (!m_bStarted)
             return;
         m_fGameTime += ms * 0.001f;
         if (Gnar::Gfx::CWorld* world = GetWorld())
             world->SetTime(m_fGameTime);
+        if (camera)
+            Gnar::CGame::GetInstance().GetMainCamera()->Follow(*camera);
+        Gnar::Gfx::UpdateLoadingObjects();
         m_kRenderer.Render(ms, ms);
         ++m_iFrames;
     }

@@ -1,0 +1,150 @@
+// The sample scenario drawn as the program draws it: a lone host over UDP on 127.0.0.1 with the
+// game's renderer on OpenGL in a real window (Xvfb in CI) starts "SmallDungeon.scenario" by its
+// start command on the sample levels. With the camera actor above the west dungeon, once the
+// render object of every prop it shows has loaded, the window read back from the X server shows each prop's
+// box in the colour of its model's source where the main camera projects it from the level's placement, the
+// clear colour elsewhere (the ground is not drawn). The game does not switch the shown octrees to the local
+// dungeon yet: the test shows the west dungeon's octree itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Game/Profile.h"
+#include "Src/Gfx/BoxPicture.h"
+#include "Src/Gfx/Object.h"
+#include "Src/Gfx/World.h"
+#include "Src/Level/LevelNodeDungeon.h"
+#include "Src/Level/LevelNodeTile.h"
+#include "Support/WindowCapture.h"
+#include "ZorRenderer/RenderThread.h"
+
+using namespace Gnar;
+using namespace GameTest;
+
+namespace
+{
+constexpr const char* kScenario = "SmallDungeon.scenario";
+
+// The player dungeon that stands on the west level.
+CActorDungeon* WestDungeon(const CActorSession& session)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        CActorDungeon* dungeon = session.GetDungeon(i);
+        if (dungeon && dungeon->GetLevelNode() &&
+            std::string(dungeon->GetLevelNode()->GetFileName()) == "levels/dungeon_west.xml")
+            return dungeon;
+    }
+    return nullptr;
+}
+
+// "crate" for a tile of "models/props/crate.mdl".
+std::string ModelName(const CLevelNodeTile& tile)
+{
+    const std::string path = tile.GetObject()->GetDesc().m_szModelFile;
+    const size_t slash = path.rfind('/');
+    return path.substr(slash + 1, path.size() - slash - 1 - std::string(".mdl").size());
+}
+
+// The props of the dungeon's level that its octree draws: plain tiles of a prop model with a
+// source, not animated, filed in the world.
+std::vector<const CLevelNodeTile*> DrawnProps(const CActorDungeon& dungeon)
+{
+    std::vector<const CLevelNodeTile*> props;
+    std::vector<const CLevelNode*> open{dungeon.GetLevelNode()};
+    while (!open.empty())
+    {
+        const CLevelNode* node = open.back();
+        open.pop_back();
+        if (const auto* group = dynamic_cast<const CLevelNodeGroup*>(node))
+            for (int i = 0; i < group->GetChildren().Count(); ++i)
+                open.push_back(group->GetChildren()[i]);
+        // Plain props only: doors and lakes build on the tile but show by their own rules.
+        const auto* tile =
+            node->GetType() == CLevelNodeTile::kType ? dynamic_cast<const CLevelNodeTile*>(node) : nullptr;
+        const Gfx::CObject* object = tile ? tile->GetObject() : nullptr;
+        if (!object || !object->IsInWorld() || object->GetMotionActor())
+            continue;
+        const std::string model = object->GetDesc().m_szModelFile;
+        const std::string source =
+            std::string(VORLUND_SOURCE_DIR "/data/models/props/") + ModelName(*tile) + ".zeflink";
+        if (model.rfind("models/props/", 0) == 0 && std::filesystem::exists(source))
+            props.push_back(tile);
+    }
+    return props;
+}
+
+class ScenarioPictureTest : public CSampleGameFixture
+{
+protected:
+    ScenarioPictureTest() : CSampleGameFixture(ELevels::Sample) {}
+};
+
+TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsThem)
+{
+    if (!CPeerRenderer::IsAvailable())
+        GTEST_SKIP() << GlTest::kNoDisplay;
+    CGameMesh mesh(m_manager, 1, ESession::ZorNet);
+    CGamePeer& host = mesh.Host();
+    host.m_kHost.m_bOnGameLevel = true;
+    host.m_kHost.m_bGiveWalkers = false;
+    ASSERT_TRUE(host.UseDevice(EDevice::OpenGL));
+    ASSERT_EQ(host.m_pRenderer->GetBackend(), "opengl");
+    // As the program starts its game actor: with the camera actor; the peer's profile again.
+    ASSERT_TRUE(host.m_kActor.Init());
+    host.m_kActor.SetProfile(std::make_unique<CProfile>(&m_manager));
+    host.m_kActor.ResetPlayerSetups();
+    ASSERT_TRUE(mesh.Connect());
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
+    // Above the west dungeon, looking north over its props.
+    CActorCamera& camera = *host.m_kActor.GetCamera();
+    camera.m_eye = {-7550.0f, 850.0f, 1100.0f};
+    camera.m_target = {-7550.0f, 1600.0f, 0.0f};
+    CActorDungeon* west = WestDungeon(*host.m_kActor.GetSession());
+    ASSERT_NE(west, nullptr);
+    const std::vector<const CLevelNodeTile*> props = DrawnProps(*west);
+    ASSERT_FALSE(props.empty());
+    // The game does not switch the view to the local dungeon yet: its octree joins the shown set
+    // here, as that switch will.
+    Gfx::CWorld& world = *host.m_pRenderer->GetWorld();
+    const int32_t octree = props.front()->GetObject()->GetOctreeIndex();
+    ASSERT_FALSE(world.IsOctreeDisplayed(octree));
+    world.AddOctreeToSet(octree);
+    // Frames until every prop's render object has loaded its model.
+    const auto loaded = [&]
+    {
+        return std::all_of(props.begin(), props.end(),
+                           [](const auto* tile) { return tile->GetObject()->IsLoaded(); });
+    };
+    ASSERT_TRUE(mesh.RunUntil(loaded, 600));
+    std::vector<GfxTest::SOutline> outlines;
+    Gfx::CCamera& view = *CGame::GetInstance().GetMainCamera();
+    view.Follow(camera);
+    for (const CLevelNodeTile* tile : props)
+        outlines.push_back(GfxTest::Project(
+            view, GfxTest::ReadPropBox(ModelName(*tile),
+                                       {tile->GetPosition(), tile->GetRotation(), tile->GetScale()})));
+    std::string mismatch = "nothing captured";
+    size_t boxPixels = 0;
+    void* window = host.m_pRenderer->GetRenderer().GetRenderThread()->GetWindow().GetHandle();
+    // The window maps and the effects compile asynchronously: frames until it shows the boxes.
+    for (int i = 0; i < 200 && !mismatch.empty(); ++i)
+    {
+        mesh.Frame(20.0f);
+        // The next frame's begin presents this one.
+        mesh.Frame(20.0f);
+        std::vector<uint32_t> pixels;
+        if (TestSupport::CaptureWindow(window, pixels, CPeerRenderer::kWidth, CPeerRenderer::kHeight))
+            mismatch =
+                GfxTest::Mismatch(outlines, pixels, CPeerRenderer::kWidth, CPeerRenderer::kHeight, boxPixels);
+    }
+    EXPECT_EQ(mismatch, "");
+    // The boxes were compared over many pixels, not a few.
+    EXPECT_GT(boxPixels, 1000u);
+}
+} // namespace
