@@ -13,7 +13,7 @@
 #include "BenchLuaCall.h"
 #include "BenchSampleSheets.h"
 #include "BenchSessionHost.h"
-#include "BenchZoneGrid.h"
+#include "BenchZoneWorld.h"
 #include "Common/Math/FixedVector3.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
@@ -39,33 +39,17 @@ SCharacterField* g_pField = nullptr;
 
 // One player dungeon of open floor in square zones, each its side neighbours' neighbour, with
 // the characters on cells drawn once; the query stands in the middle.
-struct SCharacterField
+struct SCharacterField : SZoneBenchWorld
 {
-    SCharacterField() : session(host)
+    SCharacterField() : SZoneBenchWorld(kSide, kZoneSide)
     {
-        scenario.Dungeons.Append(new Gnar::CDataSheet_DungeonInfo());
-        session.Init(&scenario, 0, false);
-        dungeon = session.GetDungeon(1);
-        BuildZoneGrid(*dungeon->GetGrid(), kSide, kZoneSide);
         std::mt19937 random{7};
         for (int i = 0; i < kCharacters; ++i)
             session.SpawnCharacter(1, int32_t(random() % uint32_t(kSide * kSide)), "Imp.character", 1, 0, 0);
-        query = kSide / 2 * kSide + kSide / 2;
-        lua.SetRandom(&host.GetRandom());
-        lua.StartLua("");
-        context = std::make_unique<Gnar::CLuaBindingContext>(session);
-        context->Attach(&lua);
+        StartScripts();
         g_pField = this;
     }
     ~SCharacterField() { g_pField = nullptr; }
-
-    CSheetBenchHost host{1};
-    Gnar::CDataSheet_Scenario scenario;
-    Gnar::CActorSession session;
-    Gnar::CActorDungeon* dungeon = nullptr;
-    int32_t query = 0;
-    Gnar::CLuaManager lua;
-    std::unique_ptr<Gnar::CLuaBindingContext> context;
 };
 
 // (dungeon, cell, range): the ids of the world's characters within range of the cell's centre.

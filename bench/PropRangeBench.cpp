@@ -12,7 +12,7 @@
 #include "BenchLuaCall.h"
 #include "BenchSampleSheets.h"
 #include "BenchSessionHost.h"
-#include "BenchZoneGrid.h"
+#include "BenchZoneWorld.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -38,33 +38,17 @@ SPropField* g_pField = nullptr;
 
 // One player dungeon of open floor in square zones, each its side neighbours' neighbour, with
 // the crates on cells drawn once; the query stands in the middle.
-struct SPropField
+struct SPropField : SZoneBenchWorld
 {
-    SPropField() : session(host)
+    SPropField() : SZoneBenchWorld(kSide, kZoneSide)
     {
-        scenario.Dungeons.Append(new Gnar::CDataSheet_DungeonInfo());
-        session.Init(&scenario, 0, false);
-        dungeon = session.GetDungeon(1);
-        BuildZoneGrid(*dungeon->GetGrid(), kSide, kZoneSide);
         std::mt19937 random{7};
         for (int i = 0; i < kProps; ++i)
             dungeon->CreateProp("Crate", int32_t(random() % uint32_t(kSide * kSide)), 0);
-        query = kSide / 2 * kSide + kSide / 2;
-        lua.SetRandom(&host.GetRandom());
-        lua.StartLua("");
-        context = std::make_unique<Gnar::CLuaBindingContext>(session);
-        context->Attach(&lua);
+        StartScripts();
         g_pField = this;
     }
     ~SPropField() { g_pField = nullptr; }
-
-    CSheetBenchHost host{1};
-    Gnar::CDataSheet_Scenario scenario;
-    Gnar::CActorSession session;
-    Gnar::CActorDungeon* dungeon = nullptr;
-    int32_t query = 0;
-    Gnar::CLuaManager lua;
-    std::unique_ptr<Gnar::CLuaBindingContext> context;
 };
 
 // (dungeon, cell, range): the ids of the dungeon's props within range of the cell, by their
