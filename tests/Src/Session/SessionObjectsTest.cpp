@@ -188,18 +188,22 @@ TEST_F(SessionObjectsTest, PastTheLastIdTheCounterSkipsLiveIds)
 TEST_F(SessionObjectsTest, WithEveryIdLiveCreationIsRefusedAndLogged)
 {
     InitWorld();
-    for (uint32_t i = 1; i < CActorSession::kMaxGenericId; ++i)
-        ASSERT_NE(Spawn(), nullptr) << i;
+    // A few characters, then the cheapest kind, a scenario pet, holds every other id.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Spawn(), nullptr);
+    for (uint32_t id = 4; id < CActorSession::kMaxGenericId; ++id)
+        ASSERT_EQ(World().CreateScenarioPet(nullptr, 1, 0), id);
     ASSERT_NE(World().CreateTrap(1, 1, "spikes", 0, 0), nullptr);
     EXPECT_EQ(World().GetGenericIdCounter(), CActorSession::kMaxGenericId);
+    const int32_t characters = World().GetCharacters().Count();
     m_log.Clear();
 
     EXPECT_EQ(Spawn(), nullptr);
     EXPECT_EQ(World().CreateSquad(1, 0), nullptr);
     EXPECT_EQ(World().CreateTrap(1, 1, "spikes", 0, 0), nullptr);
     EXPECT_EQ(World().CreateScenarioPet(nullptr, 1, 0), 0);
-    EXPECT_TRUE(m_log.Contains("No free generic id"));
-    EXPECT_EQ(World().GetCharacters().Count(), CActorSession::kMaxGenericId);
+    EXPECT_EQ(m_log.CountContaining("No free generic id: the object is not created"), 4u);
+    EXPECT_EQ(World().GetCharacters().Count(), characters);
     EXPECT_EQ(World().GetGenericIdCounter(), CActorSession::kMaxGenericId);
 }
 
