@@ -195,12 +195,12 @@ end
 -- workers' ways; the avatars by dungeon index. A host may turn them off before the scenario loads.
 AvatarSheet = "Avatar"
 AvatarCells = { [1] = 372, [2] = 306, [3] = 372, [4] = 306 }
-StartingAvatar = StartingAvatar ~= false
+StartWithAvatar = StartWithAvatar ~= false
 StartingAvatars = {}
 
 local function GiveAvatar(dungeonIndex)
 	local cell = AvatarCells[dungeonIndex]
-	if not StartingAvatar or not cell or not OnGround(dungeonIndex, cell) then
+	if not StartWithAvatar or not cell or not OnGround(dungeonIndex, cell) then
 		return
 	end
 	local avatar = dkSpawn(AvatarSheet, dungeonIndex, dungeonIndex, cell)

@@ -161,7 +161,7 @@ protected:
         {
             CGamePeer& peer = mesh[i];
             SPeerRun& run = m_runs[i];
-            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "StartingAvatar = false"), 0);
+            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "StartWithAvatar = false"), 0);
             peer.m_kHost.m_bOnGameLevel = true;
             peer.m_kHost.m_bGiveWalkers = false;
             peer.m_kHost.m_fnOnScript = [&peer, &run](const char* function, CLuaParams*)
