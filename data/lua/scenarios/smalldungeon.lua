@@ -80,7 +80,7 @@ end
 -- index.
 SquadSheet = "Warrior"
 -- A host may set the counts before the scenario loads (0: no squad, no bag).
-SquadWarriors = SquadWarriors or 0
+SquadWarriors = SquadWarriors or 2
 StartingSquads = {}
 
 -- Whether the cell lies on the dungeon's ground (a dungeon that stands on no level has less).
@@ -191,6 +191,25 @@ local function GiveScenarioPet(dungeonIndex, site)
 	ScenarioPets[dungeonIndex] = pet
 end
 
+-- Each player dungeon's lord, its avatar, stands on its cell from the start, away from the
+-- workers' ways; the avatars by dungeon index. A host may turn them off before the scenario loads.
+AvatarSheet = "Avatar"
+AvatarCells = { [1] = 372, [2] = 306, [3] = 372, [4] = 306 }
+StartWithAvatar = StartWithAvatar ~= false
+StartingAvatars = {}
+
+local function GiveAvatar(dungeonIndex)
+	local cell = AvatarCells[dungeonIndex]
+	if not StartWithAvatar or not cell or not OnGround(dungeonIndex, cell) then
+		return
+	end
+	local avatar = dkSpawn(AvatarSheet, dungeonIndex, dungeonIndex, cell)
+	if avatar ~= -1 then
+		dkSetDungeonAvatar(dungeonIndex, avatar)
+		StartingAvatars[dungeonIndex] = avatar
+	end
+end
+
 -- The dungeon's avatar, when it has one, greets its player.
 WelcomeVoice = "voice_welcome"
 
@@ -217,7 +236,8 @@ local function ExchangeStartWords(dungeonIndex)
 end
 
 -- Each player dungeon starts when play starts: its stock, its workers, the order of its
--- kitchen, its squad and its loot bag; after its first step its avatar greets its player. The script runs under the dungeon's root coroutine: it waits for the next step, where
+-- kitchen, its squad, its loot bag and its avatar; after its first step its avatar greets its
+-- player. The script runs under the dungeon's root coroutine: it waits for the next step, where
 -- the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
@@ -230,6 +250,7 @@ function StartDungeon(dungeonIndex)
 		FormStartingSquad(dungeonIndex, site)
 		PlaceLootBag(dungeonIndex, site)
 	end
+	GiveAvatar(dungeonIndex)
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
 	GiveScenarioPet(dungeonIndex, site)
