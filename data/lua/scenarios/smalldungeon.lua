@@ -126,6 +126,32 @@ local function PlaceLootBag(dungeonIndex, site)
 	StartingBags[dungeonIndex] = request
 end
 
+-- Each player dungeon's warrior on watch, which patrols its hall from its post on the patrol
+-- interest, and the first dungeon's scout, sent through its gateway to ScoutCell of the central
+-- zone: { patrol, scout }, by dungeon index. A host may turn them off before the scenario loads.
+WatchWarriors = WatchWarriors ~= false
+WatchPosts = { [1] = 464, [2] = 398, [3] = 464, [4] = 398 }
+ScoutFrom = 1
+-- A cell of the central zone before the west gateway.
+ScoutCell = 2058
+StartingWatch = {}
+
+local function PostWatch(dungeonIndex)
+	local post = WatchPosts[dungeonIndex]
+	if not WatchWarriors or not post or not OnGround(dungeonIndex, post) then
+		return
+	end
+	local watch = {}
+	watch.patrol = dkSpawn(SquadSheet, dungeonIndex, dungeonIndex, post)
+	if watch.patrol ~= -1 then
+		dkAddInterest(watch.patrol, EInterest.Patrol)
+	end
+	if dungeonIndex == ScoutFrom then
+		watch.scout = dkSpawn(SquadSheet, dungeonIndex, dungeonIndex, post, 0, "WarriorScout")
+	end
+	StartingWatch[dungeonIndex] = watch
+end
+
 -- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
 -- flag from the start, and its hero ladder once a room stands and a wall has a free place
 -- ({ trap, flag, ladder, ladderCell, ladderAngle }; no ladder while none was found).
@@ -229,6 +255,7 @@ function StartDungeon(dungeonIndex)
 		dkAddRoomBuildRequest(KitchenSheet, dungeonIndex, site.kitchen, site.kitchenAngle, false)
 		FormStartingSquad(dungeonIndex, site)
 		PlaceLootBag(dungeonIndex, site)
+		PostWatch(dungeonIndex)
 	end
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
