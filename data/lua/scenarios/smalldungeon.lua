@@ -152,6 +152,15 @@ local function PostWatch(dungeonIndex)
 	StartingWatch[dungeonIndex] = watch
 end
 
+-- How many units the starts posted on watch.
+function WatchCount()
+	local count = 0
+	for _, watch in pairs(StartingWatch) do
+		count = count + CountEntries(watch)
+	end
+	return count
+end
+
 -- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
 -- flag from the start, and its hero ladder once a room stands and a wall has a free place
 -- ({ trap, flag, ladder, ladderCell, ladderAngle }; no ladder while none was found).
