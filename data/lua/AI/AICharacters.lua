@@ -134,6 +134,20 @@ local function BackToPost(characterId, walk)
 	return walk(characterId, dungeon, post)
 end
 
+-- A patrol's next cell: the centre of the zone a walk through the zones from the cell ends in,
+-- or, when that is where the character stands, a cell near the given one drawn on the shared
+-- generator; 0 for none.
+PatrolRadius = 3
+PatrolRestSeconds = 1
+
+local function PatrolTarget(characterId, dungeon, from, steps)
+	local cell = dkGetPatrolCell(characterId, from, steps)
+	if cell == 0 or dkIsOnCell(characterId, dungeon, cell) then
+		cell = dkGetRandomCell(dungeon, from, PatrolRadius, ECellFlag.Navigable)
+	end
+	return cell
+end
+
 -- The behaviours of the sample sheets, each run as the character's action with (id, parameter).
 -- An idle worker goes back to its post and waits there, still offered every order.
 WorkRestSeconds = 1
@@ -177,7 +191,7 @@ RaidRestSeconds = 1
 Raids = {}
 
 function BehaviourRaid(characterId, dungeon)
-	local cell = dkGetPatrolCell(characterId, dkGetCurrentCell(characterId), RaidSteps)
+	local cell = PatrolTarget(characterId, dungeon, dkGetCurrentCell(characterId), RaidSteps)
 	if cell ~= 0 and Walk(characterId, dungeon, cell) then
 		Raids[characterId] = (Raids[characterId] or 0) + 1
 	end
@@ -196,11 +210,7 @@ for _, name in ipairs({ "BehaviourWork", "BehaviourFlee", "BehaviourGuard", "Beh
 	_G[name .. "Cancel"] = function(characterId) end
 end
 
--- A patrol decided on the patrol interest: to the centre of a zone the walk through the zones
--- ends in, or, when that is where it stands, to a cell near the patrol cell drawn on the shared
--- generator. Walks done by character id.
-PatrolRadius = 3
-PatrolRestSeconds = 1
+-- A patrol decided on the patrol interest, from the patrol cell. Walks done by character id.
 PatrolWalks = {}
 
 local function Patrolled(characterId)
@@ -209,10 +219,7 @@ end
 
 function SkillPatrol(characterId, patrolCell, steps)
 	local dungeon = dkGetCurrentDungeon(characterId)
-	local cell = dkGetPatrolCell(characterId, patrolCell, steps)
-	if cell == 0 or dkIsOnCell(characterId, dungeon, cell) then
-		cell = dkGetRandomCell(dungeon, patrolCell, PatrolRadius, ECellFlag.Navigable)
-	end
+	local cell = PatrolTarget(characterId, dungeon, patrolCell, steps)
 	if cell ~= 0 and Walk(characterId, dungeon, cell) then
 		Patrolled(characterId)
 	end
