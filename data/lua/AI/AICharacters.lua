@@ -37,7 +37,7 @@ local function RunAI(characterId, choose)
 	end
 end
 
--- Starts the decided skill as the character's action (none for Guard: the behaviour guards).
+-- Starts the decided skill as the character's action.
 local function StartDecided(characterId, skill, arguments)
 	dkLaunchCharacterSkillNoYield(false, skill, 0, characterId, unpack(arguments))
 end
@@ -154,6 +154,8 @@ WorkRestSeconds = 1
 WorkerReturns = {}
 
 function BehaviourWork(characterId, parameter)
+	-- Starting the behaviour took the worker off its dungeon's idle workers.
+	dkAddAvailableWorker(characterId)
 	if not BackToPost(characterId, WalkToCell) then
 		LuaWait(WorkRestSeconds)
 		return

@@ -425,7 +425,8 @@ TEST_F(LuaCharacterMovementTest, TheSampleAIsDecideWhenIdleAndWalkTheirSheetsBeh
          "(WorkerReturns[ID] or 0) >= 1 and dkIsOnCell(ID, 1, POST)", ""},
         {"a monster on guard goes back to its post", "Warrior", true, EInterest::Guard, false,
          "(Guards[ID] or 0) >= 1 and dkIsOnCell(ID, 1, POST)", "1"},
-        {"the avatar stands by its post", "Avatar", true, 0, false, "dkIsOnCell(ID, 1, POST)", "1"},
+        {"the avatar stands by its post", "Avatar", true, 0, false,
+         "dkIsOnCell(ID, 1, POST) and WalksHandedBack[ID] ~= nil", "1"},
         {"a monster patrols", "Warrior", false, EInterest::Patrol, false, "(PatrolWalks[ID] or 0) >= 2",
          "1,1"},
         {"a hero raids", "Archer", false, EInterest::Patrol, false, "(Raids[ID] or 0) >= 1", "1"},
@@ -476,7 +477,8 @@ TEST_F(LuaCharacterMovementTest, TheSampleAIsDecideWhenIdleAndWalkTheirSheetsBeh
             EXPECT_EQ(Lua("dkIsOnCell(" + id + ", 1, " + std::to_string(cell) + ")"), "true");
             EXPECT_LE(Grid().GetCell(cell)->m_iX, 10);
         }
-        if (unit->GetKind() == ECharacterType::Worker)
+        // A worker at work is offered every order; a fleeing one none.
+        if (unit->GetKind() == ECharacterType::Worker && !c.enemy)
             EXPECT_GE(Dungeon().GetAvailableWorkers().Find(unit->GetId()), 0);
         // The case's units go before the next case.
         Run("dkDestroy(" + id + ") dkDestroy(" + enemy + ")");

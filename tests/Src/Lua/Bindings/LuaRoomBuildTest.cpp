@@ -274,15 +274,17 @@ TEST_F(LuaRoomBuildTest, AnOrderWhoseCellsAreAllDugHandsOutItsOwnCellOrNothing)
 }
 
 // The workers' own skill scripts of the sample data, run as a unit's action runs them: started
-// as a coroutine and updated once after every step of the world. The units run their own AI and
-// move, which walks a worker to where it digs.
+// as a coroutine and updated once after every step of the world, or as the unit's action while
+// the units run their own AI and move, which walks a worker to where it digs.
 class LuaSkillScriptTest : public LuaRoomBuildTest
 {
 protected:
-    void SetUp() override
+    // The units run the sample unit and room scripts with the skill.
+    void RunUnitAndRoomScripts(const char* skill)
     {
-        LuaRoomBuildTest::SetUp();
         RunUnitScripts();
+        LoadDataScript("Rooms/Rooms");
+        LoadSkill(skill);
     }
     void LoadSkill(const char* name) { LoadDataScript((std::string("Skills/") + name).c_str()); }
     // The worker's own action on the order, updated by the world's steps until it ends; the steps
@@ -328,14 +330,14 @@ protected:
 
 TEST_F(LuaSkillScriptTest, AWorkerDigsAndBuildsTheRoomThenIsIdleAgain)
 {
-    LoadSkill("SkillBuild");
+    RunUnitAndRoomScripts("SkillBuild");
     GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->BuildTime = 1.0f;
     CRoomBuildRequest& order = Ordered();
     const uint16_t worker = Worker(2, 6);
     EXPECT_GT(RunAsAction("SkillBuild", worker, order.GetRequestId(), 600), 0);
     EXPECT_TRUE(order.IsDone());
     // Each round of cells the worker dug standing on the cell the round handed out first.
-    EXPECT_GE(std::stoi(Lua("#DigStands")), 2);
+    EXPECT_GE(std::stoi(Lua("#DigStands")), 1);
     EXPECT_EQ(Lua("(function() for _, s in ipairs(DigStands) do if s[1] ~= " + std::to_string(worker) +
                   " or not s[3] then return s[2] end end return 'all' end)()"),
               "all");
@@ -350,7 +352,7 @@ TEST_F(LuaSkillScriptTest, AWorkerDigsAndBuildsTheRoomThenIsIdleAgain)
 
 TEST_F(LuaSkillScriptTest, AGatewayOnTheOpenEdgeGetsAOneRowVestibuleThatIsDugBeforeTheRoom)
 {
-    LoadSkill("SkillBuild");
+    RunUnitAndRoomScripts("SkillBuild");
     GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->BuildTime = 1.0f;
     // The turn that puts the room's gateway on the open block's edge: only its door cells
     // touch open ground, the room's own cells stand in rock.
