@@ -172,6 +172,8 @@ TEST_F(SampleWalkPeersTest, WorkersWalkToTheirDigsWarriorsPatrolAndTheScoutCross
         const int32_t gateway = world.GetDungeon(kScoutDungeon)->GetGatewayCell(0);
         EXPECT_NE(gateway, 0);
         EXPECT_EQ(run.m_kScoutCell[at - 1], gateway) << "it crossed on the gateway's cell";
+        EXPECT_EQ(run.m_kScoutCell[at], world.GetDungeon(0)->GetGatewayCell(kScoutDungeon))
+            << "and came out of the central zone's gateway into its dungeon";
         EXPECT_TRUE(std::all_of(crossed, run.m_kScoutDungeon.end(), [](int d) { return d == 0; }));
         EXPECT_EQ(Value(peer, "tostring(dkIsOnCell(" + std::to_string(scout) + ", 0, ScoutCell))"), "true");
         EXPECT_EQ(Value(peer, "DungeonCrossings[" + std::to_string(scout) + "]"), "1");
