@@ -1,8 +1,8 @@
 -- The AI of the sample characters: the game resumes a character's AI every step while no cut
 -- scene plays. An idle character (no action, not walking, not ordered) asks its decision over its
--- interests and starts what won, or runs the behaviour of its sheet: a worker goes back to its
--- post or flees from an enemy, a monster attacks, patrols or guards, a hero attacks or raids, the
--- avatar stands by its post.
+-- interests and starts what won, or runs the behaviour of its sheet: a worker flees from an enemy
+-- or goes back to its post, a monster attacks, patrols or guards, a hero attacks or raids, the
+-- avatar goes back to its post.
 
 -- Steps each character's AI has run, by character id.
 AISteps = {}
@@ -42,9 +42,17 @@ local function StartDecided(characterId, skill, arguments)
 	dkLaunchCharacterSkillNoYield(false, skill, 0, characterId, unpack(arguments))
 end
 
+-- Whether the character stands away from its post.
+local function AwayFromPost(characterId)
+	local post = dkGetGuardCell(characterId)
+	return post ~= 0 and not dkIsOnCell(characterId, dkGetCurrentDungeon(characterId), post)
+end
+
 function AIAvatar(characterId)
 	RunAI(characterId, function(id)
-		dkRunBehaviour("Idle", id, 0)
+		if AwayFromPost(id) then
+			dkRunBehaviour("Idle", id, 0)
+		end
 	end)
 end
 
@@ -53,7 +61,7 @@ function AIWorker(characterId)
 		local skill, arguments = Decide(id)
 		if skill == "SkillAttack" then
 			dkRunBehaviour("Flee", id, arguments[1])
-		else
+		elseif AwayFromPost(id) then
 			dkRunBehaviour("Work", id, 0)
 		end
 	end)

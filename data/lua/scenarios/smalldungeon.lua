@@ -127,14 +127,28 @@ local function PlaceLootBag(dungeonIndex, site)
 end
 
 -- Each player dungeon's warrior on watch, which patrols its hall from its post on the patrol
--- interest, and the first dungeon's scout, sent through its gateway to ScoutCell of the central
--- zone: { patrol, scout }, by dungeon index. A host may turn them off before the scenario loads.
-WatchWarriors = WatchWarriors ~= false
+-- interest, and the first dungeon's scout, sent to ScoutCell of the central zone through the
+-- gateway its dungeon opens there first: { patrol, scout, gateway }, by dungeon index. A host
+-- turns the watch on before the scenario loads.
+WatchWarriors = WatchWarriors or false
 WatchPosts = { [1] = 464, [2] = 398, [3] = 464, [4] = 398 }
 ScoutFrom = 1
 -- A cell of the central zone before the west gateway.
 ScoutCell = 2058
+-- The middle cell of the dungeon's gateway, in the rock west of its hall's lower half; units
+-- cross on its activation spot, the hall cell in front of it.
+ScoutGateways = { [1] = 488, [2] = 454, [3] = 488, [4] = 454 }
+local GatewaySheet = "gateway"
 StartingWatch = {}
+
+local function SendScout(dungeonIndex, post, watch)
+	local gateway = ScoutGateways[dungeonIndex]
+	if not gateway or not OnGround(dungeonIndex, gateway) then
+		return
+	end
+	watch.gateway = dkAddRoomBuildRequest(GatewaySheet, dungeonIndex, gateway, 0, true)
+	watch.scout = dkSpawn(SquadSheet, dungeonIndex, dungeonIndex, post, 0, "WarriorScout")
+end
 
 local function PostWatch(dungeonIndex)
 	local post = WatchPosts[dungeonIndex]
@@ -147,18 +161,9 @@ local function PostWatch(dungeonIndex)
 		dkAddInterest(watch.patrol, EInterest.Patrol)
 	end
 	if dungeonIndex == ScoutFrom then
-		watch.scout = dkSpawn(SquadSheet, dungeonIndex, dungeonIndex, post, 0, "WarriorScout")
+		SendScout(dungeonIndex, post, watch)
 	end
 	StartingWatch[dungeonIndex] = watch
-end
-
--- How many units the starts posted on watch.
-function WatchCount()
-	local count = 0
-	for _, watch in pairs(StartingWatch) do
-		count = count + CountEntries(watch)
-	end
-	return count
 end
 
 -- What each player dungeon was given to stand on its ground, by dungeon index: its trap and

@@ -176,12 +176,12 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
     for (size_t k = 0; k < kStepsAfterSave; ++k)
         ASSERT_EQ(fresh.Step(), host.m_kStepSums[savedAt + k]) << "step " << k + 1 << " after the save";
     // The restored AI coroutines run on the fresh script host (whose tables made at its start
-    // are the ones they count in): every unit but the fallen one, the workers and warriors on
-    // watch the scenario's script gave the saved game among them.
-    const int scenarioUnits = std::stoi(LuaTest::Eval(
-        host.m_kLua.GetState(), "#StartingWorkerIds[1] + #StartingWorkerIds[2] + WatchCount()"));
+    // are the ones they count in): every unit but the fallen one, the workers the scenario's
+    // script gave the saved game among them.
+    const int scenarioWorkers =
+        std::stoi(LuaTest::Eval(host.m_kLua.GetState(), "#StartingWorkerIds[1] + #StartingWorkerIds[2]"));
     EXPECT_EQ(LuaTest::Eval(fresh.lua.GetState(), "tostring(CountEntries(AISteps))"),
-              std::to_string(2 * std::size(kStartUnits) - 1 + size_t(scenarioUnits)));
+              std::to_string(2 * std::size(kStartUnits) - 1 + size_t(scenarioWorkers)));
     EXPECT_EQ(LuaTest::Eval(fresh.lua.GetState(), "tostring(AISteps[" + std::to_string(victimId) + "])"),
               "nil");
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));

@@ -114,9 +114,9 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
         for (const float factor : mesh[i].m_afSpeed)
             EXPECT_FLOAT_EQ(factor, 1.0f);
 
-    // The units of both dungeons (the walkers, the workers and warriors of the scenario's script)
-    // added their sums step after step, the same on both peers, and their AI ran on each peer's
-    // script host.
+    // The units of both dungeons (the walkers and the workers of the scenario's script) added
+    // their sums step after step, the same on both peers, and their AI ran on each peer's script
+    // host.
     const size_t steps = mesh.StepsBothRan();
     ASSERT_GT(steps, playFrom + 600);
     size_t counted = 0;
@@ -131,7 +131,7 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
         EXPECT_EQ(ScriptValue(mesh[i], "tostring(CountEntries(AISteps))"),
                   std::to_string(2 * CGamePeer::kWalkersPerDungeon +
                                  std::stoi(ScriptValue(mesh[i], "tostring(#StartingWorkerIds[1] + "
-                                                                "#StartingWorkerIds[2] + WatchCount())"))))
+                                                                "#StartingWorkerIds[2])"))))
             << i;
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }

@@ -1,9 +1,9 @@
 // Two peers over UDP on 127.0.0.1 play the sample scenario on the sample levels, each on its own
-// script host over the compiled sample scripts; the test only runs frames. The workers walk
-// along found paths to the cell each round of their dig hands out and dig from there, each
-// dungeon's warrior on watch patrols its hall, and the first dungeon's scout walks through its
-// gateway into the central zone, at the same step on both peers. Both peers keep equal sums at
-// every step.
+// script host over the compiled sample scripts, the scenario's watch turned on; the test only
+// runs frames. The workers walk along found paths to the cell each round of their dig hands out
+// and dig from there, each dungeon's warrior on watch patrols its hall, and the first dungeon's
+// scout walks through its gateway into the central zone, at the same step on both peers. Both
+// peers keep equal sums at every step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +13,13 @@
 
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Actors/Room/ActorRoom.h"
+#include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Room.h"
 #include "Src/Lua/LuaTestSupport.h"
 #include "Src/Navigation/PathFindRequest.h"
+#include "lauxlib.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -66,6 +69,7 @@ protected:
             CGamePeer& peer = mesh[i];
             peer.m_kHost.m_bOnGameLevel = true;
             peer.m_kHost.m_bGiveWalkers = false;
+            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "WatchWarriors = true"), 0);
             peer.m_fnOnStep = [&peer, &run = m_runs[i]](CActorSession& world) { Note(peer, run, world); };
         }
     }
@@ -177,6 +181,12 @@ TEST_F(SampleWalkPeersTest, WorkersWalkToTheirDigsWarriorsPatrolAndTheScoutCross
         EXPECT_TRUE(std::all_of(crossed, run.m_kScoutDungeon.end(), [](int d) { return d == 0; }));
         EXPECT_EQ(Value(peer, "tostring(dkIsOnCell(" + std::to_string(scout) + ", 0, ScoutCell))"), "true");
         EXPECT_EQ(Value(peer, "DungeonCrossings[" + std::to_string(scout) + "]"), "1");
+        // The gateway the start made is the dungeon's.
+        const std::string made = Value(peer, "StartingWatch[" + std::to_string(kScoutDungeon) + "].gateway");
+        const CActorRoom* room = world.GetDungeon(kScoutDungeon)->GetRoom(uint16_t(std::stoi(made)));
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->GetRoomType(), CActorRoom::kTypeGateway);
+        EXPECT_EQ(room->GetInterestCell(InterestActivation, 0), gateway);
     }
     // The scout crossed at the same step on both peers.
     const size_t steps = std::min(m_runs[0].m_kScoutDungeon.size(), m_runs[1].m_kScoutDungeon.size());
