@@ -302,8 +302,7 @@ protected:
         for (int step = 1; step <= steps; ++step)
         {
             World().Step(50.0f);
-            const char* current = unit->GetCurrentSkill();
-            if (!current || std::string(current) != skill)
+            if (std::string(unit->GetCurrentSkill()) != skill)
                 return step;
         }
         return -1;
