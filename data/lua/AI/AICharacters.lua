@@ -157,18 +157,16 @@ local function PatrolTarget(characterId, dungeon, from, steps)
 end
 
 -- The behaviours of the sample sheets, each run as the character's action with (id, parameter).
--- An idle worker goes back to its post and waits there, still offered every order.
+-- A worker away from its post goes back to it and waits there, still offered every order.
 WorkRestSeconds = 1
 WorkerReturns = {}
 
 function BehaviourWork(characterId, parameter)
 	-- Starting the behaviour took the worker off its dungeon's idle workers.
 	dkAddAvailableWorker(characterId)
-	if not BackToPost(characterId, WalkToCell) then
-		LuaWait(WorkRestSeconds)
-		return
+	if BackToPost(characterId, WalkToCell) then
+		WorkerReturns[characterId] = (WorkerReturns[characterId] or 0) + 1
 	end
-	WorkerReturns[characterId] = (WorkerReturns[characterId] or 0) + 1
 	LuaWait(WorkRestSeconds)
 end
 
@@ -239,8 +237,8 @@ end
 function SkillPatrolCancel(characterId)
 end
 
--- A warrior's patrol as its AI: walks to a cell near its post drawn on the shared generator,
--- rests, and walks again.
+-- A warrior's patrol as its action: walks to a cell near its post drawn on the shared
+-- generator, rests, and walks again.
 function WarriorPatrol(characterId)
 	local dungeon = dkGetCurrentDungeon(characterId)
 	local post = dkGetCurrentCell(characterId)

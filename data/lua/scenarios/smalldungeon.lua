@@ -131,6 +131,7 @@ end
 -- gateway its dungeon opens there first: { patrol, scout, gateway }, by dungeon index. A host
 -- turns the watch on before the scenario loads.
 WatchWarriors = WatchWarriors or false
+WatchSheet = "Warrior"
 WatchPosts = { [1] = 464, [2] = 398, [3] = 464, [4] = 398 }
 ScoutFrom = 1
 -- A cell of the central zone before the west gateway.
@@ -147,7 +148,7 @@ local function SendScout(dungeonIndex, post, watch)
 		return
 	end
 	watch.gateway = dkAddRoomBuildRequest(GatewaySheet, dungeonIndex, gateway, 0, true)
-	watch.scout = dkSpawn(SquadSheet, dungeonIndex, dungeonIndex, post, 0, "WarriorScout")
+	watch.scout = dkSpawn(WatchSheet, dungeonIndex, dungeonIndex, post, 0, "WarriorScout")
 end
 
 local function PostWatch(dungeonIndex)
@@ -156,7 +157,7 @@ local function PostWatch(dungeonIndex)
 		return
 	end
 	local watch = {}
-	watch.patrol = dkSpawn(SquadSheet, dungeonIndex, dungeonIndex, post)
+	watch.patrol = dkSpawn(WatchSheet, dungeonIndex, dungeonIndex, post)
 	if watch.patrol ~= -1 then
 		dkAddInterest(watch.patrol, EInterest.Patrol)
 	end
