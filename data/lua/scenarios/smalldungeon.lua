@@ -126,6 +126,47 @@ local function PlaceLootBag(dungeonIndex, site)
 	StartingBags[dungeonIndex] = request
 end
 
+-- Each player dungeon's warrior on watch, which patrols its hall from its post on the patrol
+-- interest, and the first dungeon's scout, sent to ScoutCell of the central zone through the
+-- gateway its dungeon opens there first: { patrol, scout, gateway }, by dungeon index. A host
+-- turns the watch on before the scenario loads.
+WatchWarriors = WatchWarriors or false
+WatchSheet = "Warrior"
+WatchPosts = { [1] = 464, [2] = 398, [3] = 464, [4] = 398 }
+ScoutFrom = 1
+-- A cell of the central zone before the west gateway.
+ScoutCell = 2058
+-- The middle cell of the dungeon's gateway, in the rock west of its hall's lower half; units
+-- cross on its activation spot, the hall cell in front of it.
+ScoutGateways = { [1] = 488, [2] = 454, [3] = 488, [4] = 454 }
+local GatewaySheet = "gateway"
+StartingWatch = {}
+
+local function SendScout(dungeonIndex, post, watch)
+	local gateway = ScoutGateways[dungeonIndex]
+	if not gateway or not OnGround(dungeonIndex, gateway) then
+		return
+	end
+	watch.gateway = dkAddRoomBuildRequest(GatewaySheet, dungeonIndex, gateway, 0, true)
+	watch.scout = dkSpawn(WatchSheet, dungeonIndex, dungeonIndex, post, 0, "WarriorScout")
+end
+
+local function PostWatch(dungeonIndex)
+	local post = WatchPosts[dungeonIndex]
+	if not WatchWarriors or not post or not OnGround(dungeonIndex, post) then
+		return
+	end
+	local watch = {}
+	watch.patrol = dkSpawn(WatchSheet, dungeonIndex, dungeonIndex, post)
+	if watch.patrol ~= -1 then
+		dkAddInterest(watch.patrol, EInterest.Patrol)
+	end
+	if dungeonIndex == ScoutFrom then
+		SendScout(dungeonIndex, post, watch)
+	end
+	StartingWatch[dungeonIndex] = watch
+end
+
 -- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
 -- flag from the start, and its hero ladder once a room stands and a wall has a free place
 -- ({ trap, flag, ladder, ladderCell, ladderAngle }; no ladder while none was found).
@@ -249,6 +290,7 @@ function StartDungeon(dungeonIndex)
 		dkAddRoomBuildRequest(KitchenSheet, dungeonIndex, site.kitchen, site.kitchenAngle, false)
 		FormStartingSquad(dungeonIndex, site)
 		PlaceLootBag(dungeonIndex, site)
+		PostWatch(dungeonIndex)
 	end
 	GiveAvatar(dungeonIndex)
 	coroutine.yield()

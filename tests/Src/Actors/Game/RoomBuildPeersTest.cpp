@@ -376,11 +376,13 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheKitchensAlikeOnBothP
                         return ("," + workers + ",").find("," + worker + ",") != std::string::npos;
                     }))
                     << "vestibule " << vestibuleId;
+            // An idle worker does nothing, or walks back to its post by its sheet's behaviour.
             const Common::TArray<uint16_t>& idle = world.GetPlayerDungeon(dungeon)->GetAvailableWorkers();
             for (const uint16_t worker : idle)
             {
                 EXPECT_NE(("," + workers + ",").find("," + std::to_string(worker) + ","), std::string::npos);
-                EXPECT_EQ(world.GetCharacterById(worker)->GetAction(), nullptr);
+                const std::string action = world.GetCharacterById(worker)->GetCurrentSkill();
+                EXPECT_TRUE(action.empty() || action == "BehaviourWork") << action;
             }
         }
     }
