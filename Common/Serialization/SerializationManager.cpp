@@ -83,9 +83,10 @@ bool SerializationManager::EndRun()
         Rollback();
     // What a good read made belongs to the objects that point to it now; counted objects lose
     // the run's count.
-    for (auto it = m_tables.created.rbegin(); it != m_tables.created.rend(); ++it)
-        if (it->release)
-            it->release(*this, it->object);
+    if (m_bCountedMade)
+        for (auto it = m_tables.created.rbegin(); it != m_tables.created.rend(); ++it)
+            if (it->release)
+                it->release(*this, it->object);
     m_tables.created.clear();
     m_tables.targets.clear();
     ClearRun();
@@ -170,6 +171,7 @@ void SerializationManager::ClearRun()
     m_bForceIO = false;
     m_iDepth = 0;
     m_bFailed = false;
+    m_bCountedMade = false;
 }
 
 void SerializationManager::Rollback()

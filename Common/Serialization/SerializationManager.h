@@ -319,7 +319,7 @@ public:
     // A reference that is not the first to an object of T already transferred: the field is
     // linked now, as its entry would do at the flush, and true. False when the id has no such
     // object yet (the entry is queued then and the flush decides).
-    template <typename T> bool LinkTransferred(int64_t id, T** field);
+    template <typename T> [[gnu::always_inline]] inline bool LinkTransferred(int64_t id, T** field);
     // Transfers every queued target, and those they queue, in order.
     void Flush()
     {
@@ -344,6 +344,7 @@ public:
     void RecordCounted(void* object, void (*release)(SerializationManager&, void*))
     {
         m_tables.created.push_back({object, nullptr, release});
+        m_bCountedMade = true;
     }
     void RecordTarget(void* target, void (*reset)(void*)) { m_tables.targets.push_back({target, reset}); }
     bool EnterObject()
@@ -467,8 +468,10 @@ private:
     // A container head: int32 count, int64 buffer id.
     static constexpr size_t kHeadBytes = 12;
     // TransferNumbersNow's two directions; the head lies in the window.
-    template <typename T, typename SizeT> bool ReadNumbersNow(Common::TArray<T, SizeT>& array, bool owning);
-    template <typename T, typename SizeT> bool WriteNumbersNow(Common::TArray<T, SizeT>& array, bool owning);
+    template <typename T, typename SizeT>
+    [[gnu::always_inline]] inline bool ReadNumbersNow(Common::TArray<T, SizeT>& array, bool owning);
+    template <typename T, typename SizeT>
+    [[gnu::always_inline]] inline bool WriteNumbersNow(Common::TArray<T, SizeT>& array, bool owning);
     void TransferWord(uint64_t* word, uint32_t width);
     // Fills the new entry in place (no temporary to copy).
     void Queue(int64_t id, void* target, TransferFunction transfer, const void* typeTag, int32_t count,
@@ -627,6 +630,7 @@ private:
     bool m_bReading = false; // the stream's direction, fixed for the run
     bool m_bFailed = false;
     bool m_bForceIO = false;
+    bool m_bCountedMade = false; // reading: the made list holds an object with a count
     Bucket* m_pBucket = nullptr;
     void* m_pOwner = nullptr;
     int m_iDepth = 0;
@@ -697,7 +701,8 @@ template <typename T> struct Transfer
     static void Run(SerializationManager& manager, T& value) { value.Serialize(Serializer(manager)); }
 };
 
-template <typename T> void QueuePointer(SerializationManager& manager, T** field, bool owning);
+template <typename T>
+[[gnu::always_inline]] inline void QueuePointer(SerializationManager& manager, T** field, bool owning);
 
 // One element of any kind, without a handle of its own for numbers and pointers.
 template <typename T> void TransferElement(SerializationManager& manager, T& value)
@@ -1226,6 +1231,12 @@ void Serializer::TransferArray(Common::TArray<T, SizeT>& array, bool owning)
     if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
         if (m_pManager->TransferNumbersNow(array, owning))
             return;
+    TransferArrayQueued(array, owning);
+}
+
+template <typename T, typename SizeT>
+void Serializer::TransferArrayQueued(Common::TArray<T, SizeT>& array, bool owning)
+{
     Serializer scope(*m_pManager); // the elements follow when this call ends
     SerializationManager& manager = *m_pManager;
     if (!manager.CanTransfer())

@@ -130,7 +130,12 @@ public:
 private:
     // SerializeChars when the field does not lie whole in the read window.
     void SerializeCharsAfterAll(char* text, int32_t length);
-    template <typename T, typename SizeT> void TransferArray(Common::TArray<T, SizeT>& array, bool owning);
+    // Inline, so a buffer of numbers that lies in the window is taken without a call.
+    template <typename T, typename SizeT>
+    [[gnu::always_inline]] inline void TransferArray(Common::TArray<T, SizeT>& array, bool owning);
+    // TransferArray through the queue: the head now, the elements at this call's end.
+    template <typename T, typename SizeT>
+    void TransferArrayQueued(Common::TArray<T, SizeT>& array, bool owning);
 
     SerializationManager* m_pManager;
 };
