@@ -49,14 +49,48 @@ const char* const kLateFolders[] = {
 
 // Builds the permanents of the persistence from the globals that exist at the end of
 // start-up: static maps each global value to a running index, ticsta the index back. The
-// iterators that pairs and ipairs hand out come last: they are no globals, but a coroutine
-// waiting inside a for loop holds one, and such a coroutine must save.
-const char kPermanentsChunk[] = "static = {} local index = 1 "
-                                "for key, value in pairs(_G) do static[value] = index index = index + 1 end "
-                                "for _, f in ipairs({(pairs({})), (ipairs({}))}) do "
-                                "if static[f] == nil then static[f] = index index = index + 1 end end "
-                                "static[_G] = nil "
-                                "ticsta = {} for value, i in pairs(static) do ticsta[i] = value end";
+// iterators that pairs and ipairs hand out come next: they are no globals, but a coroutine
+// waiting inside a for loop holds one, and such a coroutine must save. Last come the functions,
+// tables and userdata the start-up globals hold (upvalues, metatables, entries under string and
+// number keys in sorted order): a coroutine waiting in a file's local helper finds after a load
+// the same helper the file's live functions call.
+const char kPermanentsChunk[] = R"(static = {} local index = 1
+local function add(value) static[value] = index index = index + 1 end
+for key, value in pairs(_G) do add(value) end
+for _, f in ipairs({(pairs({})), (ipairs({}))}) do if static[f] == nil then add(f) end end
+static[_G] = nil
+local walked, queue, head = {}, {}, 1
+local function reach(value)
+  local kind = type(value)
+  if (kind ~= 'table' and kind ~= 'function' and kind ~= 'userdata') or value == _G or walked[value] then return end
+  walked[value] = true
+  if static[value] == nil then add(value) end
+  queue[#queue + 1] = value
+end
+local function before(a, b)
+  if type(a) ~= type(b) then return type(a) == 'number' end
+  return a < b
+end
+for key, value in pairs(_G) do reach(value) end
+while queue[head] do
+  local value = queue[head]
+  head = head + 1
+  if type(value) == 'function' then
+    local i, name, up = 1, debug.getupvalue(value, 1)
+    while name do reach(up) i = i + 1 name, up = debug.getupvalue(value, i) end
+  else
+    reach(debug.getmetatable(value))
+  end
+  if type(value) == 'table' then
+    local keys = {}
+    for key in pairs(value) do
+      if type(key) == 'string' or type(key) == 'number' then keys[#keys + 1] = key end
+    end
+    table.sort(keys, before)
+    for _, key in ipairs(keys) do reach(rawget(value, key)) end
+  end
+end
+ticsta = {} for value, i in pairs(static) do ticsta[i] = value end)";
 
 // The file's last-write time in seconds, 0 when it has none.
 int64_t ModificationTime(const char* diskPath)

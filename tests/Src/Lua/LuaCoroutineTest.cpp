@@ -453,8 +453,9 @@ TEST(LuaSaveGame, DamagedScriptSavesAreRefusedOrRunSafely)
     std::mt19937 random(77);
     std::uniform_int_distribution<size_t> position(0, script.size() - 1);
     std::uniform_int_distribution<int> value(0, 255);
+    // Only a few in a hundred damaged saves still load: enough rounds that some run on.
     int loaded = 0;
-    for (int round = 0; round < 150; ++round)
+    for (int round = 0; round < 300; ++round)
     {
         std::string damaged = script;
         damaged[position(random)] = static_cast<char>(value(random));

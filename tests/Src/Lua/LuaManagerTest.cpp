@@ -336,6 +336,39 @@ TEST_F(LuaManagerTest, ACoroutineWaitingInsideForLoopsSavesAndGoesOnAfterALoad)
     EXPECT_EQ(Eval(L(), "Walked"), expected);
 }
 
+// A coroutine started after a load in a fresh host waits in the same closure of its file's
+// local helper as the restored one, so the loaded game saves as the game that went on.
+TEST_F(LuaManagerTest, ACoroutineStartedAfterALoadSharesTheRestoredHelpersOfItsFile)
+{
+    Start();
+    const char* const startNew = "New = coroutine.create(Holder) assert(coroutine.resume(New))";
+    const char* const sameHelper = "debug.getinfo(Old, 1, 'f').func == debug.getinfo(New, 1, 'f').func";
+    ASSERT_EQ(luaL_dostring(L(), "Old = coroutine.create(Holder) assert(coroutine.resume(Old))"), 0);
+    std::string saved;
+    ASSERT_TRUE(m_manager.SaveToBytes(saved));
+    ASSERT_EQ(luaL_dostring(L(), startNew), 0);
+    ASSERT_EQ(Eval(L(), "debug.getinfo(New, 1, 'S').linedefined"), "62") << "the helper Hold";
+    ASSERT_EQ(Eval(L(), sameHelper), "true");
+    std::string wentOn;
+    ASSERT_TRUE(m_manager.SaveToBytes(wentOn));
+
+    CTestLuaManager fresh;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(fresh.StartLua(m_folder.UserFolder().c_str()));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(fresh.Load(static_cast<int32_t>(saved.size()), saved.data()));
+    lua_State* const loaded = fresh.GetState();
+    ASSERT_EQ(luaL_dostring(loaded, startNew), 0);
+    EXPECT_EQ(Eval(loaded, sameHelper), "true");
+    std::string loadedOn;
+    ASSERT_TRUE(fresh.SaveToBytes(loadedOn));
+    EXPECT_TRUE(loadedOn == wentOn) << "the loaded game saves " << loadedOn.size()
+                                    << " bytes, the saving one " << wentOn.size();
+    // Both go on alike.
+    ASSERT_EQ(luaL_dostring(loaded, "assert(coroutine.resume(Old)) assert(coroutine.resume(New))"), 0);
+    EXPECT_EQ(Eval(loaded, "coroutine.status(Old) .. ' ' .. coroutine.status(New)"), "dead dead");
+}
+
 TEST_F(LuaManagerTest, SerializeCountersSetsTheCoroutineTable)
 {
     Start();
