@@ -284,11 +284,14 @@ void CLuaCoroutine::Serialize(ZorRenderer::Serializer s)
     m_iResultsForParent = ClampValueCount(m_iResultsForParent);
     m_iPendingReturns = ClampValueCount(m_iPendingReturns);
     CLuaManager* manager = CLuaManager::GetInstance();
-    if (!manager)
-        return;
-    lua_State* thread = manager->GetRegistryThread(m_iRegistryRef);
+    lua_State* thread = manager ? manager->GetRegistryThread(m_iRegistryRef) : nullptr;
     if (!thread)
+    {
+        // A record without its thread can never be resumed: nothing waits on it, so it goes
+        // with its parent's next update instead of being kept for a waiter that cannot come.
+        m_iWaitCount = 0;
         return;
+    }
     m_pThread = thread;
     m_iRegistryRef = manager->ReferenceRegistryThread(m_iRegistryRef);
     manager->RegisterCoroutine(thread, this);

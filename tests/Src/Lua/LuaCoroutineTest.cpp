@@ -364,6 +364,33 @@ TEST_F(LuaCoroutineTest, ASavedChildThatIsMissingOrNamedTwiceIsRefused)
     EXPECT_EQ(restored.record->GetChildren().Count(), 2);
 }
 
+TEST_F(LuaCoroutineTest, AReadChildWithoutItsThreadWaitsForNothingAndGoesAtItsParentsUpdate)
+{
+    auto root = std::make_unique<CLuaCoroutine>();
+    Gnar::TLuaParams<int32_t> start(1);
+    ASSERT_TRUE(m_manager.StartCoroutine("Patrol", &start, root.get()));
+    PushCall(L(), "Gather", 9);
+    root->StartNewThread("Gather", L());
+    ASSERT_EQ(root->GetChildren().Count(), 1);
+    root->GetChildren()[0]->SetWaitCount(2);
+    struct SRoot
+    {
+        CLuaCoroutine* record = nullptr;
+        ~SRoot() { delete record; }
+        void Serialize(ZorRenderer::Serializer s) { s.SerializeOwnedPointer(&record); }
+    } saved, restored;
+    saved.record = root.release();
+    // Read with no registry behind it: no record gets its thread back.
+    ASSERT_TRUE(ReadRoot(restored, WriteRoot(saved)));
+    ASSERT_EQ(restored.record->GetChildren().Count(), 1);
+    CLuaCoroutine* child = restored.record->GetChildren()[0];
+    EXPECT_EQ(child->GetThread(), nullptr);
+    EXPECT_EQ(child->GetWaitCount(), 0);
+    // Kept, it would be out of every list and never deleted.
+    Frame({restored.record});
+    EXPECT_EQ(restored.record->GetChildren().Count(), 0);
+}
+
 // What the game world saves of the script side: the counter, then its records.
 struct SWorld
 {
