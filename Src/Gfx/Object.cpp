@@ -341,4 +341,9 @@ size_t CountLoadingObjects()
 {
     return LoadingObjects().size();
 }
+
+const std::vector<CObject*>& GetWorldObjects()
+{
+    return WorldObjects();
+}
 } // namespace Gnar::Gfx

@@ -227,4 +227,6 @@ private:
 void UpdateLoadingObjects();
 // How many render objects are still loading.
 size_t CountLoadingObjects();
+// The render objects whose links the world's octrees hold, in the order they took them.
+const std::vector<CObject*>& GetWorldObjects();
 } // namespace Gnar::Gfx
