@@ -20,6 +20,7 @@
 #include "Src/Gfx/World.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeTile.h"
+#include "Support/LogCapture.h"
 #include "Support/WindowCapture.h"
 #include "ZorRenderer/RenderThread.h"
 
@@ -107,6 +108,7 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
 {
     if (!CPeerRenderer::IsAvailable())
         GTEST_SKIP() << GlTest::kNoDisplay;
+    const Common::CLogCapture log;
     CGameMesh mesh(m_manager, 1, ESession::ZorNet);
     CGamePeer& host = mesh.Host();
     host.m_kHost.m_bOnGameLevel = true;
@@ -181,6 +183,7 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
             mismatch =
                 GfxTest::Mismatch(outlines, pixels, CPeerRenderer::kWidth, CPeerRenderer::kHeight, boxPixels);
     }
+    EXPECT_FALSE(log.Contains("could not be loaded")) << "every model of the sample data loads";
     EXPECT_EQ(mismatch, "");
     // The boxes were compared over many pixels, not a few.
     EXPECT_GT(boxPixels, 1000u);
