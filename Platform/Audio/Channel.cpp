@@ -191,6 +191,16 @@ RESULT Channel::set3DMinMaxDistance(float minimum, float maximum)
     return OK;
 }
 
+RESULT Channel::get3DMinMaxDistance(float* minimum, float* maximum) const
+{
+    AUDIO_CHANNEL_GUARD();
+    if (minimum)
+        *minimum = m_minDistance;
+    if (maximum)
+        *maximum = m_maxDistance;
+    return OK;
+}
+
 RESULT Channel::setChannelGroup(ChannelGroup* group)
 {
     AUDIO_CHANNEL_GUARD();

@@ -35,6 +35,7 @@ public:
     RESULT set3DAttributes(const VECTOR* position, const VECTOR* velocity);
     RESULT get3DAttributes(VECTOR* position, VECTOR* velocity) const;
     RESULT set3DMinMaxDistance(float minimum, float maximum);
+    RESULT get3DMinMaxDistance(float* minimum, float* maximum) const;
     RESULT setChannelGroup(ChannelGroup* group);
     RESULT getChannelGroup(ChannelGroup** group) const;
     RESULT setReverbProperties(const REVERB_CHANNELPROPERTIES* properties);

@@ -3,6 +3,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Common/Logger.h"
 #include "Platform/Gpu/GpuWindow.h"
 #include "Platform/Window/DisplayModes.h"
@@ -16,7 +19,10 @@ namespace
 constexpr int kStartPending = 0;
 constexpr int kStartDone = 1;
 constexpr int kStartFailed = 2;
-constexpr int kPumpWaitMs = 5;
+// The pump polls and naps rather than blocking in SDL's event wait: while that wait runs, an
+// event queued by another thread wakes it through the window, and at shut-down that wake-up can
+// reach the window just destroyed, an X error that ends the program.
+constexpr std::chrono::milliseconds kPumpIdle{2};
 } // namespace
 
 CRenderWindow::~CRenderWindow()
@@ -146,8 +152,11 @@ void CRenderWindow::Deliver(uint32_t message, uintptr_t wParam, intptr_t lParam)
 void CRenderWindow::Pump()
 {
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, kPumpWaitMs))
+    if (!SDL_PollEvent(&event))
+    {
+        std::this_thread::sleep_for(kPumpIdle);
         return;
+    }
     do
     {
         const SdlTranslation translation = CSdlEventTranslator::Translate(event, m_iCursorX, m_iCursorY);

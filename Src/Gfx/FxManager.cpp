@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "Common/Assert.h"
+#include "Common/Logger.h"
+#include "Common/Serialization/Serializer.h"
 #include "Common/Utils/StringBuffer.h"
 #include "ZorRenderer/RenderThread.h"
 
@@ -32,7 +34,36 @@ Common::Quaternion OrientationRotation(int32_t mode)
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
 }
+// The bytes of one saved effect: file 256, id 4, owner 2, place 24 + 16, scale 4, and the
+// description's octree 4, offset 12, mode 4, fade 4, five flags and its bone 32.
+constexpr uint64_t kSavedFxBytes = 256 + 4 + 2 + 24 + 16 + 4 + 4 + 12 + 4 + 4 + 5 + CFxDesc::kBoneNameSize;
+constexpr int32_t kFileSize = 256;
+
+// Sets a flag for as long as it lives, then puts back what it held.
+class CFlagScope
+{
+public:
+    CFlagScope(bool& flag, bool value) : m_rFlag(flag), m_bBefore(flag) { m_rFlag = value; }
+    ~CFlagScope() { m_rFlag = m_bBefore; }
+    CFlagScope(const CFlagScope&) = delete;
+    CFlagScope& operator=(const CFlagScope&) = delete;
+
+private:
+    bool& m_rFlag;
+    bool m_bBefore;
+};
 } // namespace
+
+struct CFxManager::SSavedFx
+{
+    char m_szFile[kFileSize] = {};
+    int32_t m_iId = 0;
+    uint16_t m_uOwner = 0;
+    Common::FixedVector3 m_position;
+    Common::Quaternion m_rotation;
+    float m_fScale = 1.0f;
+    CFxDesc m_desc;
+};
 
 CFxManager::CFxManager(int capacity)
 {
@@ -178,6 +209,103 @@ void CFxManager::SetFxRadius(int32_t id, float radius)
     ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
     if (fx->m_pObject && thread && thread->IsRunning())
         thread->ChangeLinkRadius(&fx->GetLink(), radius);
+}
+
+void CFxManager::Serialize(ZorRenderer::Serializer& s, const CarrierLookup& carrierOf)
+{
+    if (m_iNextFxId < 1)
+        Common::ShowAssert("NextFxId must be set before serialization");
+    const bool reading = s.IsReading();
+    uint32_t count = 0;
+    if (!reading)
+        for (const std::unique_ptr<CFx>& fx : m_fx)
+            count += fx->m_desc.m_bPersistent ? 1 : 0;
+    s.SerializeUInt(&count);
+    if (s.HasFailed())
+        return;
+    if (!reading)
+    {
+        for (const std::unique_ptr<CFx>& fx : m_fx)
+        {
+            if (!fx->m_desc.m_bPersistent)
+                continue;
+            SSavedFx saved;
+            Common::CopyBounded(saved.m_szFile, fx->m_pObject->GetDesc().m_szModelFile);
+            saved.m_iId = fx->m_iId;
+            saved.m_uOwner = fx->m_uOwner;
+            saved.m_position = fx->GetLink().GetPosition();
+            saved.m_rotation = fx->GetLink().GetRotation();
+            saved.m_fScale = fx->m_fScale;
+            saved.m_desc = fx->m_desc;
+            SerializeSaved(s, saved);
+        }
+        return;
+    }
+    if (!s.GetManager().CheckCount(count, kSavedFxBytes, sizeof(CFx)))
+        return;
+    const CFlagScope restoring(m_bRestoring, true);
+    for (uint32_t i = 0; i < count && !s.HasFailed(); ++i)
+    {
+        SSavedFx saved;
+        SerializeSaved(s, saved);
+        if (!s.HasFailed())
+            Restore(saved, carrierOf);
+    }
+}
+
+void CFxManager::SerializeSaved(ZorRenderer::Serializer& s, SSavedFx& saved)
+{
+    s.SerializeName(saved.m_szFile, kFileSize);
+    s.SerializeInteger(&saved.m_iId);
+    s.SerializeInt16(&saved.m_uOwner);
+    s.SerializeFixedVec3(&saved.m_position);
+    s.SerializeVec4(&saved.m_rotation);
+    s.SerializeFloat(&saved.m_fScale);
+    CFxDesc& desc = saved.m_desc;
+    s.SerializeInteger(&desc.m_iOctree);
+    s.SerializeVec3(&desc.m_offset);
+    s.SerializeInteger(&desc.m_iOrientationMode);
+    s.SerializeFloat(&desc.m_fFadeTime);
+    s.SerializeBool(&desc.m_bLocalPosition);
+    s.SerializeBool(&desc.m_bUpdateUnattached);
+    s.SerializeBool(&desc.m_bAttach);
+    s.SerializeBool(&desc.m_bGlobalScale);
+    s.SerializeBool(&desc.m_bPersistent);
+    s.SerializeName(desc.m_szBoneName, CFxDesc::kBoneNameSize);
+}
+
+void CFxManager::Restore(const SSavedFx& saved, const CarrierLookup& carrierOf)
+{
+    if (saved.m_iId >= m_iNextFxId)
+    {
+        Common::ShowAssert("A fx id greater than NextFxId has been read.");
+        return;
+    }
+    // Ids start at 1 and are never given twice.
+    if (saved.m_iId < 1 || GetFx(saved.m_iId))
+    {
+        LogMessage(LOG_POS, "Saved fx %d skipped: its id is not free", static_cast<int>(saved.m_iId));
+        return;
+    }
+    if (!saved.m_uOwner && saved.m_desc.m_iOctree < 0)
+        return;
+    CObject* carrier = saved.m_uOwner && carrierOf ? carrierOf(saved.m_uOwner) : nullptr;
+    CFx* fx = saved.m_uOwner ? AddCharacterFx(saved.m_desc, this, saved.m_szFile, carrier, saved.m_uOwner)
+                             : AddFx(saved.m_szFile, this, nullptr, saved.m_desc);
+    if (!fx)
+    {
+        Common::ShowAssert("Could not create fx in serialization");
+        return;
+    }
+    fx->m_iId = saved.m_iId;
+    fx->m_uOwner = saved.m_uOwner;
+    if (!saved.m_uOwner)
+    {
+        fx->GetLink().SetPosition(saved.m_position);
+        fx->GetLink().SetRotation(saved.m_rotation);
+    }
+    if (!saved.m_desc.m_bAttach || !saved.m_uOwner)
+        fx->m_fScale = saved.m_fScale;
 }
 
 CFx* AddFx(const char* fileName, CFxManager* manager, CObject* carrier, const CFxDesc& desc)

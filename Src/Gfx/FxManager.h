@@ -5,11 +5,17 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "Common/Math/Vector3.h"
 #include "Src/Gfx/Fx.h"
+
+namespace ZorRenderer
+{
+class Serializer;
+}
 
 namespace Gnar::Gfx
 {
@@ -30,6 +36,14 @@ public:
     // take ids counting down from the top of the id range: the next id stays the saved one,
     // so the world saves again as it was saved, and those ids never meet the counted ones.
     void SetRestoring(bool restoring) { m_bRestoring = restoring; }
+    bool IsRestoring() const { return m_bRestoring; }
+
+    // The render object of a character by id, null when there is none.
+    using CarrierLookup = std::function<CObject*(uint16_t)>;
+    // The persistent effects kept with a game: their count, then each one's file, id, owner,
+    // place, scale and description. Reading makes each again under its saved id, on its owner's
+    // object when it has one; an effect that cannot be made again is skipped.
+    void Serialize(ZorRenderer::Serializer& s, const CarrierLookup& carrierOf);
 
     // The live effect of an id, or null.
     CFx* GetFx(int32_t id) const;
@@ -65,6 +79,10 @@ public:
     CFx* Append(std::unique_ptr<CFx> fx);
 
 private:
+    struct SSavedFx;
+    void SerializeSaved(ZorRenderer::Serializer& s, SSavedFx& saved);
+    void Restore(const SSavedFx& saved, const CarrierLookup& carrierOf);
+
     std::vector<std::unique_ptr<CFx>> m_fx;
     int32_t m_iNextFxId = -1;
     int32_t m_iRestoredFxId = INT32_MAX;

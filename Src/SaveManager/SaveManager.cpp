@@ -116,26 +116,26 @@ bool ParseHeader(std::string bytes, SaveHeader& header)
     return true;
 }
 
+// The application's game actor.
 CActorGame* GameActor()
 {
     return CGame::GetInstance().GetGameActor();
 }
+} // namespace
 
-// The application's own links: the game actor's profile and world, the script host, and the
-// start of a saved game through the game actor.
-CSaveManager::SGameLinks ApplicationLinks()
+CSaveManager::SGameLinks CSaveManager::GameActorLinks(std::function<CActorGame*()> game)
 {
-    CSaveManager::SGameLinks links;
-    links.m_fnCurrentCampaign = []() -> const CCampaignInfo*
+    SGameLinks links;
+    links.m_fnCurrentCampaign = [game]() -> const CCampaignInfo*
     {
-        const CActorGame* game = GameActor();
-        const CProfile* profile = game ? game->GetProfile() : nullptr;
+        const CActorGame* actor = game();
+        const CProfile* profile = actor ? actor->GetProfile() : nullptr;
         return profile ? profile->GetCurrentCampaign() : nullptr;
     };
-    links.m_fnSession = []() -> CActorSession*
+    links.m_fnSession = [game]() -> CActorSession*
     {
-        const CActorGame* game = GameActor();
-        return game ? game->GetSession() : nullptr;
+        const CActorGame* actor = game();
+        return actor ? actor->GetSession() : nullptr;
     };
     links.m_fnSaveScripts = [](std::string& bytes)
     {
@@ -149,23 +149,22 @@ CSaveManager::SGameLinks ApplicationLinks()
     };
     links.m_fnFindScenario = [](uint32_t key) -> const CDataSheet_Scenario*
     { return CActorGame::FindScenarioByCrc(key); };
-    links.m_fnStartGame = [](const SaveHeader&, const CDataSheet_Scenario& scenario)
+    links.m_fnStartGame = [game](const SaveHeader&, const CDataSheet_Scenario& scenario)
     {
-        CActorGame* game = GameActor();
-        if (!game)
+        CActorGame* actor = game();
+        if (!actor)
             return false;
-        if (CNetManager* net = game->GetNetManager())
+        if (CNetManager* net = actor->GetNetManager())
             net->CreateSession();
-        game->CreateSession();
-        game->CreateLevel();
-        game->ChangeState(new CStateGameLoad(&scenario, 0, true));
+        actor->CreateSession();
+        actor->CreateLevel();
+        actor->ChangeState(new CStateGameLoad(&scenario, 0, true));
         return true;
     };
     return links;
 }
-} // namespace
 
-CSaveManager::CSaveManager() : m_kLinks(ApplicationLinks())
+CSaveManager::CSaveManager() : m_kLinks(GameActorLinks(GameActor))
 {
     s_pInstance = this;
 }

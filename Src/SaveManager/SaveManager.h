@@ -22,6 +22,7 @@ class SerializationManager;
 
 namespace Gnar
 {
+class CActorGame;
 class CActorSession;
 class CCampaignInfo;
 class CDataSheet_Scenario;
@@ -58,6 +59,10 @@ public:
         // it cannot.
         std::function<bool(const SaveHeader&, const CDataSheet_Scenario&)> m_fnStartGame;
     };
+
+    // The links of a program whose game actor the function gives: its profile's campaign, its
+    // world, the current script host, and the start of a saved game through that game actor.
+    static SGameLinks GameActorLinks(std::function<CActorGame*()> game);
 
     CSaveManager();
     ~CSaveManager();

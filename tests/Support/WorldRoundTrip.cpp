@@ -10,6 +10,9 @@
 //   world_round_trip second FOLDER: a fresh world reads slot 1, saves it at once into slot 2,
 //     is reseeded with S, steps on and writes each step's sums to "second.sums", then saves into
 //     slot 4.
+//   world_round_trip actor FOLDER: a new game actor with a user folder of its own reads slot 1
+//     through the program's load, saves it at once into slot 5, is reseeded with S as it enters
+//     play and writes the sums of its steps in play to "actor.sums".
 //   world_round_trip unsaved FOLDER: the same play without any save, its sums after the same
 //     step to "unsaved.sums".
 //   world_round_trip seed FOLDER: the first run's play up to its save, whose world (".vsg")
@@ -35,6 +38,9 @@
 #include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Actors/Game/FreshWorld.h"
 #include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/States/StateGamePlay.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Actors/Game/RoomPlacement.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Room/RoomTypes.h"
@@ -297,6 +303,58 @@ protected:
         CLuaManager::CScopedCurrent current(&fresh.lua);
         return m_saves.Save();
     }
+    // The peer's game actor starts the slot's game through the program's own links, until its
+    // world is read.
+    void LoadSlot(CGameMesh& mesh, int64_t slot)
+    {
+        CGamePeer& peer = mesh.Host();
+        UseSlot(slot);
+        const CSaveManager::SGameLinks program =
+            CSaveManager::GameActorLinks([&peer] { return &peer.m_kActor; });
+        CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
+        links.m_fnLoadScripts = program.m_fnLoadScripts;
+        links.m_fnStartGame = program.m_fnStartGame;
+        {
+            CLuaManager::CScopedCurrent current(&peer.m_kLua);
+            ASSERT_TRUE(m_saves.Load());
+        }
+        ASSERT_TRUE(mesh.RunUntil([&] { return !m_saves.IsLoading(); }, 600));
+        ASSERT_NE(peer.m_kActor.GetSession(), nullptr);
+        ASSERT_GT(peer.m_kActor.GetSession()->GetDungeons().Count(), 0) << "the slot's world was read";
+    }
+    // A new game actor with a user folder of its own reads slot 1 through the program's load and
+    // saves it at once into slot 5; from the step that enters play on (reseeded with S), its sums
+    // and the greeting's end go to "actor.sums" and "actor.welcome".
+    void PlayLoadedByAGameActor()
+    {
+        CGameMesh mesh(m_manager, 1, ESession::Loopback);
+        CGamePeer& peer = mesh.Host();
+        peer.m_kHost.m_bOnGameLevel = true;
+        peer.m_kHost.m_bGiveWalkers = false;
+        peer.m_kHost.m_fnVoiceLength = VoiceLength();
+        ASSERT_NO_FATAL_FAILURE(LoadSlot(mesh, 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectUnderWay(*peer.m_kActor.GetSession(), peer.m_kLua));
+        UseSlot(5);
+        ASSERT_TRUE(peer.SaveGame(m_saves, kScenario));
+        size_t firstPlayStep = 0;
+        std::vector<size_t> welcomeDone{0};
+        peer.m_fnOnStep = [&, playing = false](CActorSession&) mutable
+        {
+            if (!playing && peer.In<CStateGamePlay>())
+            {
+                peer.m_kHost.GetRandom().Seed(kSeed);
+                firstPlayStep = peer.m_kStepSums.size() + 1;
+            }
+            else if (playing && welcomeDone[0] == 0 && WelcomeDone(peer.m_kLua))
+                welcomeDone[0] = peer.m_kStepSums.size() + 1 - firstPlayStep;
+            playing = playing || peer.In<CStateGamePlay>();
+        };
+        ASSERT_TRUE(mesh.RunUntil([&] { return firstPlayStep > 0; }, 600));
+        ASSERT_TRUE(mesh.RunUntil(
+            [&] { return peer.m_kStepSums.size() >= firstPlayStep + kStepsAfterSave; }, 4000, kStepMs));
+        WriteSums(peer.m_kStepSums, firstPlayStep, "actor.sums");
+        WriteWelcome(welcomeDone, "actor.welcome");
+    }
 
     CCampaignInfo m_kCampaign;
     CSaveManager m_saves;
@@ -343,15 +401,27 @@ TEST_F(WorldRoundTrip, Run)
         }
         return;
     }
+    if (s_mode == "actor")
+    {
+        ASSERT_NO_FATAL_FAILURE(PlayLoadedByAGameActor());
+        return;
+    }
     ASSERT_EQ(s_mode, "second");
     SFreshWorld fresh(m_manager, true);
     fresh.host.m_fnVoiceLength = VoiceLength();
+    // The play screen the scripts show their icons on.
+    CActorGui gui;
+    auto* play = new CStateGuiPlay();
+    ASSERT_TRUE(gui.ChangeState(play));
+    fresh.host.m_pGui = &gui;
     {
         CLuaManager::CScopedCurrent current(&fresh.lua);
         UseSlot(1);
         ASSERT_TRUE(fresh.ReadSlot(m_saves));
         fresh.world->StartPlay();
     }
+    // As the play screen's first update does.
+    play->GetInfoIconManager().Update(&fresh.world->GetRestoredInfoIcons());
     ASSERT_NO_FATAL_FAILURE(ExpectUnderWay(*fresh.world, fresh.lua));
     ASSERT_TRUE(SaveFresh(fresh, 2));
     fresh.host.GetRandom().Seed(kSeed);
@@ -367,6 +437,8 @@ TEST_F(WorldRoundTrip, Run)
     WriteSums(sums, 0, "second.sums");
     WriteWelcome(welcomeDone, "second.welcome");
     ASSERT_TRUE(SaveFresh(fresh, 4));
+    gui.Shutdown();
+    fresh.host.m_pGui = nullptr;
 }
 } // namespace
 

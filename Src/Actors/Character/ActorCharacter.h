@@ -441,6 +441,9 @@ public:
     // Lists an fx id among the unit's (once).
     void AddFxId(int32_t id);
     const Common::TArray<int32_t>& GetFxIds() const { return m_aFxIds; }
+    // After a whole world is read, its kept effects made again too: the effects the read unit
+    // made again take the saved ids no live effect holds.
+    void TakeBackSavedFxIds();
     // The outline of the unit's model and of the objects in its hands, as it is switched; the
     // colour of the first highlight row that matches.
     void UpdateOutline();
@@ -597,6 +600,9 @@ private:
     Common::TArray<SEffect> m_aEffects;
     int16_t m_iCurrentSquadId = -1;
     Common::TArray<int32_t> m_aFxIds;
+    // The saved ids ahead of the list while a read unit waits for the world's kept effects
+    // (-1: none waits).
+    int32_t m_iReadFxCount = -1;
     Common::Vector3 m_outlineColour;
     bool m_bOutlineOn = false;
     CPathFindRequest* m_pPathRequest = nullptr;

@@ -404,8 +404,22 @@ void CActorCharacter::RebuildAfterRead()
     // 4. The room prop the unit hangs on, then the skin effects in every case.
     AttachToReadRoomProp();
     ApplySkinEffects();
+    m_iReadFxCount = savedFx;
+    // Read with a world, whose kept effects come after its units, the ids wait for them.
+    const Gfx::CWorld* world = m_session.GetHost().GetGraphicsWorld();
+    const Gfx::CFxManager* fx = world ? world->GetFxManager() : nullptr;
+    if (!fx || !fx->IsRestoring())
+        TakeBackSavedFxIds();
+}
+
+void CActorCharacter::TakeBackSavedFxIds()
+{
+    const int32_t saved = m_iReadFxCount;
+    m_iReadFxCount = -1;
     Gfx::CWorld* world = m_session.GetHost().GetGraphicsWorld();
-    TakeSavedFxIds(m_aFxIds, savedFx, world ? world->GetFxManager() : nullptr,
+    if (saved < 0 || !world)
+        return;
+    TakeSavedFxIds(m_aFxIds, saved, world->GetFxManager(),
                    [this](int32_t made, int32_t savedId)
                    {
                        for (auto& hand : m_apHands)

@@ -599,6 +599,9 @@ void CDungeonLordModel::Serialize(CActorCharacter* owner, ZorRenderer::Serialize
         if (upgrade && m_aUpgrades.Find(upgrade) < 0)
             m_aUpgrades.Add(upgrade);
     }
+    // The parts are taken only once all of them are read: a body cut short keeps none it has
+    // no object for.
+    const CDataSheet_DungeonLordPart* read[kPartKinds] = {};
     for (int kind = 1; kind < kPartKinds && !s.HasFailed(); ++kind)
     {
         const CDataSheet_DungeonLordPart* part = m_apPartSheets[kind];
@@ -608,7 +611,7 @@ void CDungeonLordModel::Serialize(CActorCharacter* owner, ZorRenderer::Serialize
             continue;
         // A part that names no sheet, or a sheet of another kind, reads as no part.
         part = id != 0 ? Gnar::GetSheetById<CDataSheet_DungeonLordPart>(m_pSheets, id) : nullptr;
-        m_apPartSheets[kind] = part && part->Slot == kind ? part : nullptr;
+        read[kind] = part && part->Slot == kind ? part : nullptr;
     }
     if (s.HasFailed())
         return;
@@ -617,6 +620,8 @@ void CDungeonLordModel::Serialize(CActorCharacter* owner, ZorRenderer::Serialize
         SetSkin(m_iColourIndex, m_iSkinRank);
         return;
     }
+    for (int kind = 1; kind < kPartKinds; ++kind)
+        m_apPartSheets[kind] = read[kind];
     BuildSavedParts();
 }
 

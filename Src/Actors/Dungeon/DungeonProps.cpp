@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -329,7 +330,9 @@ void CDungeonProps::Hit(int32_t damage, uint16_t attacker)
     if (!m_bDestructible || !m_bActive)
         return;
     const int32_t old = m_iHealth;
-    m_iHealth = old - damage;
+    // A health read from a save or a script's damage may lie anywhere in the range: the result
+    // stays at its ends.
+    m_iHealth = static_cast<int32_t>(std::clamp<int64_t>(int64_t{old} - damage, INT32_MIN, INT32_MAX));
     const int32_t last = m_aObjects.Count() - 1;
     const int32_t step = m_pSheet->HitPoints / std::max(last, 1);
     // Thresholds 0, step, 2 x step ... belong to states last, last - 1 ... down to 1; the

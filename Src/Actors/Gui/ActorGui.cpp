@@ -8,6 +8,7 @@
 
 #include "Common/Logger.h"
 #include "Common/Serialization/Serializer.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
 
 #include "Src/SteamAPI/SteamAPI.h"
 #include "ZorGui/Imageset.h"
@@ -57,6 +58,12 @@ void CActorGui::Shutdown()
     CStateMachine::Shutdown();
     if (ZorGui::System* system = ZorGui::System::GetInstance())
         system->DeleteBucket();
+}
+
+void CActorGui::ClearPanelDisplayFlags()
+{
+    if (auto* play = dynamic_cast<CStateGuiPlay*>(GetCurrentState()))
+        play->ShowHudPanels(false);
 }
 
 void CActorGui::SetFadeState(int32_t state)

@@ -43,6 +43,9 @@ public:
     // The scenario screen while it exists, or null (not owned).
     CScenarioHud* GetScenarioHud() const { return m_pScenarioHud; }
     void SetScenarioHud(CScenarioHud* hud) { m_pScenarioHud = hud; }
+    // The play screen, while it is the current state, hides its HUD panels (a full cut scene
+    // starts); other screens have none.
+    void ClearPanelDisplayFlags();
     // The OK message box the scripts open.
     CMsgBoxOk& GetMsgBoxOk() { return m_kMsgBoxOk; }
     // The profile box of the menus.

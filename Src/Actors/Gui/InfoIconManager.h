@@ -1,11 +1,17 @@
 // CInfoIconManager: the info icons of one running game. This small form keeps the icons the
 // scripts put over a cell, a character or a prop, by id in order of creation (from 0 on this
-// machine); following their targets on screen comes with the in-game interface.
+// machine), saves them with the game and takes those a read game brought back at its first
+// update; following their targets on screen comes with the in-game interface.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+
+namespace ZorRenderer
+{
+class Serializer;
+}
 
 namespace Gnar
 {
@@ -26,7 +32,15 @@ public:
         int8_t m_iDungeon = -1;
         int32_t m_iTarget = 0;
         std::string m_name;
+        // What the icon's record keeps besides: the gameplay state it was last placed in and
+        // its broken and red-mask marks.
+        int32_t m_iGameplayState = 0;
+        bool m_bBrokenShown = false;
+        bool m_bRedMaskActive = false;
     };
+    using ScriptIcons = std::map<int32_t, SScriptIcon>;
+    // The image name's field, with its end.
+    static constexpr int32_t kImageSize = 128;
 
     // Each takes the next id, which it answers.
     int32_t AddScriptIconOnCell(int8_t dungeon, int32_t cell, const char* name);
@@ -36,13 +50,23 @@ public:
     bool RemoveScriptIcon(int32_t id);
     // The icon of an id, null when there is none.
     const SScriptIcon* FindScriptIcon(int32_t id) const;
-    const std::map<int32_t, SScriptIcon>& GetScriptIcons() const { return m_scriptIcons; }
+    const ScriptIcons& GetScriptIcons() const { return m_scriptIcons; }
+    ScriptIcons& GetScriptIcons() { return m_scriptIcons; }
     int32_t GetNextScriptId() const { return m_iNextScriptId; }
+
+    // The first update after the manager is made takes the icons a read game restored, under
+    // their ids (they leave the restored map); the next id then lies past each of them.
+    void Update(ScriptIcons* restored);
+    // Script icons in a save: a count, then each one's id and record. Reading replaces the icons;
+    // a record of another kind, an id below 0 or twice, or a name without its end fails the run.
+    static void SerializeScriptIcons(ZorRenderer::Serializer& s, ScriptIcons& icons);
 
 private:
     int32_t AddScriptIcon(int32_t kind, int8_t dungeon, int32_t target, const char* name);
+    static void SerializeIcon(ZorRenderer::Serializer& s, SScriptIcon& icon);
 
-    std::map<int32_t, SScriptIcon> m_scriptIcons;
+    ScriptIcons m_scriptIcons;
     int32_t m_iNextScriptId = 0;
+    bool m_bRebuildPending = true;
 };
 } // namespace Gnar

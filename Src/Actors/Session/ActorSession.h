@@ -17,6 +17,7 @@
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Dungeon/PushRecordArray.h"
+#include "Src/Actors/Gui/InfoIconManager.h"
 #include "Src/Actors/Session/RandomDrop.h"
 #include "Src/Game/StateMachine.h"
 #include "Src/Gfx/Ground.h"
@@ -51,7 +52,6 @@ class CDataSheet_FX;
 class CDataSheet_Scenario;
 class CDataSheet_SquadPet;
 class CDataSheet_Trap;
-class CInfoIcon;
 class CLevel;
 class CPathFinder;
 class CProjectile;
@@ -281,7 +281,8 @@ public:
     }
     uint32_t GetCurrentMusic() const { return m_uCurrentMusic; }
     uint32_t GetEventMusic() const { return m_uEventMusic; }
-    Common::TMap<int32_t, CInfoIcon*>& GetRestoredInfoIcons() { return m_kRestoredInfoIcons; }
+    // The script icons a read game brought back, until the play screen's icons take them.
+    CInfoIconManager::ScriptIcons& GetRestoredInfoIcons() { return m_kRestoredInfoIcons; }
 
 private:
     using SBounds = CActorCamera::SBounds;
@@ -315,6 +316,7 @@ private:
     void SerializeScenarioName(ZorRenderer::Serializer& s);
     void SerializeCamera(ZorRenderer::Serializer& s);
     void SerializeFogOfWar(ZorRenderer::Serializer& s);
+    void SerializeKeptFx(ZorRenderer::Serializer& s);
     void SerializeInfoIcons(ZorRenderer::Serializer& s);
     // Reading: whether what was read makes one consistent world.
     bool CheckReadObjects(ZorRenderer::Serializer& s) const;
@@ -366,7 +368,7 @@ private:
     int32_t m_iWinningTeam = kNoWinningTeam;
     uint32_t m_uCurrentMusic = 0;
     uint32_t m_uEventMusic = 0;
-    Common::TMap<int32_t, CInfoIcon*> m_kRestoredInfoIcons;
+    CInfoIconManager::ScriptIcons m_kRestoredInfoIcons;
     // The raw fields the path finder and the world map pass through while the world is saved
     // or read (a failed read resets them after the reading code has returned).
     CPathFinder* m_pSavedPathFinder = nullptr;

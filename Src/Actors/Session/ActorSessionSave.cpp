@@ -13,6 +13,8 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -56,15 +58,6 @@ bool SerializeNameField(ZorRenderer::Serializer& s, char* name, uint32_t size)
         return false;
     }
     return true;
-}
-
-// Reading a piece this build keeps nothing of: its count must be 0.
-void SerializeEmptyPiece(ZorRenderer::Serializer& s, const char* refusal)
-{
-    int32_t count = 0;
-    s.SerializeInteger(&count);
-    if (s.IsReading() && !s.HasFailed() && count != 0)
-        s.Fail(refusal);
 }
 
 // What the body gained after its first layout, behind a version word: version 1 adds the
@@ -222,7 +215,7 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
         CreateLinkObject();
     }
     SerializeFogOfWar(s);
-    SerializeEmptyPiece(s, "effects are not restored from a save");
+    SerializeKeptFx(s);
     if (reading && !s.HasFailed())
         for (CActorDungeon* dungeon : m_aDungeons)
             if (CLevelNode* node = dungeon->GetLevelNode())
@@ -527,10 +520,36 @@ void CActorSession::SerializeFogOfWar(ZorRenderer::Serializer& s)
     }
 }
 
+void CActorSession::SerializeKeptFx(ZorRenderer::Serializer& s)
+{
+    if (s.HasFailed())
+        return;
+    Gfx::CWorld* world = m_host.GetGraphicsWorld();
+    Gfx::CFxManager* own = world ? world->GetFxManager() : nullptr;
+    // Without a graphics world the kept effects are read and dropped.
+    Gfx::CFxManager dropped(0);
+    dropped.SetNextFxId(INT32_MAX);
+    Gfx::CFxManager& fx = own ? *own : dropped;
+    fx.Serialize(s,
+                 [this](uint16_t id) -> Gfx::CObject*
+                 {
+                     const CActorCharacter* character = GetCharacterById(id);
+                     return character ? character->GetRenderObject() : nullptr;
+                 });
+    if (!s.IsReading() || s.HasFailed())
+        return;
+    for (CActorCharacter* character : m_aCharacters)
+        if (character)
+            character->TakeBackSavedFxIds();
+}
+
 void CActorSession::SerializeInfoIcons(ZorRenderer::Serializer& s)
 {
-    // The interface keeps no info icons in this build; the count is always written, so a
-    // reader always finds the field.
-    SerializeEmptyPiece(s, "info icons are not restored from a save");
+    // The play screen's script icons; without one on screen, those a read game brought back
+    // and no screen took yet. The count is always written, so a reader always finds the field.
+    CActorGui* gui = s.IsReading() ? nullptr : m_host.GetGuiActor();
+    auto* play = gui ? dynamic_cast<CStateGuiPlay*>(gui->GetCurrentState()) : nullptr;
+    CInfoIconManager::SerializeScriptIcons(s, play ? play->GetInfoIconManager().GetScriptIcons()
+                                                   : m_kRestoredInfoIcons);
 }
 } // namespace Gnar

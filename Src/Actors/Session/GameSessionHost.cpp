@@ -136,6 +136,12 @@ CActorGui* CGameSessionHost::GetGuiActor()
     return m_gameActor.GetGuiActor();
 }
 
+void CGameSessionHost::ClearPanelDisplayFlags()
+{
+    if (CActorGui* gui = m_gameActor.GetGuiActor())
+        gui->ClearPanelDisplayFlags();
+}
+
 int32_t CGameSessionHost::GetGuiGameplayState()
 {
     const CActorGui* gui = m_gameActor.GetGuiActor();

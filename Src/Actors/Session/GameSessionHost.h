@@ -56,7 +56,7 @@ public:
     CActorGui* GetGuiActor() override;
     int32_t GetGuiGameplayState() override;
     void ClearInGameTexts() override {}
-    void ClearPanelDisplayFlags() override {}
+    void ClearPanelDisplayFlags() override;
     void SetAmbientColour(const Common::Vector3&) override {}
     bool IsGameLoading() override;
     std::string FormatText(const char* key, int32_t value, size_t size) override;

@@ -1,7 +1,7 @@
 -- What the sample characters are told to do: the player's move order, the skills their
--- decisions start, the command skills of their menus, the behaviours of their sheets, the use
--- of a lever, and the notices of their experience and levels. Until the character functions
--- come, each notes what it was given and holds until the character is given something else.
+-- decisions start (the patrol walks in the AI's file), the command skills of their menus, the
+-- defence of an attacked unit, the use of a lever, and the notices of their experience and
+-- levels. Each notes what it was given and holds until the character is given something else.
 
 -- What the characters were told, in order: { skill, first value, further values ... }.
 CharacterOrders = {}
@@ -20,9 +20,8 @@ local function Hold(name, ...)
 end
 
 -- Skills that take the character id first, and their cancels (the attack has a file of its own).
-local skills = { "GoOrder", "SkillPatrol", "SkillGuard", "SkillLeave", "SkillDeactivateRoom",
-	"SkillGuardDL", "BehaviourAvatarIdle", "BehaviourWork", "BehaviourFlee", "BehaviourGuard", "BehaviourDefend",
-	"BehaviourRaid", "UseLever" }
+local skills = { "GoOrder", "SkillGuard", "SkillLeave", "SkillDeactivateRoom", "SkillGuardDL",
+	"BehaviourDefend", "UseLever" }
 for _, name in ipairs(skills) do
 	_G[name] = function(characterId, ...)
 		Hold(name, characterId, ...)

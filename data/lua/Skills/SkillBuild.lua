@@ -1,8 +1,9 @@
--- The workers' build skill. A worker given a build order takes it, digs a round of its cells at
--- each update and, for a room, counts the room's build time down; once the cells are dug and
--- the time is up it builds the room, sounds it done on the room's cell (heard by the player who
--- sees the dungeon) and tells the scenario's OnRoomBuilt, when it has one. Then it lets the order
--- go and is idle again. What a hall's dig finds is noted.
+-- The workers' build skill. A worker given a build order takes it and, at each update, walks to
+-- where it stands for the next round of cells and digs them; for a room it counts the room's
+-- build time down; once the cells are dug and the time is up it builds the room, sounds it done
+-- on the room's cell (heard by the player who sees the dungeon) and tells the scenario's
+-- OnRoomBuilt, when it has one. Then it lets the order go and is idle again. What a hall's dig
+-- finds is noted.
 
 BuildDoneSound = "build_done"
 -- A room's first Activation point is the cell it sounds on; a room without one sounds where the
@@ -17,12 +18,27 @@ end
 -- The finds of the digs, in order: { worker, item, amount }.
 DigDrops = {}
 
+-- Where the worker stood for each dig round, in order: { worker, standing cell, whether it stood
+-- there when it dug }.
+DigStands = {}
+
+-- A round hands out the cell to stand on first, then the cells to dig; the worker walks there.
+local function WalkToStand(worker, dungeon, cells)
+	if #cells < 2 then
+		return
+	end
+	local stand = cells[1]
+	WalkToCell(worker, dungeon, stand)
+	table.insert(DigStands, { worker, stand, dkIsOnCell(worker, dungeon, stand) })
+end
+
 function SkillBuild(worker, request)
 	local dungeon = dkGetParentDungeon(worker)
 	if dkRegisterWorker(worker, request) then
 		local isRoom = dkGetRoomTypeByRequestId(dungeon, request) ~= 0
 		while dkIsValidRequest(worker, request) do
 			local cells = dkGetNextCellToDig(worker, request)
+			WalkToStand(worker, dungeon, cells)
 			local item, amount = dkDig(worker, request)
 			if item then
 				table.insert(DigDrops, { worker, item, amount })

@@ -49,8 +49,11 @@ function SkillMoveAlways(characterId)
 					dkFillPath(characterId)
 				end
 			elseif move == EMoveType.ChangeDungeon then
-				-- At the gateway: into the next dungeon, where the search goes on.
+				-- At the gateway: into the next dungeon, out of its gateway from the one left,
+				-- where the search goes on.
+				local left = dkGetCurrentDungeon(characterId)
 				dkChangeDungeon(characterId, dungeon)
+				dkTeleport(characterId, dkGetExitCell(dungeon, left), false)
 				DungeonCrossings[characterId] = (DungeonCrossings[characterId] or 0) + 1
 			elseif not dkHasMove(characterId) then
 				-- The path is walked: the request goes and the character stands.

@@ -80,7 +80,7 @@ end
 -- index.
 SquadSheet = "Warrior"
 -- A host may set the counts before the scenario loads (0: no squad, no bag).
-SquadWarriors = SquadWarriors or 0
+SquadWarriors = SquadWarriors or 2
 StartingSquads = {}
 
 -- Whether the cell lies on the dungeon's ground (a dungeon that stands on no level has less).
@@ -124,6 +124,47 @@ local function PlaceLootBag(dungeonIndex, site)
 	end
 	dkSetDropOffCell(request, dungeonIndex, site.dropOff)
 	StartingBags[dungeonIndex] = request
+end
+
+-- Each player dungeon's warrior on watch, which patrols its hall from its post on the patrol
+-- interest, and the first dungeon's scout, sent to ScoutCell of the central zone through the
+-- gateway its dungeon opens there first: { patrol, scout, gateway }, by dungeon index. A host
+-- turns the watch on before the scenario loads.
+WatchWarriors = WatchWarriors or false
+WatchSheet = "Warrior"
+WatchPosts = { [1] = 464, [2] = 398, [3] = 464, [4] = 398 }
+ScoutFrom = 1
+-- A cell of the central zone before the west gateway.
+ScoutCell = 2058
+-- The middle cell of the dungeon's gateway, in the rock west of its hall's lower half; units
+-- cross on its activation spot, the hall cell in front of it.
+ScoutGateways = { [1] = 488, [2] = 454, [3] = 488, [4] = 454 }
+local GatewaySheet = "gateway"
+StartingWatch = {}
+
+local function SendScout(dungeonIndex, post, watch)
+	local gateway = ScoutGateways[dungeonIndex]
+	if not gateway or not OnGround(dungeonIndex, gateway) then
+		return
+	end
+	watch.gateway = dkAddRoomBuildRequest(GatewaySheet, dungeonIndex, gateway, 0, true)
+	watch.scout = dkSpawn(WatchSheet, dungeonIndex, dungeonIndex, post, 0, "WarriorScout")
+end
+
+local function PostWatch(dungeonIndex)
+	local post = WatchPosts[dungeonIndex]
+	if not WatchWarriors or not post or not OnGround(dungeonIndex, post) then
+		return
+	end
+	local watch = {}
+	watch.patrol = dkSpawn(WatchSheet, dungeonIndex, dungeonIndex, post)
+	if watch.patrol ~= -1 then
+		dkAddInterest(watch.patrol, EInterest.Patrol)
+	end
+	if dungeonIndex == ScoutFrom then
+		SendScout(dungeonIndex, post, watch)
+	end
+	StartingWatch[dungeonIndex] = watch
 end
 
 -- What each player dungeon was given to stand on its ground, by dungeon index: its trap and
@@ -191,6 +232,25 @@ local function GiveScenarioPet(dungeonIndex, site)
 	ScenarioPets[dungeonIndex] = pet
 end
 
+-- Each player dungeon's lord, its avatar, stands on its cell from the start, away from the
+-- workers' ways; the avatars by dungeon index. A host may turn them off before the scenario loads.
+AvatarSheet = "Avatar"
+AvatarCells = { [1] = 372, [2] = 306, [3] = 372, [4] = 306 }
+StartWithAvatar = StartWithAvatar ~= false
+StartingAvatars = {}
+
+local function GiveAvatar(dungeonIndex)
+	local cell = AvatarCells[dungeonIndex]
+	if not StartWithAvatar or not cell or not OnGround(dungeonIndex, cell) then
+		return
+	end
+	local avatar = dkSpawn(AvatarSheet, dungeonIndex, dungeonIndex, cell)
+	if avatar ~= -1 then
+		dkSetDungeonAvatar(dungeonIndex, avatar)
+		StartingAvatars[dungeonIndex] = avatar
+	end
+end
+
 -- The dungeon's avatar, when it has one, greets its player.
 WelcomeVoice = "voice_welcome"
 
@@ -217,7 +277,8 @@ local function ExchangeStartWords(dungeonIndex)
 end
 
 -- Each player dungeon starts when play starts: its stock, its workers, the order of its
--- kitchen, its squad and its loot bag; after its first step its avatar greets its player. The script runs under the dungeon's root coroutine: it waits for the next step, where
+-- kitchen, its squad, its loot bag and its avatar; after its first step its avatar greets its
+-- player. The script runs under the dungeon's root coroutine: it waits for the next step, where
 -- the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
@@ -229,7 +290,9 @@ function StartDungeon(dungeonIndex)
 		dkAddRoomBuildRequest(KitchenSheet, dungeonIndex, site.kitchen, site.kitchenAngle, false)
 		FormStartingSquad(dungeonIndex, site)
 		PlaceLootBag(dungeonIndex, site)
+		PostWatch(dungeonIndex)
 	end
+	GiveAvatar(dungeonIndex)
 	coroutine.yield()
 	table.insert(ResumedDungeons, dungeonIndex)
 	GiveScenarioPet(dungeonIndex, site)

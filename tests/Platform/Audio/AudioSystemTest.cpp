@@ -231,6 +231,12 @@ TEST_F(AudioSystemTest, ThreeDimensionalSoundsRollOffLinearlyAndPanFromTheListen
     ASSERT_EQ(m_system->set3DListenerAttributes(0, &origin, nullptr, &forward, &up), OK);
     Channel* channel = Play(sound);
     ASSERT_EQ(channel->set3DMinMaxDistance(300.0f, 3000.0f), OK);
+    EXPECT_EQ(channel->set3DMinMaxDistance(0.0f, 3000.0f), ERR_INVALID_PARAM);
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    ASSERT_EQ(channel->get3DMinMaxDistance(&minimum, &maximum), OK);
+    EXPECT_EQ(minimum, 300.0f);
+    EXPECT_EQ(maximum, 3000.0f);
     struct Case
     {
         VECTOR position;

@@ -1,8 +1,14 @@
 // The fx manager: launching (names, octrees, ids), finding by id, stopping with and without a
-// fade-out, once; hiding and showing, colour and radius, effects on a character and detaching.
+// fade-out, once; hiding and showing, colour and radius, effects on a character and detaching;
+// the kept effects in a save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "Common/Math/FixedVector3.h"
+#include "Common/Serialization/SerialTestSupport.h"
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Object.h"
 #include "Support/AssertCapture.h"
@@ -150,4 +156,174 @@ TEST_F(FxManagerTest, AnEffectOnACharacterHangsOnItsCarrierUntilDetachedFromItsO
     EXPECT_EQ(held->m_uOwner, 0);
     EXPECT_EQ(m_manager.DetachFx(held, true), 0);
     EXPECT_EQ(m_manager.DetachFx(nullptr, true), 0);
+}
+
+namespace
+{
+// The effects kept with a game, read and written through the manager's piece.
+class FxManagerSaveTest : public FxManagerTest
+{
+protected:
+    FxManagerSaveTest()
+    {
+        CObjectDesc carrierDesc;
+        carrierDesc.m_iOctree = 3;
+        carrierDesc.m_position = Common::FixedVector3::FromVector3({100.0f, 0.0f, 0.0f});
+        m_carrier = CObject::Create(carrierDesc);
+    }
+
+    CObject* CarrierOf(uint16_t id) const { return id == kOwner && !m_bOwnerGone ? m_carrier.get() : nullptr; }
+    SerialTest::Bytes Save(CFxManager& manager)
+    {
+        auto root = SerialTest::MakeRoot([&](ZorRenderer::Serializer s)
+                                         { manager.Serialize(s, [this](uint16_t id) { return CarrierOf(id); }); });
+        return SerialTest::WriteBytes(root);
+    }
+    bool Read(CFxManager& manager, const SerialTest::Bytes& bytes)
+    {
+        auto root = SerialTest::MakeRoot([&](ZorRenderer::Serializer s)
+                                         { manager.Serialize(s, [this](uint16_t id) { return CarrierOf(id); }); });
+        return SerialTest::ReadBytes(root, bytes);
+    }
+    // A manager as a read game's: nothing made yet, the saved next id set.
+    static std::unique_ptr<CFxManager> Fresh(int32_t nextId)
+    {
+        auto manager = std::make_unique<CFxManager>(16);
+        manager->SetNextFxId(nextId);
+        return manager;
+    }
+
+    static constexpr uint16_t kOwner = 7;
+    std::unique_ptr<CObject> m_carrier;
+    bool m_bOwnerGone = false;
+};
+} // namespace
+
+TEST_F(FxManagerSaveTest, OnlyKeptEffectsAreSavedInTheirLayoutAndComeBackUnderTheirIds)
+{
+    EXPECT_EQ(Save(m_manager), SerialTest::Stream({{0, 4}})) << "nothing kept: a count of 0";
+
+    Launch("fx/spark.fx")->m_desc.m_bPersistent = false;
+    CFx* loose = Launch("fx/torch.fx");
+    loose->m_desc.m_bPersistent = true;
+    loose->m_desc.m_fFadeTime = 1.5f;
+    loose->m_fScale = 2.0f;
+    loose->GetLink().SetRotation({0.0f, 0.0f, 1.0f, 0.0f});
+    CFxDesc held;
+    held.m_bAttach = true;
+    held.m_bPersistent = true;
+    held.m_iOrientationMode = 4;
+    std::snprintf(held.m_szBoneName, sizeof(held.m_szBoneName), "%s", "hand_r");
+    CFx* onUnit = AddCharacterFx(held, &m_manager, "fx/glow.fx", m_carrier.get(), kOwner);
+    ASSERT_NE(onUnit, nullptr);
+    const SerialTest::Bytes bytes = Save(m_manager);
+
+    // Count, then the first kept effect: its file in 256 bytes with zeros after its end, id,
+    // owner, place, rotation, scale, then its description.
+    constexpr size_t kRecord = 256 + 4 + 2 + 24 + 16 + 4 + 4 + 12 + 4 + 4 + 5 + 32;
+    ASSERT_EQ(bytes.size(), 4 + 2 * kRecord);
+    const SerialTest::Bytes count(bytes.begin(), bytes.begin() + 4);
+    EXPECT_EQ(count, SerialTest::Stream({{2, 4}}));
+    const std::string file(bytes.begin() + 4, bytes.begin() + 4 + 256);
+    EXPECT_EQ(file, std::string("fx/torch.fx") + std::string(256 - 11, '\0'));
+    const SerialTest::Bytes idAndOwner(bytes.begin() + 260, bytes.begin() + 266);
+    EXPECT_EQ(idAndOwner, SerialTest::Stream({{2, 4}, {0, 2}}));
+    const SerialTest::Bytes bone(bytes.begin() + 4 + 2 * kRecord - 32, bytes.end());
+    EXPECT_EQ(std::string(bone.begin(), bone.end()), std::string("hand_r") + std::string(26, '\0'));
+
+    auto read = Fresh(m_manager.GetNextFxId());
+    ASSERT_TRUE(Read(*read, bytes));
+    EXPECT_EQ(read->GetFxCount(), 2);
+    EXPECT_EQ(read->GetFx(1), nullptr) << "an effect not kept stays behind";
+    const CFx* torch = read->GetFx(2);
+    ASSERT_NE(torch, nullptr);
+    EXPECT_STREQ(torch->m_pObject->GetDesc().m_szModelFile, "fx/torch.fx");
+    EXPECT_EQ(torch->m_pObject->GetLink().GetPosition(), loose->GetLink().GetPosition());
+    EXPECT_EQ(torch->m_pObject->GetLink().GetRotation(), loose->GetLink().GetRotation());
+    EXPECT_EQ(torch->m_fScale, 2.0f);
+    EXPECT_EQ(torch->m_desc.m_fFadeTime, 1.5f);
+    EXPECT_EQ(torch->m_desc.m_iOctree, 2);
+    const CFx* glow = read->GetFx(onUnit->m_iId);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->m_uOwner, kOwner);
+    EXPECT_EQ(glow->m_pObject->GetParent(), m_carrier.get()) << "on its owner's object again";
+    EXPECT_STREQ(glow->m_desc.m_szBoneName, "hand_r");
+    EXPECT_EQ(glow->m_desc.m_iOrientationMode, 4);
+    EXPECT_EQ(read->GetNextFxId(), m_manager.GetNextFxId()) << "the next id stays the saved one";
+    EXPECT_EQ(Save(*read), bytes) << "the read effects save the same bytes";
+    EXPECT_EQ(m_asserts.Count(), 0u);
+}
+
+TEST_F(FxManagerSaveTest, AKeptEffectThatCannotBeMadeAgainIsSkipped)
+{
+    CFxDesc held;
+    held.m_bAttach = true;
+    held.m_bPersistent = true;
+    AddCharacterFx(held, &m_manager, "fx/glow.fx", m_carrier.get(), kOwner);
+    Launch("fx/torch.fx")->m_desc.m_bPersistent = true;
+    const SerialTest::Bytes bytes = Save(m_manager);
+
+    struct Case
+    {
+        const char* name;
+        int32_t nextId;
+        bool ownerGone;
+        std::vector<int32_t> made;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ids at or past the next id", 2, false, {1}, "A fx id greater than NextFxId has been read."},
+        {"an owner that is gone", 3, true, {2}, "Could not create fx in serialization"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_asserts.Clear();
+        m_bOwnerGone = c.ownerGone;
+        auto read = Fresh(c.nextId);
+        ASSERT_TRUE(Read(*read, bytes));
+        std::vector<int32_t> made;
+        for (int32_t id = 1; id < 4; ++id)
+            if (read->GetFx(id))
+                made.push_back(id);
+        EXPECT_EQ(made, c.made);
+        EXPECT_TRUE(m_asserts.Contains(c.message));
+    }
+    // An id already live keeps the live effect alone.
+    auto read = Fresh(3);
+    CFxDesc other;
+    other.m_iOctree = 1;
+    read->SetNextFxId(2);
+    AddFx("fx/other.fx", read.get(), nullptr, other);
+    read->SetNextFxId(3);
+    ASSERT_TRUE(Read(*read, bytes));
+    EXPECT_EQ(read->GetFxCount(), 1);
+    EXPECT_STREQ(read->GetFx(2)->m_pObject->GetDesc().m_szModelFile, "fx/other.fx");
+}
+
+TEST_F(FxManagerSaveTest, ABadPieceFailsTheReadAndKeepsNoEffect)
+{
+    Launch("fx/torch.fx")->m_desc.m_bPersistent = true;
+    const SerialTest::Bytes bytes = Save(m_manager);
+    SerialTest::Bytes endless = bytes;
+    std::fill(endless.begin() + 4, endless.begin() + 4 + 256, uint8_t('a'));
+    SerialTest::Bytes huge = bytes;
+    huge[3] = 0x80;
+    struct Case
+    {
+        const char* name;
+        SerialTest::Bytes bytes;
+    };
+    const Case cases[] = {
+        {"a truncated record", SerialTest::Bytes(bytes.begin(), bytes.end() - 1)},
+        {"a count of 2^31", huge},
+        {"a file name without its end", endless},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto read = Fresh(m_manager.GetNextFxId());
+        EXPECT_FALSE(Read(*read, c.bytes));
+        EXPECT_EQ(read->GetFxCount(), 0);
+    }
 }

@@ -1,6 +1,8 @@
 // A saved game comes back whole in another program: the round-trip program plays and saves, a
 // second run of it (a fresh process) loads and saves at once, and both step on with the sums of
-// a run that never saved; their worlds' and script states' saves agree byte for byte.
+// a run that never saved; their worlds' and script states' saves agree byte for byte. A new game
+// actor that reads the save through the program's load saves the same bytes at once, steps on
+// with the same sums and resumes the waiting dialog's coroutine at the same step.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -56,6 +58,7 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
     ASSERT_EQ(RunProgram("first", folder.Path()), 0);
     ASSERT_EQ(RunProgram("second", folder.Path()), 0);
     ASSERT_EQ(RunProgram("unsaved", folder.Path()), 0);
+    ASSERT_EQ(RunProgram("actor", folder.Path()), 0);
 
     // The loaded game saved at once: the world and the script state byte for byte.
     const auto first = Slot(folder.Path(), 1);
@@ -66,6 +69,10 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
     const std::string scripts = ReadBytes(first.m_sScript);
     ASSERT_FALSE(scripts.empty());
     EXPECT_EQ(ReadBytes(again.m_sScript), scripts);
+    // So does the game a new game actor read through the program's load.
+    const auto byActor = Slot(folder.Path(), 5);
+    EXPECT_EQ(ReadBytes(byActor.m_sWorld), world);
+    EXPECT_EQ(ReadBytes(byActor.m_sScript), scripts);
 
     // The nine sums of every step after the save: the saving run's, the loading run's and a run
     // that never saved.
@@ -73,6 +80,7 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
     EXPECT_EQ(sums.size(), 60u * 9u * 4u);
     EXPECT_EQ(ReadBytes((folder.Path() / "second.sums").string()), sums);
     EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.sums").string()), sums);
+    EXPECT_EQ(ReadBytes((folder.Path() / "actor.sums").string()), sums);
     EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.step").string()),
               ReadBytes((folder.Path() / "first.step").string()));
 
@@ -86,6 +94,8 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
     EXPECT_EQ(ended, hostEnded + "\n" + hostEnded + "\n") << "both peers";
     EXPECT_EQ(ReadBytes((folder.Path() / "unsaved.welcome").string()), ended);
     EXPECT_EQ(ReadBytes((folder.Path() / "second.welcome").string()), hostEnded + "\n");
+    EXPECT_EQ(ReadBytes((folder.Path() / "actor.welcome").string()), hostEnded + "\n")
+        << "the coroutine the game actor read resumes at the unsaved peer's step";
 
     // Both final games agree byte for byte.
     const std::string last = ReadBytes(Slot(folder.Path(), 3).m_sWorld);

@@ -25,6 +25,9 @@
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
 #include "Src/Actors/Dungeon/HallProp.h"
+#include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/InfoIconManager.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Actors/Trap/ActorTrap.h"
@@ -236,6 +239,138 @@ TEST_F(SessionSaveTest, ARestoredWorldStepsOnWithTheSameSumsAndSavesTheSameBytes
     }
     EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count())
         << "the unit marked before the save is deleted in both";
+}
+
+// The effects kept with the game and the play screen's script icons come back; a world read
+// without a play screen on the way saves the icons it brought back, and the next play screen's
+// icons take them.
+TEST_F(SessionSaveTest, KeptEffectsAndScriptIconsComeBackAndSaveTheSameBytes)
+{
+    Populate(0);
+    Gfx::CFxManager& fx = *m_host.m_world.GetFxManager();
+    Gfx::CFxDesc loose;
+    loose.m_iOctree = 0;
+    loose.m_bPersistent = true;
+    const Gfx::CFx* torch = Gfx::AddFx("fx/torch.fx", &fx, nullptr, loose);
+    ASSERT_NE(torch, nullptr);
+    const int32_t torchId = torch->m_iId;
+    Gfx::CFxDesc passing;
+    passing.m_iOctree = 0;
+    ASSERT_NE(Gfx::AddFx("fx/spark.fx", &fx, nullptr, passing), nullptr); // not kept
+    CActorCharacter& unit = *World().GetCharacters()[1];
+    // Turned as a read unit is turned, so the effect hanging on it turns alike.
+    unit.UpdateOrientation();
+    Gfx::CFxDesc held;
+    held.m_bAttach = true;
+    held.m_bPersistent = true;
+    const int32_t glowId = unit.LaunchFx("fx/glow.fx", held);
+    ASSERT_GT(glowId, 0);
+
+    CActorGui gui;
+    m_host.m_pGui = &gui;
+    auto* play = new CStateGuiPlay();
+    ASSERT_TRUE(gui.ChangeState(play));
+    CInfoIconManager& icons = play->GetInfoIconManager();
+    icons.AddScriptIconOnCell(1, 12, "icon_cell");
+    icons.AddScriptIconOnCharacter(unit.GetId(), "icon_unit");
+    icons.AddScriptIconOnProp(2, 40000, "icon_prop");
+    icons.RemoveScriptIcon(1);
+    const std::string saved = WriteWorld(World());
+    gui.Shutdown();
+    m_host.m_pGui = nullptr;
+    ASSERT_TRUE(Restore(saved));
+
+    const Gfx::CFxManager& read = *m_restoredHost.m_world.GetFxManager();
+    const Gfx::CFx* torchAgain = read.GetFx(torchId);
+    ASSERT_NE(torchAgain, nullptr);
+    EXPECT_STREQ(torchAgain->m_pObject->GetDesc().m_szModelFile, "fx/torch.fx");
+    const CActorCharacter* unitAgain = m_pRestored->GetCharacterById(unit.GetId());
+    ASSERT_NE(unitAgain, nullptr);
+    const Gfx::CFx* glowAgain = read.GetFx(glowId);
+    ASSERT_NE(glowAgain, nullptr);
+    EXPECT_EQ(glowAgain->m_uOwner, unit.GetId());
+    EXPECT_EQ(glowAgain->m_pObject->GetParent(), unitAgain->GetRenderObject());
+    std::vector<int32_t> ids(unit.GetFxIds().begin(), unit.GetFxIds().end());
+    std::vector<int32_t> idsAgain(unitAgain->GetFxIds().begin(), unitAgain->GetFxIds().end());
+    EXPECT_EQ(idsAgain, ids) << "the unit's own effects and the kept one under their saved ids";
+    for (const int32_t id : idsAgain)
+        EXPECT_NE(read.GetFx(id), nullptr) << id;
+    EXPECT_EQ(read.GetNextFxId(), fx.GetNextFxId());
+
+    CInfoIconManager::ScriptIcons& restored = m_pRestored->GetRestoredInfoIcons();
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored.at(0).m_iKind, CInfoIconManager::ScriptCell);
+    EXPECT_EQ(restored.at(0).m_iDungeon, 1);
+    EXPECT_EQ(restored.at(0).m_iTarget, 12);
+    EXPECT_EQ(restored.at(0).m_name, "icon_cell");
+    EXPECT_EQ(restored.at(2).m_iKind, CInfoIconManager::ScriptProp);
+    EXPECT_EQ(restored.at(2).m_iDungeon, 2);
+    EXPECT_EQ(restored.at(2).m_iTarget, 40000);
+    EXPECT_EQ(restored.at(2).m_name, "icon_prop");
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved) << "saving the restored world gives the same bytes";
+
+    // The next play screen's first update takes them, once; its ids go on past them.
+    CInfoIconManager next;
+    next.Update(&restored);
+    EXPECT_TRUE(restored.empty());
+    EXPECT_EQ(next.GetScriptIcons().size(), 2u);
+    EXPECT_EQ(next.FindScriptIcon(2)->m_name, "icon_prop");
+    EXPECT_EQ(next.AddScriptIconOnCell(1, 3, "icon_next"), 3);
+    restored[9] = CInfoIconManager::SScriptIcon{};
+    next.Update(&restored);
+    EXPECT_EQ(restored.size(), 1u) << "only the first update takes restored icons";
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+// Script icon records in a save: bad ones fail the read.
+TEST_F(SessionSaveTest, DamagedScriptIconsFailTheRead)
+{
+    CInfoIconManager::ScriptIcons icons;
+    CInfoIconManager manager;
+    manager.AddScriptIconOnCell(1, 5, "icon_cell");
+    icons = manager.GetScriptIcons();
+    auto root = [&icons](ZorRenderer::Serializer s) { CInfoIconManager::SerializeScriptIcons(s, icons); };
+    struct SRoot
+    {
+        std::function<void(ZorRenderer::Serializer)> body;
+        void Serialize(ZorRenderer::Serializer s) { body(s); }
+    } record{root};
+    const std::string saved = WriteRoot(record);
+    // The count, then the id, kind, character, target, dungeon, cell, gameplay state, broken
+    // mark, the image in 128 bytes and the red mask.
+    ASSERT_EQ(saved.size(), 4u + 4 + 4 + 2 + 2 + 1 + 4 + 4 + 1 + 128 + 1);
+    EXPECT_EQ(At<int32_t>(saved, 0), 1);
+    EXPECT_EQ(At<int32_t>(saved, 8), CInfoIconManager::ScriptCell);
+    EXPECT_EQ(At<int8_t>(saved, 16), 1);
+    EXPECT_EQ(At<int32_t>(saved, 17), 5) << "the cell";
+    EXPECT_EQ(saved.substr(26, 128), std::string("icon_cell") + std::string(119, '\0'));
+
+    std::string otherKind = saved;
+    Put(otherKind, 8, int32_t(4));
+    std::string endless = saved;
+    std::memset(endless.data() + 26, 'i', 128);
+    std::string huge = saved;
+    Put(huge, 0, int32_t(0x7FFFFFFF));
+    std::string twice = saved + saved.substr(4);
+    Put(twice, 0, int32_t(2));
+    std::string negative = saved;
+    Put(negative, 4, int32_t(-1));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a kind no script makes", otherKind}, {"an image without its end", endless},
+        {"a count of 2^31 - 1", huge},          {"an id twice", twice},
+        {"an id below 0", negative},            {"a truncated record", saved.substr(0, saved.size() - 1)},
+    };
+    for (const auto& c : cases)
+    {
+        CInfoIconManager::ScriptIcons kept = manager.GetScriptIcons();
+        icons = kept;
+        EXPECT_FALSE(ReadRoot(record, c.bytes, World())) << c.what;
+        EXPECT_EQ(icons.size(), 1u) << c.what << ": the icons before the read stay";
+    }
 }
 
 TEST_F(SessionSaveTest, EconomyAchievementsAndTheDropTableComeBackAndSaveTheSameBytes)

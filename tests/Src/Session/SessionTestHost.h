@@ -18,6 +18,7 @@
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/ScenarioHud.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -238,7 +239,12 @@ public:
     bool IsInGamePanelShown() override { return m_bInGamePanel; }
     bool IsGuiInPlay() override { return m_bGuiInPlay; }
     void ClearInGameTexts() override { Log("Gui::ClearInGameTexts"); }
-    void ClearPanelDisplayFlags() override { Log("Gui::ClearPanelDisplayFlags"); }
+    void ClearPanelDisplayFlags() override
+    {
+        Log("Gui::ClearPanelDisplayFlags");
+        if (m_pGui)
+            m_pGui->ClearPanelDisplayFlags();
+    }
     void SetAmbientColour(const Common::Vector3& colour) override { m_ambient = colour; }
     void AddCellInGameText(int8_t dungeon, int32_t cell, const char* text, uint32_t colour) override
     {

@@ -54,7 +54,7 @@ void CStateGamePlay::Enter(CState* /*pPrevious*/)
         sound->PlayMusic(session->GetCurrentMusic(), false, true, 6.0f);
     if (sound && session->GetEventMusic() != 0)
         sound->PlayMusic(session->GetEventMusic(), true, true, 6.0f);
-    session->SetMusic(0, 0);
+    // The world goes on naming the music it plays, so a save taken from here on restarts it.
     session->StartPlay();
     // The host's check of the peers' commands asks the world who owns what they name.
     if (CNetManager* net = game->GetNetManager())

@@ -2,6 +2,7 @@
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
 
 #include "Src/Actors/Game/ActorGame.h"
+#include "Src/Actors/Session/ActorSession.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Game/NoticeBoard.h"
 
@@ -39,6 +40,13 @@ void CStateGuiPlay::Leave(CState* next)
 {
     StopListening();
     CState::Leave(next);
+}
+
+int CStateGuiPlay::Update(const float* frameMs)
+{
+    if (CActorSession* session = Session())
+        m_pInfoIcons->Update(&session->GetRestoredInfoIcons());
+    return CState::Update(frameMs);
 }
 
 void CStateGuiPlay::StopListening()

@@ -39,6 +39,8 @@ public:
     // While current it hears the gameplay-state notice of the game actor's board.
     void Enter(CState* previous) override;
     void Leave(CState* next) override;
+    // The info icons' frame update (the first takes the icons a read game brought back).
+    int Update(const float* frameMs) override;
 
     int32_t GetGameplayState() const { return m_iGameplayState; }
     // Changes the gameplay state; crossing into or out of construction enters or leaves the

@@ -379,6 +379,12 @@ TEST_F(DungeonLordModelTest, ADamagedBodyIsRefusedAndUnknownIdsReadAsNothing)
             EXPECT_EQ(read.GetLegs(), nullptr);
         read.Release(true);
     }
+    // A body cut short in its parts keeps none of them.
+    CDungeonLordModel cut(FxManager(), &m_manager);
+    EXPECT_FALSE(ReadBody(cut, bytes.substr(0, bytes.size() - 2)));
+    for (int kind = 0; kind < CDungeonLordModel::kPartKinds; ++kind)
+        EXPECT_EQ(cut.GetPartSheet(kind), nullptr) << kind;
+    cut.Release(true);
     model->Release(true);
 }
 

@@ -151,6 +151,7 @@ TEST_F(DungeonPropsTest, HitsShowTheLowestStateTheyCrossAndDestroyAtZero)
         {"20 to -5 crosses 0: state 3, inactive, told", {20, 20, 30, 25}, -5, 3, false, 3, 1},
         {"70 to 0 crosses 60, 30 and 0: only state 3", {20, 70}, 0, 3, false, 1, 1},
         {"a destroyed prop ignores hits", {20, 70, 10}, 0, 3, false, 1, 1},
+        {"a hit below zero heals up to the top of the range", {INT32_MIN + 1}, INT32_MAX, 0, true, 0, 0},
     };
     int32_t x = 3;
     for (const SHitCase& row : cases)

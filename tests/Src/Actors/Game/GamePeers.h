@@ -79,10 +79,14 @@ public:
     int32_t GetLocalMemberId() override;
     void RecordMemberDungeon(int32_t memberId, uint8_t dungeonIndex) override;
     const PlayerSetup& GetPlayerSetup(int slot) override;
+    void SetPlayerSetup(int slot, const PlayerSetup& setup) override;
     void CallScript(const char* function, CLuaParams* params) override;
     bool StartScriptCoroutine(const char* function, CLuaParams* params, CLuaCoroutine* record) override;
     void OnDungeonStarted(CActorDungeon& dungeon) override;
     void SetSpeedFactor(int factor, float value) override;
+    // A saved game is read as the program's world host reads it, while the save manager loads.
+    bool IsLoadingSave() override;
+    bool ReadSave(CActorSession& session) override;
 
     // The dungeons load their levels through the game actor's level (the data folder then needs
     // the sample level, room, trap, prop and light files); otherwise they stand on plain ground.
@@ -356,6 +360,12 @@ inline const PlayerSetup& CPeerWorldHost::GetPlayerSetup(int slot)
     return m_rPeer.m_kActor.GetPlayerSetup(slot);
 }
 
+inline void CPeerWorldHost::SetPlayerSetup(int slot, const PlayerSetup& setup)
+{
+    if (slot >= 0 && slot < static_cast<int>(m_rPeer.m_kActor.GetPlayerSetups().size()))
+        m_rPeer.m_kActor.GetPlayerSetups()[static_cast<size_t>(slot)] = setup;
+}
+
 inline void CPeerWorldHost::CallScript(const char* function, CLuaParams* params)
 {
     CTestHost::CallScript(function, params);
@@ -386,6 +396,19 @@ inline void CPeerWorldHost::OnDungeonStarted(CActorDungeon& dungeon)
         return;
     for (int i = 0; i < CGamePeer::kWalkersPerDungeon; ++i)
         world->SpawnCharacter(dungeon.GetIndex(), i, "Imp.character", dungeon.GetIndex(), 0, 0);
+}
+
+inline bool CPeerWorldHost::IsLoadingSave()
+{
+    return CSaveManager::IsLoadingNow() || CTestHost::IsLoadingSave();
+}
+
+inline bool CPeerWorldHost::ReadSave(CActorSession& session)
+{
+    CSaveManager* saves = CSaveManager::GetInstance();
+    if (!CSaveManager::IsLoadingNow() || !saves)
+        return CTestHost::ReadSave(session);
+    return saves->LoadSession(session);
 }
 
 inline void CPeerWorldHost::SetSpeedFactor(int factor, float value)

@@ -23,6 +23,17 @@ using namespace GameTest;
 
 namespace
 {
+// The units the scenario's script gives a player dungeon at its start: its workers, the warriors
+// of its squad and its lord.
+int StartUnits(CGamePeer& peer, int dungeon)
+{
+    const std::string d = std::to_string(dungeon);
+    return std::stoi(LuaTest::Eval(peer.m_kLua.GetState(),
+                                   "#StartingWorkerIds[" + d + "] + (StartingSquads[" + d +
+                                       "] and #StartingSquads[" + d + "].warriors or 0) + (StartingAvatars[" +
+                                       d + "] and 1 or 0)"));
+}
+
 class GamePeersTest : public GameTest::CSampleGameFixture
 {
 protected:
@@ -114,9 +125,9 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
         for (const float factor : mesh[i].m_afSpeed)
             EXPECT_FLOAT_EQ(factor, 1.0f);
 
-    // The units of both dungeons (the walkers and the workers of the scenario's script) added
-    // their sums step after step, the same on both peers, and their AI ran on each peer's script
-    // host.
+    // The units of both dungeons (the walkers, and the workers, warriors and lords of the
+    // scenario's script) added their sums step after step, the same on both peers, and their AI
+    // ran on each peer's script host (a warrior's own before its squad gave it a role).
     const size_t steps = mesh.StepsBothRan();
     ASSERT_GT(steps, playFrom + 600);
     size_t counted = 0;
@@ -129,9 +140,8 @@ TEST_P(GamePeersOnSessionTest, TwoPeersPlayTheSampleScenarioWithEqualSumsAtEvery
     EXPECT_GT(counted, 600u);
     for (size_t i = 0; i < mesh.Size(); ++i)
         EXPECT_EQ(ScriptValue(mesh[i], "tostring(CountEntries(AISteps))"),
-                  std::to_string(2 * CGamePeer::kWalkersPerDungeon +
-                                 std::stoi(ScriptValue(mesh[i], "tostring(#StartingWorkerIds[1] + "
-                                                                "#StartingWorkerIds[2])"))))
+                  std::to_string(2 * CGamePeer::kWalkersPerDungeon + StartUnits(mesh[i], 1) +
+                                 StartUnits(mesh[i], 2)))
             << i;
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
@@ -406,8 +416,8 @@ TEST_F(GamePeersTest, TwoPeersPushACrowdApartAlikeWithEqualSumsAtEveryStep)
         int units = 0;
         for (int32_t kind = 0; kind < CActorDungeon::kKindCount; ++kind)
             units += mesh[i].m_kActor.GetSession()->GetDungeon(2)->GetKindIds(kind).Count();
-        // The crowd, beside the workers the scenario's script gives the dungeon.
-        EXPECT_EQ(units, kCrowd + std::stoi(ScriptValue(mesh[i], "tostring(#StartingWorkerIds[2])"))) << i;
+        // The crowd, beside the units the scenario's script gives the dungeon.
+        EXPECT_EQ(units, kCrowd + StartUnits(mesh[i], 2)) << i;
     }
     const size_t playFrom = host.m_kStepSums.size();
     ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 200; }, 2000));

@@ -45,9 +45,12 @@ using MonsterAttackPeersTest = GameTest::CSampleGameFixture;
 TEST_F(MonsterAttackPeersTest, MonstersAndHeroesFightWithTheSampleSkillAlikeOnBothPeers)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    // The fighters each peer spawned (the start's own units stand apart).
+    std::vector<std::vector<uint16_t>> spawned(mesh.Size());
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
-        mesh[i].m_kHost.m_fnOnDungeonStarted = [](CActorSession& world, CActorDungeon& dungeon)
+        mesh[i].m_kHost.m_fnOnDungeonStarted =
+            [&fighters = spawned[i]](CActorSession& world, CActorDungeon& dungeon)
         {
             if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))
                 return;
@@ -58,6 +61,7 @@ TEST_F(MonsterAttackPeersTest, MonstersAndHeroesFightWithTheSampleSkillAlikeOnBo
                 CActorCharacter* hero = world.SpawnCharacter(0, cell + 1, "Archer.character", own, 0, 1);
                 ASSERT_NE(warrior, nullptr);
                 ASSERT_NE(hero, nullptr);
+                fighters.insert(fighters.end(), {warrior->GetId(), hero->GetId()});
                 Attack(*warrior, *hero);
                 Attack(*hero, *warrior);
             }
@@ -76,19 +80,19 @@ TEST_F(MonsterAttackPeersTest, MonstersAndHeroesFightWithTheSampleSkillAlikeOnBo
         ASSERT_EQ(host.m_kStepSums[step], client.m_kStepSums[step]) << "step " << step + 1;
     EXPECT_EQ(Healths(*host.m_kActor.GetSession()), Healths(*client.m_kActor.GetSession()));
     // Every fighter struck its neighbour (the heal auras of their bodies mend much of it).
+    ASSERT_EQ(spawned[0], spawned[1]) << "the same ids on both peers";
+    ASSERT_EQ(spawned[0].size(), 8u);
     const std::vector<std::string> lines = m_log.Lines();
-    int32_t fighters = 0;
-    for (const CActorCharacter* unit : host.m_kActor.GetSession()->GetCharacters())
+    for (const uint16_t id : spawned[0])
     {
-        if (!unit || (unit->GetKind() != ECharacterType::Monster && unit->GetKind() != ECharacterType::Hero))
-            continue;
-        ++fighters;
-        const std::string blow = std::to_string(unit->GetId()) + " Attacks ";
+        const CActorCharacter* unit = host.m_kActor.GetSession()->GetCharacterById(id);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_TRUE(unit->GetKind() == ECharacterType::Monster || unit->GetKind() == ECharacterType::Hero);
+        const std::string blow = std::to_string(id) + " Attacks ";
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [&](const std::string& line) { return line.rfind(blow, 0) == 0; }))
             << blow;
     }
-    EXPECT_EQ(fighters, 8);
     EXPECT_GT(m_log.CountContaining("Crit Chance = "), 8u);
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_FALSE(m_log.Contains("attempt to call a nil value"));

@@ -21,6 +21,7 @@
 #include "Src/Lua/LuaTestSupport.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Net/NetCommands.h"
+#include "lauxlib.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -38,13 +39,17 @@ class OrdersPeersTest : public CSampleGameFixture
 protected:
     OrdersPeersTest() : CSampleGameFixture(ELevels::Sample) {}
 
+    // The start forms no squad: the joiner's order fills the dungeon's squad slot.
     void Prepare(CGameMesh& mesh)
     {
         m_kUnits.resize(mesh.Size());
         for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            ASSERT_EQ(luaL_dostring(mesh[i].m_kLua.GetState(), "SquadWarriors = 0"), 0);
             SpawnStartUnits(mesh[i], kStartUnits,
                             [this, i](CActorCharacter& unit, int8_t dungeon)
                             { m_kUnits[i][dungeon].push_back(unit.GetId()); });
+        }
     }
     // The peer's calls of the order scripts, in order.
     static std::vector<std::string> OrderCalls(const CGamePeer& peer)

@@ -48,6 +48,7 @@
 #include "Support/AssertCapture.h"
 #include "Support/EconomyStock.h"
 #include "Support/LogCapture.h"
+#include "lauxlib.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -150,7 +151,8 @@ protected:
     RoomBuildPeersTest() : CSampleGameFixture(ELevels::Sample) {}
 
     // Every peer's world stands on its level; the scenario's script gives each player dungeon its
-    // workers (no walkers come beside them), and the workers' skills are the sample scripts.
+    // workers (no walkers come beside them), and the workers' skills are the sample scripts. The
+    // dungeons have no lord, so a room's call for a worker never sends it by the lord's teleport.
     void Prepare(CGameMesh& mesh)
     {
         ShortenBuildTimes();
@@ -159,6 +161,7 @@ protected:
         {
             CGamePeer& peer = mesh[i];
             SPeerRun& run = m_runs[i];
+            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "StartWithAvatar = false"), 0);
             peer.m_kHost.m_bOnGameLevel = true;
             peer.m_kHost.m_bGiveWalkers = false;
             peer.m_kHost.m_fnOnScript = [&peer, &run](const char* function, CLuaParams*)
@@ -373,11 +376,13 @@ TEST_F(RoomBuildPeersTest, TheSampleWorkersDigOutAndBuildTheKitchensAlikeOnBothP
                         return ("," + workers + ",").find("," + worker + ",") != std::string::npos;
                     }))
                     << "vestibule " << vestibuleId;
+            // An idle worker does nothing, or walks back to its post by its sheet's behaviour.
             const Common::TArray<uint16_t>& idle = world.GetPlayerDungeon(dungeon)->GetAvailableWorkers();
             for (const uint16_t worker : idle)
             {
                 EXPECT_NE(("," + workers + ",").find("," + std::to_string(worker) + ","), std::string::npos);
-                EXPECT_EQ(world.GetCharacterById(worker)->GetAction(), nullptr);
+                const std::string action = world.GetCharacterById(worker)->GetCurrentSkill();
+                EXPECT_TRUE(action.empty() || action == "BehaviourWork") << action;
             }
         }
     }

@@ -3,8 +3,8 @@
 // test only runs frames. The scenario's start forms a squad of two warriors in each player
 // dungeon, which walk to their places and hold the formation, and lays a loot bag that a worker
 // carries to its drop-off, where its Material is stored at the same step on both peers. The start
-// plays the cave's music; a built room sounds done on its cell for the player who owns it only.
-// Both peers keep equal sums at every step.
+// plays the cave's music; each dungeon's lord greets its player, and a built room sounds done on
+// its cell, for the player who owns it only. Both peers keep equal sums at every step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,22 +75,26 @@ private:
     CGamePeer& m_rPeer;
 };
 
-// A sound a peer's mixer played: the step, the channel group's octree and the position.
+// A sound a peer's mixer played: the step, the channel group's octree, the position and the
+// position it follows (none for a sound that stays where it plays).
 struct SHeard
 {
     size_t m_iStep = 0;
     int m_iOctree = -1;
     Audio::VECTOR m_kAt{};
+    const Common::FixedVector3* m_pFollowed = nullptr;
 };
 
 // One peer's run, step by step: whether each dungeon's squad stood in formation, each dungeon's
-// Material, the loot bags stored, and the built rooms' sounds its mixer played.
+// Material, the loot bags stored, and the built rooms' sounds and lords' greetings its mixer
+// played.
 struct SPeerRun
 {
     std::vector<std::vector<bool>> m_kInFormation{size_t(kDungeons + 1)};
     std::vector<std::vector<int32_t>> m_kMaterial{size_t(kDungeons + 1)};
     std::vector<std::string> m_kStored;
     std::vector<SHeard> m_kBuildDone;
+    std::vector<SHeard> m_kWelcome;
 };
 
 class SampleStartPeersTest : public CSampleGameFixture
@@ -122,7 +126,6 @@ protected:
             CGamePeer& peer = mesh[i];
             peer.m_kHost.m_bOnGameLevel = true;
             peer.m_kHost.m_bGiveWalkers = false;
-            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "SquadWarriors = 2"), 0);
             m_links.push_back(std::make_unique<CPeerSoundWorld>(peer));
             peer.m_pSound = std::make_unique<CGameSound>(Audio::NullOutputFactory(), m_links.back().get());
             peer.m_pSound->Init(m_config, &m_manager);
@@ -161,24 +164,37 @@ protected:
         auto* mixer = dynamic_cast<CSoundManagerFMOD*>(
             peer.m_pSound ? peer.m_pSound->GetSoundManager()
                           : CGame::GetInstance().GetSound()->GetSoundManager());
-        const uint32_t buildDone = CGameSound::GetSoundId("build_done");
+        Hear(mixer, world, step, "build_done", run.m_kBuildDone);
+        Hear(mixer, world, step, "voice_welcome", run.m_kWelcome);
+    }
+
+    // Adds each play of the sound that the mixer plays now and the list does not hold yet: a new
+    // place, or a new position followed.
+    static void Hear(CSoundManagerFMOD* mixer, CActorSession& world, size_t step, const char* name,
+                     std::vector<SHeard>& heardSoFar)
+    {
+        const uint32_t id = CGameSound::GetSoundId(name);
         for (int channel = 0; mixer && channel < CSoundManagerFMOD::kChannelCount; ++channel)
         {
             const CSoundManagerFMOD::CChannelSlot* slot = mixer->GetSlot(channel);
-            if (!slot || slot->state == CSoundManagerFMOD::STATE_FREE || slot->soundId != buildDone)
+            if (!slot || slot->state == CSoundManagerFMOD::STATE_FREE || slot->soundId != id)
                 continue;
-            SHeard heard{step, -1, {}};
+            SHeard heard{step, -1, {}, slot->pFollowed};
             slot->pChannel->get3DAttributes(&heard.m_kAt, nullptr);
             Audio::ChannelGroup* group = nullptr;
             slot->pChannel->getChannelGroup(&group);
             for (int d = 0; d <= kDungeons; ++d)
                 if (mixer->FindChannelGroup(world.GetDungeon(int8_t(d))->GetOctreeIndex()) == group)
                     heard.m_iOctree = world.GetDungeon(int8_t(d))->GetOctreeIndex();
-            const bool known = std::any_of(
-                run.m_kBuildDone.begin(), run.m_kBuildDone.end(),
-                [&](const SHeard& h) { return h.m_kAt.x == heard.m_kAt.x && h.m_kAt.y == heard.m_kAt.y; });
+            const bool known = std::any_of(heardSoFar.begin(), heardSoFar.end(),
+                                           [&](const SHeard& h)
+                                           {
+                                               return heard.m_pFollowed ? h.m_pFollowed == heard.m_pFollowed
+                                                                        : h.m_kAt.x == heard.m_kAt.x &&
+                                                                              h.m_kAt.y == heard.m_kAt.y;
+                                           });
             if (!known)
-                run.m_kBuildDone.push_back(heard);
+                heardSoFar.push_back(heard);
         }
     }
 
@@ -301,7 +317,7 @@ TEST_F(SampleStartPeersTest, TheSquadsFormAndHoldAndTheLootBagIsCarriedAndStored
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 
-TEST_F(SampleStartPeersTest, TheStartsMusicPlaysAndABuiltRoomSoundsDoneOnlyForItsOwner)
+TEST_F(SampleStartPeersTest, TheStartsMusicPlaysTheLordsGreetAndABuiltRoomSoundsDoneOnlyForItsOwner)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
     Prepare(mesh);
@@ -317,6 +333,42 @@ TEST_F(SampleStartPeersTest, TheStartsMusicPlaysAndABuiltRoomSoundsDoneOnlyForIt
         ASSERT_GE(music, 0);
         EXPECT_EQ(mixer->GetChannelSoundId(music), cave);
     }
+
+    // Each player dungeon has its lord from the start, the same unit on both peers; after the
+    // first step it greets its player: the peer of that player hears the voice on its own lord,
+    // the other peer does not hear it.
+    ASSERT_TRUE(
+        mesh.RunUntil([&] { return !m_runs[0].m_kWelcome.empty() && !m_runs[1].m_kWelcome.empty(); }, 100));
+    for (int d = 1; d <= kDungeons; ++d)
+    {
+        SCOPED_TRACE("dungeon " + std::to_string(d));
+        const uint16_t avatar = mesh[0].m_kActor.GetSession()->GetPlayerDungeon(int8_t(d))->GetAvatarId();
+        ASSERT_NE(avatar, 0);
+        EXPECT_EQ(Value(mesh[0], "StartingAvatars[" + std::to_string(d) + "]"), std::to_string(avatar));
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            const CActorSession& world = *mesh[i].m_kActor.GetSession();
+            EXPECT_EQ(world.GetPlayerDungeon(int8_t(d))->GetAvatarId(), avatar);
+            const CActorCharacter* lord = world.GetCharacterById(avatar);
+            ASSERT_NE(lord, nullptr);
+            EXPECT_EQ(lord->GetSheet()->GetName(), std::string("Avatar.character"));
+            EXPECT_EQ(lord->GetParentDungeon(), d);
+        }
+    }
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        CActorSession& world = *mesh[i].m_kActor.GetSession();
+        const int own = world.GetLocalDungeonIndex();
+        ASSERT_EQ(m_runs[i].m_kWelcome.size(), 1u) << "its own lord only";
+        const SHeard& heard = m_runs[i].m_kWelcome[0];
+        EXPECT_EQ(heard.m_iOctree, world.GetDungeon(int8_t(own))->GetOctreeIndex());
+        EXPECT_EQ(heard.m_pFollowed,
+                  &world.GetCharacterById(world.GetPlayerDungeon(int8_t(own))->GetAvatarId())
+                       ->GetRenderLink()
+                       .GetPosition());
+    }
+    EXPECT_EQ(m_runs[0].m_kWelcome[0].m_iStep, m_runs[1].m_kWelcome[0].m_iStep) << "both greet at one step";
 
     // Each dungeon's kitchen is built: the peer of its player hears it done on the room's first
     // Activation cell, the other peer does not hear it.
@@ -346,6 +398,7 @@ TEST_F(SampleStartPeersTest, TheStartsMusicPlaysAndABuiltRoomSoundsDoneOnlyForIt
         EXPECT_FLOAT_EQ(heard.m_kAt.y, at.y);
     }
     ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
+    EXPECT_EQ(Lines("not available yet"), 0u);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 } // namespace

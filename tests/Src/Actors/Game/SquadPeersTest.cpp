@@ -23,6 +23,7 @@
 #include "Src/Navigation/NavZone.h"
 #include "Src/Net/NetCommands.h"
 #include "Support/TestRoom.h"
+#include "lauxlib.h"
 
 using namespace Gnar;
 using namespace GameTest;
@@ -54,6 +55,7 @@ class SquadPeersTest : public CSampleGameFixture
 protected:
     SquadPeersTest() : CSampleGameFixture(ELevels::Sample) {}
 
+    // The start forms no squad: the players' orders fill the squad slots.
     void Prepare(CGameMesh& mesh)
     {
         m_runs.resize(mesh.Size());
@@ -61,6 +63,7 @@ protected:
         {
             CGamePeer& peer = mesh[i];
             SPeerRun& run = m_runs[i];
+            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "SquadWarriors = 0"), 0);
             peer.m_kHost.m_fnOnDungeonStarted = [&run](CActorSession& world, CActorDungeon& dungeon)
             {
                 if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))

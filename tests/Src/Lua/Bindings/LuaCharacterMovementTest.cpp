@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/Math/FixedVector3.h"
@@ -400,3 +402,88 @@ TEST_F(LuaCharacterMovementTest, TheSampleMoveWalksAFoundPathAndWarriorsPatrol)
         EXPECT_FALSE(m_log.Contains(std::string(used) + ": not available yet")) << used;
 }
 } // namespace
+
+// The sample AIs decide only while their unit is idle: each case's unit starts at (10, 10), its
+// post at (3, 3) when the case gives it one, and the case's interest added; an enemy warrior
+// stands beside it when the case asks. The monsters', hero's and avatar's actions walk through
+// the walk skill, which hands back whether they arrived; a worker walks on its own, still offered
+// every order.
+TEST_F(LuaCharacterMovementTest, TheSampleAIsDecideWhenIdleAndWalkTheirSheetsBehaviours)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* sheet;
+        bool post;
+        int32_t interest; // 0 for none
+        bool enemy;
+        const char* done; // ID the unit, POST its post, ENEMY the enemy
+        const char* handedBack;
+    };
+    const SCase cases[] = {
+        {"an idle worker goes back to its post", "Imp", true, 0, false,
+         "(WorkerReturns[ID] or 0) >= 1 and dkIsOnCell(ID, 1, POST)", ""},
+        {"a monster on guard goes back to its post", "Warrior", true, EInterest::Guard, false,
+         "(Guards[ID] or 0) >= 1 and dkIsOnCell(ID, 1, POST)", "1"},
+        {"the avatar stands by its post", "Avatar", true, 0, false,
+         "dkIsOnCell(ID, 1, POST) and WalksHandedBack[ID] ~= nil", "1"},
+        {"a monster patrols", "Warrior", false, EInterest::Patrol, false, "(PatrolWalks[ID] or 0) >= 2",
+         "1,1"},
+        {"a hero raids", "Archer", false, EInterest::Patrol, false, "(Raids[ID] or 0) >= 1", "1"},
+        {"a worker flees from an enemy", "Imp", false, EInterest::Attack, true,
+         "#Flights >= 1 and Flights[#Flights][2] == ENEMY and not dkHasFlag(ID, ECharacterStatus.Moving)",
+         ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CActorCharacter* unit = World().SpawnCharacter(
+            kDungeon, Index(10, 10), (std::string(c.sheet) + ".character").c_str(), kDungeon, 0, 1);
+        ASSERT_NE(unit, nullptr);
+        const std::string id = Id(unit);
+        std::string enemy = "0";
+        if (c.enemy)
+        {
+            CActorCharacter* foe = Warrior(11, 10);
+            ASSERT_NE(foe, nullptr);
+            foe->SetTeam(int8_t(unit->GetTeam() + 1));
+            enemy = Id(foe);
+        }
+        if (c.post)
+            Run("dkSetGuardCell(" + id + ", " + C(3, 3) + ")");
+        if (c.interest)
+            Run("dkAddInterest(" + id + ", " + std::to_string(c.interest) + ")");
+        std::string done = c.done;
+        for (const auto& [word, value] :
+             {std::pair<std::string, std::string>{"ID", id}, {"POST", C(3, 3)}, {"ENEMY", enemy}})
+            for (size_t at = done.find(word); at != std::string::npos;
+                 at = done.find(word, at + value.size()))
+                done.replace(at, word.size(), value);
+        bool finished = false;
+        for (int step = 0; step < 800 && !finished; ++step)
+        {
+            World().Step(50.0f);
+            finished = Lua(done) == "true";
+        }
+        EXPECT_TRUE(finished) << done;
+        EXPECT_EQ(
+            Lua("table.concat(WalksHandedBack[" + id + "] or {}, ',')").substr(0, std::strlen(c.handedBack)),
+            c.handedBack);
+        if (c.enemy)
+        {
+            // It ran to the cell drawn on its side of the enemy, the enemy's column's far side.
+            const int32_t cell = std::stoi(Lua("Flights[#Flights][3]"));
+            ASSERT_NE(cell, 0);
+            EXPECT_EQ(Lua("dkIsOnCell(" + id + ", 1, " + std::to_string(cell) + ")"), "true");
+            EXPECT_LE(Grid().GetCell(cell)->m_iX, 10);
+        }
+        // A worker at work is offered every order; a fleeing one none.
+        if (unit->GetKind() == ECharacterType::Worker && !c.enemy)
+            EXPECT_GE(Dungeon().GetAvailableWorkers().Find(unit->GetId()), 0);
+        // The case's units go before the next case.
+        Run("dkDestroy(" + id + ") dkDestroy(" + enemy + ")");
+        World().Step(50.0f);
+    }
+    EXPECT_FALSE(m_log.Contains("resume error"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}

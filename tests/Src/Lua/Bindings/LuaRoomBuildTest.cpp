@@ -274,11 +274,39 @@ TEST_F(LuaRoomBuildTest, AnOrderWhoseCellsAreAllDugHandsOutItsOwnCellOrNothing)
 }
 
 // The workers' own skill scripts of the sample data, run as a unit's action runs them: started
-// as a coroutine and updated once after every step of the world.
+// as a coroutine and updated once after every step of the world, or as the unit's action while
+// the units run their own AI and move, which walks a worker to where it digs.
 class LuaSkillScriptTest : public LuaRoomBuildTest
 {
 protected:
+    // The units run the sample unit and room scripts with the skill.
+    void RunUnitAndRoomScripts(const char* skill)
+    {
+        RunUnitScripts();
+        LoadDataScript("Rooms/Rooms");
+        LoadSkill(skill);
+    }
     void LoadSkill(const char* name) { LoadDataScript((std::string("Skills/") + name).c_str()); }
+    // The worker's own action on the order, updated by the world's steps until it ends; the steps
+    // it took, -1 when it did not end.
+    int RunAsAction(const char* skill, uint16_t worker, int32_t order, int steps)
+    {
+        TLuaParams<int32_t, int32_t> params(worker, order);
+        World().GetCharacterById(worker)->AddThread(skill, params, true);
+        return StepWhileRunning(skill, worker, steps);
+    }
+    // The world's steps while the worker's action is the skill, at most the count.
+    int StepWhileRunning(const char* skill, uint16_t worker, int steps)
+    {
+        const CActorCharacter* unit = World().GetCharacterById(worker);
+        for (int step = 1; step <= steps; ++step)
+        {
+            World().Step(50.0f);
+            if (std::string(unit->GetCurrentSkill()) != skill)
+                return step;
+        }
+        return -1;
+    }
     // Runs the skill of the worker on the order until it ends; the steps it took, -1 when it
     // did not end.
     int Run(const char* skill, uint16_t worker, int32_t order, int steps)
@@ -301,12 +329,17 @@ protected:
 
 TEST_F(LuaSkillScriptTest, AWorkerDigsAndBuildsTheRoomThenIsIdleAgain)
 {
-    LoadSkill("SkillBuild");
+    RunUnitAndRoomScripts("SkillBuild");
     GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->BuildTime = 1.0f;
     CRoomBuildRequest& order = Ordered();
     const uint16_t worker = Worker(2, 6);
-    EXPECT_GT(Run("SkillBuild", worker, order.GetRequestId(), 400), 0);
+    EXPECT_GT(RunAsAction("SkillBuild", worker, order.GetRequestId(), 600), 0);
     EXPECT_TRUE(order.IsDone());
+    // Each round of cells the worker dug standing on the cell the round handed out first.
+    EXPECT_GE(std::stoi(Lua("#DigStands")), 1);
+    EXPECT_EQ(Lua("(function() for _, s in ipairs(DigStands) do if s[1] ~= " + std::to_string(worker) +
+                  " or not s[3] then return s[2] end end return 'all' end)()"),
+              "all");
     EXPECT_TRUE(m_log.Contains("Build room done"));
     EXPECT_EQ(order.GetWorker(), 0);
     ASSERT_EQ(Dungeon().GetAvailableWorkers().Count(), 1);
@@ -318,7 +351,7 @@ TEST_F(LuaSkillScriptTest, AWorkerDigsAndBuildsTheRoomThenIsIdleAgain)
 
 TEST_F(LuaSkillScriptTest, AGatewayOnTheOpenEdgeGetsAOneRowVestibuleThatIsDugBeforeTheRoom)
 {
-    LoadSkill("SkillBuild");
+    RunUnitAndRoomScripts("SkillBuild");
     GetSheet<CDataSheet_Room>(&m_manager, "kitchen.room")->BuildTime = 1.0f;
     // The turn that puts the room's gateway on the open block's edge: only its door cells
     // touch open ground, the room's own cells stand in rock.
@@ -362,24 +395,20 @@ TEST_F(LuaSkillScriptTest, AGatewayOnTheOpenEdgeGetsAOneRowVestibuleThatIsDugBef
     EXPECT_FALSE(room->IsAvailable(worker));
     room->SetTempUnavailable(false);
     EXPECT_TRUE(vestibule->IsAvailable(worker));
-    CLuaCoroutine dig;
+    CActorCharacter* unit = World().GetCharacterById(worker);
     TLuaParams<int32_t, int32_t> params(worker, vestibule->GetRequestId());
-    ASSERT_TRUE(m_lua.StartCoroutine("SkillBuild", &params, &dig));
-    const float frame = 50.0f;
-    for (int step = 0; step < 200 && !vestibule->IsDone(); ++step)
-    {
-        World().Step(frame);
-        dig.Update(&frame);
-    }
+    unit->AddThread("SkillBuild", params, true);
+    for (int step = 0; step < 400 && !vestibule->IsDone(); ++step)
+        World().Step(50.0f);
     ASSERT_TRUE(vestibule->IsDone());
-    // The dungeon drops a finished order in its step, the stand-in list here: the skill ends.
+    // The dungeon drops a finished order in its step, the stand-in list here: the skill ends
+    // once its dig's animation is over.
     m_orders.m_aRequests.RemoveAt(0);
-    World().Step(frame);
-    EXPECT_FALSE(dig.Update(&frame));
+    EXPECT_GT(StepWhileRunning("SkillBuild", worker, 40), 0);
     for (const CNavCell* cell : doorRow)
         EXPECT_TRUE(cell->IsNavigable()) << "door cell " << cell->m_iX << "," << cell->m_iY;
     EXPECT_TRUE(room->IsAvailable(worker));
-    EXPECT_GT(Run("SkillBuild", worker, room->GetRequestId(), 400), 0);
+    EXPECT_GT(RunAsAction("SkillBuild", worker, room->GetRequestId(), 600), 0);
     EXPECT_TRUE(room->IsDone());
     EXPECT_TRUE(m_log.Contains("Build room done"));
     EXPECT_TRUE(m_asserts.Messages().empty());

@@ -12,6 +12,7 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Gui/ActorGui.h"
+#include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Game/GameNotice.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
 #include "Src/Lua/LuaCoroutine.h"
@@ -263,6 +264,8 @@ TEST_F(LuaScenarioThreadsTest, TheFullCutSceneIsAskedForFadesInAndStops)
 {
     CActorGui gui;
     m_host.m_pGui = &gui;
+    auto* play = new CStateGuiPlay();
+    ASSERT_TRUE(gui.ChangeState(play));
     Run("function Crypt() dkStartMegaCutScene('Crypt.dungeon', 'CryptScene') After = true end");
     CLuaCoroutine& crypt = Start("Crypt");
     EXPECT_EQ(gui.GetFadeState(), CActorGui::FadeToBlack);
@@ -278,6 +281,7 @@ TEST_F(LuaScenarioThreadsTest, TheFullCutSceneIsAskedForFadesInAndStops)
     World().Step(50.0f);
     ASSERT_NE(World().GetActiveCutSceneZone(), nullptr);
     EXPECT_EQ(m_host.m_afSpeed[3], 1.0f) << "the world's speed factor stays";
+    EXPECT_FALSE(play->AreHudPanelsShown()) << "the play screen's panels hide when it starts";
     m_host.m_kNotices.clear();
     Lua("dkStartMegaCutScene('Crypt.dungeon', 'CryptScene')");
     EXPECT_TRUE(m_asserts.Contains("Mega cut scene already playing"));
@@ -292,6 +296,7 @@ TEST_F(LuaScenarioThreadsTest, TheFullCutSceneIsAskedForFadesInAndStops)
     m_asserts.Clear();
     Lua("dkStopMegaCutScene()");
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"Can't stop a cut scene that doesn't exist"});
+    gui.Shutdown();
     m_host.m_pGui = nullptr;
 }
 

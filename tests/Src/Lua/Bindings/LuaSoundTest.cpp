@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/Crc32.h"
@@ -69,6 +70,13 @@ protected:
     const Slot& SlotOf(int channel) const { return *m_pManager->GetSlot(channel); }
     int Channel(const std::string& call) { return std::stoi(Lua(call)); }
     std::string U() const { return std::to_string(m_uUnit); }
+    // The distances a 3D play is heard between.
+    std::pair<float, float> Distances(int channel) const
+    {
+        std::pair<float, float> range{0.0f, 0.0f};
+        SlotOf(channel).pChannel->get3DMinMaxDistance(&range.first, &range.second);
+        return range;
+    }
     bool Loops(int channel) const
     {
         Audio::MODE mode = 0;
@@ -143,6 +151,7 @@ TEST_F(LuaSoundTest, ASoundOnAUnitTakesItsVolumeFadeAndLoopFlags)
         EXPECT_EQ(SlotOf(channel).targetVolume, c.m_fVolume);
         EXPECT_EQ(SlotOf(channel).duration, c.m_fFade);
         EXPECT_EQ(Loops(channel), c.m_bLoop);
+        EXPECT_EQ(Distances(channel), std::make_pair(250.0f, 2500.0f));
         EXPECT_EQ(SlotOf(channel).pFollowed,
                   &World().GetCharacterById(m_uUnit)->GetRenderLink().GetPosition());
         Run("dkStop3DSound(" + std::to_string(channel) + ")");
@@ -165,6 +174,7 @@ TEST_F(LuaSoundTest, ASoundOnACellPlaysAtItsCentreAndDungeonMinusOnePlaysNothing
     EXPECT_FLOAT_EQ(at.x, centre.x);
     EXPECT_FLOAT_EQ(at.y, centre.y);
     EXPECT_FALSE(Loops(channel));
+    EXPECT_EQ(Distances(channel), std::make_pair(250.0f, 2500.0f));
     EXPECT_TRUE(Loops(Channel("dkPlay3DSoundCell('hum', 1, 5, true)")));
     const int used = Channel("dkPlay3DSoundCell('hum', 1, 5)");
     for (const char* call : {"dkPlay3DSoundCell('hum', -1, 5)", "dkPlay3DSoundCell('hum', 255, 5)",
@@ -193,6 +203,7 @@ TEST_F(LuaSoundTest, AVoiceFollowsTheUnitWithoutFade)
     ASSERT_GE(voice, 0);
     EXPECT_EQ(SlotOf(voice).duration, 0.0f);
     EXPECT_EQ(SlotOf(voice).category, 4);
+    EXPECT_EQ(Distances(voice), std::make_pair(500.0f, 10000.0f));
     EXPECT_EQ(SlotOf(voice).pFollowed, &World().GetCharacterById(m_uUnit)->GetRenderLink().GetPosition());
     EXPECT_EQ(Lua("dkPlay3DVoice('hello', 999)"), "-1");
     EXPECT_EQ(Lua("dkPlay3DVoice('nothing', " + U() + ")"), "-1");
