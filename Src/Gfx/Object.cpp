@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Common/Assert.h"
+#include "Common/Logger.h"
 #include "Src/Game/Game.h"
 #include "Src/Gfx/World.h"
 #include "ZorRenderer/AnimManager.h"
@@ -91,8 +92,15 @@ bool CObject::IsLinkReady()
 {
     if (m_modelQuery && m_modelQuery->GetStatus() != ZorRenderer::QueryBase::STATUS_DONE)
         return false;
+    // A model that could not be read never readies the link: the object is done loading all
+    // the same, and draws nothing.
+    if (m_modelQuery && m_modelQuery->HasFailed())
+    {
+        LogMessage(LOG_POS, "Model %s could not be loaded", m_desc.m_szModelFile);
+        m_bModelFailed = true;
+    }
     m_modelQuery = ZorRenderer::spQuery();
-    return (m_pLink->GetFlags() & ZorRenderer::Link::LINK_NOT_READY) == 0;
+    return m_bModelFailed || (m_pLink->GetFlags() & ZorRenderer::Link::LINK_NOT_READY) == 0;
 }
 
 void CObject::LeaveWorld(const CWorld* world)
@@ -340,5 +348,10 @@ void UpdateLoadingObjects()
 size_t CountLoadingObjects()
 {
     return LoadingObjects().size();
+}
+
+const std::vector<CObject*>& GetWorldObjects()
+{
+    return WorldObjects();
 }
 } // namespace Gnar::Gfx

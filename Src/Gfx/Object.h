@@ -5,7 +5,8 @@
 // switch; and the list of render objects still loading. An object loads until its motion actor
 // is initialised (every entry of its set is loaded). An object that is not animated takes its
 // link from its octree of the application's world when that world has a bucket: its model
-// loads through the octree's library and the object is loaded once the copy reached the link.
+// loads through the octree's library and the object is loaded once the copy reached the link,
+// or once the model is known not to load (logged; the link then draws nothing).
 // Otherwise (no world, no render thread seen from this thread, an animated object) the object
 // keeps a link of its own that no octree files, and is loaded at once unless animated. Rays
 // miss objects: bounds are not read from models yet.
@@ -191,6 +192,8 @@ private:
     const CWorld* m_pWorld = nullptr;
     ZorRenderer::LOctreeRoot* m_pOctree = nullptr;
     ZorRenderer::spQuery m_modelQuery;
+    // The model's file could not be read: loaded without it.
+    bool m_bModelFailed = false;
     int32_t m_iOctree = 0;
     // Handed to the animation manager's removal when the object goes.
     std::unique_ptr<ZorRenderer::CMotionActor> m_pMotionActor;
@@ -227,4 +230,6 @@ private:
 void UpdateLoadingObjects();
 // How many render objects are still loading.
 size_t CountLoadingObjects();
+// The render objects whose links the world's octrees hold, in the order they took them.
+const std::vector<CObject*>& GetWorldObjects();
 } // namespace Gnar::Gfx

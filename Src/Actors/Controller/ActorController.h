@@ -11,18 +11,18 @@
 
 namespace Gnar
 {
+class CActorSession;
+
 class CActorController : public CStateMachine
 {
 public:
-    CActorController() = default;
+    // The game world that creates the controller and outlives it.
+    explicit CActorController(CActorSession& session) : m_rSession(session) {}
 
     using CStateMachine::Init;
-    // Initialises the machine for the dungeon the local player plays.
-    bool Init(int8_t localDungeon)
-    {
-        m_iLocalDungeon = localDungeon;
-        return CStateMachine::Init();
-    }
+    // Initialises the machine for the dungeon the local player plays, whose octree the world
+    // then shows.
+    bool Init(int8_t localDungeon);
     int8_t GetLocalDungeon() const { return m_iLocalDungeon; }
 
     void SetInactive(bool inactive) { m_bInactive = inactive; }
@@ -32,19 +32,14 @@ public:
 
     // The local player's selected units.
     const Common::TArray<uint16_t>& GetSelectedIds() const { return m_aSelectedIds; }
-    void Select(uint16_t id)
-    {
-        if (m_aSelectedIds.Find(id) < 0)
-            m_aSelectedIds.Add(id);
-    }
-    void Deselect(uint16_t id)
-    {
-        const int32_t at = m_aSelectedIds.Find(id);
-        if (at >= 0)
-            m_aSelectedIds.RemoveAt(at);
-    }
+    void Select(uint16_t id);
+    void Deselect(uint16_t id);
 
 private:
+    // Adds the local dungeon's octree to the graphics world's shown octrees.
+    void ShowLocalDungeon() const;
+
+    CActorSession& m_rSession;
     int8_t m_iLocalDungeon = -1;
     bool m_bInactive = false;
     Common::TArray<uint16_t> m_aSelectedIds;

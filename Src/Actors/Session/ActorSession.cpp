@@ -160,7 +160,7 @@ bool CActorSession::Init(const CDataSheet_Scenario* scenario, int32_t difficulty
         PreloadAnimations();
     }
     ComputeWorldBounds();
-    m_pController = std::make_unique<CActorController>();
+    m_pController = std::make_unique<CActorController>(*this);
     m_pController->Init(m_iLocalDungeon);
     m_host.SetAmbientColour({0.0f, 0.0f, 0.0f});
     return true;

@@ -1,5 +1,5 @@
 // What a window of boxes drawn by the game renderer is expected to show: each box of a sample
-// prop model's source, placed as its link stands, projected by the main camera to its outline
+// model's source, placed as its link stands, projected by the main camera to its outline
 // in screen pixels; the boxes in their flat colours inside their outlines, the clear colour
 // elsewhere, pixels near an outline or where outlines overlap not compared.
 #pragma once
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,18 +46,23 @@ struct SBox
     SPlacement placement;
 };
 
-// The one drawn box of the sample prop model ("crate" for "models/props/crate.mdl").
-inline SBox ReadPropBox(const std::string& model, const SPlacement& placement)
+// The drawn box of a sample model's source ("models/traps/spikes.mdl" reads
+// "data/models/traps/spikes.zeflink"); none for a model without a drawn node (an effect).
+inline std::optional<SBox> ReadModelBox(const std::string& modelFile, const SPlacement& placement)
 {
-    const std::string path = std::string(VORLUND_SOURCE_DIR "/data/models/props/") + model + ".zeflink";
+    const std::string stem = modelFile.substr(0, modelFile.rfind('.'));
+    const std::string path = std::string(VORLUND_SOURCE_DIR "/data/") + stem + ".zeflink";
     ZefTool::LinkSource source;
     std::string error;
-    EXPECT_TRUE(ZefTool::ParseLinkSource(TestSupport::ReadFile(path), source, error)) << error;
+    EXPECT_TRUE(ZefTool::ParseLinkSource(TestSupport::ReadFile(path), source, error))
+        << path << ": " << error;
+    if (source.nodes.empty())
+        return std::nullopt;
     SBox box;
     box.placement = placement;
     if (source.nodes.size() != 1 || !source.nodes[0].IsDrawn())
     {
-        ADD_FAILURE() << model << " is not one drawn node";
+        ADD_FAILURE() << modelFile << " is not one drawn node";
         return box;
     }
     const ZefTool::SourceNode& node = source.nodes[0];
@@ -65,6 +71,14 @@ inline SBox ReadPropBox(const std::string& model, const SPlacement& placement)
     for (int c = 0; c < 3; ++c)
         box.colour |= uint32_t(std::lround(node.colour[size_t(c)] * 255.0f)) << (16 - 8 * c);
     return box;
+}
+
+// The one drawn box of the sample prop model ("crate" for "models/props/crate.mdl").
+inline SBox ReadPropBox(const std::string& model, const SPlacement& placement)
+{
+    const std::optional<SBox> box = ReadModelBox("models/props/" + model + ".mdl", placement);
+    EXPECT_TRUE(box.has_value()) << model << " draws nothing";
+    return box.value_or(SBox{});
 }
 
 struct SPoint
@@ -135,6 +149,16 @@ inline SOutline Project(Gnar::Gfx::CCamera& camera, const SBox& box)
         corners.push_back(point);
     }
     return {Hull(corners), box.colour};
+}
+
+// Whether every corner of the outline falls inside the width × height picture (a point the
+// camera does not see projects to the picture's corner).
+inline bool IsWhollyInView(const SOutline& outline, int width, int height)
+{
+    return outline.hull.size() >= 3 &&
+           std::all_of(outline.hull.begin(), outline.hull.end(),
+                       [&](SPoint p)
+                       { return p.x > 0.0f && p.y > 0.0f && p.x < float(width) && p.y < float(height); });
 }
 
 // The first pixel of the width × height picture off its expected colour; empty when all match.

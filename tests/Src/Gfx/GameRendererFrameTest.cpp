@@ -796,6 +796,39 @@ TEST_F(GameRendererFrameTest, ObjectsOutlivingTheSceneKeepTheirPlaceAndLookInLin
     EXPECT_EQ(later->GetLink().GetPosition(), desc.m_position);
 }
 
+// A model whose file is missing ends its objects' loading, logged, and they draw nothing; one
+// made after the failure ends alike.
+TEST_F(GameRendererFrameTest, AnObjectOfAMissingModelEndsLoadingWithoutItsModel)
+{
+    StartScene();
+    Common::CLogCapture log;
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/missing.mdl");
+    const auto loadedInFrames = [&](const CObject& object)
+    {
+        return RenderTest::WaitUntil(
+            [&]
+            {
+                UpdateLoadingObjects();
+                World().Update(16.0f);
+                Frame();
+                return object.IsLoaded();
+            });
+    };
+    const std::unique_ptr<CObject> first = CObject::Create(desc);
+    ASSERT_TRUE(loadedInFrames(*first));
+    const std::unique_ptr<CObject> second = CObject::Create(desc);
+    ASSERT_TRUE(loadedInFrames(*second));
+    EXPECT_EQ(CountLoadingObjects(), 0u);
+    EXPECT_EQ(log.CountContaining("Model models/props/missing.mdl could not be loaded"), 2u);
+    for (const CObject* object : {first.get(), second.get()})
+    {
+        EXPECT_TRUE(object->IsInWorld());
+        EXPECT_NE(object->GetLink().GetFlags() & ZorRenderer::Link::LINK_NOT_READY, 0u);
+        EXPECT_EQ(object->GetLink().GetNodes().Count(), 0);
+    }
+}
+
 TEST_F(GameRendererFrameTest, ReleaseResetsTheFogPlanesAndKeepsOnlyTheAnimationSetsObjectsStillUse)
 {
     StartScene();

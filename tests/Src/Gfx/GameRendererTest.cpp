@@ -1,5 +1,6 @@
 // The game renderer's start: the start record it hands the device layer, the thread masks it
-// applies by the processor layout, and the shader globals it declares for every draw.
+// applies by the processor layout, the shader globals it declares for every draw, and a device
+// that cannot start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "Common/System/ComputerInfo.h"
+#include "Platform/Gpu/NullGpu.h"
 #include "Src/Gfx/Renderer.h"
+#include "Support/LogCapture.h"
 
 using namespace Gnar::Gfx;
 
@@ -103,4 +106,31 @@ TEST(GameRendererTest, TheViewAndObjectGlobalsAreDeclaredInOrder)
     }
     EXPECT_EQ(CRenderer::GetViewDeclarations().size(), size_t(CRenderer::kViewDeclarationCount));
     EXPECT_EQ(CRenderer::GetObjectDeclarations().size(), size_t(CRenderer::kObjectDeclarationCount));
+}
+
+namespace
+{
+// A device layer that refuses every device it is asked for.
+class CRefusingGpuSystem : public Platform::Gpu::NullGpuSystem
+{
+public:
+    std::unique_ptr<Platform::Gpu::IGpuDevice> CreateDevice(uint32_t, Platform::Gpu::DeviceType, void*,
+                                                            uint32_t,
+                                                            Platform::Gpu::PresentParameters&) override
+    {
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST(GameRendererTest, ADeviceThatCannotStartFailsTheStartInsteadOfBeingWaitedFor)
+{
+    Common::CLogCapture log;
+    CRenderer renderer;
+    renderer.GetDevice()->SetGpuSystem(std::make_unique<CRefusingGpuSystem>());
+    EXPECT_FALSE(renderer.Init(640, 480, false, false));
+    EXPECT_TRUE(log.Contains("The render device cannot start"));
+    // The start stops at the device: nothing that needs one is made.
+    EXPECT_EQ(renderer.GetShadowLightManager(), nullptr);
+    EXPECT_EQ(renderer.GetSecondCameraTexture(), nullptr);
 }

@@ -3,12 +3,12 @@
 // start command on the sample levels. With the camera actor above the west dungeon, once the
 // render object of every prop it shows has loaded, the window read back from the X server shows each prop's
 // box in the colour of its model's source where the main camera projects it from the level's placement, the
-// clear colour elsewhere (the ground is not drawn). The game does not switch the shown octrees to the local
-// dungeon yet: the test shows the west dungeon's octree itself.
+// clear colour elsewhere (the ground is not drawn). The game shows the local dungeon's octree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "Src/Gfx/World.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeTile.h"
+#include "Support/LogCapture.h"
 #include "Support/WindowCapture.h"
 #include "ZorRenderer/RenderThread.h"
 
@@ -79,6 +80,24 @@ std::vector<const CLevelNodeTile*> DrawnProps(const CActorDungeon& dungeon)
     return props;
 }
 
+// The shown render objects that no level prop of the list owns: filed in a displayed octree,
+// with a model, visible.
+std::vector<const Gfx::CObject*> OtherShownObjects(const Gfx::CWorld& world,
+                                                   const std::vector<const CLevelNodeTile*>& props)
+{
+    std::vector<const Gfx::CObject*> others;
+    for (const Gfx::CObject* object : Gfx::GetWorldObjects())
+    {
+        const bool prop =
+            std::any_of(props.begin(), props.end(),
+                        [&](const CLevelNodeTile* tile) { return tile->GetObject() == object; });
+        if (!prop && world.IsOctreeDisplayed(object->GetOctreeIndex()) &&
+            object->GetDesc().m_szModelFile[0] && !object->GetLink().IsHidden() && object->AreNodesVisible())
+            others.push_back(object);
+    }
+    return others;
+}
+
 class ScenarioPictureTest : public CSampleGameFixture
 {
 protected:
@@ -89,6 +108,7 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
 {
     if (!CPeerRenderer::IsAvailable())
         GTEST_SKIP() << GlTest::kNoDisplay;
+    const Common::CLogCapture log;
     CGameMesh mesh(m_manager, 1, ESession::ZorNet);
     CGamePeer& host = mesh.Host();
     host.m_kHost.m_bOnGameLevel = true;
@@ -109,19 +129,25 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
     ASSERT_NE(west, nullptr);
     const std::vector<const CLevelNodeTile*> props = DrawnProps(*west);
     ASSERT_FALSE(props.empty());
-    // The game does not switch the view to the local dungeon yet: its octree joins the shown set
-    // here, as that switch will.
-    Gfx::CWorld& world = *host.m_pRenderer->GetWorld();
-    const int32_t octree = props.front()->GetObject()->GetOctreeIndex();
-    ASSERT_FALSE(world.IsOctreeDisplayed(octree));
-    world.AddOctreeToSet(octree);
-    // Frames until every prop's render object has loaded its model.
+    // The lone host plays the west dungeon, whose octree its controller shows.
+    const CActorSession& session = *host.m_kActor.GetSession();
+    ASSERT_EQ(session.GetDungeon(session.GetLocalDungeonIndex()), west);
+    const Gfx::CWorld& world = *host.m_pRenderer->GetWorld();
+    ASSERT_TRUE(world.IsOctreeDisplayed(west->GetOctreeIndex()));
+    for (const CLevelNodeTile* tile : props)
+        ASSERT_EQ(tile->GetObject()->GetOctreeIndex(), west->GetOctreeIndex());
+    // Frames until every render object of the game has loaded: a model without its file would
+    // keep its object loading.
     const auto loaded = [&]
     {
-        return std::all_of(props.begin(), props.end(),
+        return Gfx::CountLoadingObjects() == 0 &&
+               std::all_of(props.begin(), props.end(),
                            [](const auto* tile) { return tile->GetObject()->IsLoaded(); });
     };
-    ASSERT_TRUE(mesh.RunUntil(loaded, 600));
+    ASSERT_TRUE(mesh.RunUntil(loaded, 600)) << Gfx::CountLoadingObjects() << " render objects still loading";
+    // The game holds still as its pause holds it: what the world shows stays where it is read.
+    host.m_kHost.SetSpeedFactor(CGame::SPEED_PAUSE, 0.0f);
+    mesh.Frame(20.0f);
     std::vector<GfxTest::SOutline> outlines;
     Gfx::CCamera& view = *CGame::GetInstance().GetMainCamera();
     view.Follow(camera);
@@ -129,6 +155,20 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
         outlines.push_back(GfxTest::Project(
             view, GfxTest::ReadPropBox(ModelName(*tile),
                                        {tile->GetPosition(), tile->GetRotation(), tile->GetScale()})));
+    for (const GfxTest::SOutline& outline : outlines)
+        ASSERT_TRUE(GfxTest::IsWhollyInView(outline, CPeerRenderer::kWidth, CPeerRenderer::kHeight));
+    // The game's own objects in the shown octrees that the camera sees (the sample start's trap,
+    // the bag a worker carries) show their boxes where their links stand.
+    for (const Gfx::CObject* object : OtherShownObjects(world, props))
+    {
+        const ZorRenderer::Link& link = object->GetLink();
+        const std::optional<GfxTest::SBox> box =
+            GfxTest::ReadModelBox(object->GetDesc().m_szModelFile,
+                                  {link.GetPosition().ToVector3(), link.GetRotation(), link.GetScale()});
+        const GfxTest::SOutline outline = box ? GfxTest::Project(view, *box) : GfxTest::SOutline{};
+        if (GfxTest::IsWhollyInView(outline, CPeerRenderer::kWidth, CPeerRenderer::kHeight))
+            outlines.push_back(outline);
+    }
     std::string mismatch = "nothing captured";
     size_t boxPixels = 0;
     void* window = host.m_pRenderer->GetRenderer().GetRenderThread()->GetWindow().GetHandle();
@@ -143,6 +183,7 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
             mismatch =
                 GfxTest::Mismatch(outlines, pixels, CPeerRenderer::kWidth, CPeerRenderer::kHeight, boxPixels);
     }
+    EXPECT_FALSE(log.Contains("could not be loaded")) << "every model of the sample data loads";
     EXPECT_EQ(mismatch, "");
     // The boxes were compared over many pixels, not a few.
     EXPECT_GT(boxPixels, 1000u);

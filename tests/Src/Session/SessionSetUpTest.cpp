@@ -1,6 +1,7 @@
 // The game world's set-up from a scenario: dungeons from the players' slots, the dungeon each
 // member plays handed to the driver, the copied configuration, the link object between the
-// local dungeon and the central zone, the animation preload, the camera bounds and clearing.
+// local dungeon and the central zone, the local dungeon's octree shown by the controller, the
+// animation preload, the camera bounds and clearing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,6 +75,19 @@ TEST_F(SessionSetUpTest, DungeonsFollowThePlayerSlots)
     EXPECT_EQ(m_host.m_ambient, (Common::Vector3{0.0f, 0.0f, 0.0f}));
     EXPECT_NE(World().GetPathFinder(), nullptr);
     EXPECT_NE(World().GetWorldMap(), nullptr);
+}
+
+TEST_F(SessionSetUpTest, TheControllerShowsTheLocalDungeonsOctree)
+{
+    m_host.m_iLocalMember = 22;
+    InitWorld();
+    const int32_t local = World().GetDungeon(2)->GetOctreeIndex();
+    const int32_t other = World().GetDungeon(1)->GetOctreeIndex();
+    ASSERT_GT(local, 0);
+    ASSERT_NE(local, other);
+    EXPECT_TRUE(m_host.m_world.IsOctreeDisplayed(local));
+    EXPECT_FALSE(m_host.m_world.IsOctreeDisplayed(other));
+    EXPECT_EQ(m_host.m_world.GetDisplayedSetCount(), 1);
 }
 
 TEST_F(SessionSetUpTest, PlayerCountComesFromTheReplayOrTheDriver)
