@@ -457,13 +457,18 @@ TEST_F(ScenarioPeersTest, AGameSavedWhileTheGreetingsWaitResumesThemAtTheUnsaved
     CGamePeer& client = mesh[1];
     client.m_kDriver.AddPendingCommand(new CNetCommandSkipDialog({2}));
 
-    // Between two frames in which both peers wait in the first greeting, the host not behind.
-    const auto waiting = [](const SStory& story)
-    { return story.welcomeStarted[0] >= 0 && story.welcomeDone[0] < 0; };
+    // Between two frames in which both peers have waited 20 steps in the first greeting, the
+    // host not behind.
+    const auto waiting = [](const SStory& story, size_t steps)
+    {
+        return story.welcomeStarted[0] >= 0 && story.welcomeDone[0] < 0 &&
+               steps >= size_t(story.welcomeStarted[0]) + 20;
+    };
     ASSERT_TRUE(mesh.RunUntil(
         [&]
         {
-            return waiting(m_stories[0]) && waiting(m_stories[1]) &&
+            return waiting(m_stories[0], host.m_kStepSums.size()) &&
+                   waiting(m_stories[1], client.m_kStepSums.size()) &&
                    client.m_kStepSums.size() <= host.m_kStepSums.size();
         },
         1000));
@@ -475,7 +480,7 @@ TEST_F(ScenarioPeersTest, AGameSavedWhileTheGreetingsWaitResumesThemAtTheUnsaved
     ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= saved + kStepsAfterSave; }, 4000));
     ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     const std::array<size_t, 2> unsaved = m_welcomeAfterSave[1];
-    EXPECT_GT(unsaved[0], 0u);
+    EXPECT_EQ(unsaved[0], size_t(m_stories[1].welcomeStarted[0]) + 56 - saved) << "the rest of its 56 steps";
     EXPECT_EQ(unsaved[1], unsaved[0] + 56) << "the second greeting follows the first";
     EXPECT_EQ(m_welcomeAfterSave[0], unsaved);
 
