@@ -309,15 +309,7 @@ protected:
     {
         CGamePeer& peer = mesh.Host();
         UseSlot(slot);
-        const CSaveManager::SGameLinks program =
-            CSaveManager::GameActorLinks([&peer] { return &peer.m_kActor; });
-        CSaveManager::SGameLinks& links = m_saves.GetGameLinks();
-        links.m_fnLoadScripts = program.m_fnLoadScripts;
-        links.m_fnStartGame = program.m_fnStartGame;
-        {
-            CLuaManager::CScopedCurrent current(&peer.m_kLua);
-            ASSERT_TRUE(m_saves.Load());
-        }
+        ASSERT_TRUE(peer.LoadGame(m_saves));
         ASSERT_TRUE(mesh.RunUntil([&] { return !m_saves.IsLoading(); }, 600));
         ASSERT_NE(peer.m_kActor.GetSession(), nullptr);
         ASSERT_GT(peer.m_kActor.GetSession()->GetDungeons().Count(), 0) << "the slot's world was read";

@@ -205,6 +205,18 @@ public:
         return saves.Save();
     }
 
+    // The game actor starts the save manager's slot through the program's own load: the saved
+    // scripts go into this peer's script host; whether the load began.
+    bool LoadGame(CSaveManager& saves)
+    {
+        const CSaveManager::SGameLinks program = CSaveManager::GameActorLinks([this] { return &m_kActor; });
+        CSaveManager::SGameLinks& links = saves.GetGameLinks();
+        links.m_fnLoadScripts = program.m_fnLoadScripts;
+        links.m_fnStartGame = program.m_fnStartGame;
+        CLuaManager::CScopedCurrent current(&m_kLua);
+        return saves.Load();
+    }
+
     // One frame of the program: the replay's turns, the driver, the game actor, the GUI actor,
     // with this peer's speed factors in the application object meanwhile, and its script host
     // and its level as the current ones (the level nodes it loads look their tiles up there).

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,10 @@ using namespace GameTest;
 namespace
 {
 constexpr const char* kScenario = "SmallDungeon.scenario";
+// The seed a loaded game's start gives the game generator, on every peer alike.
+constexpr uint32_t kSeed = 0x5EED;
+// Steps compared after a save: the two greetings' 56 each, one after the other, and some more.
+constexpr size_t kStepsAfterSave = 120;
 
 // (every player, dungeon of the cell, cell, radius): a point per player dungeon's team.
 int FakeAddFowPoint(lua_State* L)
@@ -227,6 +232,47 @@ protected:
         }
     }
 
+    // The peers connect and play the scenario until the crypt keeper's dialog has held its
+    // coroutine for 20 steps of the second peer.
+    void PlayIntoTheCryptDialog(CGameMesh& mesh)
+    {
+        Prepare(mesh);
+        ASSERT_TRUE(mesh.Connect());
+        ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
+        m_playFrom = mesh.Host().m_kStepSums.size();
+        ASSERT_TRUE(mesh.RunUntil([&] { return mesh[1].m_kStepSums.size() >= m_playFrom + 20; }, 600));
+    }
+
+    // From the save's step on (the host ran it), each peer's generator takes the seed at the
+    // end of that step and the peer notes the steps after the save at which its greetings ended.
+    void ReseedAfterTheSave(CGameMesh& mesh, size_t saved)
+    {
+        m_welcomeAfterSave.assign(mesh.Size(), {0, 0});
+        for (size_t i = 0; i < mesh.Size(); ++i)
+        {
+            CGamePeer& peer = mesh[i];
+            ASSERT_LE(peer.m_kStepSums.size(), saved) << "peer " << i << " ran past the save";
+            if (peer.m_kStepSums.size() == saved)
+                peer.m_kHost.GetRandom().Seed(kSeed);
+            peer.m_fnOnStep =
+                [&peer, story = peer.m_fnOnStep, &done = m_welcomeAfterSave[i], saved](CActorSession& world)
+            {
+                story(world);
+                if (peer.m_kStepSums.size() + 1 == saved)
+                    peer.m_kHost.GetRandom().Seed(kSeed);
+                if (peer.m_kStepSums.size() >= saved)
+                    NoteWelcomesDone(peer, done, peer.m_kStepSums.size() + 1 - saved);
+            };
+        }
+    }
+    // The step at which each greeting has ended, when it first has.
+    static void NoteWelcomesDone(CGamePeer& peer, std::array<size_t, 2>& done, size_t step)
+    {
+        for (int d = 0; d < 2; ++d)
+            if (done[d] == 0 && Value(peer, "tostring(WelcomeDone[" + std::to_string(d + 1) + "])") == "true")
+                done[d] = step;
+    }
+
     static void ExpectSameExploredPlanes(CActorSession& a, CActorSession& b)
     {
         const auto& records = a.GetCentralZone()->GetFogRecords();
@@ -248,6 +294,9 @@ protected:
     CCampaignInfo m_kCampaign;
     CSaveManager m_saves;
     std::vector<SStory> m_stories;
+    std::vector<std::array<size_t, 2>> m_welcomeAfterSave;
+    // The host's steps when all peers began to play.
+    size_t m_playFrom = 0;
     CConfig m_config;
     std::vector<std::unique_ptr<CGameSound>> m_sounds;
 };
@@ -255,15 +304,11 @@ protected:
 TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReadsBackWhole)
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
-    Prepare(mesh);
-    ASSERT_TRUE(mesh.Connect());
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheCryptDialog(mesh));
     CGamePeer& host = mesh.Host();
     CGamePeer& client = mesh[1];
-    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
-    const size_t playFrom = host.m_kStepSums.size();
 
     // The dialog holds the scenario's coroutine on both peers until the second player skips it.
-    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 20; }, 600));
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
@@ -331,7 +376,7 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
     host.m_kDriver.AddPendingCommand(new CNetCommandSendClickForWait({1, 0, 3, 77, -5}));
     ASSERT_TRUE(
         mesh.RunUntil([&] { return m_stories[0].cryptDone >= 0 && m_stories[1].cryptDone >= 0; }, 2000));
-    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= playFrom + 600; }, 4000));
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= m_playFrom + 600; }, 4000));
     for (size_t i = 0; i < mesh.Size(); ++i)
     {
         SCOPED_TRACE("peer " + std::to_string(i));
@@ -397,5 +442,83 @@ TEST_F(ScenarioPeersTest, TheSampleStoryPlaysAlikeOnTwoPeersAndItsSavedGameReads
         Value(mesh[i], "select('#', dkQuitGame())");
         EXPECT_TRUE(mesh[i].m_kActor.IsQuitRequested()) << i;
     }
+}
+
+// The host saves while the first dungeon's greeting waits for its voice and the second's thread
+// waits for it; a new game actor with a user folder of its own reads
+// the slot through the program's load (on the in-process session: the program's load hosts on
+// the game's fixed port, which another program may hold) and its greetings' coroutines resume
+// and end at the same steps as on the peer that never saved, with the same sums at every step.
+TEST_F(ScenarioPeersTest, AGameSavedWhileTheGreetingsWaitResumesThemAtTheUnsavedPeersSteps)
+{
+    CGameMesh mesh(m_manager, 2, ESession::ZorNet);
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheCryptDialog(mesh));
+    CGamePeer& host = mesh.Host();
+    CGamePeer& client = mesh[1];
+    client.m_kDriver.AddPendingCommand(new CNetCommandSkipDialog({2}));
+
+    // Between two frames in which both peers have waited 20 steps in the first greeting, the
+    // host not behind.
+    const auto waiting = [](const SStory& story, size_t steps)
+    {
+        return story.welcomeStarted[0] >= 0 && story.welcomeDone[0] < 0 &&
+               steps >= size_t(story.welcomeStarted[0]) + 20;
+    };
+    ASSERT_TRUE(mesh.RunUntil(
+        [&]
+        {
+            return waiting(m_stories[0], host.m_kStepSums.size()) &&
+                   waiting(m_stories[1], client.m_kStepSums.size()) &&
+                   client.m_kStepSums.size() <= host.m_kStepSums.size();
+        },
+        1000));
+    const size_t saved = host.m_kStepSums.size();
+    PutOwnFunctionsBack(host.m_kLua.GetState());
+    ASSERT_TRUE(host.SaveGame(m_saves, kScenario));
+    PutStandIns(host.m_kLua.GetState());
+    ASSERT_NO_FATAL_FAILURE(ReseedAfterTheSave(mesh, saved));
+    ASSERT_TRUE(mesh.RunUntil([&] { return client.m_kStepSums.size() >= saved + kStepsAfterSave; }, 4000));
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
+    const std::array<size_t, 2> unsaved = m_welcomeAfterSave[1];
+    EXPECT_EQ(unsaved[0], size_t(m_stories[1].welcomeStarted[0]) + 56 - saved) << "the rest of its 56 steps";
+    EXPECT_EQ(unsaved[1], unsaved[0] + 56) << "the second greeting follows the first";
+    EXPECT_EQ(m_welcomeAfterSave[0], unsaved);
+
+    // The new game actor enters play reseeded as the others were at the save's step.
+    CGameMesh loading(m_manager, 1, ESession::Loopback);
+    CGamePeer& actor = loading.Host();
+    actor.m_kHost.m_bOnGameLevel = true;
+    actor.m_kHost.m_bGiveWalkers = false;
+    actor.m_kHost.m_fnVoiceLength = [sound = m_sounds[1].get()](const char* key)
+    { return sound->GetVoiceLengthMs(key); };
+    ASSERT_TRUE(actor.LoadGame(m_saves));
+    ASSERT_TRUE(loading.RunUntil([&] { return !m_saves.IsLoading(); }, 600));
+    ASSERT_NE(actor.m_kActor.GetSession(), nullptr);
+    ASSERT_EQ(actor.m_kActor.GetSession()->GetPlayerCount(), 2);
+    EXPECT_EQ(Value(actor, "tostring(WelcomeStarted[1])"), "true");
+    EXPECT_EQ(Value(actor, "tostring(WelcomeStarted[2])"), "nil") << "the second waits for the first";
+    EXPECT_EQ(Value(actor, "tostring(WelcomeDone[1])"), "nil");
+    size_t firstPlayStep = 0;
+    std::array<size_t, 2> resumed{0, 0};
+    actor.m_fnOnStep = [&, playing = false](CActorSession&) mutable
+    {
+        if (!playing && actor.In<CStateGamePlay>())
+        {
+            actor.m_kHost.GetRandom().Seed(kSeed);
+            firstPlayStep = actor.m_kStepSums.size() + 1;
+        }
+        else if (playing)
+            NoteWelcomesDone(actor, resumed, actor.m_kStepSums.size() + 1 - firstPlayStep);
+        playing = playing || actor.In<CStateGamePlay>();
+    };
+    ASSERT_TRUE(loading.RunUntil([&] { return firstPlayStep > 0; }, 600));
+    ASSERT_TRUE(loading.RunUntil([&] { return actor.m_kStepSums.size() >= firstPlayStep + kStepsAfterSave; },
+                                 4000, 50.0f));
+    EXPECT_EQ(resumed, unsaved) << "the read coroutines resume at the unsaved peer's steps";
+    for (size_t k = 0; k < kStepsAfterSave; ++k)
+        ASSERT_EQ(actor.m_kStepSums[firstPlayStep + k], client.m_kStepSums[saved + k])
+            << "step " << k + 1 << " after the save";
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 } // namespace
