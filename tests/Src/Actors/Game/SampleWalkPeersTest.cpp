@@ -69,7 +69,6 @@ protected:
             CGamePeer& peer = mesh[i];
             peer.m_kHost.m_bOnGameLevel = true;
             peer.m_kHost.m_bGiveWalkers = false;
-            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "WatchWarriors = true"), 0);
             peer.m_fnOnStep = [&peer, &run = m_runs[i]](CActorSession& world) { Note(peer, run, world); };
         }
     }
