@@ -43,6 +43,7 @@
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
 #include "Src/Actors/Game/RoomPlacement.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Actors/Squad/SquadPet.h"
@@ -101,6 +102,19 @@ std::vector<int32_t> OpenCells(const CActorSession& world, int8_t dungeon, int32
     return cells;
 }
 
+// The dungeon's first room its workers built, in id order: the watch's gateway stands from the
+// start (nullptr while there is none).
+const CActorRoom* FirstBuiltRoom(const CActorSession& world, int8_t dungeon)
+{
+    const CActorDungeon* owner = world.GetDungeon(dungeon);
+    if (!owner)
+        return nullptr;
+    for (const auto& entry : owner->GetRooms())
+        if (entry.value && entry.value->GetRoomType() != RoomGateway)
+            return entry.value;
+    return nullptr;
+}
+
 class WorldRoundTrip : public CSampleGameFixture
 {
 protected:
@@ -124,9 +138,9 @@ protected:
     void UseSlot(int64_t slot) { m_kCampaign.m_iCreationTime = slot; }
 
     // The two peers play the sample scenario on the sample levels, the start's workers digging
-    // and building. In the step that sees dungeon 1's first room built, each peer's world gets
-    // the same orders, and the host's player orders a kitchen and sends the new squad to the
-    // crypt over the world map. The save comes some steps later.
+    // and building. In the step that sees the first room dungeon 1's workers built, each peer's
+    // world gets the same orders, and the host's player orders a kitchen and sends the new squad
+    // to the crypt over the world map. The save comes some steps later.
     void Play(CGameMesh& mesh)
     {
         ASSERT_TRUE(mesh.Connect());
@@ -142,7 +156,7 @@ protected:
             CGamePeer& peer = mesh[i];
             peer.m_fnOnStep = [this, &peer, host = i == 0, given = false](CActorSession& world) mutable
             {
-                if (given || world.GetPlayerDungeon(1)->GetRoomCount() == 0)
+                if (given || !FirstBuiltRoom(world, 1))
                     return;
                 given = true;
                 const int16_t squad = GiveOrders(peer, world);
@@ -210,9 +224,10 @@ protected:
         own.SetAvatarId(avatar);
         own.GetEconomy().AlterMana(kMana);
         EXPECT_TRUE(own.GetSpells()->Cast(kSpell, avatar, 11, 12));
-        EXPECT_GT(own.GetRoomCount(), 0);
-        if (own.GetRoomCount() > 0)
-            own.AddRepairRequest(new CRepairRequest(&world, 1, int16_t(own.GetRooms().begin()->key)));
+        const CActorRoom* first = FirstBuiltRoom(world, 1);
+        EXPECT_NE(first, nullptr);
+        if (first)
+            own.AddRepairRequest(new CRepairRequest(&world, 1, int16_t(first->GetId())));
         CLuaManager::CScopedCurrent current(&peer.m_kLua);
         lua_State* L = peer.m_kLua.GetState();
         EXPECT_EQ(LuaTest::Eval(L, "(dkCreateTransportRequest('TransportBag', 1, " +

@@ -265,7 +265,7 @@ void CActorSession::CreateDungeons(const CDataSheet_Scenario& scenario)
     }
     if (m_iLocalDungeon <= 0)
         Common::ShowAssert("Didn't Find a Dungeon for Displaying?");
-    const SBounds bounds = ComputeBounds();
+    const SBounds bounds = ComputeFogBounds();
     central->CreateFogOfWar(bounds.m_fMinX, bounds.m_fMinY, bounds.m_fMaxX, bounds.m_fMaxY);
     CreateLinkObject();
 }
@@ -321,7 +321,7 @@ void CActorSession::PreloadAnimations()
     m_host.CallScript(kAnimPreloadFunction, &params);
 }
 
-CActorSession::SBounds CActorSession::ComputeBounds() const
+CActorSession::SBounds CActorSession::ComputeBounds(int32_t dungeons) const
 {
     SBounds bounds;
     auto grow = [&bounds](const Common::FixedVector3& position)
@@ -333,9 +333,9 @@ CActorSession::SBounds CActorSession::ComputeBounds() const
         bounds.m_fMinY = std::fmin(bounds.m_fMinY, y);
         bounds.m_fMaxY = std::fmax(bounds.m_fMaxY, y);
     };
-    for (const CActorDungeon* dungeon : m_aDungeons)
+    for (int32_t i = 0; i < dungeons && i < m_aDungeons.Count(); ++i)
     {
-        const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
+        const CNavMap* grid = m_aDungeons[i] ? m_aDungeons[i]->GetGrid() : nullptr;
         if (!grid || grid->GetCellCount() == 0)
             continue;
         grow(grid->CellToPosition(0, 0));
@@ -344,9 +344,18 @@ CActorSession::SBounds CActorSession::ComputeBounds() const
     return bounds;
 }
 
+CActorSession::SBounds CActorSession::ComputeFogBounds() const
+{
+    // The raid and cut-scene zones come after the player dungeons.
+    int32_t dungeons = m_aDungeons.Count() > 0 ? 1 : 0;
+    while (dungeons < m_aDungeons.Count() && dynamic_cast<const CActorPlayerDungeon*>(m_aDungeons[dungeons]))
+        ++dungeons;
+    return ComputeBounds(dungeons);
+}
+
 void CActorSession::ComputeWorldBounds()
 {
-    const SBounds bounds = ComputeBounds();
+    const SBounds bounds = ComputeBounds(m_aDungeons.Count());
     if (CActorCamera* camera = m_host.GetCamera())
         camera->SetBounds(bounds.m_fMinX, bounds.m_fMaxX, bounds.m_fMinY, bounds.m_fMaxY);
 }

@@ -292,7 +292,11 @@ private:
     int32_t DungeonStyle(const PlayerSetup& setup) const;
     void CreateLinkObject();
     void PreloadAnimations();
-    SBounds ComputeBounds() const;
+    // The rectangle of the first dungeons' grids.
+    SBounds ComputeBounds(int32_t dungeons) const;
+    // The fog's rectangle: the dungeons the world was made with (the central zone and the player
+    // dungeons), alike after a save is read, whatever zones came since.
+    SBounds ComputeFogBounds() const;
     void ComputeWorldBounds();
     void StepProjectiles(float stepMs);
     void StepSquads(float stepMs);

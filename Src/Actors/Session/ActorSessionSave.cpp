@@ -209,7 +209,7 @@ void CActorSession::SerializeBody(ZorRenderer::Serializer& s)
         // What only the scenario's set-up made: the fog over the central zone and the link object.
         if (CActorCentralZone* central = GetCentralZone())
         {
-            const SBounds bounds = ComputeBounds();
+            const SBounds bounds = ComputeFogBounds();
             central->CreateFogOfWar(bounds.m_fMinX, bounds.m_fMinY, bounds.m_fMaxX, bounds.m_fMaxY);
         }
         CreateLinkObject();

@@ -129,8 +129,8 @@ end
 -- Each player dungeon's warrior on watch, which patrols its hall from its post on the patrol
 -- interest, and the first dungeon's scout, sent to ScoutCell of the central zone through the
 -- gateway its dungeon opens there first: { patrol, scout, gateway }, by dungeon index. A host
--- turns the watch on before the scenario loads.
-WatchWarriors = WatchWarriors or false
+-- may turn the watch off before the scenario loads.
+WatchWarriors = WatchWarriors ~= false
 WatchSheet = "Warrior"
 WatchPosts = { [1] = 464, [2] = 398, [3] = 464, [4] = 398 }
 ScoutFrom = 1

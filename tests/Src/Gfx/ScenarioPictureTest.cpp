@@ -120,6 +120,8 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
     host.m_kActor.SetProfile(std::make_unique<CProfile>(&m_manager));
     host.m_kActor.ResetPlayerSetups();
     ASSERT_TRUE(mesh.Connect());
+    // The start without its watch, whose patrol walks the hall this picture looks over.
+    ASSERT_EQ(luaL_dostring(host.m_kLua.GetState(), "WatchWarriors = false"), 0);
     ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     // Above the west dungeon, looking north over its props.
     CActorCamera& camera = *host.m_kActor.GetCamera();

@@ -148,9 +148,11 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
         EXPECT_FALSE(victim->IsAIRunning());
         EXPECT_EQ(world.GetPlayerDungeon(1)->GetKillCount(), 1);
         EXPECT_EQ(world.GetPlayerDungeon(2)->GetKillCount(), 0);
-        // Beside the start's warriors.
-        EXPECT_EQ(world.GetPlayerDungeon(2)->GetEconomy().GetMonsters(), 1 + Warriors(mesh[i], 2));
-        EXPECT_EQ(world.GetPlayerDungeon(1)->GetEconomy().GetMonsters(), 2 + Warriors(mesh[i], 1));
+        // Beside the start's warriors and its watch.
+        EXPECT_EQ(world.GetPlayerDungeon(2)->GetEconomy().GetMonsters(),
+                  1 + Warriors(mesh[i], 2) + WatchUnits(mesh[i], 2));
+        EXPECT_EQ(world.GetPlayerDungeon(1)->GetEconomy().GetMonsters(),
+                  2 + Warriors(mesh[i], 1) + WatchUnits(mesh[i], 1));
         EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), "table.concat(DyingCharacters, ',')"),
                   std::to_string(victimId));
     }
@@ -183,11 +185,14 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
     for (size_t k = 0; k < kStepsAfterSave; ++k)
         ASSERT_EQ(fresh.Step(), host.m_kStepSums[savedAt + k]) << "step " << k + 1 << " after the save";
     // The restored AI coroutines run on the fresh script host (whose tables made at its start
-    // are the ones they count in): every unit but the fallen one, the workers and lords the
-    // scenario's script gave the saved game among them (its warriors run their squad's roles).
-    const int scenarioWorkers = std::stoi(
-        LuaTest::Eval(host.m_kLua.GetState(),
-                      "#StartingWorkerIds[1] + #StartingWorkerIds[2] + CountEntries(StartingAvatars)"));
+    // are the ones they count in): every unit but the fallen one, the workers, lords and watch
+    // the scenario's script gave the saved game among them (its squads' warriors run their
+    // squad's roles).
+    const int scenarioWorkers =
+        std::stoi(
+            LuaTest::Eval(host.m_kLua.GetState(),
+                          "#StartingWorkerIds[1] + #StartingWorkerIds[2] + CountEntries(StartingAvatars)")) +
+        WatchUnits(host, 1) + WatchUnits(host, 2);
     EXPECT_EQ(LuaTest::Eval(fresh.lua.GetState(), "tostring(CountEntries(AISteps))"),
               std::to_string(2 * std::size(kStartUnits) - 1 + size_t(scenarioWorkers)));
     EXPECT_EQ(LuaTest::Eval(fresh.lua.GetState(), "tostring(AISteps[" + std::to_string(victimId) + "])"),

@@ -23,17 +23,6 @@ using namespace GameTest;
 
 namespace
 {
-// The units the scenario's script gives a player dungeon at its start: its workers, the warriors
-// of its squad and its lord.
-int StartUnits(CGamePeer& peer, int dungeon)
-{
-    const std::string d = std::to_string(dungeon);
-    return std::stoi(LuaTest::Eval(peer.m_kLua.GetState(),
-                                   "#StartingWorkerIds[" + d + "] + (StartingSquads[" + d +
-                                       "] and #StartingSquads[" + d + "].warriors or 0) + (StartingAvatars[" +
-                                       d + "] and 1 or 0)"));
-}
-
 class GamePeersTest : public GameTest::CSampleGameFixture
 {
 protected:

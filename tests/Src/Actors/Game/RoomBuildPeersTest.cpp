@@ -215,6 +215,18 @@ protected:
     }
 
     // The room built at the placement, none before it stands.
+    // The gateways standing in the world's player dungeons.
+    static size_t Gateways(const CActorSession& world)
+    {
+        size_t count = 0;
+        for (int32_t d = 1; d <= world.GetPlayerCount(); ++d)
+        {
+            Common::TArray<CActorRoom*> rooms;
+            world.GetPlayerDungeon(d)->GetRoomsOfType(RoomGateway, rooms);
+            count += size_t(rooms.Count());
+        }
+        return count;
+    }
     static const CActorRoom* RoomAt(const CActorSession& world, int8_t dungeon, const SPlacement& placement)
     {
         const CActorDungeon& owner = *world.GetDungeon(dungeon);
@@ -488,9 +500,10 @@ TEST_F(RoomBuildPeersTest, ARoomOrderedOnTheJoiningPeerIsDugAndBuiltAlikeOnBothP
             EXPECT_TRUE(grid.GetCell(cell)->IsNavigable()) << "hall cell " << cell;
         EXPECT_EQ(own.GetAvailableWorkers().Count(), kWorkersPerDungeon);
     }
-    // The ordered kitchen and the start's kitchen in each dungeon, on each peer.
+    // The ordered kitchen and the start's kitchen in each dungeon, on each peer; the gateway the
+    // start's watch opens stands at once, with no build.
     EXPECT_EQ(Lines("Build room done"), 6u);
-    EXPECT_EQ(Lines("PostBuildRoom ok"), 6u);
+    EXPECT_EQ(Lines("PostBuildRoom ok"), 6u + mesh.Size() * Gateways(*match.m_pHost));
     ASSERT_GT(std::min(mesh[0].m_kStepSums.size(), mesh[1].m_kStepSums.size()),
               size_t(m_runs[0].m_iOrderedAtStep));
     ASSERT_NO_FATAL_FAILURE(ExpectEqualSteps(mesh));

@@ -16,6 +16,7 @@
 #include "Src/Actors/Game/GamePeers.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
+#include "Src/Lua/LuaTestSupport.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
 
@@ -69,6 +70,27 @@ protected:
                 onUnit(*unit, index);
             }
         };
+    }
+
+    // The units the start's watch posted in the player dungeon: its patrol, and its scout in the
+    // scout's dungeon (none where the post is off the dungeon's ground).
+    static int WatchUnits(CGamePeer& peer, int dungeon)
+    {
+        const std::string watch = "StartingWatch[" + std::to_string(dungeon) + "]";
+        auto posted = [&](const char* role)
+        { return " + ((" + watch + " and (" + watch + "." + role + " or -1) ~= -1) and 1 or 0)"; };
+        return std::stoi(LuaTest::Eval(peer.m_kLua.GetState(), "0" + posted("patrol") + posted("scout")));
+    }
+    // The units the scenario's script gives a player dungeon at its start: its workers, the
+    // warriors of its squad, its lord and its watch.
+    static int StartUnits(CGamePeer& peer, int dungeon)
+    {
+        const std::string d = std::to_string(dungeon);
+        return WatchUnits(peer, dungeon) +
+               std::stoi(LuaTest::Eval(peer.m_kLua.GetState(),
+                                       "#StartingWorkerIds[" + d + "] + (StartingSquads[" + d +
+                                           "] and #StartingSquads[" + d +
+                                           "].warriors or 0) + (StartingAvatars[" + d + "] and 1 or 0)"));
     }
 
     // The first unit of the dungeon in the world (the same on every peer of a match).

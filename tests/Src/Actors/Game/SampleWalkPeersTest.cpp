@@ -69,7 +69,6 @@ protected:
             CGamePeer& peer = mesh[i];
             peer.m_kHost.m_bOnGameLevel = true;
             peer.m_kHost.m_bGiveWalkers = false;
-            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "WatchWarriors = true"), 0);
             peer.m_fnOnStep = [&peer, &run = m_runs[i]](CActorSession& world) { Note(peer, run, world); };
         }
     }
@@ -198,5 +197,32 @@ TEST_F(SampleWalkPeersTest, WorkersWalkToTheirDigsWarriorsPatrolAndTheScoutCross
     ASSERT_NO_FATAL_FAILURE(ExpectInSync(mesh));
     EXPECT_EQ(Lines("not available yet"), 0u);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+// The watch is the start's by default; a host that turns it off before the scenario loads gets
+// no patrol, no scout and no gateway.
+TEST_F(SampleWalkPeersTest, AHostThatTurnsTheWatchOffStartsWithoutIt)
+{
+    CGameMesh mesh(m_manager, 2, ESession::Loopback);
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        mesh[i].m_kHost.m_bOnGameLevel = true;
+        mesh[i].m_kHost.m_bGiveWalkers = false;
+        ASSERT_EQ(luaL_dostring(mesh[i].m_kLua.GetState(), "WatchWarriors = false"), 0);
+    }
+    ASSERT_TRUE(mesh.Connect());
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
+    const auto started = [&](CGamePeer& peer) { return Value(peer, "#ResumedDungeons") == "2"; };
+    ASSERT_TRUE(mesh.RunUntil([&] { return started(mesh[0]) && started(mesh[1]); }, 2000));
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        EXPECT_EQ(Value(mesh[i], "WatchWarriors"), "false");
+        EXPECT_EQ(Value(mesh[i], "next(StartingWatch)"), "nil");
+        Common::TArray<CActorRoom*> gateways;
+        mesh[i].m_kActor.GetSession()->GetPlayerDungeon(kScoutDungeon)->GetRoomsOfType(RoomGateway, gateways);
+        EXPECT_EQ(gateways.Count(), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectInSync(mesh));
 }
 } // namespace
