@@ -19,6 +19,7 @@
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/World.h"
 #include "Src/Level/LevelNodeDungeon.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/LevelNodeTile.h"
 #include "Support/LogCapture.h"
 #include "Support/WindowCapture.h"
@@ -62,7 +63,10 @@ std::vector<const CLevelNodeTile*> DrawnProps(const CActorDungeon& dungeon)
     {
         const CLevelNode* node = open.back();
         open.pop_back();
-        if (const auto* group = dynamic_cast<const CLevelNodeGroup*>(node))
+        // A room the game builds (the watch's gateway) is not the level's: its props are shown
+        // objects, expected where wholly on screen.
+        const auto* group = dynamic_cast<const CLevelNodeGroup*>(node);
+        if (group && node->GetType() != CLevelNodeRoom::kType)
             for (int i = 0; i < group->GetChildren().Count(); ++i)
                 open.push_back(group->GetChildren()[i]);
         // Plain props only: doors and lakes build on the tile but show by their own rules.
@@ -120,8 +124,6 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
     host.m_kActor.SetProfile(std::make_unique<CProfile>(&m_manager));
     host.m_kActor.ResetPlayerSetups();
     ASSERT_TRUE(mesh.Connect());
-    // The start without its watch, whose patrol walks the hall this picture looks over.
-    ASSERT_EQ(luaL_dostring(host.m_kLua.GetState(), "WatchWarriors = false"), 0);
     ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
     // Above the west dungeon, looking north over its props.
     CActorCamera& camera = *host.m_kActor.GetCamera();
@@ -160,7 +162,8 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
     for (const GfxTest::SOutline& outline : outlines)
         ASSERT_TRUE(GfxTest::IsWhollyInView(outline, CPeerRenderer::kWidth, CPeerRenderer::kHeight));
     // The game's own objects in the shown octrees that the camera sees (the sample start's trap,
-    // the bag a worker carries) show their boxes where their links stand.
+    // the bag a worker carries, the watch's sword) show their boxes where their links stand; the
+    // gateway the watch builds stands behind the camera.
     for (const Gfx::CObject* object : OtherShownObjects(world, props))
     {
         const ZorRenderer::Link& link = object->GetLink();
