@@ -282,6 +282,8 @@ public:
     void SetFacing(float x, float y);
     // The render object's rotation from the facing: models look along their local -y.
     void UpdateOrientation();
+    // The same rotation from the facing as it stands, not normalized again.
+    void ApplyFacing();
     // Moves the unit into the dungeon of that index, or into limbo with -1 (out of every
     // dungeon, hidden, its effects ended). An index outside the world, or a dungeon whose grid
     // has no cells, shows its message and changes nothing.

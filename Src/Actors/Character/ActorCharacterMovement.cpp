@@ -196,6 +196,11 @@ void CActorCharacter::SetFacing(float x, float y)
 void CActorCharacter::UpdateOrientation()
 {
     m_facing.Normalize();
+    ApplyFacing();
+}
+
+void CActorCharacter::ApplyFacing()
+{
     const Common::Vector3 yAxis = m_facing * -1.0f;
     const Common::Vector3 xAxis(-m_facing.y, m_facing.x, 0.0f);
     const Common::Vector3 zAxis = xAxis.Cross(yAxis);

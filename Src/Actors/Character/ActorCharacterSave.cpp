@@ -399,8 +399,8 @@ void CActorCharacter::RebuildAfterRead()
     // 2. Both hands again: the weapon, the held room prop or the carried item.
     for (auto& hand : m_apHands)
         hand->Equip(this, hand->GetSheet(), nullptr, true);
-    // 3. The facing.
-    UpdateOrientation();
+    // 3. The facing as saved: normalizing a unit vector again can move it by an ulp.
+    ApplyFacing();
     // 4. The room prop the unit hangs on, then the skin effects in every case.
     AttachToReadRoomProp();
     ApplySkinEffects();

@@ -2,6 +2,7 @@
 // (held props, room-prop places, the dungeon-lord body), and damaged records refused whole.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -255,6 +256,29 @@ TEST_F(CharacterSaveTest, AReadUnitSavesTheSameBytesAndKeepsItsState)
         EXPECT_EQ(read->GetHand(hand)->GetSheet(), unit->GetHand(hand)->GetSheet()) << hand;
     }
     EXPECT_NE(read->GetRenderObject(), nullptr) << "the body is made again";
+}
+
+// A facing that a turn left one ulp off unit length (the watch warrior's, after its patrol
+// turn) comes back to the bit: normalizing it again would move both of its values.
+TEST_F(CharacterSaveTest, AReadUnitKeepsItsTurnedFacingToTheBit)
+{
+    CActorCharacter* unit = Spawn("Imp.character");
+    ASSERT_NE(unit, nullptr);
+    unit->SetFacing(1.0f, 0.0f);
+    unit->SetDirection(0.0f, 1.0f);
+    std::string bytes = WriteUnit(*unit);
+    const size_t facingAt = Find(bytes, unit->GetTurnAngle()) - 12;
+    ASSERT_EQ(At<float>(bytes, facingAt), 1.0f);
+    const uint32_t turned[2] = {0xbf4cef2bu, 0x3f196bbbu};
+    Put(bytes, facingAt, std::bit_cast<float>(turned[0]));
+    Put(bytes, facingAt + 4, std::bit_cast<float>(turned[1]));
+    UnitPtr read = ReadUnit(bytes);
+    ASSERT_TRUE(read);
+
+    EXPECT_EQ(std::bit_cast<uint32_t>(read->GetFacing().x), turned[0]);
+    EXPECT_EQ(std::bit_cast<uint32_t>(read->GetFacing().y), turned[1]);
+    EXPECT_EQ(read->GetFacing().z, 0.0f);
+    EXPECT_EQ(WriteUnit(*read), bytes);
 }
 
 TEST_F(CharacterSaveTest, AUnitHoldingARoomPropOrHangingOnOneComesBackSo)
