@@ -38,11 +38,11 @@
 #include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Actors/Game/FreshWorld.h"
 #include "Src/Actors/Game/GamePeers.h"
+#include "Src/Actors/Game/RoomPlacement.h"
+#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
-#include "Src/Actors/Game/RoomPlacement.h"
-#include "Src/Actors/Game/SampleGameFixture.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -357,8 +357,8 @@ protected:
             playing = playing || peer.In<CStateGamePlay>();
         };
         ASSERT_TRUE(mesh.RunUntil([&] { return firstPlayStep > 0; }, 600));
-        ASSERT_TRUE(mesh.RunUntil(
-            [&] { return peer.m_kStepSums.size() >= firstPlayStep + kStepsAfterSave; }, 4000, kStepMs));
+        ASSERT_TRUE(mesh.RunUntil([&] { return peer.m_kStepSums.size() >= firstPlayStep + kStepsAfterSave; },
+                                  4000, kStepMs));
         WriteSums(peer.m_kStepSums, firstPlayStep, "actor.sums");
         WriteWelcome(welcomeDone, "actor.welcome");
     }

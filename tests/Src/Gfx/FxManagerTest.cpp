@@ -172,17 +172,22 @@ protected:
         m_carrier = CObject::Create(carrierDesc);
     }
 
-    CObject* CarrierOf(uint16_t id) const { return id == kOwner && !m_bOwnerGone ? m_carrier.get() : nullptr; }
+    CObject* CarrierOf(uint16_t id) const
+    {
+        return id == kOwner && !m_bOwnerGone ? m_carrier.get() : nullptr;
+    }
     SerialTest::Bytes Save(CFxManager& manager)
     {
-        auto root = SerialTest::MakeRoot([&](ZorRenderer::Serializer s)
-                                         { manager.Serialize(s, [this](uint16_t id) { return CarrierOf(id); }); });
+        auto root =
+            SerialTest::MakeRoot([&](ZorRenderer::Serializer s)
+                                 { manager.Serialize(s, [this](uint16_t id) { return CarrierOf(id); }); });
         return SerialTest::WriteBytes(root);
     }
     bool Read(CFxManager& manager, const SerialTest::Bytes& bytes)
     {
-        auto root = SerialTest::MakeRoot([&](ZorRenderer::Serializer s)
-                                         { manager.Serialize(s, [this](uint16_t id) { return CarrierOf(id); }); });
+        auto root =
+            SerialTest::MakeRoot([&](ZorRenderer::Serializer s)
+                                 { manager.Serialize(s, [this](uint16_t id) { return CarrierOf(id); }); });
         return SerialTest::ReadBytes(root, bytes);
     }
     // A manager as a read game's: nothing made yet, the saved next id set.

@@ -361,8 +361,8 @@ TEST_F(SessionSaveTest, DamagedScriptIconsFailTheRead)
         std::string bytes;
     } cases[] = {
         {"a kind no script makes", otherKind}, {"an image without its end", endless},
-        {"a count of 2^31 - 1", huge},          {"an id twice", twice},
-        {"an id below 0", negative},            {"a truncated record", saved.substr(0, saved.size() - 1)},
+        {"a count of 2^31 - 1", huge},         {"an id twice", twice},
+        {"an id below 0", negative},           {"a truncated record", saved.substr(0, saved.size() - 1)},
     };
     for (const auto& c : cases)
     {
