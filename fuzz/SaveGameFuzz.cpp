@@ -18,6 +18,7 @@
 #include "Src/Actors/Dungeon/DungeonScenario.h"
 #include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/Quest.h"
+#include "Src/Actors/Gui/InfoIconManager.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Room/RoomTypes.h"
 #include "Src/Actors/Session/ActorSession.h"
@@ -26,6 +27,7 @@
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
+#include "Src/Gfx/FxManager.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "fuzz/SampleWorld.h"
@@ -130,6 +132,19 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     }
     world.Step(50.0f);
     seeds.Add("crafters-spells", SessionTest::SavedWorldBytes(world));
+    // Effects kept with the game, loose and on a unit, and script icons a read game brought back.
+    Gfx::CFxDesc loose;
+    loose.m_iOctree = 0;
+    loose.m_bPersistent = true;
+    Gfx::AddFx("fx/torch.fx", sample.host.m_world.GetFxManager(), nullptr, loose);
+    Gfx::CFxDesc held;
+    held.m_bAttach = true;
+    held.m_bPersistent = true;
+    world.GetCharacters()[1]->LaunchFx("fx/glow.fx", held);
+    CInfoIconManager::ScriptIcons& icons = world.GetRestoredInfoIcons();
+    icons[0] = {CInfoIconManager::ScriptCell, 1, 12, "icon_cell"};
+    icons[2] = {CInfoIconManager::ScriptCharacter, 1, world.GetCharacters()[1]->GetId(), "icon_unit"};
+    seeds.Add("effects-icons", SessionTest::SavedWorldBytes(world));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
