@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer test build (clang 14, with the fuzz targets)
+# (line tables only, so that sanitizer traces name files and lines without filling the disk)
 # and runs every test through ctest, each fuzz target over its seeds and for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,7 +10,7 @@ build=build/test
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLUND_SANITIZE=ON -DVORLUND_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only"
 cmake --build "$build" -j "$jobs"
 cd "$build"
 # Under a virtual X server, so that the OpenGL device tests open their windows on Mesa.
