@@ -363,6 +363,7 @@ void CActorCharacter::Update(float stepMs)
         UpdateAvailability();
         AddSyncValues(m_session.GetSums());
     }
+    UpdateTurn(stepMs);
     Steer(stepMs);
     m_push = {};
     m_uStatus &= ~static_cast<uint32_t>(ECharacterStatus::FreshlyTeleported);

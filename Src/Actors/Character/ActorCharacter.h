@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Common/Math/FixedVector3.h"
+#include "Common/Math/Quaternion.h"
 #include "Common/Math/Vector3.h"
 #include "Common/Utils/Array.h"
 #include "Common/Utils/Bag.h"
@@ -517,8 +518,10 @@ private:
     // Step 5 of the update: the movement wish becomes the step velocity the mover applies.
     void Steer(float stepMs);
     float GetSteeringSpeed() const;
-    // The turn of the frame towards the wanted direction.
-    void UpdateTurn(float frameMs);
+    // The turn of the step towards the wanted direction.
+    void UpdateTurn(float stepMs);
+    // The rotation the facing stands for.
+    Common::Quaternion FacingRotation() const;
     // Entering limbo: out of sight, effects ended, permanent skills again, out of the
     // selection.
     void EnterLimbo();

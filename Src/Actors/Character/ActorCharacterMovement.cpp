@@ -199,7 +199,7 @@ void CActorCharacter::UpdateOrientation()
     ApplyFacing();
 }
 
-void CActorCharacter::ApplyFacing()
+Common::Quaternion CActorCharacter::FacingRotation() const
 {
     const Common::Vector3 yAxis = m_facing * -1.0f;
     const Common::Vector3 xAxis(-m_facing.y, m_facing.x, 0.0f);
@@ -207,7 +207,12 @@ void CActorCharacter::ApplyFacing()
     // FromAxes takes its columns last to first.
     Common::Quaternion rotation = Common::Quaternion::FromAxes(zAxis, yAxis, xAxis);
     rotation.Normalize();
-    GetRenderLink().SetRotation(rotation);
+    return rotation;
+}
+
+void CActorCharacter::ApplyFacing()
+{
+    GetRenderLink().SetRotation(FacingRotation());
 }
 
 void CActorCharacter::UpdateMovement(float frameMs)
@@ -229,23 +234,24 @@ void CActorCharacter::UpdateMovement(float frameMs)
         }
         GetRenderLink().SetPosition(m_renderPosition);
     }
-    UpdateTurn(frameMs);
     if (m_pLordModel)
         m_pLordModel->UpdateLoading();
     else if (m_pRenderObject)
         m_pRenderObject->Update();
 }
 
-void CActorCharacter::UpdateTurn(float frameMs)
+// Turned in the step: scripts read the facing, so frame time must not reach it. The up axis
+// comes from the facing itself, never from the render link, whose copy lags on another thread.
+void CActorCharacter::UpdateTurn(float stepMs)
 {
     if (m_fRemainingTurn == 0.0f)
         return;
-    float step = frameMs * 0.001f * m_fTurnAngle * kTurnsPerSecond;
+    float step = stepMs * 0.001f * m_fTurnAngle * kTurnsPerSecond;
     if ((m_fRemainingTurn >= 0.0f && m_fRemainingTurn < step) ||
         (m_fRemainingTurn < 0.0f && m_fRemainingTurn > step))
         step = m_fRemainingTurn;
     m_fRemainingTurn -= step;
-    const Common::Vector3 up = GetRenderLink().GetRotation().RotateVector({0.0f, 0.0f, 1.0f});
+    const Common::Vector3 up = FacingRotation().RotateVector({0.0f, 0.0f, 1.0f});
     m_facing = Common::Quaternion::FromAxisAngle(step, up).RotateVector(m_facing);
     if (m_facing.z != 0.0f)
         Common::ShowAssert(kAngleError);

@@ -199,6 +199,11 @@ void CActorGame::PostNotice(int notice, int32_t value, int16_t id) const
     DeliverNotice(notice, *board, &params);
 }
 
+CActorController* CActorGame::GetController() const
+{
+    return m_pSession ? m_pSession->GetController() : nullptr;
+}
+
 CActorSession* CActorGame::CreateSession()
 {
     if (m_pSession)

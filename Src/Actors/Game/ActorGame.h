@@ -111,8 +111,8 @@ public:
     void SetGameplayLocked(bool locked) { m_bGameplayLock = locked; }
 
     CActorCamera* GetCamera() const { return m_pCamera.get(); }
-    // The player controller of the running game; null while no game runs.
-    CActorController* GetController() const { return m_pController; }
+    // The player controller of the running game (its world's); null while no game runs.
+    CActorController* GetController() const;
     // The game world of the running game; null while no game runs.
     CActorSession* GetSession() const { return m_pSession.get(); }
     // A new game world for the next game ("Session already created" when one is there, which is
@@ -205,7 +205,6 @@ private:
     void PostNotice(int notice, int32_t value, int16_t id) const;
 
     std::unique_ptr<CActorCamera> m_pCamera;
-    CActorController* m_pController = nullptr;
     // Declared before the world, which calls it until deleted.
     std::unique_ptr<ISessionHost> m_pOwnSessionHost;
     std::unique_ptr<CActorSession> m_pSession;

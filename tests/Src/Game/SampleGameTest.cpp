@@ -3,7 +3,7 @@
 // peer joins, and the skirmish started as the host's lobby starts it. A minute of play runs the
 // scenario's own script on both, with no script missing and no call of a missing function; the
 // host's skip of the loading wait reaches the program's game and lets both peers play from the
-// same step.
+// same step. The render window's activation reaches the running world's player controller.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Window/WindowMessage.h"
+#include "Src/Actors/Controller/ActorController.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/GamePeers.h"
 #include "Src/Actors/Game/States/StateGameLoad.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
+#include "Src/Actors/Session/ActorSession.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/Game.h"
 #include "Src/Game/HeadlessProgramFolder.h"
+#include "Src/Gfx/Renderer.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Lua/LuaTestSupport.h"
 #include "Src/Net/NetCommandManager.h"
@@ -27,6 +31,7 @@
 #include "Src/Net/NetZorNetMesh.h"
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
+#include "ZorRenderer/RenderThread.h"
 
 namespace
 {
@@ -146,6 +151,30 @@ TEST_F(SampleGameTest, AMinuteOfTheSampleScenarioRunsItsOwnScriptWithNothingMiss
     for (const char* missing : {"cannot open", "attempt to call a nil value", "error Loading file"})
         EXPECT_FALSE(m_log.Contains(missing)) << missing;
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+}
+
+// The render window's activation and deactivation reach the running world's player controller.
+TEST_F(SampleGameTest, TheWindowsActivationReachesTheWorldsPlayerController)
+{
+    EXPECT_EQ(Host().GetController(), nullptr) << "no game runs yet";
+    StartSampleScenario();
+    ASSERT_TRUE(RunUntil([&] { return HostPlays(); }, 800));
+    CActorController* controller = Host().GetController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller, Host().GetSession()->GetController());
+
+    Platform::WindowMessage message;
+    message.message = CGame::kWmActivationNotice;
+    message.lParam = reinterpret_cast<intptr_t>(
+        Game().GetRenderer() ? Game().GetRenderer()->GetRenderThread()->GetWindow().GetHandle() : nullptr);
+    controller->SetInactive(true);
+    message.wParam = Platform::kWaClickActive;
+    InputCatcherWndProc(nullptr, message);
+    EXPECT_FALSE(controller->IsInactive());
+    EXPECT_EQ(Lines("Window Activated by mouse click = 1, minimized = 0"), 1u);
+    message.wParam = Platform::kWaInactive;
+    InputCatcherWndProc(nullptr, message);
+    EXPECT_EQ(Lines("Window Deactivated minimized = 0"), 1u);
 }
 
 // The joining peer's load is slow: the host waits for it until the host's loading screen skips

@@ -153,7 +153,7 @@ TEST_F(CharacterMovementTest, TheMoverEndsACentringStepOnTheCentreAndClearsTheFl
     ExpectVector(From(Centre(3, 3), unit->GetPosition()), {0.0f, 9.0f, 0.0f});
 }
 
-TEST_F(CharacterMovementTest, TurnsTakeAQuarterSecondAndTheSameDirectionDoesNotRestartThem)
+TEST_F(CharacterMovementTest, TurnsTakeAQuarterSecondOfStepsAndTheSameDirectionDoesNotRestartThem)
 {
     CActorCharacter* unit = Imp();
     ASSERT_NE(unit, nullptr);
@@ -162,23 +162,34 @@ TEST_F(CharacterMovementTest, TurnsTakeAQuarterSecondAndTheSameDirectionDoesNotR
     unit->SetDirection(0.0f, 3.0f);
     EXPECT_FLOAT_EQ(unit->GetTurnAngle(), kPi);
     EXPECT_FLOAT_EQ(unit->GetRemainingTurn(), kPi);
+    // Frames leave the facing alone: scripts read it, so only steps turn it.
     unit->UpdateMovement(100.0f);
+    EXPECT_FLOAT_EQ(unit->GetRemainingTurn(), kPi);
+    ExpectVector(unit->GetFacing(), {0.0f, -1.0f, 0.0f});
+    unit->Update(50.0f);
+    unit->Update(50.0f);
     const float left = unit->GetRemainingTurn();
     EXPECT_NEAR(left, kPi * 0.6f, 1e-5f);
     unit->SetDirection(0.0f, 1.0f);
     EXPECT_FLOAT_EQ(unit->GetRemainingTurn(), left);
-    unit->UpdateMovement(100.0f);
-    EXPECT_GT(unit->GetRemainingTurn(), 0.0f);
-    unit->UpdateMovement(100.0f);
+    unit->Update(50.0f);
+    unit->Update(50.0f);
+    EXPECT_NEAR(unit->GetRemainingTurn(), kPi * 0.2f, 1e-5f);
+    // The last step takes what is left, never more.
+    unit->Update(80.0f);
     EXPECT_EQ(unit->GetRemainingTurn(), 0.0f);
     ExpectVector(unit->GetFacing(), {0.0f, 1.0f, 0.0f}, 1e-5f);
     EXPECT_EQ(m_asserts.Count(), 0u);
 
-    // A quarter turn to the right turns the other way round.
+    // A quarter turn to the right turns the other way round, in five steps.
     unit->SetDirection(1.0f, 0.0f);
     EXPECT_NEAR(unit->GetTurnAngle(), -kPi / 2.0f, 1e-5f);
-    for (int frame = 0; frame < 5; ++frame)
-        unit->UpdateMovement(50.0f);
+    for (int step = 0; step < 4; ++step)
+        unit->Update(50.0f);
+    EXPECT_LT(unit->GetRemainingTurn(), 0.0f);
+    unit->Update(50.0f);
+    unit->Update(50.0f);
+    EXPECT_EQ(unit->GetRemainingTurn(), 0.0f);
     ExpectVector(unit->GetFacing(), {1.0f, 0.0f, 0.0f}, 1e-5f);
     // Already facing it: no turn.
     unit->SetDirection(1.0f, 0.0f);

@@ -3,7 +3,7 @@
 // from cell to cell, centring them on each cell they reach, and draws a dig animation name; the
 // units turn, walk to the move animation and idle between walks, on clips made here. What is
 // drawn differs between the peers (their displayed positions and animation times follow their
-// own frames), yet the nine sums and the dig names agree at every step.
+// own frames), yet the nine sums, the dig names and the units' facings agree at every step.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -58,6 +58,8 @@ struct SPeerRun
     std::vector<std::vector<float>> m_kShown;
     // Per step, each walker's cell; and the cells each walker stood on.
     std::vector<std::vector<int32_t>> m_kCellsByStep;
+    // The facings (x, y) the rules turned the walkers to, by step.
+    std::vector<std::vector<float>> m_kFacingsByStep;
     std::map<uint16_t, std::set<int32_t>> m_kCells;
     std::set<uint32_t> m_kAnimations;
     bool m_bTurned = false;
@@ -108,10 +110,13 @@ protected:
             return;
         Look(world, run);
         std::vector<int32_t> cells;
+        std::vector<float> facings;
         for (SWalker& walker : run.m_kWalkers)
         {
             CActorCharacter* unit = world.GetCharacterById(walker.m_uId);
             ASSERT_NE(unit, nullptr);
+            facings.push_back(unit->GetFacing().x);
+            facings.push_back(unit->GetFacing().y);
             const CNavMap* grid = unit->GetGrid();
             ASSERT_NE(grid, nullptr);
             run.m_kCells[walker.m_uId].insert(unit->GetCurrentCellIndex());
@@ -146,6 +151,7 @@ protected:
             walker.m_uStoodSince = step;
         }
         run.m_kCellsByStep.push_back(cells);
+        run.m_kFacingsByStep.push_back(facings);
         char dig[CCharacterAnim::kMoveNameSize];
         world.GetCharacterById(run.m_kWalkers.front().m_uId)->GetAnim().GetStringAnim(EAnimType::Dig, dig);
         run.m_kDigs.push_back(dig);
@@ -230,7 +236,10 @@ TEST_F(MovementPeersTest, UnitsWalkTurnAndAnimateAlikeInTheRulesWhateverEachPeer
     // Both peers walked the same cells; what they showed at a step was their own.
     const size_t looks = std::min(runs[0].m_kShown.size(), runs[1].m_kShown.size());
     for (size_t k = 0; k < looks; ++k)
+    {
         ASSERT_EQ(runs[0].m_kCellsByStep[k], runs[1].m_kCellsByStep[k]) << "step " << k;
+        ASSERT_EQ(runs[0].m_kFacingsByStep[k], runs[1].m_kFacingsByStep[k]) << "step " << k;
+    }
     size_t differing = 0;
     for (size_t k = 0; k < looks; ++k)
         differing += runs[0].m_kShown[k] != runs[1].m_kShown[k] ? 1 : 0;
