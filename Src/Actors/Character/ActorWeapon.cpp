@@ -238,9 +238,8 @@ int16_t CActorWeapon::EquipGameplayProp(int8_t dungeon, int16_t roomId, int32_t 
 void CActorWeapon::EquipTransportObject(int8_t dungeon, int32_t requestId)
 {
     CActorSession* world = m_pOwner ? &m_pOwner->GetSession() : nullptr;
-    CActorPlayerDungeon* player = world && dungeon >= 1 && dungeon <= world->GetPlayerCount()
-                                      ? world->GetPlayerDungeon(dungeon)
-                                      : nullptr;
+    // By the dungeon's kind, not the player count: a read world knows its count only later.
+    auto* player = dynamic_cast<CActorPlayerDungeon*>(world ? world->GetDungeon(dungeon) : nullptr);
     CTransportRequest* request = player ? player->GetTransportRequest(requestId) : nullptr;
     if (!request || !request->GetBag())
         return;

@@ -420,6 +420,20 @@ bool CTransportRequest::OnWorldRead(ZorRenderer::SerializationManager& manager, 
         return false;
     }
     CreateBag();
+    ReturnToCarrier();
     return true;
+}
+
+void CTransportRequest::ReturnToCarrier()
+{
+    CActorCharacter* worker = m_uWorker ? m_pSession->GetCharacterById(m_uWorker) : nullptr;
+    if (!worker)
+        return;
+    for (int i = 0; i < CActorCharacter::kHands; ++i)
+    {
+        CActorWeapon* hand = worker->GetHand(i);
+        if (hand && !hand->IsHolding() && hand->GetTransportRequest() == m_iId && hand->GetDungeon() == m_iDungeon)
+            hand->EquipTransportObject(m_iDungeon, m_iId);
+    }
 }
 } // namespace Gnar

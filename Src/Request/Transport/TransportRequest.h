@@ -146,6 +146,9 @@ private:
     CActorDungeon* GetDungeonActor(int8_t dungeon) const;
     CNavMap* GetGrid(int8_t dungeon) const;
     float GetConfiguredLife() const;
+    // A read worker's hand that carried the bag takes it again: the hands were rebuilt before
+    // the bag was made.
+    void ReturnToCarrier();
     // The worker's first hand lets go of the bag.
     void ReleaseHand(CActorCharacter& worker);
 

@@ -18,6 +18,7 @@
 #include "Common/Stream/IOSTreamMemory.h"
 #include "Common/Utils/ByteReader.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
@@ -47,6 +48,7 @@
 #include "Src/Navigation/PlayerFogOfWar.h"
 #include "Src/Projectile/Projectile.h"
 #include "Src/Request/Build/HallBuildRequest.h"
+#include "Src/Request/Transport/TransportRequest.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/SessionFixture.h"
 #include "Support/TempFolder.h"
@@ -471,6 +473,38 @@ TEST_F(SessionSaveTest, ABuildOrderOfAPlayerDungeonComesBackAsItsClassInTheResto
     EXPECT_EQ(back->GetRequestId(), 41);
     EXPECT_EQ(back->GetDungeon(), 1);
     EXPECT_EQ(back->GetSession(), m_pRestored.get()) << "it belongs to the world that read it";
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved);
+}
+
+// The world reads its units before its orders: a worker carrying an order's bag takes the read
+// order's bag back into its hand once the order has made it, and the world saves the same bytes.
+TEST_F(SessionSaveTest, AWorkerCarryingAnOrdersBagComesBackWithItInItsHand)
+{
+    RegisterGameFactories(); // as the program does at start-up
+    Populate(2);
+    CActorPlayerDungeon* dungeon = World().GetPlayerDungeon(2);
+    ASSERT_NE(dungeon, nullptr);
+    CActorCharacter* worker = World().GetCharacters()[2];
+    ASSERT_EQ(worker->GetParentDungeon(), 2);
+    auto* order = new CTransportRequest(&World());
+    order->Create(2, 5, 0);
+    order->SetId(7);
+    order->SetWorker(worker->GetId());
+    dungeon->AddTransportRequest(order);
+    worker->GetHand(0)->EquipTransportObject(2, 7);
+    ASSERT_TRUE(worker->GetHand(0)->IsHolding());
+    const std::string saved = WriteWorld(World());
+    ASSERT_TRUE(Restore(saved));
+
+    const CTransportRequest* back = m_pRestored->GetPlayerDungeon(2)->GetTransportRequest(7);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->GetBag(), nullptr);
+    const CActorCharacter* carrier = m_pRestored->GetCharacterById(worker->GetId());
+    ASSERT_NE(carrier, nullptr);
+    const CActorWeapon* hand = carrier->GetHand(0);
+    EXPECT_TRUE(hand->IsHolding());
+    EXPECT_EQ(hand->GetObject(), back->GetBag());
+    EXPECT_EQ(hand->GetTransportRequest(), 7);
     EXPECT_EQ(WriteWorld(*m_pRestored), saved);
 }
 

@@ -188,11 +188,9 @@ protected:
         {
             CGamePeer& peer = mesh[i];
             PutStandIns(peer.m_kLua.GetState());
-            // The story plays without the start's squad and loot bag: a world read back makes the
-            // warriors' and the carried bag's effects again, under new ids beside the saved ones,
-            // so its bytes would not be the saved ones.
+            // The story plays with the start's squad and its carried loot bag.
             ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(),
-                                    "ScenarioStoryOn = true SquadWarriors = 0 LootBagMaterial = 0"),
+                                    "ScenarioStoryOn = true"),
                       0);
             // The dungeons stand on the sample levels, the central zone on its 64 x 64 cells.
             peer.m_kHost.m_bOnGameLevel = true;
