@@ -189,6 +189,13 @@ std::string CallNamed(const std::string& name, int count, const std::string& arg
     return bytes + arguments;
 }
 
+std::string Number(double value)
+{
+    std::string bytes{char(KindNumber)};
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    return bytes;
+}
+
 std::string Text(const std::string& text)
 {
     return std::string{char(KindString), char(text.size())} + text;
@@ -222,6 +229,11 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     seeds.Add("strings", Call(0, std::string{char(KindLongString), char(KindTable)}) +
                              Call(5, std::string{char(KindString), 3, 'a', 'b', 'c', char(KindHuge), 1}));
     seeds.Add("squads_items_sounds", SquadItemSoundCalls());
+    // Reaches at the ends of the integers, around the first units.
+    seeds.Add("wide_reaches",
+              CallNamed("dkGetOppositeDirectionCell", 3, SmallNumber(2) + SmallNumber(4) + Number(-2147483648.0)) +
+                  CallNamed("dkGetRandomCell", 4,
+                            SmallNumber(2) + SmallNumber(20) + Number(2147483647.0) + SmallNumber(2)));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

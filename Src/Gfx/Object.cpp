@@ -293,6 +293,16 @@ void CObject::AttachToBone(CObject* parent, const char* bone)
     m_pLink->SetRotation(parent->GetLink().GetRotation());
 }
 
+void CObject::PlaceChildren(const Common::FixedVector3& position, const Common::Quaternion& rotation)
+{
+    for (CObject* child : m_children)
+    {
+        child->m_pLink->SetPosition(position);
+        child->m_pLink->SetRotation(rotation);
+        child->PlaceChildren(position, rotation);
+    }
+}
+
 void CObject::DetachFrom(CObject* object, CObject* parent, bool keepPlacement)
 {
     if (!object)

@@ -115,7 +115,8 @@ public:
     bool IntersectRay() const { return false; }
 
     // Attachment: an attachable object hangs on a bone of a parent object. Bones are not
-    // followed in this build: an attached object stands at its parent's place.
+    // followed in this build: an attached object stands at its parent's place, and follows it
+    // when the parent is moved through PlaceChildren.
     static constexpr uint32_t kOutlineStepBit = 256;
     static constexpr uint32_t kPainterStepBit = 0x400000;
     bool IsAttachable() const { return m_desc.m_bAttachable; }
@@ -130,6 +131,9 @@ public:
     // with keep placement it stays where it stood on the bone, else it goes back to its own
     // placement. A non-attachable object shows the attach message and stays.
     static void DetachFrom(CObject* object, CObject* parent, bool keepPlacement);
+    // The objects attached to this one, and theirs, go to the place and turn it was just given
+    // (the link's own values change only when its octree applies them).
+    void PlaceChildren(const Common::FixedVector3& position, const Common::Quaternion& rotation);
     // The texture of the "DIFFUSE" slot ("" until one is set).
     void SetDiffuseTexture(const char* name);
     const std::string& GetDiffuseTexture() const { return m_diffuseTexture; }

@@ -233,6 +233,9 @@ void CActorCharacter::UpdateMovement(float frameMs)
             m_renderVelocity = {};
         }
         GetRenderLink().SetPosition(m_renderPosition);
+        // What the unit carries (weapons, a bag, its effects) goes with it.
+        if (m_pRenderObject)
+            m_pRenderObject->PlaceChildren(m_renderPosition, FacingRotation());
     }
     if (m_pLordModel)
         m_pLordModel->UpdateLoading();

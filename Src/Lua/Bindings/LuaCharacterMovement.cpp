@@ -61,6 +61,14 @@ int32_t Clamp(int32_t value, int32_t size)
     return std::clamp(value, 0, size - 1);
 }
 
+// A script's radius or distance in cells, kept far beyond any grid yet where sums of cell
+// coordinates cannot overflow.
+int32_t CellReach(int32_t cells)
+{
+    constexpr int32_t kMaxReach = 1 << 20;
+    return std::clamp(cells, -kMaxReach, kMaxReach);
+}
+
 int32_t CurrentCell(const CActorCharacter& character)
 {
     return std::max(character.GetCurrentCellIndex(), 0);
@@ -139,6 +147,7 @@ bool CellCentre(const CActorCharacter& character, int32_t index, Common::FixedVe
 int32_t RandomCell(const CNavMap& grid, const CNavCell& centre, int32_t radius, uint16_t mask,
                    Common::CRandom& random)
 {
+    radius = CellReach(radius);
     for (int draw = 0; draw < kCellDraws; ++draw)
     {
         const int32_t x = Clamp(DrawRange(random, centre.m_iX + radius, std::max(0, centre.m_iX - radius)),
@@ -186,6 +195,7 @@ int32_t OppositeCell(const CActorCharacter& character, const CNavCell& own, cons
     const CNavMap* grid = character.GetGrid();
     if (!grid)
         return 0;
+    distance = CellReach(distance);
     const int32_t x = own.m_iX, y = own.m_iY, half = (distance + 1) / 2;
     int32_t columns[2], rows[2];
     if (std::abs(x - other.m_iX) < std::abs(y - other.m_iY))

@@ -1,6 +1,6 @@
 // A unit's hand slots on the sample sheets: the weapon object on its bones with its fx and trail
 // texture, weapons replaced (the combat statistics told once per change), world objects picked
-// up and dropped, the held object hung on the unit again, shown and hidden.
+// up and dropped, the held object hung on the unit again and carried with it, shown and hidden.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -176,6 +176,37 @@ TEST_F(ActorWeaponTest, PickingUpIntoAHoldingHandSaysSoAndIntoAWeaponHandDropsTh
     EXPECT_EQ(second->GetParent(), nullptr);
     EXPECT_EQ(second->GetLink().GetPosition(), unit->GetRenderObject()->GetLink().GetPosition());
     EXPECT_EQ(first->GetParent(), nullptr);
+}
+
+// The weapon, its fx and a held object go with the unit as it moves and turns; a dropped one
+// stays where it was let go.
+TEST_F(ActorWeaponTest, WhatTheUnitCarriesGoesWithItAndADroppedObjectStays)
+{
+    CActorCharacter* unit = Unit("Warrior.character");
+    auto bag = WorldObject({3, 4, 5});
+    unit->GetHand(1)->HoldObject(false, bag.get(), "hand_l");
+    const Gfx::CObject* sword = unit->GetHand(0)->GetObject();
+    ASSERT_NE(sword, nullptr);
+    const Gfx::CFx* fx = Fx()->GetFx(unit->GetHand(0)->GetFxId());
+    ASSERT_NE(fx, nullptr);
+    const Common::FixedVector3 far = Common::AddOffsetToPosition(unit->GetPosition(), {250.0f, -40.0f, 0.0f});
+    unit->SetPosition(far, true);
+    unit->SetFacing(1.0f, 0.0f);
+    unit->UpdateMovement(20.0f);
+    const ZorRenderer::Link& body = unit->GetRenderLink();
+    ASSERT_EQ(body.GetPosition(), far);
+    const std::vector<const Gfx::CObject*> carried = {sword, fx->m_pObject.get(), bag.get()};
+    for (const Gfx::CObject* object : carried)
+    {
+        EXPECT_EQ(object->GetLink().GetPosition(), far);
+        EXPECT_EQ(object->GetLink().GetRotation().RotateVector({0.0f, -1.0f, 0.0f}),
+                  body.GetRotation().RotateVector({0.0f, -1.0f, 0.0f}));
+    }
+    unit->GetHand(1)->HoldObject(true, nullptr, nullptr);
+    unit->SetPosition(Common::AddOffsetToPosition(far, {-100.0f, 0.0f, 0.0f}), true);
+    unit->UpdateMovement(20.0f);
+    EXPECT_EQ(bag->GetLink().GetPosition(), far) << "dropped where the unit held it";
+    EXPECT_EQ(sword->GetLink().GetPosition(), unit->GetRenderLink().GetPosition());
 }
 
 TEST_F(ActorWeaponTest, TheTrailSwapsTheDiffuseTextureOfTheConfiguration)

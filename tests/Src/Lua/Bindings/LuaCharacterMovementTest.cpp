@@ -214,6 +214,20 @@ TEST_F(LuaCharacterMovementTest, RandomPatrolAndFlightCellsDrawFromTheSharedGene
               C(int32_t(cx), int32_t(cy)));
     EXPECT_EQ(Lua("dkGetOppositeDirectionCell(" + Id(unit) + ", 60000, 3)"), "0");
     EXPECT_TRUE(m_asserts.Messages().empty());
+
+    // The widest reaches a script can hand over still draw cells of the grid.
+    for (const char* reach : {"2147483647", "-2147483647"})
+    {
+        SCOPED_TRACE(reach);
+        for (const std::string& call :
+             {"dkGetRandomCell(1, " + C(1, 1) + ", " + reach + ", 1)",
+              "dkGetOppositeDirectionCell(" + Id(unit) + ", " + Id(other) + ", " + reach + ")"})
+        {
+            const int cell = std::stoi(Lua(call));
+            EXPECT_GE(cell, 0) << call;
+            EXPECT_LT(cell, Grid().GetCellCount()) << call;
+        }
+    }
 }
 
 TEST_F(LuaCharacterMovementTest, PatrolsWalkOpenNeighbourZones)
