@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Common/System/FileSystem/DataFiles.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeGroup.h"
 #include "fuzz/FuzzSupport.h"
@@ -38,9 +39,8 @@ const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    Common::ParseXmlText(document, std::string_view(reinterpret_cast<const char*>(data), size));
     const TiXmlElement* root = document.FirstChildElement();
     if (!root)
         return 0;

@@ -271,7 +271,7 @@ void CConfig::Load()
     {
         std::fclose(probe);
         TiXmlDocument old;
-        if (old.LoadFile(userFile.c_str()))
+        if (Common::LoadXmlFile(old, userFile.c_str()))
         {
             const TiXmlElement* root = old.FirstChildElement("Config");
             int revision = 0;
@@ -493,7 +493,7 @@ void CConfig::ReadUserFile()
 {
     const std::string userFile = GetUserFilePath();
     TiXmlDocument document;
-    if (!document.LoadFile(userFile.c_str()))
+    if (!Common::LoadXmlFile(document, userFile.c_str()))
     {
         LogMessage(LOG_POS, "%s cannot be read (%s); the default settings are used", userFile.c_str(),
                    document.ErrorDesc());

@@ -146,9 +146,10 @@ TEST(LinkSourceTest, ADrawnNodeKeepsItsBoxColourAndEffect)
 
 TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
 {
+    using namespace std::string_literals;
     struct Case
     {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -185,6 +186,8 @@ TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
         {"node\nshader props_painter\nend\n", "line 3: a drawn node needs both box and shader"},
         {"node\ncolour 1 0 0 1\nend\n", "line 3: colour belongs to a drawn node"},
         {"node\nflags 1\n", "line 2: node without end"},
+        {"node\nname a\0b\nend\n"s, "line 2: a zero byte in the line"},
+        {"node\nshader \0\nend\n"s, "line 2: a zero byte in the line"},
     };
     for (const Case& c : cases)
     {

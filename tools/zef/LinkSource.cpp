@@ -336,6 +336,12 @@ bool ParseLinkSource(const std::string& text, LinkSource& source, std::string& e
     while (std::getline(lines, line))
     {
         parser.SetLine(++number);
+        // The file keeps its names up to their first zero byte.
+        if (line.find('\0') != std::string::npos)
+        {
+            error = "line " + std::to_string(number) + ": a zero byte in the line";
+            return false;
+        }
         if (!parser.Line(Words(line)))
             return false;
     }

@@ -5,6 +5,8 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <new>
 
 #include "Common/Assert.h"
@@ -92,10 +94,47 @@ long ReadWholeDataFile(const char* name, std::unique_ptr<char[]>& outBuffer)
     return size;
 }
 
+bool ParseXmlText(TiXmlDocument& document, std::string_view text)
+{
+    // More than the longest UTF-8 sequence the parser may step over.
+    constexpr size_t kPadding = 8;
+    std::string copy;
+    copy.reserve(text.size() + kPadding);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\r')
+        {
+            copy.push_back(text[i]);
+            continue;
+        }
+        copy.push_back('\n');
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    copy.append(kPadding, '\0');
+    document.Clear();
+    document.Parse(copy.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !document.Error();
+}
+
+bool LoadXmlFile(TiXmlDocument& document, const char* path)
+{
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in)
+    {
+        document.Clear();
+        document.ClearError();
+        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ParseXmlText(document, text);
+}
+
 bool LoadXmlDocument(TiXmlDocument& document, const char* name, int kind)
 {
     char path[kDataPathSize];
-    const bool loaded = GetDataPath(path, name, kind) != 0 && document.LoadFile(path);
+    const bool loaded = GetDataPath(path, name, kind) != 0 && LoadXmlFile(document, path);
     if (loaded && document.FirstChildElement())
         return true;
     LogMessage(LOG_POS, "Missing xml file %s", name ? name : "");

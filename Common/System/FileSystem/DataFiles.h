@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Common/System/FileSystem/DataKind.h"
 
@@ -39,6 +40,14 @@ bool OpenDataFile(FilePtr& outFile, const char* name, int kind);
 // size; 0 when the file is missing ("Cannot open font info file"), empty or cannot be held
 // ("not enough memory ?"); -1 on a short read ("read error"), with no buffer.
 long ReadWholeDataFile(const char* name, std::unique_ptr<char[]>& outBuffer);
+
+// Parses XML text into the cleared document, its line ends made "\n" as a file read makes them;
+// true when it parsed. The parser reads a few bytes past a UTF-8 lead byte even at the end of
+// its text, so it parses a copy with zero bytes behind it.
+bool ParseXmlText(TiXmlDocument& document, std::string_view text);
+// Reads and parses the XML file at the path; false with the parser's "Failed to open file" when
+// it does not open.
+bool LoadXmlFile(TiXmlDocument& document, const char* path);
 
 // Loads the XML file of name as kind; true when it parsed and has an element. Otherwise logs
 // "Missing xml file <name>" with the name as given.

@@ -200,6 +200,37 @@ TEST(DataFile, ReadWholeFile)
     EXPECT_EQ(asserts.Messages(), std::vector<std::string>{"Cannot open font info file"});
 }
 
+// Texts that end inside a UTF-8 sequence (the parser steps over the whole sequence, so they are
+// parsed from a padded copy) fail cleanly, as do an empty text and a file that does not open.
+TEST(DataFile, CutXmlTextsAnEmptyOneAndAMissingFileFailCleanly)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+    };
+    const SCase cases[] = {
+        {"an element's text", "<Level>\n<Ground>\n<Path>level\xC8\xC8s/central.grou\xC8\xC8\xC8nd\xC8"},
+        {"an attribute", "<?xml v-ersion=<Image na\"0\" />\n<Ime angame=\"B\" left=\"" + std::string(40, '\xD9')},
+        {"an element's name", "<a><b\xC8"},
+        {"an entity", "<a>&\xF0"},
+    };
+    for (const SCase& c : cases)
+    {
+        TiXmlDocument document;
+        EXPECT_FALSE(ParseXmlText(document, c.text)) << c.what;
+        EXPECT_TRUE(document.Error()) << c.what;
+    }
+    // A text parses into a cleared document; an empty text is an error.
+    TiXmlDocument document;
+    ASSERT_TRUE(ParseXmlText(document, "<a>x\r\ny\rz</a>"));
+    EXPECT_STREQ(document.FirstChildElement()->GetText(), "x y z");
+    EXPECT_FALSE(ParseXmlText(document, ""));
+    EXPECT_EQ(document.FirstChildElement(), nullptr) << "cleared first";
+    EXPECT_FALSE(LoadXmlFile(document, "/nonexistent/vorlund.xml"));
+    EXPECT_EQ(document.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
+}
+
 TEST(DataFile, LoadXmlDocumentNeedsAnElement)
 {
     CTempFolder tree;
