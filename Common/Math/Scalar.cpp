@@ -1,6 +1,7 @@
-// Float helpers of the game's math, each rounded once from the double result.
+// Number helpers of the game's math; the float ones are rounded once from the double result.
 #include "Common/Math/Scalar.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -32,5 +33,9 @@ float FastInverseSqrt(float value)
 bool IsNearlyEqual(float a, float b)
 {
     return std::fabs(a - b) <= 0.0001f;
+}
+int32_t SaturateInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 } // namespace Common

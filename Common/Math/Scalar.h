@@ -1,5 +1,8 @@
-// Float helpers of the game's math: square root, sine and cosine computed through double.
+// Number helpers of the game's math: square root, sine and cosine computed through double,
+// and sums kept within 32 bits.
 #pragma once
+
+#include <cstdint>
 
 namespace Common
 {
@@ -10,4 +13,6 @@ float Cos(float radians);
 float FastInverseSqrt(float value);
 // True when a and b differ by at most 0.0001.
 bool IsNearlyEqual(float a, float b);
+// The value held to the int32 range: a sum taken in 64 bits stops at the ends.
+int32_t SaturateInt32(int64_t value);
 } // namespace Common

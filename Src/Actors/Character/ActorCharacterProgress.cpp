@@ -9,6 +9,7 @@
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
+#include "Common/Math/Scalar.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/ActorWeapon.h"
 #include "Src/Actors/Character/CharacterSkill.h"
@@ -54,11 +55,6 @@ constexpr int32_t kEquipClass = 0;
 // Game notices of a monster leaving and joining a dungeon: {0, id}.
 constexpr int kNoticeMonsterJoined = 35;
 constexpr int kNoticeMonsterRemoved = 36;
-
-int32_t Saturate(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // The card modifier that boosts the experience of the job or the faction, -1 for none.
 int32_t JobBoost(int32_t job)
@@ -122,7 +118,7 @@ int32_t CActorCharacter::ApplyExperienceBonus(int32_t amount) const
     for (const int32_t boost : {JobBoost(m_pSheet->JobType), FactionBoost(m_pSheet->Faction)})
         if (boost >= 0)
             gained += int64_t(amount) * dungeon->GetEconomy().GetCardModifier(boost) / 100;
-    return Saturate(gained);
+    return Common::SaturateInt32(gained);
 }
 
 void CActorCharacter::CallNotice(const char* function, int32_t value, bool& runningFlag)
@@ -142,7 +138,8 @@ bool CActorCharacter::GainXP(int32_t amount, bool force)
     bool gained = false;
     if (GetKind() == ECharacterType::Monster)
     {
-        m_kData.m_iExperience = Saturate(int64_t(m_kData.m_iExperience) + ApplyExperienceBonus(amount));
+        m_kData.m_iExperience =
+            Common::SaturateInt32(int64_t(m_kData.m_iExperience) + ApplyExperienceBonus(amount));
         CheckMonsterLevelUp();
     }
     else if (GetKind() == ECharacterType::Avatar)
@@ -150,7 +147,7 @@ bool CActorCharacter::GainXP(int32_t amount, bool force)
         // In a campaign only a forced gain counts; the notice goes out all the same.
         if (!m_session.IsCampaign() || force)
         {
-            m_kData.m_iExperience = Saturate(int64_t(m_kData.m_iExperience) + amount);
+            m_kData.m_iExperience = Common::SaturateInt32(int64_t(m_kData.m_iExperience) + amount);
             gained = CheckAvatarLevelUp();
         }
     }
@@ -174,7 +171,7 @@ void CActorCharacter::GainOneLevel()
             return;
         const int64_t missing = int64_t(table[level]) - m_kData.m_iExperience;
         if (missing > 0)
-            GainXP(Saturate(missing), false);
+            GainXP(Common::SaturateInt32(missing), false);
         return;
     }
     if (GetKind() != ECharacterType::Avatar)
@@ -186,7 +183,7 @@ void CActorCharacter::GainOneLevel()
         return;
     const int64_t missing = int64_t(config->AvatarXP.GetAt(level + 1)) - m_kData.m_iExperience;
     if (missing > 0)
-        GainXP(Saturate(missing), true);
+        GainXP(Common::SaturateInt32(missing), true);
 }
 
 void CActorCharacter::CheckMonsterLevelUp()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Common/Logger.h"
+#include "Common/Math/Scalar.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
@@ -44,12 +45,6 @@ int32_t WrappingSum(std::initializer_list<int32_t> values)
     for (int32_t value : values)
         sum += static_cast<uint32_t>(value);
     return static_cast<int32_t>(sum);
-}
-
-int32_t Saturate(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 NoticeParams Notice(int32_t value, int32_t id)
@@ -97,25 +92,25 @@ void CDungeonEconomy::RecordEvent(int32_t achievementClass, int32_t type, int32_
 
 int32_t CDungeonEconomy::GetManaCap() const
 {
-    return Saturate(int64_t(m_iMaxMana) + (m_iArcaniumCount > 0 ? kArcaniumMana : 0));
+    return Common::SaturateInt32(int64_t(m_iMaxMana) + (m_iArcaniumCount > 0 ? kArcaniumMana : 0));
 }
 
 void CDungeonEconomy::AlterMana(int32_t amount)
 {
-    m_iMana = std::clamp(Saturate(int64_t(m_iMana) + amount), 0, std::max(GetManaCap(), 0));
+    m_iMana = std::clamp(Common::SaturateInt32(int64_t(m_iMana) + amount), 0, std::max(GetManaCap(), 0));
     if (amount < 0)
-        RecordEvent(AchievementGeneric, EAchType::UseMana, Saturate(-int64_t(amount)), 0);
+        RecordEvent(AchievementGeneric, EAchType::UseMana, Common::SaturateInt32(-int64_t(amount)), 0);
 }
 
 void CDungeonEconomy::ModMaxMana(int32_t delta)
 {
-    m_iMaxMana = std::max(Saturate(int64_t(m_iMaxMana) + delta), 0);
+    m_iMaxMana = std::max(Common::SaturateInt32(int64_t(m_iMaxMana) + delta), 0);
 }
 
 int32_t CDungeonEconomy::AlterArcaniumCount(int32_t delta)
 {
     const int32_t before = m_iArcaniumCount;
-    m_iArcaniumCount = Saturate(int64_t(m_iArcaniumCount) + delta);
+    m_iArcaniumCount = Common::SaturateInt32(int64_t(m_iArcaniumCount) + delta);
     return before;
 }
 
@@ -136,7 +131,8 @@ void CDungeonEconomy::AlterReputation(int32_t amount)
 {
     if (amount == 0 || (m_pSession && m_pSession->GetActiveCutSceneZone()))
         return;
-    m_aiReputation[ReputationMagic] = Saturate(int64_t(m_aiReputation[ReputationMagic]) + amount);
+    m_aiReputation[ReputationMagic] =
+        Common::SaturateInt32(int64_t(m_aiReputation[ReputationMagic]) + amount);
     UpdateDungeonLevel();
 }
 
@@ -258,12 +254,12 @@ int16_t CDungeonEconomy::GetSquadId(int32_t slot) const
 
 void CDungeonEconomy::AlterTechPoints(int32_t amount, bool showAlert)
 {
-    m_iTechPoints = std::max(Saturate(int64_t(m_iTechPoints) + amount), 0);
+    m_iTechPoints = std::max(Common::SaturateInt32(int64_t(m_iTechPoints) + amount), 0);
     if (amount <= 0)
         return;
     ++m_iTechPointGains;
     if (m_aiCardModifiers[ExtraTechOn6] > 0 && m_iTechPointGains % kExtraTechEvery == 0)
-        m_iTechPoints = Saturate(int64_t(m_iTechPoints) + 1);
+        m_iTechPoints = Common::SaturateInt32(int64_t(m_iTechPoints) + 1);
     if (!IsLocal())
         return;
     ISessionHost& host = m_pSession->GetHost();
@@ -290,13 +286,13 @@ int32_t CDungeonEconomy::GetItem(int32_t type) const
 int32_t CDungeonEconomy::GetStorehouseCapacity() const
 {
     const CDataSheet_Config* config = Config();
-    return config ? Saturate(int64_t(m_iStorehouses) * config->StorehouseSpace * 3 / 4) : 0;
+    return config ? Common::SaturateInt32(int64_t(m_iStorehouses) * config->StorehouseSpace * 3 / 4) : 0;
 }
 
 int32_t CDungeonEconomy::GetTreasureCapacity() const
 {
     const CDataSheet_Config* config = Config();
-    return config ? Saturate(int64_t(m_iTreasurePits) * config->TreasureSpace) : 0;
+    return config ? Common::SaturateInt32(int64_t(m_iTreasurePits) * config->TreasureSpace) : 0;
 }
 
 int32_t CDungeonEconomy::StoreItem(int32_t amount, int32_t itemType, bool recordEvent)
@@ -311,7 +307,7 @@ int32_t CDungeonEconomy::StoreItem(int32_t amount, int32_t itemType, bool record
     const int32_t capacity = goods ? GetStorehouseCapacity() : GetTreasureCapacity();
     const int32_t current = goods ? m_aiItems[slot] : m_iStoredTreasure;
     if (int64_t(current) + amount > capacity)
-        amount = Saturate(int64_t(capacity) - current);
+        amount = Common::SaturateInt32(int64_t(capacity) - current);
     // No counter or total goes below 0.
     int32_t* total = goods ? &m_iStoredGoods : slot == ItemArtifact ? &m_iStoredTreasure : nullptr;
     amount = std::max(amount, -m_aiItems[slot]);
@@ -358,13 +354,13 @@ int32_t CDungeonEconomy::TakeItem(int32_t itemType, int32_t amount)
 
 void CDungeonEconomy::AlterStorehouses(int32_t amount)
 {
-    m_iStorehouses = Saturate(int64_t(m_iStorehouses) + amount);
+    m_iStorehouses = Common::SaturateInt32(int64_t(m_iStorehouses) + amount);
     RefreshStockRooms(true, false);
 }
 
 void CDungeonEconomy::AlterTreasurePits(int32_t amount)
 {
-    m_iTreasurePits = Saturate(int64_t(m_iTreasurePits) + amount);
+    m_iTreasurePits = Common::SaturateInt32(int64_t(m_iTreasurePits) + amount);
     RefreshStockRooms(false, true);
 }
 
@@ -386,9 +382,9 @@ void CDungeonEconomy::RefreshStockRooms(bool storehouses, bool treasure) const
 
 int32_t CDungeonEconomy::IngredientAmount(const CDataSheet_Ingredients& ingredient, int32_t recipeKind) const
 {
-    int32_t amount = Saturate(static_cast<int64_t>(ingredient.Amount));
+    int32_t amount = Common::SaturateInt32(static_cast<int64_t>(ingredient.Amount));
     if (recipeKind == kTrapRecipe && ingredient.Item == ItemMaterial)
-        amount = Saturate((100 - int64_t(m_aiCardModifiers[TrapCostLess])) * amount / 100);
+        amount = Common::SaturateInt32((100 - int64_t(m_aiCardModifiers[TrapCostLess])) * amount / 100);
     return amount;
 }
 
@@ -432,18 +428,18 @@ void CDungeonEconomy::RestoreIngredients(const TSheetRecords<CDataSheet_Ingredie
 
 int32_t CDungeonEconomy::GetWorkerAllowance() const
 {
-    return Saturate(int64_t(m_iBaseMaxWorkers) + m_aiCardModifiers[MaxWorkers]);
+    return Common::SaturateInt32(int64_t(m_iBaseMaxWorkers) + m_aiCardModifiers[MaxWorkers]);
 }
 
 int32_t CDungeonEconomy::GetTrapAllowance() const
 {
-    return Saturate(int64_t(m_iBaseMaxTraps) + m_aiCardModifiers[MaxTraps]);
+    return Common::SaturateInt32(int64_t(m_iBaseMaxTraps) + m_aiCardModifiers[MaxTraps]);
 }
 
 int32_t CDungeonEconomy::GetMonsterAllowance() const
 {
     const CDataSheet_Config* config = Config();
-    return Saturate(int64_t(config ? config->MonsterLimitBase : 0) + 4 * int64_t(m_iSquadSlots));
+    return Common::SaturateInt32(int64_t(config ? config->MonsterLimitBase : 0) + 4 * int64_t(m_iSquadSlots));
 }
 
 int32_t CDungeonEconomy::GetCardModifier(int32_t index) const

@@ -4,6 +4,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
+#include "Common/Math/Scalar.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Gui/ColourARGB.h"
@@ -177,12 +178,12 @@ void CActorSquad::GainXP(int32_t amount, uint16_t characterId)
         const int32_t member = m_aMembers.Find(characterId);
         if (leader && characterId == m_uLeader)
         {
-            m_iLeaderXP += amount;
+            m_iLeaderXP = Common::SaturateInt32(int64_t(m_iLeaderXP) + amount);
             leader->GainXP(amount, false);
         }
         else if (member >= 0 && member < m_aMemberXP.Count())
         {
-            m_aMemberXP[member] += amount;
+            m_aMemberXP[member] = Common::SaturateInt32(int64_t(m_aMemberXP[member]) + amount);
             if (CActorCharacter* character = Character(characterId))
                 character->GainXP(amount, false);
         }
@@ -192,12 +193,12 @@ void CActorSquad::GainXP(int32_t amount, uint16_t characterId)
         const int32_t share = amount / alive;
         if (leader)
         {
-            m_iLeaderXP += share;
+            m_iLeaderXP = Common::SaturateInt32(int64_t(m_iLeaderXP) + share);
             leader->GainXP(share, false);
         }
         for (int32_t i = 0; i < m_aMembers.Count() && i < m_aMemberXP.Count(); ++i)
         {
-            m_aMemberXP[i] += share;
+            m_aMemberXP[i] = Common::SaturateInt32(int64_t(m_aMemberXP[i]) + share);
             if (CActorCharacter* member = Character(m_aMembers[i]))
                 member->GainXP(share, false);
         }

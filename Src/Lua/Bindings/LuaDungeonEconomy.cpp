@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Common/Math/Scalar.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Gui/ColourARGB.h"
@@ -83,23 +84,18 @@ void SetField(lua_State* L, const char* key, int32_t value)
     lua_setfield(L, -2, key);
 }
 
-int32_t Saturated(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // The room left in every storehouse together beside the goods stored, and in the treasure pits
 // beside the treasure (negative when they hold more).
 int32_t StorehouseSpace(const CLuaArgs& args, const CDungeonEconomy& economy)
 {
     const CDataSheet_Config* config = args.World() ? args.World()->GetConfig() : nullptr;
     const int64_t total = config ? int64_t(economy.GetStorehouses()) * config->StorehouseSpace : 0;
-    return Saturated(total - economy.GetStoredGoods());
+    return Common::SaturateInt32(total - economy.GetStoredGoods());
 }
 
 int32_t TreasureSpace(const CLuaArgs&, const CDungeonEconomy& economy)
 {
-    return Saturated(int64_t(economy.GetTreasureCapacity()) - economy.GetStoredTreasure());
+    return Common::SaturateInt32(int64_t(economy.GetTreasureCapacity()) - economy.GetStoredTreasure());
 }
 
 bool IsLocal(const CLuaArgs& args, const CDungeonEconomy& economy)

@@ -97,7 +97,7 @@ void CTransportRequest::Create(int8_t dungeon, int32_t cell, int32_t angle)
 {
     m_iDropOffDungeon = 0;
     m_iDropOffCell = 0;
-    m_iAngle = (angle + 360) % 360;
+    m_iAngle = static_cast<int32_t>((int64_t(angle) + 360) % 360);
     SetLocation(cell, dungeon);
     CreateBag();
     m_iState = TransportValidated;
@@ -432,7 +432,8 @@ void CTransportRequest::ReturnToCarrier()
     for (int i = 0; i < CActorCharacter::kHands; ++i)
     {
         CActorWeapon* hand = worker->GetHand(i);
-        if (hand && !hand->IsHolding() && hand->GetTransportRequest() == m_iId && hand->GetDungeon() == m_iDungeon)
+        if (hand && !hand->IsHolding() && hand->GetTransportRequest() == m_iId &&
+            hand->GetDungeon() == m_iDungeon)
             hand->EquipTransportObject(m_iDungeon, m_iId);
     }
 }

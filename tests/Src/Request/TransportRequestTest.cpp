@@ -114,6 +114,8 @@ TEST_F(TransportRequestTest, TheAngleIsAQuarterTurnAndTheBagLiesBesideItsCell)
         EXPECT_EQ(request->GetPickUpCell(), Index(6 + sides[side][0], 6 + sides[side][1]));
     }
     EXPECT_TRUE(m_asserts.Messages().empty());
+    // A script's largest angle turns without overflowing.
+    EXPECT_EQ(Order(6, 6, INT32_MAX)->GetAngle(), 127);
 }
 
 TEST_F(TransportRequestTest, AnItemByAWallMovesToTheFirstOpenCellOfItsSquare)

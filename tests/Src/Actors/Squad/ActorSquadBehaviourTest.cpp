@@ -123,6 +123,11 @@ TEST_F(ActorSquadBehaviourTest, ExperienceForAStrangerAddsNothingButTheLevelIsRe
     EXPECT_EQ(m_pSquad->GetXP(), 200);
     EXPECT_EQ(stranger->GetExperience(), 0);
     EXPECT_EQ(m_pSquad->GetLevel(), 1);
+
+    // A script's largest amounts stop at the top of the range.
+    m_pSquad->GainXP(INT32_MAX, m_pLeader->GetId());
+    m_pSquad->GainXP(INT32_MAX, m_pLeader->GetId());
+    EXPECT_EQ(m_pSquad->GetLeaderXP(), INT32_MAX);
 }
 
 TEST_F(ActorSquadBehaviourTest, AnOrderedTargetThatDiedFallsBackToTheAggroList)
