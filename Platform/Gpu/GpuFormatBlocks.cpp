@@ -3,6 +3,7 @@
 #include "Platform/Gpu/GpuTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Platform::Gpu
 {
@@ -76,9 +77,26 @@ size_t GetRectOffset(uint32_t format, uint32_t rowPitch, const Rect& rect)
 bool IsTextureDescValid(const TextureDesc& desc)
 {
     const bool volume = desc.kind == TextureKind::Volume;
-    return desc.width != 0 && desc.height != 0 && desc.levels != 0 && (!volume || desc.depth != 0) &&
-           GetFormatBlocks(desc.format).blockBytes != 0 && desc.levels <= 16 && desc.width <= 16384 &&
-           desc.height <= 16384 && (!volume || desc.depth <= 2048);
+    if (!(desc.width != 0 && desc.height != 0 && desc.levels != 0 && (!volume || desc.depth != 0) &&
+          GetFormatBlocks(desc.format).blockBytes != 0 && desc.levels <= 16 && desc.width <= 16384 &&
+          desc.height <= 16384 && (!volume || desc.depth <= 2048)))
+        return false;
+    // The top level's bytes must fit the 32-bit pitches and sizes every level is handled by.
+    const FormatBlocks blocks = GetFormatBlocks(desc.format);
+    const uint64_t rows = (uint64_t(desc.height) + blocks.blockSize - 1) / blocks.blockSize;
+    return uint64_t(GetRowPitch(desc.format, desc.width)) * rows * (volume ? desc.depth : 1) <= UINT32_MAX;
+}
+
+uint64_t GetTextureBytes(const TextureDesc& desc)
+{
+    const bool volume = desc.kind == TextureKind::Volume;
+    const uint64_t faces = desc.kind == TextureKind::Cube ? 6 : 1;
+    uint64_t bytes = 0;
+    for (uint32_t level = 0; level < desc.levels; ++level)
+        bytes += uint64_t(GetSliceBytes(desc.format, GetLevelExtent(desc.width, level),
+                                        GetLevelExtent(desc.height, level))) *
+                 (volume ? GetLevelExtent(desc.depth, level) : 1);
+    return bytes * faces;
 }
 
 bool IsSurfaceSizeValid(uint32_t width, uint32_t height)

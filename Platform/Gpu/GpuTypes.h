@@ -346,8 +346,11 @@ uint32_t GetLevelExtent(uint32_t extent, uint32_t level);
 bool IsRectInside(const Rect& rect, uint32_t width, uint32_t height);
 // The byte offset of a rectangle's first texel (or block) in an image of the row pitch.
 size_t GetRectOffset(uint32_t format, uint32_t rowPitch, const Rect& rect);
-// Whether a device takes a texture or a surface of this size and description.
+// Whether a device takes a texture or a surface of this size and description: within the
+// limits of extents and levels, and a top level of at most 4 GiB.
 bool IsTextureDescValid(const TextureDesc& desc);
+// The bytes of every level and face of a valid description.
+uint64_t GetTextureBytes(const TextureDesc& desc);
 bool IsSurfaceSizeValid(uint32_t width, uint32_t height);
 // The length a buffer lock of [offset, offset + size) covers (size 0: to the end); false when
 // the range passes the end of a buffer of bufferSize bytes.

@@ -10,6 +10,8 @@ namespace
 {
 constexpr SurfaceHandle kBackBuffer = 1;
 constexpr SurfaceHandle kDepthSurface = 2;
+// The memory the device has for textures, as a card's: a larger texture is refused.
+constexpr uint64_t kTextureMemory = uint64_t(256) << 20;
 } // namespace
 
 NullGpuDevice::Image NullGpuDevice::MakeImage(uint32_t width, uint32_t height, uint32_t depth,
@@ -29,7 +31,7 @@ NullGpuDevice::Image NullGpuDevice::MakeImage(uint32_t width, uint32_t height, u
 TextureHandle NullGpuDevice::CreateTexture(const TextureDesc& desc)
 {
     const bool volume = desc.kind == TextureKind::Volume;
-    if (!IsTextureDescValid(desc))
+    if (!IsTextureDescValid(desc) || GetTextureBytes(desc) > kTextureMemory)
     {
         Trace(Printf("CreateTexture refused %ux%ux%u levels=%u format=%u", desc.width, desc.height,
                      desc.depth, desc.levels, desc.format));
