@@ -109,10 +109,11 @@ LoaderT<T>::LoaderT(Bucket* bucket, T* target, const char* path, LoadingThread* 
 template <typename T> LoaderT<T>::~LoaderT()
 {
     DeleteTarget(m_pTarget);
-    if (m_pLoading)
-        m_pLoading->RemovePendingLoad();
+    // The bucket first: once no load is pending, no loader touches its bucket any more.
     if (m_pBucket)
         m_pBucket->Release();
+    if (m_pLoading)
+        m_pLoading->RemovePendingLoad();
 }
 
 template <typename T> bool LoaderT<T>::FindFile(char* argument, size_t argumentSize)

@@ -3,6 +3,7 @@
 // the addressed player's profile, and the values the current campaign carries from one
 // scenario to the next (each machine's own profile).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,8 @@ namespace
 constexpr const char* kSuffix = "Bad arguments";
 // A fog point's radius in world units becomes fixed point at this scale.
 constexpr float kRadiusScale = 671088.625f;
+// Below the largest int64, as a float.
+constexpr float kMaxRadius = 9.0e18f;
 constexpr int kMaxPlayers = 4;
 constexpr int kCardNameSize = 256;
 constexpr const char* kCardSuffix = ".packagecard";
@@ -81,7 +84,9 @@ int dkAddFowPoint(lua_State* L)
         CLuaArgs::Message("dkAddFowPoint: the cell is not in a dungeon of the world");
         return args.PushInt(0);
     }
-    const int64_t radius = static_cast<int64_t>(args.Float(4) * kRadiusScale + 0.5f);
+    // A script's radius in fixed point; one beyond the range or not a number stops at its ends, 0.
+    const float scaled = args.Float(4) * kRadiusScale + 0.5f;
+    const int64_t radius = std::isnan(scaled) ? 0 : static_cast<int64_t>(std::clamp(scaled, -kMaxRadius, kMaxRadius));
     const int8_t player = args.Dungeon(1);
     if (player != -1)
     {

@@ -71,6 +71,28 @@ TEST_F(LuaScenarioWorldTest, FogPointsStandOnTheCellsCentreWithTheirPlayersTeam)
     EXPECT_FALSE(m_log.Contains("not available yet"));
 }
 
+// Radii a script cannot mean still make points, held to the ends of the range (not a number: 0),
+// and the vision is drawn from them.
+TEST_F(LuaScenarioWorldTest, FogPointsOfTheWidestRadiiStopAtTheEndsOfTheRange)
+{
+    const std::string cell = std::to_string(Index(5, 6));
+    struct SCase
+    {
+        const char* radius;
+        int64_t stored;
+    };
+    const SCase cases[] = {{"1/0", int64_t(9.0e18f)}, {"-1/0", -int64_t(9.0e18f)}, {"0/0", 0}, {"1e30", int64_t(9.0e18f)}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.radius);
+        const int32_t id = std::stoi(Lua("dkAddFowPoint(2, 1, " + cell + ", " + c.radius + ")"));
+        ASSERT_NE(Point(id), nullptr);
+        EXPECT_EQ(Point(id)->GetRadius(), c.stored);
+    }
+    Zone().Step(50.0f);
+    EXPECT_TRUE(m_asserts.Messages().empty());
+}
+
 TEST_F(LuaScenarioWorldTest, BadFogPointsAddNothing)
 {
     const std::string cell = std::to_string(Index(5, 6));
