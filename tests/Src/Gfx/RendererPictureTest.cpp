@@ -190,7 +190,8 @@ protected:
     Shader* LoadMesh()
     {
         Shader* shader = Thread().GetDefaultBucket()->GetShader("Mesh", "", 1);
-        EXPECT_FALSE(shader->EnsureCompiled(Device(), false));
+        // Its file may already be through the loading threads by now, or still on its way.
+        shader->EnsureCompiled(Device(), false);
         EXPECT_TRUE(WaitUntil(
             [&]
             {
