@@ -1,6 +1,7 @@
 // The projectile: its launch, its countdown and hit in the step, its fx in the frames, its record.
 #include "Src/Projectile/Projectile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,9 @@ namespace Gnar
 {
 namespace
 {
+// World units: far above any dungeon's ceiling.
+constexpr float kMaxTargetHeight = 1.0e6f;
+
 Gfx::CFxManager* FxManagerOf(ISessionHost& host)
 {
     Gfx::CWorld* world = host.GetGraphicsWorld();
@@ -118,6 +122,9 @@ void CProjectile::Launch(int32_t fxId, int32_t speed, int32_t damage, const CDat
     m_iSpeed = speed;
     m_iDamage = damage;
     m_bCritical = critical;
+    // Heights far beyond any dungeon, or not a number, from a script would overflow the
+    // fixed-point sums of the flight.
+    targetHeight = std::isnan(targetHeight) ? 0.0f : std::clamp(targetHeight, -kMaxTargetHeight, kMaxTargetHeight);
     m_fTargetHeight = targetHeight;
     m_pImpactFx = impactFx;
     m_targetPosition.z = Common::FixedVector3::FromWorld(targetHeight);

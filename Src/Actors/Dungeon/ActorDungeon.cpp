@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Common/Math/Scalar.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
@@ -297,7 +298,7 @@ CDungeonProps* CActorDungeon::CreateProp(const char* name, int32_t cell, int32_t
         return nullptr;
     // A prop whose sheet is missing stays out of the dungeon: it could never be read back.
     auto* prop = new CDungeonProps(m_session);
-    if (!prop->Init(id, m_iDungeonId, cell, angle + m_iRotation, name))
+    if (!prop->Init(id, m_iDungeonId, cell, Common::SaturateInt32(int64_t(angle) + m_iRotation), name))
     {
         delete prop;
         return nullptr;

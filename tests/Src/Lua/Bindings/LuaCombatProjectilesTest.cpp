@@ -80,6 +80,10 @@ TEST_F(LuaCombatProjectilesTest, AUnitsAndATrapsShotReadCriticalAndAimTheOtherWa
         {"dkAddProjectile(" + Head() + ", 300, 12, 'Dig', false)", false, 100.0f, false},
         {"dkAddTrapProjectile(" + trapHead + ", 300, 12, 'Dig')", false, 100.0f, true},
         {"dkAddTrapProjectile(" + trapHead + ", 300, 12, 'Dig', 40, true)", true, 40.0f, true},
+        // Heights no dungeon has stop far above and below it; not a number aims at the floor.
+        {"dkAddProjectile(" + Head() + ", 300, 12, 'Dig', false, -1/0)", false, -1.0e6f, false},
+        {"dkAddProjectile(" + Head() + ", 300, 12, 'Dig', false, 1e30)", false, 1.0e6f, false},
+        {"dkAddTrapProjectile(" + trapHead + ", 300, 12, 'Dig', 0/0, false)", false, 0.0f, true},
     };
     for (const SCase& c : kCases)
     {

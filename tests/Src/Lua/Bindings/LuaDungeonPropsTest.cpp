@@ -44,6 +44,7 @@ TEST_F(LuaDungeonPropsTest, APropIsMadeActiveUnlessAFifthArgumentSaysNot)
         {"dkCreateProp('Crate', 1, %d, 0)", true},
         {"dkCreateProp('Crate', 1, %d, 0, 0)", false},
         {"dkCreateProp('Crate', 1, %d, 0, 1)", true},
+        {"dkCreateProp('Crate', 1, %d, 2147483647)", true}, // turned by the dungeon's turn on top
     };
     for (const Case& c : cases)
     {
@@ -55,7 +56,7 @@ TEST_F(LuaDungeonPropsTest, APropIsMadeActiveUnlessAFifthArgumentSaysNot)
         EXPECT_EQ(Lua("dkGetPropCell(1, " + id + ")"), std::to_string(Index(3, 4))) << c.call;
     }
     EXPECT_EQ(Call("dkCreateProp('nosuch', 1, %d, 0)", Index(3, 4)), "0");
-    EXPECT_EQ(World().GetDungeon(kDungeon)->GetProps().Count(), 3);
+    EXPECT_EQ(World().GetDungeon(kDungeon)->GetProps().Count(), 4);
 }
 
 TEST_F(LuaDungeonPropsTest, FlagsAndEntriesOfAPropAndTheDefaultsWithoutIt)
