@@ -230,10 +230,11 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
                              Call(5, std::string{char(KindString), 3, 'a', 'b', 'c', char(KindHuge), 1}));
     seeds.Add("squads_items_sounds", SquadItemSoundCalls());
     // Reaches at the ends of the integers, around the first units.
-    seeds.Add("wide_reaches",
-              CallNamed("dkGetOppositeDirectionCell", 3, SmallNumber(2) + SmallNumber(4) + Number(-2147483648.0)) +
-                  CallNamed("dkGetRandomCell", 4,
-                            SmallNumber(2) + SmallNumber(20) + Number(2147483647.0) + SmallNumber(2)));
+    seeds.Add(
+        "wide_reaches",
+        CallNamed("dkGetOppositeDirectionCell", 3, SmallNumber(2) + SmallNumber(4) + Number(-2147483648.0)) +
+            CallNamed("dkGetRandomCell", 4,
+                      SmallNumber(2) + SmallNumber(20) + Number(2147483647.0) + SmallNumber(2)));
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

@@ -124,7 +124,8 @@ void CProjectile::Launch(int32_t fxId, int32_t speed, int32_t damage, const CDat
     m_bCritical = critical;
     // Heights far beyond any dungeon, or not a number, from a script would overflow the
     // fixed-point sums of the flight.
-    targetHeight = std::isnan(targetHeight) ? 0.0f : std::clamp(targetHeight, -kMaxTargetHeight, kMaxTargetHeight);
+    targetHeight =
+        std::isnan(targetHeight) ? 0.0f : std::clamp(targetHeight, -kMaxTargetHeight, kMaxTargetHeight);
     m_fTargetHeight = targetHeight;
     m_pImpactFx = impactFx;
     m_targetPosition.z = Common::FixedVector3::FromWorld(targetHeight);

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Common/Math/Scalar.h"
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/Logger.h"
+#include "Common/Math/Scalar.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/DungeonProps.h"
 #include "Src/Actors/Dungeon/OverlapPairs.h"

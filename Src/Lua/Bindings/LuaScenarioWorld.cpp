@@ -86,7 +86,8 @@ int dkAddFowPoint(lua_State* L)
     }
     // A script's radius in fixed point; one beyond the range or not a number stops at its ends, 0.
     const float scaled = args.Float(4) * kRadiusScale + 0.5f;
-    const int64_t radius = std::isnan(scaled) ? 0 : static_cast<int64_t>(std::clamp(scaled, -kMaxRadius, kMaxRadius));
+    const int64_t radius =
+        std::isnan(scaled) ? 0 : static_cast<int64_t>(std::clamp(scaled, -kMaxRadius, kMaxRadius));
     const int8_t player = args.Dungeon(1);
     if (player != -1)
     {

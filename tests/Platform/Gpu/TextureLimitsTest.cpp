@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "Platform/Gpu/GpuTypes.h"
-#include "Platform/Gpu/NullGpuDevice.h"
 #include "Platform/Gpu/NullGpu.h"
+#include "Platform/Gpu/NullGpuDevice.h"
 
 using namespace Platform::Gpu;
 

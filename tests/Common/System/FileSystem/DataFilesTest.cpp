@@ -211,7 +211,8 @@ TEST(DataFile, CutXmlTextsAnEmptyOneAndAMissingFileFailCleanly)
     };
     const SCase cases[] = {
         {"an element's text", "<Level>\n<Ground>\n<Path>level\xC8\xC8s/central.grou\xC8\xC8\xC8nd\xC8"},
-        {"an attribute", "<?xml v-ersion=<Image na\"0\" />\n<Ime angame=\"B\" left=\"" + std::string(40, '\xD9')},
+        {"an attribute",
+         "<?xml v-ersion=<Image na\"0\" />\n<Ime angame=\"B\" left=\"" + std::string(40, '\xD9')},
         {"an element's name", "<a><b\xC8"},
         {"an entity", "<a>&\xF0"},
     };

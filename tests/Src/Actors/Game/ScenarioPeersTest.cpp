@@ -189,9 +189,7 @@ protected:
             CGamePeer& peer = mesh[i];
             PutStandIns(peer.m_kLua.GetState());
             // The story plays with the start's squad and its carried loot bag.
-            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(),
-                                    "ScenarioStoryOn = true"),
-                      0);
+            ASSERT_EQ(luaL_dostring(peer.m_kLua.GetState(), "ScenarioStoryOn = true"), 0);
             // The dungeons stand on the sample levels, the central zone on its 64 x 64 cells.
             peer.m_kHost.m_bOnGameLevel = true;
             // The dialog's voice length comes from its file: the first peer has an audio device,

@@ -81,7 +81,8 @@ TEST_F(LuaScenarioWorldTest, FogPointsOfTheWidestRadiiStopAtTheEndsOfTheRange)
         const char* radius;
         int64_t stored;
     };
-    const SCase cases[] = {{"1/0", int64_t(9.0e18f)}, {"-1/0", -int64_t(9.0e18f)}, {"0/0", 0}, {"1e30", int64_t(9.0e18f)}};
+    const SCase cases[] = {
+        {"1/0", int64_t(9.0e18f)}, {"-1/0", -int64_t(9.0e18f)}, {"0/0", 0}, {"1e30", int64_t(9.0e18f)}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.radius);
