@@ -7,6 +7,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
+#include "Common/Math/Scalar.h"
 #include "Common/Random.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CharacterDistance.h"
@@ -338,7 +339,7 @@ SAttackFlags CCombatStats::ReceiveAttack(int32_t type, int32_t damage, bool crit
             LogMessage(LOG_POS, "%d Attacks %d for %d Damage, health is before at = %d", attackerId,
                        owner.GetId(), dealt, owner.GetHealth());
         }
-        owner.AdjustHealth(-dealt, true);
+        owner.AdjustHealth(Common::SaturateInt32(-int64_t(dealt)), true);
         LogMessage(LOG_POS, "%d Attacked for %d Damage, health is now at = %d", owner.GetId(), dealt,
                    owner.GetHealth());
     }

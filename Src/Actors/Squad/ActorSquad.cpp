@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Common/Assert.h"
+#include "Common/Math/Scalar.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CharacterSkill.h"
@@ -123,9 +124,9 @@ int32_t CActorSquad::DamageTakenSum(const CActorCharacter& character)
     const CCombatStats* stats = character.GetCombatStats();
     if (!stats)
         return 0;
-    return stats->GetDamageTakenPercent(EDamageType::Physical) +
-           stats->GetDamageTakenPercent(EDamageType::Magical) +
-           stats->GetDamageTakenPercent(EDamageType::Poison);
+    return Common::SaturateInt32(int64_t(stats->GetDamageTakenPercent(EDamageType::Physical)) +
+                                 stats->GetDamageTakenPercent(EDamageType::Magical) +
+                                 stats->GetDamageTakenPercent(EDamageType::Poison));
 }
 
 // Joining.

@@ -271,6 +271,19 @@ TEST_F(CombatStatsTest, AMissIsARollAbovePrecisionAndShowsMissedInWhite)
     EXPECT_EQ(attacker.TestCritic(), critical < attacker.GetCriticalChance());
 }
 
+// The lowest damage a script can deal, taken whole, heals no further than the unit's health allows.
+TEST_F(CombatStatsTest, AHitOfTheLowestDamageTakenWholeHealsAtMostToTheFull)
+{
+    CActorCharacter* imp = Spawn("Imp.character");
+    ASSERT_NE(imp, nullptr);
+    CCombatStats& stats = *imp->GetCombatStats();
+    stats.SetResistanceModifier(EDamageType::Physical, -1,
+                                stats.GetDamageTakenPercent(EDamageType::Physical) - 100);
+    ASSERT_EQ(stats.GetDamageTakenPercent(EDamageType::Physical), 100);
+    stats.ReceiveAttack(EDamageType::Physical, INT32_MIN, false, nullptr);
+    EXPECT_EQ(imp->GetHealth(), imp->GetMaxHealth());
+}
+
 TEST_F(CombatStatsTest, AttacksLogTheirLinesExactly)
 {
     CActorCharacter* imp = Spawn("Imp.character");

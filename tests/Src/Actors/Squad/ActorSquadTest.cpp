@@ -48,6 +48,9 @@ TEST_F(ActorSquadTest, JoiningChoosesTheLeaderAndTheRoles)
         {"a sturdier newcomer takes the lead from a non-tank",
          {{"Warrior.character", 0, 3, "DPS"}, {"Imp.character", 10, 3, "Tank"}},
          1},
+        {"damage taken beyond the range keeps its order", // each type's share alone near its top
+         {{"Warrior.character", 0, 3, "DPS"}, {"Warrior.character", -2147483647, 0, "DPS"}},
+         0},
         {"a second healer member fights",
          {{"Imp.character", 0, 3, "Tank"},
           {"Archer.character", 0, 0, "Healer"},
