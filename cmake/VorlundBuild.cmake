@@ -19,6 +19,18 @@ if(VORLUND_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# ccache, when the machine has it, keeps compiled objects for every later build here (deps.sh
+# installs it). Paths below the source folder are hashed relative to it.
+option(VORLUND_CCACHE "Compile through ccache when it is installed" ON)
+find_program(VORLUND_CCACHE_PROGRAM ccache)
+if(VORLUND_CCACHE AND VORLUND_CCACHE_PROGRAM)
+  set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${VORLUND_CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
