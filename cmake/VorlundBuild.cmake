@@ -31,6 +31,26 @@ if(VORLUND_CCACHE AND VORLUND_CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# Precompiled headers in the clang build (the test build): the headers most C++ files of a
+# target include, parsed once per target. The g++ build compiles without them, so it still finds
+# a file that does not include what it uses.
+option(VORLUND_PCH "Precompile the most included headers of the game library and the tests (clang)" ON)
+if(VORLUND_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(vorlund_use_pch ON)
+  # Lets ccache reuse a cached header: no file time is kept in it.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
+# vorlund_precompile(TARGET header...): precompiles the headers for the target's C++ files.
+function(vorlund_precompile target)
+  if(NOT vorlund_use_pch)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND "$<$<COMPILE_LANGUAGE:CXX>:" OUTPUT_VARIABLE headers)
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
