@@ -20,11 +20,12 @@ if(VORLUND_FUZZ)
 endif()
 
 # ccache, when the machine has it, keeps compiled objects for every later build here (deps.sh
-# installs it). Paths below the source folder are hashed relative to it.
+# installs it). Paths stay absolute, so that log lines name their source files as the prefix
+# map above makes them; a precompiled header is reused as it was made.
 option(VORLUND_CCACHE "Compile through ccache when it is installed" ON)
 find_program(VORLUND_CCACHE_PROGRAM ccache)
 if(VORLUND_CCACHE AND VORLUND_CCACHE_PROGRAM)
-  set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+  set(launcher ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${VORLUND_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})

@@ -41,6 +41,11 @@ int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
 void KeepGlDriverLoaded()
 {
     dl_iterate_phdr(&KeepDriverLoaded, nullptr);
+    // SDL loads Mesa's EGL vendor library while it makes each OpenGL window after the first,
+    // and unloads it at once, stranding what it allocated; loaded once here, it stays. Other
+    // drivers have no such library, and nothing is loaded then.
+    static void* const eglVendor = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+    (void)eglVendor;
 }
 
 void PrepareGlWindowAttributes()

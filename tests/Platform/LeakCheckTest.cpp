@@ -107,7 +107,8 @@ TEST(DISABLED_LeakCheckChild, LosesBlocks)
     LoseBlocks();
 }
 
-TEST(DISABLED_LeakCheckChild, OpensAndClosesOpenGl)
+// One round of what a test or a match does: the game window, then a device on a window of its own.
+void OpenAndCloseOpenGl()
 {
     using namespace Platform::Gpu;
     {
@@ -133,7 +134,18 @@ TEST(DISABLED_LeakCheckChild, OpensAndClosesOpenGl)
     ASSERT_NE(device, nullptr);
     device.reset();
     DestroyGpuWindow(gpuWindow);
-    system.reset();
+}
+
+// Several rounds, as a whole test program makes them: the driver's libraries are loaded and
+// unloaded between windows, not only at the first.
+TEST(DISABLED_LeakCheckChild, OpensAndClosesOpenGl)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        OpenAndCloseOpenGl();
+        if (HasFatalFailure())
+            return;
+    }
     // Seen by the parent: the child got this far, so a clean exit is not an early one.
     fprintf(stderr, "opened\n");
 }
