@@ -20,12 +20,15 @@ if(VORLUND_FUZZ)
 endif()
 
 # ccache, when the machine has it, keeps compiled objects for every later build here (deps.sh
-# installs it). Paths stay absolute, so that log lines name their source files as the prefix
-# map above makes them; a precompiled header is reused as it was made.
+# installs it). Paths below the source folder are hashed relative to it, so another clone
+# reuses them; ccache then hands the compiler source paths relative to the build folder, which
+# the second prefix map strips as the first strips absolute ones.
 option(VORLUND_CCACHE "Compile through ccache when it is installed" ON)
 find_program(VORLUND_CCACHE_PROGRAM ccache)
 if(VORLUND_CCACHE AND VORLUND_CCACHE_PROGRAM)
-  set(launcher ${CMAKE_COMMAND} -E env
+  file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  add_compile_options(-fmacro-prefix-map=${source_from_build}/=)
+  set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${VORLUND_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
