@@ -27,7 +27,12 @@ option(VORLUND_CCACHE "Compile through ccache when it is installed" ON)
 find_program(VORLUND_CCACHE_PROGRAM ccache)
 if(VORLUND_CCACHE AND VORLUND_CCACHE_PROGRAM)
   file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  add_compile_options(-fmacro-prefix-map=${source_from_build}/=)
+  if(source_from_build AND NOT source_from_build MATCHES "/$")
+    string(APPEND source_from_build "/")
+  endif()
+  if(source_from_build)
+    add_compile_options(-fmacro-prefix-map=${source_from_build}=)
+  endif()
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${VORLUND_CCACHE_PROGRAM})
