@@ -55,7 +55,8 @@ SChildRun RunCase(const std::string& name)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t child = 0;
     SChildRun run;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
@@ -84,11 +85,14 @@ TEST(LeakCheckTest, AGameBlockNeverFreedIsReportedByItsFrames)
 {
     const SChildRun run = RunCase("LosesBlocks");
     EXPECT_NE(run.exitCode, 0) << run.errors;
-    EXPECT_NE(run.errors.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos) << run.errors;
-    for (const char* leak : {"Direct leak of 200 byte(s)", "Direct leak of 120 byte(s)", "Direct leak of 104 byte(s)"})
+    EXPECT_NE(run.errors.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos)
+        << run.errors;
+    for (const char* leak :
+         {"Direct leak of 200 byte(s)", "Direct leak of 120 byte(s)", "Direct leak of 104 byte(s)"})
         EXPECT_NE(run.errors.find(leak), std::string::npos) << leak << "\n" << run.errors;
     EXPECT_NE(run.errors.find("LoseBlocks"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("SUMMARY: AddressSanitizer: 424 byte(s) leaked in 3 allocation(s)."), std::string::npos)
+    EXPECT_NE(run.errors.find("SUMMARY: AddressSanitizer: 424 byte(s) leaked in 3 allocation(s)."),
+              std::string::npos)
         << run.errors;
 }
 
@@ -130,7 +134,8 @@ void OpenAndCloseOpenGl()
     parameters.windowed = true;
     parameters.autoDepthStencil = true;
     parameters.autoDepthStencilFormat = FORMAT_D24S8;
-    std::unique_ptr<IGpuDevice> device = system->CreateDevice(0, DeviceType::Hardware, gpuWindow, 0, parameters);
+    std::unique_ptr<IGpuDevice> device =
+        system->CreateDevice(0, DeviceType::Hardware, gpuWindow, 0, parameters);
     ASSERT_NE(device, nullptr);
     device.reset();
     DestroyGpuWindow(gpuWindow);
