@@ -798,6 +798,8 @@ void CRenderer::Shutdown()
         m_pRenderThread->Release();
         while (m_pRenderThread->IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A clip may still be in the process thread's hands until it has run out.
+        m_pRenderThread->WaitForWorkerThreads();
         m_bThreadStarted = false;
         // No thread loads or samples any more: every skeleton set goes.
         ZorRenderer::CAnimManager::GetInstance().ReleaseAll();
