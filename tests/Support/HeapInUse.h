@@ -26,7 +26,9 @@ inline size_t HeapInUse()
 #ifdef VORLUND_TEST_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    // Large blocks are mapped apart from the arenas.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
 } // namespace TestSupport
