@@ -62,6 +62,7 @@ protected:
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
         m_nullSettings = std::make_shared<Platform::Gpu::NullGpuSettings>();
+        m_nullSettings->EnableTrace();
     }
     void TearDown() override
     {

@@ -112,6 +112,7 @@ protected:
         m_previousEffects = ZorRenderer::GetRendererDataProvider().GetDataFolder();
         ZorRenderer::GetRendererDataProvider().SetDataFolder(VORLUND_BINARY_DIR "/data");
         m_sheets.Init(&m_language);
+        m_settings->EnableTrace();
         m_renderer.GetDevice()->SetGpuSystem(std::make_unique<Platform::Gpu::NullGpuSystem>(m_settings));
         ASSERT_TRUE(m_renderer.Init(kWidth, kHeight, false, false));
         m_started = true;
