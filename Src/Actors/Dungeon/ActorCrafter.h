@@ -211,6 +211,8 @@ private:
     void SerializeTree(ZorRenderer::Serializer& s);
     void SerializeRecipes(ZorRenderer::Serializer& s);
     void SerializePotionRecipes(ZorRenderer::Serializer& s);
+    // Read orders whose recipe no sheet holds any more: "Saved datasheet not found", left out.
+    void DropOrdersWithoutSheet();
 
     CActorSession* m_pSession = nullptr; // not owned
     // The saved members, in their order.
