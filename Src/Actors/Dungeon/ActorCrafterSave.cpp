@@ -71,10 +71,10 @@ void CActorCrafter::Serialize(ZorRenderer::Serializer s)
     for (const CCraft* order : m_aCrafts)
         if (!order || order->m_iKind < RecipeType_Room || order->m_iKind > RecipeType_ScenarioCraft)
             return s.Fail("a craft order is missing or of no recipe kind");
-    DropOrdersWithoutSheet();
+    DropOrdersWithoutSheet(s.GetManager());
 }
 
-void CActorCrafter::DropOrdersWithoutSheet()
+void CActorCrafter::DropOrdersWithoutSheet(ZorRenderer::SerializationManager& manager)
 {
     // An order whose recipe left the sheets could never be made: it would hold its room's line.
     for (int32_t i = 0; i < m_aCrafts.Count();)
@@ -87,8 +87,19 @@ void CActorCrafter::DropOrdersWithoutSheet()
         }
         Common::ShowAssert(kSheetMissing);
         m_aCrafts.RemoveAt(i);
-        delete order;
+        if (m_aLeftOutOrders.empty())
+            manager.RecordTarget(&m_aLeftOutOrders, &ForgetLeftOutOrders);
+        m_aLeftOutOrders.emplace_back(order);
     }
+}
+
+void CActorCrafter::ForgetLeftOutOrders(void* orders)
+{
+    // A failed read deletes every order it made, these too.
+    auto& list = *static_cast<std::vector<std::unique_ptr<CCraft>>*>(orders);
+    for (std::unique_ptr<CCraft>& order : list)
+        static_cast<void>(order.release());
+    list.clear();
 }
 
 void CActorCrafter::SerializeTree(ZorRenderer::Serializer& s)

@@ -1234,6 +1234,17 @@ TEST_F(SessionSaveTest, BadSavedValuesAreLoggedAndMendedAndTheRestLoadsAsSaved)
         EXPECT_EQ(orders[orders.Count() - 2]->m_iExtraA, SessionTest::kBadValueOrders[0]);
         EXPECT_EQ(orders[orders.Count() - 1]->m_iExtraA, SessionTest::kBadValueOrders[2]);
     }
+    // The same bad values in a body cut short further on: the mends ran, the read is refused
+    // whole and nothing of it stays.
+    for (const SessionTest::SBadSaveValue& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pRestored->Clear();
+        m_log.Clear();
+        EXPECT_FALSE(Restore(c.bytes.substr(0, c.bytes.size() - 4)));
+        EXPECT_TRUE(m_log.Contains(c.message));
+        ExpectNothingKept(c.name);
+    }
     // A spell that cooled down a while ago keeps its cooldown below 0.
     m_pRestored->Clear();
     m_log.Clear();
