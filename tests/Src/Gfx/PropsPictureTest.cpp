@@ -22,6 +22,7 @@
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/Renderer.h"
 #include "Src/Gfx/World.h"
+#include "Support/DeviceRefusals.h"
 #include "Support/GlTestSupport.h"
 #include "Support/TempFolder.h"
 #include "Support/WindowCapture.h"
@@ -71,6 +72,7 @@ protected:
         m_objects.clear();
         GfxTest::EndGameScene(m_renderer);
         ZorRenderer::GetRendererDataProvider().SetDataFolder(m_previousEffects.c_str());
+        EXPECT_EQ(TestSupport::DeviceRefusals(m_log), "") << "the device refused what the game asked of it";
     }
 
     CWorld& World() { return *CGame::GetInstance().GetWorld(); }
@@ -125,6 +127,8 @@ protected:
         return mismatch;
     }
 
+    // Everything logged from the start to the end of the scene.
+    const Common::CLogCapture m_log;
     TestSupport::CDataFolderGuard m_data{VORLUND_BINARY_DIR "/data"};
     LanguageContext m_language;
     DataSheetManager m_sheets;
