@@ -135,12 +135,20 @@ struct SSkin
           bytes(size_t(entries + 1) * kSkinEntryBytes, 0xAB)
     {
         record.constants = bytes.data();
-        record.constantLayout =
+        record.constantLayout = layouts[0] =
             InputLayoutTree::GetInstance().CreateLayout(&element, 1, InputLayout::kStrideUnknown, false);
         record.constantSize = entries * kSkinEntryBytes;
-        record.vertexLayout =
+        record.vertexLayout = layouts[1] =
             InputLayoutTree::GetInstance().CreateLayout(vertex, 2, InputLayout::kStrideUnknown, false);
     }
+    // The layouts go back, so that their chunk goes with them whatever runs after.
+    ~SSkin()
+    {
+        for (InputLayout* layout : layouts)
+            InputLayoutTree::GetInstance().FreeLayout(layout);
+    }
+    SSkin(const SSkin&) = delete;
+    SSkin& operator=(const SSkin&) = delete;
     std::vector<float> Entry(uint32_t i) const
     {
         std::vector<float> values(8);
@@ -150,6 +158,7 @@ struct SSkin
     InputElementDesc element;
     InputElementDesc vertex[2];
     std::vector<unsigned char> bytes;
+    InputLayout* layouts[2] = {};
     SkinDrawRecord record;
 };
 
