@@ -4,6 +4,7 @@
 // that differs.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,32 @@ inline bool IsDeviceRefusal(const std::string& line)
            (line.find(" refused") != std::string::npos || line.find(" not made") != std::string::npos);
 }
 
-// Every refusal the log holds, one per line, empty when there is none.
-inline std::string DeviceRefusals(const Common::CLogCapture& log)
+// Every refusal among the lines, one per line, empty when there is none.
+inline std::string DeviceRefusals(const std::vector<std::string>& lines)
 {
     std::string refusals;
-    for (const std::string& line : log.Lines())
+    for (const std::string& line : lines)
         if (IsDeviceRefusal(line))
             refusals += line.back() == '\n' ? line : line + "\n";
     return refusals;
+}
+
+inline std::string DeviceRefusals(const Common::CLogCapture& log)
+{
+    return DeviceRefusals(log.Lines());
+}
+
+// The refusals of a log file's text.
+inline std::string DeviceRefusalsIn(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return DeviceRefusals(lines);
 }
 } // namespace TestSupport
