@@ -1026,8 +1026,8 @@ std::string BytesOfAnotherProcess(const std::filesystem::path& out, int skew)
         // Under the address sanitizer new memory is filled with one byte: another byte in each
         // child makes any unset field show as it would in a plain build.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        const std::string options = std::string(sanitizer ? sanitizer : "") + ":malloc_fill_byte=" +
-                                    std::to_string(skew % 250 + 1);
+        const std::string options =
+            std::string(sanitizer ? sanitizer : "") + ":malloc_fill_byte=" + std::to_string(skew % 250 + 1);
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         ::execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=LuaPersistInAnotherProcess.*",
                 static_cast<char*>(nullptr));

@@ -64,6 +64,17 @@ protected:
         return geometry;
     }
     Bytes Write(DrawGeometry& root) { return SerialTest::WriteBytes(root, 0, m_writer); }
+    // The link file of the link, empty when it cannot be written.
+    static Bytes LinkFileBytes(Link& link)
+    {
+        IOSTreamMemory stream;
+        stream.OpenWrite("link");
+        if (!WriteLinkFile(link, 0, &stream))
+            return {};
+        stream.SwitchToReading();
+        Bytes bytes(size_t(stream.GetSize()));
+        return stream.ReadExact(bytes.data(), uint32_t(bytes.size())) ? bytes : Bytes();
+    }
     bool Read(DrawGeometry& root, const Bytes& bytes)
     {
         return SerialTest::ReadBytes(root, bytes, 0, m_reader);
@@ -257,12 +268,8 @@ TEST_F(GeometryTest, LinkFilesCarryTheirNodesDrawGeometriesIntoTheReadingBucket)
     // A second node drawing the same geometry: it stays shared once read.
     node.SetName(nullptr);
     source.AddNode(node);
-    IOSTreamMemory stream;
-    stream.OpenWrite("blade");
-    ASSERT_TRUE(WriteLinkFile(source, 0, &stream));
-    stream.SwitchToReading();
-    Bytes bytes(size_t(stream.GetSize()));
-    ASSERT_TRUE(stream.ReadExact(bytes.data(), uint32_t(bytes.size())));
+    Bytes bytes = LinkFileBytes(source);
+    ASSERT_FALSE(bytes.empty());
 
     const uint32_t geometries = m_reader->GetGeometryCount();
     Link read;
@@ -322,12 +329,8 @@ TEST_F(GeometryTest, ALinkFileHoldingAModifierNotBuiltYetIsRefusedByItsTypesName
         node.SetName("after");
         node.drawGeometry = after;
         source.AddNode(node);
-        IOSTreamMemory stream;
-        stream.OpenWrite("unbuilt");
-        ASSERT_TRUE(WriteLinkFile(source, 0, &stream));
-        stream.SwitchToReading();
-        Bytes bytes(size_t(stream.GetSize()));
-        ASSERT_TRUE(stream.ReadExact(bytes.data(), uint32_t(bytes.size())));
+        Bytes bytes = LinkFileBytes(source);
+        ASSERT_FALSE(bytes.empty());
 
         const Common::CLogCapture log;
         const uint32_t geometries = m_reader->GetGeometryCount();
