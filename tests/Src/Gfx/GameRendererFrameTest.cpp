@@ -867,6 +867,28 @@ TEST_F(GameRendererFrameTest, ReleaseResetsTheFogPlanesAndKeepsOnlyTheAnimationS
               nullptr);
 }
 
+// The fog's blank texture is a plain 2D texture: the device makes it at its first upload, with
+// no "Unvalid Resource flags", and the materials that sample it become ready.
+TEST_F(GameRendererFrameTest, TheBlankFogTextureIsMadeOnTheDeviceAndItsMaterialsBecomeReady)
+{
+    const Common::CLogCapture log;
+    StartScene();
+    const ZorRenderer::Texture* fog = m_renderer.GetFogOfWarContext()->GetBlankTexture();
+    ASSERT_TRUE(fog && fog->m_pRef);
+    EXPECT_EQ(fog->m_pRef->m_flags & (ZorRenderer::BBF_RESOURCE_TEXTURE | ZorRenderer::BBF_RESOURCE_2D),
+              uint32_t(ZorRenderer::BBF_RESOURCE_TEXTURE | ZorRenderer::BBF_RESOURCE_2D));
+    const ZorRenderer::PropertyModifier* lake = Thread().GetMaterialLibrary()->GetMaterial("water_lake");
+    ASSERT_NE(lake, nullptr);
+    EXPECT_TRUE(RenderTest::WaitUntil(
+        [&]
+        {
+            Frame();
+            return fog->IsReady() && lake->IsReady();
+        }));
+    EXPECT_TRUE(fog->m_pRef->HasDeviceSide());
+    EXPECT_FALSE(log.Contains("Unvalid Resource flags"));
+}
+
 TEST_F(GameRendererFrameTest, TheDebugViewsAreMadeOnFirstUseAndKept)
 {
     StartScene();

@@ -15,6 +15,7 @@
 #include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Session/SessionFixture.h"
 #include "Src/WorldMap/WorldMap.h"
+#include "ZorRenderer/LinkLibrary.h"
 
 namespace WorldMapTest
 {
@@ -86,7 +87,15 @@ inline float F32At(const std::string& bytes, size_t offset)
     return value;
 }
 
-class CWorldMapTest : public SessionTest::CSessionTest
+// The renderer's library ids only grow for now: a suite run in one process passes the 255 that
+// octrees may take, and every later octree reports it. The map's fixture starts them again before
+// its worlds make their octrees.
+struct CLibraryIdsFromStart
+{
+    CLibraryIdsFromStart() { ZorRenderer::LinkLibrary::SetLibraryCounter(0); }
+};
+
+class CWorldMapTest : private CLibraryIdsFromStart, public SessionTest::CSessionTest
 {
 protected:
     void SetUp() override { InitWorld(); }
