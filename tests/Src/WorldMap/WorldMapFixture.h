@@ -87,15 +87,7 @@ inline float F32At(const std::string& bytes, size_t offset)
     return value;
 }
 
-// The renderer's library ids only grow for now: a suite run in one process passes the 255 that
-// octrees may take, and every later octree reports it. The map's fixture starts them again before
-// its worlds make their octrees.
-struct CLibraryIdsFromStart
-{
-    CLibraryIdsFromStart() { ZorRenderer::LinkLibrary::SetLibraryCounter(0); }
-};
-
-class CWorldMapTest : private CLibraryIdsFromStart, public SessionTest::CSessionTest
+class CWorldMapTest : public SessionTest::CSessionTest
 {
 protected:
     void SetUp() override { InitWorld(); }
