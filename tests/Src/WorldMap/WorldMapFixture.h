@@ -15,7 +15,6 @@
 #include "Common/Stream/IOSTreamMemory.h"
 #include "Src/Session/SessionFixture.h"
 #include "Src/WorldMap/WorldMap.h"
-#include "ZorRenderer/LinkLibrary.h"
 
 namespace WorldMapTest
 {
