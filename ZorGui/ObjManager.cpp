@@ -1,11 +1,220 @@
-// ObjManager: the roots and the looks of the project.
+// ObjManager: the roots, the registry, the creators, the looks and the deferred deletions.
 #include "ZorGui/ObjManager.h"
+
+#include <cstring>
+
+#include "Common/Assert.h"
+#include "Common/Crc32.h"
+#include "ZorGui/Obj/BaseObj.h"
+#include "ZorGui/Obj/EventArgs.h"
+#include "ZorGui/Obj/ImageObj.h"
+#include "ZorGui/Obj/Node.h"
+#include "ZorGui/Obj/ObjFactory.h"
 
 namespace ZorGui
 {
-ObjManager::ObjManager()
-    : m_kDrawnRoot{"DrawnObjRoot"}, m_kPointerRoot{"PointerObjRoot"}, m_kLookRoot{"LookRoot"}
+namespace
 {
+const char* const kRootNames[3] = {"DrawnObjRoot", "PointerObjRoot", "LookRoot"};
+}
+
+BaseObj* ObjManager::Look::FindPrototype(const char* name) const
+{
+    return m_pNode ? m_pNode->FindChild(name) : nullptr;
+}
+
+ObjManager::ObjManager()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        m_apRoots[i] = new Node(kRootNames[i], nullptr, nullptr, nullptr);
+        m_apRoots[i]->Init(nullptr);
+        m_apRoots[i]->SetRootIndex(i);
+        Register(m_apRoots[i]);
+    }
+    m_deferred.Reserve(kDeferredReserve);
+}
+
+ObjManager::~ObjManager()
+{
+    for (int i = 0; i < m_looks.Count(); ++i)
+        DeleteObject(m_looks.GetAt(i)->m_pNode);
+    for (int i = 0; i < m_looks.Count(); ++i)
+        delete m_looks.GetAt(i);
+    m_looks.Clear();
+    for (Node*& root : m_apRoots)
+    {
+        while (root->GetChildCount() > 0)
+        {
+            BaseObj* child = root->GetChildAt(0);
+            DeleteObject(child);
+            // A child the registry does not hold as itself cannot be deleted; it is freed
+            // with the rest all the same.
+            if (root->GetChildAt(0) == child)
+            {
+                root->RemoveChild(child);
+                child->Release();
+                m_deferred.Add(child);
+            }
+        }
+        if (BaseObj** entry = m_registry.Find(root->GetId()))
+            *entry = nullptr;
+        delete root;
+        root = nullptr;
+    }
+    m_registry.Clear();
+    FlushDeletes();
+}
+
+bool ObjManager::IsRoot(const BaseObj* object) const
+{
+    for (const Node* root : m_apRoots)
+        if (root == object)
+            return true;
+    return false;
+}
+
+void ObjManager::Register(BaseObj* object)
+{
+    m_registry.Insert(object->GetId(), object);
+}
+
+BaseObj* ObjManager::FindObject(uint32_t id) const
+{
+    BaseObj* const* entry = m_registry.Find(id);
+    return entry ? *entry : nullptr;
+}
+
+bool ObjManager::CanCreate(const char* name, BaseObj* parent) const
+{
+    if (!name || !parent)
+    {
+        ENGINE_ASSERT(false, "Invalid parameters");
+        return false;
+    }
+    if (parent->FindChild(name))
+    {
+        ENGINE_ASSERT(false, "An object with the same name already exists");
+        return false;
+    }
+    // A cut path would share another object's id.
+    char path[BaseObj::kPathSize];
+    if (!BaseObj::MakePath(parent, name, path))
+    {
+        ENGINE_ASSERT(false, "Object path is too long");
+        return false;
+    }
+    // Names holding "/" can spell the path of another living object.
+    if (FindObject(Common::Crc32String(path, 0xFFFFFFFFu)))
+    {
+        ENGINE_ASSERT(false, "An object with the same name already exists");
+        return false;
+    }
+    if (parent->IsChildListFull())
+    {
+        ENGINE_ASSERT(false, "Cannot add more elements");
+        return false;
+    }
+    return true;
+}
+
+BaseObj* ObjManager::CreateObject(const char* name, BaseObj* parent, BaseObj* prototype)
+{
+    if (!prototype)
+    {
+        ENGINE_ASSERT(false, "Invalid parameters");
+        return nullptr;
+    }
+    if (!CanCreate(name, parent))
+        return nullptr;
+    const ObjFactory::Maker maker = ObjFactory::FindMaker(prototype->TypeName());
+    if (!maker)
+    {
+        ENGINE_ASSERT(false, "Anormal behavior! Check the file which enumerates all type of Obj (ObjEnum).");
+        return nullptr;
+    }
+    BaseObj* object = nullptr;
+    if (std::strstr(prototype->GetName(), "auto"))
+        object = maker(name, parent, prototype->GetLookName(), prototype->GetProtoName());
+    else
+        object = maker(name, parent, prototype->GetParent() ? prototype->GetParent()->GetName() : "",
+                       prototype->GetName());
+    object->Init(prototype);
+    Register(object);
+    return object;
+}
+
+BaseObj* ObjManager::CreateFromLook(const char* name, BaseObj* parent, const char* lookName,
+                                    const char* protoName)
+{
+    if (!lookName || !protoName)
+        return nullptr;
+    const Look* look = FindLook(lookName);
+    BaseObj* prototype = look ? look->FindPrototype(protoName) : nullptr;
+    return prototype ? CreateObject(name, parent, prototype) : nullptr;
+}
+
+BaseObj* ObjManager::CreateByType(const char* typeName, const char* name, BaseObj* parent)
+{
+    if (!CanCreate(name, parent))
+        return nullptr;
+    const ObjFactory::Maker maker = ObjFactory::FindMaker(typeName);
+    if (!maker)
+    {
+        ENGINE_ASSERT(false, "Anormal behavior! Check the file which enumerates all type of Obj (ObjEnum).");
+        return nullptr;
+    }
+    BaseObj* object = maker(name, parent, parent->GetLookName(), parent->GetProtoName());
+    object->Init(nullptr);
+    Register(object);
+    return object;
+}
+
+Node* ObjManager::CreateNode(const char* name, BaseObj* parent)
+{
+    return static_cast<Node*>(CreateByType("Node", name, parent));
+}
+
+BaseObj* ObjManager::CreateBaseObj(const char* name, BaseObj* parent)
+{
+    return CreateByType("BaseObj", name, parent);
+}
+
+ImageObj* ObjManager::CreateImage(const char* name, BaseObj* parent)
+{
+    return static_cast<ImageObj*>(CreateByType("ImageObj", name, parent));
+}
+
+ObjManager::Look* ObjManager::CreateLook(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (FindLook(name))
+    {
+        ENGINE_ASSERT(false, "Look with same name already exists");
+        return nullptr;
+    }
+    if (m_looks.Count() >= m_looks.Capacity())
+    {
+        ENGINE_ASSERT(false, "Cannot add more elements");
+        return nullptr;
+    }
+    Node* node = CreateNode(name, &GetLookRoot());
+    if (!node)
+        return nullptr;
+    Look* look = new Look{name, node};
+    m_looks.Append(look);
+    return look;
+}
+
+ObjManager::Look* ObjManager::FindLook(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < m_looks.Count(); ++i)
+        if (m_looks.GetAt(i)->m_name == name)
+            return m_looks.GetAt(i);
+    return nullptr;
 }
 
 bool ObjManager::LoadLook(const char* path)
@@ -16,7 +225,64 @@ bool ObjManager::LoadLook(const char* path)
     return true;
 }
 
-void ObjManager::Update(Root*) {}
+void ObjManager::DeleteObject(BaseObj* object)
+{
+    if (!object)
+        return;
+    if (IsRoot(object))
+    {
+        ENGINE_ASSERT(false, "Cannot delete root");
+        return;
+    }
+    BaseObj** entry = m_registry.Find(object->GetId());
+    if (!entry || *entry != object)
+    {
+        ENGINE_ASSERT(false, "Cannot Match Object, Possibly Object has already been destroyed.");
+        return;
+    }
+    *entry = nullptr;
+    if (object->GetParent() == &GetLookRoot())
+        for (int i = 0; i < m_looks.Count(); ++i)
+            if (m_looks.GetAt(i)->m_pNode == object)
+                m_looks.GetAt(i)->m_pNode = nullptr;
+    // First child first; a child that cannot be deleted is left to its parent's release.
+    for (int i = 0; i < object->GetChildCount();)
+    {
+        BaseObj* child = object->GetChildAt(i);
+        DeleteObject(child);
+        if (object->GetChildAt(i) == child)
+            ++i;
+    }
+    if (BaseObj* parent = object->GetParent())
+        parent->RemoveChild(object);
+    ObjEventArgs args(object);
+    object->FireEvent("DeleteEvent", &args);
+    object->SetInteractEnabled(false);
+    object->SetVisible(false);
+    object->Release();
+    m_deferred.Add(object);
+}
 
-void ObjManager::RedrawAll(Root*) {}
+void ObjManager::FlushDeletes()
+{
+    while (!m_deferred.IsEmpty())
+    {
+        BaseObj* object = m_deferred[m_deferred.Count() - 1];
+        m_deferred.RemoveAt(m_deferred.Count() - 1);
+        delete object;
+    }
+}
+
+void ObjManager::Update(BaseObj*)
+{
+    FlushDeletes();
+}
+
+void ObjManager::RedrawAll(BaseObj* start)
+{
+    BaseObj* from = start ? start : &GetDrawnObjRoot();
+    from->InvalidateRedraw();
+    for (int i = 0; i < from->GetChildCount(); ++i)
+        RedrawAll(from->GetChildAt(i));
+}
 } // namespace ZorGui

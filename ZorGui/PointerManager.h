@@ -3,23 +3,23 @@
 // controller come with the input work.
 #pragma once
 
-#include "ZorGui/ObjManager.h"
-
 namespace ZorGui
 {
+class BaseObj;
+
 class PointerManager
 {
 public:
-    void Init(ObjManager::Root* root) { m_pRoot = root; }
+    void Init(BaseObj* root) { m_pRoot = root; }
     // Hit-tests the pointers against the root (none yet).
     void Update() {}
 
-    ObjManager::Root* GetRoot() const { return m_pRoot; }
+    BaseObj* GetRoot() const { return m_pRoot; }
     void SetOnlyMoved(bool onlyMoved) { m_bOnlyMoved = onlyMoved; }
     bool IsOnlyMoved() const { return m_bOnlyMoved; }
 
 private:
-    ObjManager::Root* m_pRoot = nullptr;
+    BaseObj* m_pRoot = nullptr;
     bool m_bOnlyMoved = true;
 };
 } // namespace ZorGui

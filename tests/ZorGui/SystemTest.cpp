@@ -11,6 +11,7 @@
 #include "ZorGui/Image.h"
 #include "ZorGui/Imageset.h"
 #include "ZorGui/ImagesetManager.h"
+#include "ZorGui/Obj/Node.h"
 #include "ZorGui/ObjManager.h"
 #include "ZorGui/PointerManager.h"
 #include "ZorGui/Screen.h"
@@ -59,9 +60,9 @@ TEST_F(GuiSystem, ConstructionTakesTheShadersAndInitMakesTheWhiteImage)
     EXPECT_EQ(m_system->GetSoundPlayer(), nullptr);
     EXPECT_EQ(m_system->GetDeviceGeneration(), 0u);
     EXPECT_EQ(m_system->GetPointerManager().GetRoot(), &m_system->GetObjManager().GetDrawnObjRoot());
-    EXPECT_EQ(m_system->GetObjManager().GetDrawnObjRoot().name, "DrawnObjRoot");
-    EXPECT_EQ(m_system->GetObjManager().GetPointerObjRoot().name, "PointerObjRoot");
-    EXPECT_EQ(m_system->GetObjManager().GetLookRoot().name, "LookRoot");
+    EXPECT_STREQ(m_system->GetObjManager().GetDrawnObjRoot().GetName(), "DrawnObjRoot");
+    EXPECT_STREQ(m_system->GetObjManager().GetPointerObjRoot().GetName(), "PointerObjRoot");
+    EXPECT_STREQ(m_system->GetObjManager().GetLookRoot().GetName(), "LookRoot");
     EXPECT_STREQ(m_system->GetStringTable().GetText("__empty__"), "");
 
     Imageset* white = m_system->GetImagesetManager().FindImageset("WhiteBG");
