@@ -273,9 +273,20 @@ void ObjManager::FlushDeletes()
     }
 }
 
-void ObjManager::Update(BaseObj*)
+void ObjManager::Update(BaseObj* start)
 {
+    RunUpdaters(start ? start : &GetDrawnObjRoot());
     FlushDeletes();
+}
+
+void ObjManager::RunUpdaters(BaseObj* object)
+{
+    // An invisible object's subtree waits; a pointer object runs even while it is hidden.
+    if (!object->IsVisible() && std::strcmp(object->TypeName(), "PointerObj") != 0)
+        return;
+    object->RunUpdaters();
+    for (int i = 0; i < object->GetChildCount(); ++i)
+        RunUpdaters(object->GetChildAt(i));
 }
 
 void ObjManager::RedrawAll(BaseObj* start)

@@ -82,9 +82,12 @@ public:
     BaseObj* FindObject(uint32_t id) const;
     size_t GetRegistryCount() const { return m_registry.Count(); }
 
-    // The frame's pass from the start object (null: the drawn tree); it frees the deleted
-    // objects at its end.
+    // The frame's pass from the start object (null: the drawn tree): the updaters of every
+    // visible object, parents before children, index 0 first; then it frees the deleted
+    // objects.
     void Update(BaseObj* start);
+    // The updaters of the object and its subtree, skipping an invisible object's subtree.
+    void RunUpdaters(BaseObj* object);
     void RedrawAll(BaseObj* start);
 
 private:

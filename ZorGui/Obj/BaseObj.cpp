@@ -5,13 +5,26 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
+#include "ZorGui/Obj/AlphaUpdater.h"
+#include "ZorGui/Obj/ClippingUpdater.h"
+#include "ZorGui/Obj/EaseValueUpdater.h"
+#include "ZorGui/Obj/EnabledUpdater.h"
 #include "ZorGui/Obj/EventArgs.h"
 #include "ZorGui/Obj/EventCallbackFunctorBase.h"
+#include "ZorGui/Obj/FctUpdater.h"
+#include "ZorGui/Obj/FocusableObjUpdater.h"
+#include "ZorGui/Obj/FocusedUpdater.h"
 #include "ZorGui/Obj/ObjFactory.h"
+#include "ZorGui/Obj/OrientationUpdater.h"
+#include "ZorGui/Obj/PositionUpdater.h"
+#include "ZorGui/Obj/RedrawUpdater.h"
+#include "ZorGui/Obj/SizeUpdater.h"
+#include "ZorGui/Obj/SubObjUpdater.h"
 #include "ZorGui/ObjManager.h"
 #include "ZorGui/Screen.h"
 #include "ZorGui/StringTable.h"
@@ -96,7 +109,31 @@ TiXmlElement& AddElement(TiXmlElement& parent, const char* name)
 {
     return *parent.LinkEndChild(new TiXmlElement(name))->ToElement();
 }
+
+// Brings an updater's value up to date; a released object keeps its last values.
+template <typename U> void Refresh(const std::unique_ptr<U>& updater)
+{
+    if (updater)
+        updater->Update();
+}
+
+template <typename U> void Dirty(const std::unique_ptr<U>& updater)
+{
+    if (updater)
+        updater->Invalidate();
+}
 } // namespace
+
+float EaseFrameMilliseconds()
+{
+    return CurrentScreen().GetFrameTime();
+}
+
+void EndEaseOf(BaseObj& owner)
+{
+    ObjEventArgs args(&owner);
+    owner.OnEaseEnd(&args);
+}
 
 bool BaseObj::MakePath(const BaseObj* parent, const char* name, char (&out)[kPathSize])
 {
@@ -130,6 +167,198 @@ BaseObj::BaseObj(const char* name, BaseObj* parent, const char* lookName, const 
           "PointerLeftEvent", "ButtonPressedEvent", "ButtonReleasedEvent", "ButtonRightPressedEvent",
           "ButtonRightReleasedEvent", "PointerScrolledEvent"})
         DeclareEvent(event);
+    CreateUpdaters();
+}
+
+void BaseObj::CreateUpdaters()
+{
+    m_pRedrawUpdater = std::make_unique<RedrawUpdater>(this);
+    m_pPositionUpdater = std::make_unique<PositionUpdater>(this);
+    m_pSizeUpdater = std::make_unique<SizeUpdater>(this);
+    m_pOrientationUpdater = std::make_unique<OrientationUpdater>(this);
+    m_pMatrixUpdater = std::make_unique<FctUpdater<BaseObj>>(this, &BaseObj::ComputeTransform);
+    m_pClippingUpdater = std::make_unique<ClippingUpdater>(this);
+    m_pSubObjUpdater = std::make_unique<SubObjUpdater>(this);
+    m_pAlphaUpdater = std::make_unique<AlphaUpdater>(this);
+    m_pEnabledUpdater = std::make_unique<EnabledUpdater>(this);
+    m_pFocusOwnerUpdater = std::make_unique<FocusableObjUpdater>(this);
+    m_pFocusedUpdater = std::make_unique<FocusedUpdater>(this);
+    m_pPositionEase = std::make_unique<EaseValueUpdater<UDim2>>(
+        this, [](BaseObj& o) { return o.GetPosition(); },
+        [](BaseObj& o, const UDim2& v) { o.SetPosition(v, 0); });
+    m_pSizeEase = std::make_unique<EaseValueUpdater<UDim2>>(
+        this, [](BaseObj& o) { return o.GetSize(); }, [](BaseObj& o, const UDim2& v) { o.SetSize(v, 0); });
+    m_pRotationEase = std::make_unique<EaseValueUpdater<int>>(
+        this, [](BaseObj& o) { return o.GetRotation(); }, [](BaseObj& o, const int& v) { o.SetRotation(v); });
+    m_pAlphaEase = std::make_unique<EaseValueUpdater<float>>(
+        this, [](BaseObj& o) { return o.GetAlpha(); }, [](BaseObj& o, const float& v) { o.SetAlpha(v); });
+    // The order they run in each frame.
+    for (ObjUpdater* updater : std::initializer_list<ObjUpdater*>{
+             m_pRedrawUpdater.get(), m_pPositionEase.get(), m_pPositionUpdater.get(), m_pSizeEase.get(),
+             m_pSizeUpdater.get(), m_pRotationEase.get(), m_pOrientationUpdater.get(), m_pMatrixUpdater.get(),
+             m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pAlphaEase.get(), m_pAlphaUpdater.get(),
+             m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(), m_pFocusedUpdater.get()})
+        m_updaters.Append(updater);
+}
+
+bool BaseObj::IsOwnUpdater(const ObjUpdater* updater) const
+{
+    for (const ObjUpdater* own : std::initializer_list<const ObjUpdater*>{
+             m_pRedrawUpdater.get(), m_pPositionEase.get(), m_pPositionUpdater.get(), m_pSizeEase.get(),
+             m_pSizeUpdater.get(), m_pRotationEase.get(), m_pOrientationUpdater.get(), m_pMatrixUpdater.get(),
+             m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pAlphaEase.get(), m_pAlphaUpdater.get(),
+             m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(), m_pFocusedUpdater.get()})
+        if (own == updater)
+            return true;
+    return false;
+}
+
+void BaseObj::DeleteUpdaters()
+{
+    // The lists own what was added to them; the object's own updaters go with their fields.
+    for (int i = 0; i < m_updaters.Count(); ++i)
+        if (!IsOwnUpdater(m_updaters.GetAt(i)))
+            delete m_updaters.GetAt(i);
+    for (int i = 0; i < m_pointerUpdaters.Count(); ++i)
+        if (!IsOwnUpdater(m_pointerUpdaters.GetAt(i)) && m_updaters.Find(m_pointerUpdaters.GetAt(i)) < 0)
+            delete m_pointerUpdaters.GetAt(i);
+    m_updaters.Clear();
+    m_pointerUpdaters.Clear();
+    m_pRedrawUpdater.reset();
+    m_pPositionUpdater.reset();
+    m_pSizeUpdater.reset();
+    m_pOrientationUpdater.reset();
+    m_pMatrixUpdater.reset();
+    m_pClippingUpdater.reset();
+    m_pSubObjUpdater.reset();
+    m_pAlphaUpdater.reset();
+    m_pEnabledUpdater.reset();
+    m_pFocusOwnerUpdater.reset();
+    m_pFocusedUpdater.reset();
+    m_pPositionEase.reset();
+    m_pSizeEase.reset();
+    m_pRotationEase.reset();
+    m_pAlphaEase.reset();
+}
+
+ObjUpdater* BaseObj::GetUpdaterAt(int position) const
+{
+    return position >= 0 && position < m_updaters.Count() ? m_updaters.GetAt(position) : nullptr;
+}
+
+void BaseObj::AddUpdater(ObjUpdater* updater)
+{
+    if (updater && m_updaters.Find(updater) < 0)
+        m_updaters.Append(updater);
+}
+
+void BaseObj::AddPointerUpdater(ObjUpdater* updater)
+{
+    if (updater && m_pointerUpdaters.Find(updater) < 0)
+        m_pointerUpdaters.Append(updater);
+}
+
+void BaseObj::RunUpdaters()
+{
+    // Counted again each time: an updater's callbacks may release the object.
+    for (int i = 0; i < m_updaters.Count(); ++i)
+        m_updaters.GetAt(i)->Update();
+}
+
+bool BaseObj::IsPositionDirty() const
+{
+    return m_pPositionUpdater && m_pPositionUpdater->IsDirty();
+}
+
+bool BaseObj::IsClippingDirty() const
+{
+    return m_pClippingUpdater && m_pClippingUpdater->IsDirty();
+}
+
+bool BaseObj::IsEnabledDirty() const
+{
+    return m_pEnabledUpdater && m_pEnabledUpdater->IsDirty();
+}
+
+bool BaseObj::IsEaseRunning() const
+{
+    for (const ObjUpdater* ease : std::initializer_list<const ObjUpdater*>{
+             m_pPositionEase.get(), m_pSizeEase.get(), m_pRotationEase.get(), m_pAlphaEase.get()})
+        if (ease && ease->IsDirty())
+            return true;
+    return false;
+}
+
+void BaseObj::InvalidateRedraw()
+{
+    Dirty(m_pRedrawUpdater);
+}
+
+void BaseObj::InvalidatePosition()
+{
+    Dirty(m_pPositionUpdater);
+    Dirty(m_pMatrixUpdater);
+}
+
+void BaseObj::InvalidateSize()
+{
+    Dirty(m_pSizeUpdater);
+    Dirty(m_pMatrixUpdater);
+}
+
+void BaseObj::InvalidateOrientation()
+{
+    Dirty(m_pOrientationUpdater);
+    Dirty(m_pMatrixUpdater);
+}
+
+void BaseObj::InvalidateEnabled()
+{
+    Dirty(m_pEnabledUpdater);
+}
+
+void BaseObj::InvalidateAlpha()
+{
+    Dirty(m_pAlphaUpdater);
+}
+
+void BaseObj::InvalidateClipping()
+{
+    Dirty(m_pClippingUpdater);
+}
+
+void BaseObj::InvalidateFocusOwner()
+{
+    Dirty(m_pFocusOwnerUpdater);
+}
+
+void BaseObj::InvalidateFocused()
+{
+    Dirty(m_pFocusedUpdater);
+}
+
+void BaseObj::UpdateSubObjEachFrame(SubObj* subObj)
+{
+    if (m_pSubObjUpdater)
+        m_pSubObjUpdater->Add(subObj);
+}
+
+void BaseObj::EasePosition(const UDim2& target, float seconds, const EaseFunction* function, int mode)
+{
+    if (m_pPositionEase)
+        m_pPositionEase->Start(target, seconds, function, mode);
+}
+
+void BaseObj::EaseSize(const UDim2& target, float seconds, const EaseFunction* function, int mode)
+{
+    if (m_pSizeEase)
+        m_pSizeEase->Start(target, seconds, function, mode);
+}
+
+void BaseObj::EaseRotation(int target, float seconds, const EaseFunction* function, int mode)
+{
+    if (m_pRotationEase)
+        m_pRotationEase->Start(target, seconds, function, mode);
 }
 
 BaseObj::~BaseObj()
@@ -191,6 +420,7 @@ void BaseObj::Release()
     for (int i = 0; i < m_events.Count(); ++i)
         delete m_events.GetAt(i);
     m_events.Clear();
+    DeleteUpdaters();
     m_pTooltipText.reset();
     m_name.clear();
     m_pTooltipPrototype = nullptr;
@@ -357,6 +587,8 @@ bool BaseObj::RemoveSubObj(SubObj* subObj, bool deleteIt)
     const int position = m_subObjs.Find(subObj);
     if (position < 0)
         return false;
+    if (m_pSubObjUpdater)
+        m_pSubObjUpdater->Remove(subObj);
     m_subObjs.RemoveAt(position);
     if (deleteIt)
         delete subObj;
@@ -649,7 +881,7 @@ void BaseObj::SetChangePointerState(const char* state)
 const Common::Quaternion& BaseObj::ComputeAbsOrientation()
 {
     if (m_pParent && m_bInheritOrientation)
-        m_kAbsOrientation = m_pParent->ComputeAbsOrientation().Multiply(m_kLocalOrientation);
+        m_kAbsOrientation = m_pParent->GetAbsOrientation().Multiply(m_kLocalOrientation);
     else
         m_kAbsOrientation = m_kLocalOrientation;
     return m_kAbsOrientation;
@@ -663,7 +895,7 @@ const UDim2& BaseObj::ComputeAbsSize()
         return m_kAbsSize;
     }
     float parentX = 0.0f, parentY = 0.0f;
-    ScreenFractions(m_pParent->ComputeAbsSize(), parentX, parentY);
+    m_pParent->GetAbsSize(parentX, parentY);
     m_kAbsSize =
         UDim2(m_kSize.x.scale * parentX, m_kSize.x.offset, m_kSize.y.scale * parentY, m_kSize.y.offset);
     return m_kAbsSize;
@@ -676,10 +908,10 @@ const UDim2& BaseObj::ComputeAbsPosition()
         m_kAbsPosition = m_kPosition;
         return m_kAbsPosition;
     }
-    const Common::Quaternion& orientation = m_pParent->ComputeAbsOrientation();
+    const Common::Quaternion& orientation = m_pParent->GetAbsOrientation();
     float parentWidth = 0.0f, parentHeight = 0.0f, originX = 0.0f, originY = 0.0f;
-    ScreenPixels(m_pParent->ComputeAbsSize(), parentWidth, parentHeight);
-    ScreenFractions(m_pParent->ComputeAbsPosition(), originX, originY);
+    m_pParent->GetAbsSizePixels(parentWidth, parentHeight);
+    m_pParent->GetAbsPosition(originX, originY);
     // The offset in the parent's pixels, turned with the parent, from the parent's origin.
     const Common::Vector3 local(m_kPosition.x.ToPixels(1.0f / parentWidth),
                                 m_kPosition.y.ToPixels(1.0f / parentHeight), 0.0f);
@@ -690,10 +922,10 @@ const UDim2& BaseObj::ComputeAbsPosition()
 
 void BaseObj::ComputeTransform()
 {
-    const Common::Matrix4 rotation = ComputeAbsOrientation().ToMatrix4();
+    const Common::Matrix4 rotation = GetAbsOrientation().ToMatrix4();
     float width = 0.0f, height = 0.0f, x = 0.0f, y = 0.0f;
-    ScreenPixels(ComputeAbsSize(), width, height);
-    ScreenPixels(ComputeAbsPosition(), x, y);
+    GetAbsSizePixels(width, height);
+    GetAbsPositionPixels(x, y);
     const float halfWidth = RoundPixel(width * 0.5f);
     const float halfHeight = RoundPixel(height * 0.5f);
     // About the pixel centre.
@@ -710,7 +942,7 @@ void BaseObj::ComputeTransform()
 int BaseObj::QuarterTurn()
 {
     static const Common::Quaternion s_turns[4] = {Turn(0), Turn(90), Turn(180), Turn(270)};
-    const Common::Quaternion& orientation = ComputeAbsOrientation();
+    const Common::Quaternion& orientation = GetAbsOrientation();
     for (int i = 0; i < 4; ++i)
         if (orientation.Equals(s_turns[i]))
             return i;
@@ -722,8 +954,8 @@ void BaseObj::ComputeClipping()
     const Rect inherited =
         m_pParent && m_bClippedByParent ? m_pParent->GetClipRect() : CurrentScreen().GetRect();
     float width = 0.0f, height = 0.0f, x = 0.0f, y = 0.0f;
-    ScreenPixels(ComputeAbsSize(), width, height);
-    ScreenPixels(ComputeAbsPosition(), x, y);
+    GetAbsSizePixels(width, height);
+    GetAbsPositionPixels(x, y);
     const int quarter = QuarterTurn();
     if (quarter < 0)
     {
@@ -745,75 +977,80 @@ void BaseObj::ComputeClipping()
 
 float BaseObj::ComputeAbsAlpha()
 {
-    m_fAbsAlpha = m_pParent && m_bInheritAlpha ? m_fAlpha * m_pParent->ComputeAbsAlpha() : m_fAlpha;
+    m_fAbsAlpha = m_pParent && m_bInheritAlpha ? m_fAlpha * m_pParent->GetAbsoluteAlpha() : m_fAlpha;
     return m_fAbsAlpha;
 }
 
 bool BaseObj::ComputeAbsEnabled()
 {
-    m_bAbsEnabled = m_bEnabled && (!m_pParent || m_pParent->ComputeAbsEnabled());
+    m_bAbsEnabled = m_bEnabled && (!m_pParent || m_pParent->IsAbsEnabled());
     return m_bAbsEnabled != 0;
 }
 
 BaseObj* BaseObj::ComputeFocusOwner()
 {
-    m_pFocusOwner = m_bFocusable ? this : (m_pParent ? m_pParent->ComputeFocusOwner() : nullptr);
+    m_pFocusOwner = m_bFocusable ? this : (m_pParent ? m_pParent->GetFocusOwner() : nullptr);
     return m_pFocusOwner;
 }
 
 bool BaseObj::ComputeAbsFocused()
 {
     // Only a child that inherits the focus follows its parent's.
-    m_bAbsFocused = m_bFocused || (m_bInheritFocus && m_pParent && m_pParent->ComputeAbsFocused());
+    m_bAbsFocused = m_bFocused || (m_bInheritFocus && m_pParent && m_pParent->IsAbsFocused());
     return m_bAbsFocused != 0;
 }
 
 const Common::Quaternion& BaseObj::GetAbsOrientation()
 {
-    return ComputeAbsOrientation();
+    Refresh(m_pOrientationUpdater);
+    return m_kAbsOrientation;
 }
 
 void BaseObj::GetAbsPosition(float& x, float& y)
 {
-    ScreenFractions(ComputeAbsPosition(), x, y);
+    Refresh(m_pPositionUpdater);
+    ScreenFractions(m_kAbsPosition, x, y);
 }
 
 void BaseObj::GetAbsPositionPixels(float& x, float& y)
 {
-    ScreenPixels(ComputeAbsPosition(), x, y);
+    Refresh(m_pPositionUpdater);
+    ScreenPixels(m_kAbsPosition, x, y);
 }
 
 void BaseObj::GetAbsSize(float& x, float& y)
 {
-    ScreenFractions(ComputeAbsSize(), x, y);
+    Refresh(m_pSizeUpdater);
+    ScreenFractions(m_kAbsSize, x, y);
 }
 
 void BaseObj::GetAbsSizePixels(float& width, float& height)
 {
-    ScreenPixels(ComputeAbsSize(), width, height);
+    Refresh(m_pSizeUpdater);
+    ScreenPixels(m_kAbsSize, width, height);
 }
 
 const Common::Matrix4& BaseObj::GetTransform()
 {
-    ComputeTransform();
+    Refresh(m_pMatrixUpdater);
     return m_kTransform;
 }
 
 const Common::Matrix4& BaseObj::GetInverseTransform()
 {
-    ComputeTransform();
+    Refresh(m_pMatrixUpdater);
     return m_kInverseTransform;
 }
 
 const Rect& BaseObj::GetLocalVisibleRect()
 {
-    ComputeClipping();
+    Refresh(m_pClippingUpdater);
     return m_kLocalVisibleRect;
 }
 
 const Rect& BaseObj::GetClipRect()
 {
-    ComputeClipping();
+    Refresh(m_pClippingUpdater);
     return m_kClipRect;
 }
 
@@ -832,22 +1069,26 @@ bool BaseObj::ContainsPoint(float x, float y)
 
 float BaseObj::GetAbsoluteAlpha()
 {
-    return ComputeAbsAlpha();
+    Refresh(m_pAlphaUpdater);
+    return m_fAbsAlpha;
 }
 
 bool BaseObj::IsAbsEnabled()
 {
-    return ComputeAbsEnabled();
+    Refresh(m_pEnabledUpdater);
+    return m_bAbsEnabled != 0;
 }
 
 bool BaseObj::IsAbsFocused()
 {
-    return ComputeAbsFocused();
+    Refresh(m_pFocusedUpdater);
+    return m_bAbsFocused != 0;
 }
 
 BaseObj* BaseObj::GetFocusOwner()
 {
-    return ComputeFocusOwner();
+    Refresh(m_pFocusOwnerUpdater);
+    return m_pFocusOwner;
 }
 
 bool BaseObj::HitTest(float x, float y)

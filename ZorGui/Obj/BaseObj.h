@@ -6,9 +6,9 @@
 // CRC of their path. Main thread only.
 //
 // Derived values (absolute orientation, size, position, transform, clip rectangles, alpha,
-// enabled, focus) each have one member function that computes them from the parent chain and
-// stores the result; a getter computes before it returns, so a value read right after its
-// setter is current.
+// enabled, focus) each belong to an updater that a change invalidates and that recomputes the
+// value, through one member function each, when it is read or when the frame runs the object's
+// updaters; so a value read right after its setter is current.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,21 @@ class TiXmlElement;
 
 namespace ZorGui
 {
+class AlphaUpdater;
+class ClippingUpdater;
+class EaseFunction;
+template <typename T> class EaseValueUpdater;
+class EnabledUpdater;
 class EventArgs;
 class EventCallbackFunctorBase;
+class FocusableObjUpdater;
+class FocusedUpdater;
+class ObjUpdater;
+class OrientationUpdater;
+class PositionUpdater;
+class RedrawUpdater;
+class SizeUpdater;
+class SubObjUpdater;
 class PointerEventArgs;
 class ObjEventArgs;
 class SubObj;
@@ -41,6 +54,7 @@ public:
     static constexpr int kMaxEvents = 20;
     static constexpr int kMaxCallbacks = 5;
     static constexpr int kMaxDeclarations = 128;
+    static constexpr int kMaxUpdaters = 128;
     static constexpr size_t kPathSize = 512;
     // States, event names, the pointer state and the fields of tooltip lines: 63 characters.
     static constexpr size_t kShortNameSize = 64;
@@ -94,17 +108,19 @@ public:
     virtual void Release();
     // A clone of each of the prototype's sub-objects, in order.
     virtual void CopySubObjs(BaseObj* prototype);
-    // What changed for the derived values. They are computed when read, so nothing waits here
-    // until the frame's updaters keep them.
-    virtual void InvalidateRedraw() {}
-    virtual void InvalidatePosition() {}
-    virtual void InvalidateSize() {}
-    virtual void InvalidateOrientation() {}
-    virtual void InvalidateEnabled() {}
-    virtual void InvalidateAlpha() {}
-    virtual void InvalidateClipping() {}
-    virtual void InvalidateFocusOwner() {}
-    virtual void InvalidateFocused() {}
+    // What changed for the derived values: the position, size and orientation take the
+    // transform with them.
+    virtual void InvalidateRedraw();
+    virtual void InvalidatePosition();
+    virtual void InvalidateSize();
+    virtual void InvalidateOrientation();
+    virtual void InvalidateEnabled();
+    virtual void InvalidateAlpha();
+    virtual void InvalidateClipping();
+    virtual void InvalidateFocusOwner();
+    virtual void InvalidateFocused();
+    // The sub-object's per-frame call, from the next frame on.
+    virtual void UpdateSubObjEachFrame(SubObj* subObj);
     // An always-on-top child at the end, a normal one after the normal children; refused
     // when the list is full.
     virtual void AddChild(BaseObj* child);
@@ -119,15 +135,22 @@ public:
     // Mode 0 stores the value; mode 1 stores the difference between the value in screen pixels
     // and the current absolute pixel position as pure pixel offsets.
     virtual void SetPosition(const UDim2& position, int mode);
+    // Eases from the current value to the target over seconds along the function (null: the
+    // toolkit's BackEase) in mode 0 In, 1 Out, 2 InOut (any other mode holds the start);
+    // "EndEase" when the time is up. A duration of 0 or less does nothing.
+    virtual void EasePosition(const UDim2& target, float seconds, const EaseFunction* function, int mode);
     // Mode 0 adds the four components; mode 1 adds the value's screen pixels to the offsets.
     virtual void MoveBy(const UDim2& delta, int mode);
     // Modes as SetPosition, against the absolute pixel size.
     virtual void SetSize(const UDim2& size, int mode);
+    virtual void EaseSize(const UDim2& target, float seconds, const EaseFunction* function, int mode);
     // Multiplies each size component by the factor's; mode 1 tests the factor for zero in
     // screen pixels.
     virtual void ResizeBy(const UDim2& factor, int mode);
     // Degrees brought into 0..359.
     virtual void SetRotation(int degrees);
+    // Whole degrees, truncated toward zero on the way.
+    virtual void EaseRotation(int target, float seconds, const EaseFunction* function, int mode);
     virtual void RotateBy(int degrees);
     virtual void SetInheritOrientation(bool inherit);
     virtual void SetInheritPosition(bool inherit);
@@ -285,6 +308,33 @@ public:
     const Common::TArray<TooltipTextLine>& GetTooltipTextLines() const { return m_tooltipTextLines; }
     const Common::TArray<TooltipImageLine>& GetTooltipImageLines() const { return m_tooltipImageLines; }
 
+    // Updaters.
+    // Runs the updater list in its order.
+    void RunUpdaters();
+    // Takes the updater into the list (and its ownership) unless it is there already.
+    void AddUpdater(ObjUpdater* updater);
+    void AddPointerUpdater(ObjUpdater* updater);
+    int GetUpdaterCount() const { return m_updaters.Count(); }
+    ObjUpdater* GetUpdaterAt(int position) const;
+    int GetPointerUpdaterCount() const { return m_pointerUpdaters.Count(); }
+    // Whether the derived value still waits for its recomputation.
+    bool IsPositionDirty() const;
+    bool IsClippingDirty() const;
+    bool IsEnabledDirty() const;
+    bool IsEaseRunning() const;
+
+    // One function per derived value, which its updater calls: computed from the parent's
+    // current values and stored.
+    const Common::Quaternion& ComputeAbsOrientation();
+    const UDim2& ComputeAbsSize();
+    const UDim2& ComputeAbsPosition();
+    void ComputeTransform();
+    void ComputeClipping();
+    float ComputeAbsAlpha();
+    bool ComputeAbsEnabled();
+    BaseObj* ComputeFocusOwner();
+    bool ComputeAbsFocused();
+
     // What each class declares it supports and makes itself.
     const Common::TSlotList<const char*>& GetDeclaredStates() const { return m_declaredStates; }
     const Common::TSlotList<const char*>& GetDeclaredEvents() const { return m_declaredEvents; }
@@ -296,17 +346,6 @@ protected:
     void DeclareEvent(const char* name) { m_declaredEvents.Append(name); }
     void DeclareOwnChild(const char* name) { m_ownChildNames.Append(name); }
     void DeclareOwnSubObj(const char* name) { m_ownSubObjNames.Append(name); }
-
-    // One function per derived value: computed from the parent chain and stored.
-    const Common::Quaternion& ComputeAbsOrientation();
-    const UDim2& ComputeAbsSize();
-    const UDim2& ComputeAbsPosition();
-    void ComputeTransform();
-    void ComputeClipping();
-    float ComputeAbsAlpha();
-    bool ComputeAbsEnabled();
-    BaseObj* ComputeFocusOwner();
-    bool ComputeAbsFocused();
 
 private:
     struct EventEntry
@@ -327,6 +366,10 @@ private:
     void ReadProperties(const TiXmlElement& element);
     void WriteProperties(TiXmlElement& element) const;
     bool IsUnderDrawnRoot() const;
+    // Makes the object's own updaters and lists them in their running order.
+    void CreateUpdaters();
+    bool IsOwnUpdater(const ObjUpdater* updater) const;
+    void DeleteUpdaters();
 
     BaseObj* m_pParent;
     Common::TSlotList<BaseObj*> m_children{kMaxChildren};
@@ -379,6 +422,23 @@ private:
     std::unique_ptr<std::string> m_pTooltipText;
     int32_t m_iNormalChildCount = 0;
     uint8_t m_bAlwaysOnTop = 0;
+    std::unique_ptr<RedrawUpdater> m_pRedrawUpdater;
+    std::unique_ptr<PositionUpdater> m_pPositionUpdater;
+    std::unique_ptr<SizeUpdater> m_pSizeUpdater;
+    std::unique_ptr<OrientationUpdater> m_pOrientationUpdater;
+    std::unique_ptr<ObjUpdater> m_pMatrixUpdater;
+    std::unique_ptr<ClippingUpdater> m_pClippingUpdater;
+    std::unique_ptr<SubObjUpdater> m_pSubObjUpdater;
+    std::unique_ptr<AlphaUpdater> m_pAlphaUpdater;
+    std::unique_ptr<EnabledUpdater> m_pEnabledUpdater;
+    std::unique_ptr<FocusableObjUpdater> m_pFocusOwnerUpdater;
+    std::unique_ptr<FocusedUpdater> m_pFocusedUpdater;
+    std::unique_ptr<EaseValueUpdater<UDim2>> m_pPositionEase;
+    std::unique_ptr<EaseValueUpdater<UDim2>> m_pSizeEase;
+    std::unique_ptr<EaseValueUpdater<int>> m_pRotationEase;
+    std::unique_ptr<EaseValueUpdater<float>> m_pAlphaEase;
+    Common::TSlotList<ObjUpdater*> m_updaters{kMaxUpdaters};
+    Common::TSlotList<ObjUpdater*> m_pointerUpdaters{kMaxUpdaters};
     Common::TSlotList<EventEntry*> m_events{kMaxEvents};
     Common::TSlotList<const char*> m_declaredStates{kMaxDeclarations};
     Common::TSlotList<const char*> m_declaredEvents{kMaxDeclarations};
