@@ -1,10 +1,13 @@
 // ObjManager: the roots, the registry, the creators, the looks and the deferred deletions.
 #include "ZorGui/ObjManager.h"
 
+#include <tinyxml.h>
+
 #include <cstring>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
+#include "Common/System/FileSystem/DataFiles.h"
 #include "ZorGui/Obj/BaseObj.h"
 #include "ZorGui/Obj/EventArgs.h"
 #include "ZorGui/Obj/ImageObj.h"
@@ -217,12 +220,86 @@ ObjManager::Look* ObjManager::FindLook(const char* name) const
     return nullptr;
 }
 
-bool ObjManager::LoadLook(const char* path)
+ObjManager::Look* ObjManager::LoadLook(const char* path)
 {
-    if (!path || !*path)
-        return false;
-    m_lookPaths.emplace_back(path);
-    return true;
+    TiXmlDocument document;
+    if (!path || !Common::LoadXmlDocument(document, path, Common::DATA_KIND_ANY))
+    {
+        ENGINE_ASSERT(false, "Cannot open Look xml file");
+        return nullptr;
+    }
+    TiXmlElement* element = document.FirstChildElement("Look");
+    if (!element)
+        return nullptr;
+    const char* name = element->Attribute("name");
+    if (!name)
+    {
+        ENGINE_ASSERT(false, "Look must have a name");
+        return nullptr;
+    }
+    Look* look = CreateLook(name);
+    if (!look)
+        return nullptr;
+    for (TiXmlElement* read = element->FirstChildElement("Prototype"); read;
+         read = read->NextSiblingElement("Prototype"))
+    {
+        const char* type = read->Attribute("type");
+        BaseObj* prototype = ObjFactory::FindMaker(type)
+                                 ? CreateByType(type, read->Attribute("name"), look->m_pNode)
+                                 : nullptr;
+        if (!prototype)
+        {
+            ENGINE_ASSERT(false, "Unknown object");
+            continue;
+        }
+        // A prototype holds only what its look declares.
+        while (prototype->GetSubObjCount() > 0)
+            prototype->RemoveSubObj(prototype->GetSubObjAt(0), true);
+        while (prototype->GetChildCount() > 0)
+        {
+            BaseObj* child = prototype->GetChildAt(0);
+            DeleteObject(child);
+            if (prototype->GetChildAt(0) == child)
+                break;
+        }
+        prototype->Xml(read, false);
+    }
+    return look;
+}
+
+void ObjManager::WriteLook(const Look& look, TiXmlElement& element) const
+{
+    element.SetAttribute("name", look.m_name.c_str());
+    for (int i = 0; look.m_pNode && i < look.m_pNode->GetChildCount(); ++i)
+    {
+        BaseObj* prototype = look.m_pNode->GetChildAt(i);
+        TiXmlElement* written = element.LinkEndChild(new TiXmlElement("Prototype"))->ToElement();
+        written->SetAttribute("type", prototype->TypeName());
+        written->SetAttribute("name", prototype->GetName());
+        prototype->Xml(written, true);
+    }
+}
+
+Node* ObjManager::LoadLayout(const char* name, BaseObj* parent, const char* path)
+{
+    if (!name || !parent || !path)
+    {
+        ENGINE_ASSERT(false, "Invalid parameters");
+        return nullptr;
+    }
+    TiXmlDocument document;
+    if (!Common::LoadXmlDocument(document, path, Common::DATA_KIND_ANY))
+    {
+        ENGINE_ASSERT(false, "Cannot open Layout xml file");
+        return nullptr;
+    }
+    TiXmlElement* element = document.FirstChildElement("Layout");
+    if (!element)
+        return nullptr;
+    Node* node = CreateNode(name, parent);
+    if (node)
+        node->Xml(element, false);
+    return node;
 }
 
 void ObjManager::DeleteObject(BaseObj* object)

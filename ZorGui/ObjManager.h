@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "Common/Utils/Array.h"
 #include "Common/Utils/SlotList.h"
 #include "ZorGui/SortedIdArray.h"
+
+class TiXmlElement;
 
 namespace ZorGui
 {
@@ -65,10 +66,17 @@ public:
     Look* CreateLook(const char* name);
     Look* FindLook(const char* name) const;
     int GetLookCount() const { return m_looks.Count(); }
-    // Keeps the look file's path; true when a path was given. The looks are read from their
-    // files with the look loading.
-    bool LoadLook(const char* path);
-    const std::vector<std::string>& GetLookPaths() const { return m_lookPaths; }
+    // The look of a look file (a data file): its "Prototype" elements made by their type
+    // under the look's node, each without what its class makes for itself, then read. Null,
+    // logged, when the file does not load, has no "Look" element or no name, or the name is
+    // taken; a prototype of an unknown type is skipped, logged, and the others kept.
+    Look* LoadLook(const char* path);
+    // The look as a look file's "Look" element.
+    void WriteLook(const Look& look, TiXmlElement& element) const;
+    // A node named name under parent read from the layout file's "Layout" element. Null,
+    // logged, for a null argument or a file that does not load; null, reading nothing, without
+    // a "Layout" element or when the name is taken.
+    Node* LoadLayout(const char* name, BaseObj* parent, const char* path);
 
     // Deletes the children first, detaches the object, fires "DeleteEvent", hides and releases
     // it and keeps its memory until FlushDeletes. A root, or an object not registered as
@@ -101,6 +109,5 @@ private:
     SortedIdArray<BaseObj*> m_registry;
     Common::TSlotList<Look*> m_looks{kMaxLooks};
     Common::TArray<BaseObj*> m_deferred;
-    std::vector<std::string> m_lookPaths;
 };
 } // namespace ZorGui
