@@ -13,6 +13,9 @@
 #include "ZorGui/Obj/ImageObj.h"
 #include "ZorGui/Obj/Node.h"
 #include "ZorGui/Obj/ObjFactory.h"
+#include "ZorGui/Pointer.h"
+#include "ZorGui/PointerManager.h"
+#include "ZorGui/System.h"
 
 namespace ZorGui
 {
@@ -318,6 +321,7 @@ void ObjManager::DeleteObject(BaseObj* object)
         return;
     }
     *entry = nullptr;
+    ReleasePointers(object);
     if (object->GetParent() == &GetLookRoot())
         for (int i = 0; i < m_looks.Count(); ++i)
             if (m_looks.GetAt(i)->m_pNode == object)
@@ -352,8 +356,45 @@ void ObjManager::FlushDeletes()
 
 void ObjManager::Update(BaseObj* start)
 {
-    RunUpdaters(start ? start : &GetDrawnObjRoot());
+    BaseObj* from = start ? start : &GetDrawnObjRoot();
+    RunUpdaters(from);
+    RunPointerUpdaters(from);
     FlushDeletes();
+}
+
+void ObjManager::RunPointerUpdaters(BaseObj* object)
+{
+    // The front-most objects test the pointers first.
+    if (!object->IsVisible())
+        return;
+    for (int i = object->GetChildCount() - 1; i >= 0; --i)
+        if (BaseObj* child = object->GetChildAt(i))
+            RunPointerUpdaters(child);
+    object->RunPointerUpdaters();
+}
+
+void ObjManager::ReleasePointers(BaseObj* object)
+{
+    System* system = System::GetInstance();
+    PointerManager* manager = system ? system->FindPointerManager() : nullptr;
+    if (!manager)
+        return;
+    PointerManager& pointers = *manager;
+    const auto release = [object](Pointer* pointer)
+    {
+        int32_t x = 0, y = 0;
+        pointer->GetPosition(x, y);
+        if (pointer->GetHovered() == object || object->ContainsPoint(float(x), float(y)))
+            pointer->SetHover(nullptr);
+        if (pointer->GetPressed() == object)
+            pointer->ClearPressed();
+        if (pointer->GetFocused() == object)
+            pointer->SetFocus(nullptr);
+    };
+    for (int i = 0; i < pointers.GetPointerCount(); ++i)
+        release(pointers.GetPointerAt(i));
+    for (int i = 0; i < pointers.GetMovedCount(); ++i)
+        release(pointers.GetMovedAt(i));
 }
 
 void ObjManager::RunUpdaters(BaseObj* object)

@@ -96,6 +96,9 @@ public:
     void Update(BaseObj* start);
     // The updaters of the object and its subtree, skipping an invisible object's subtree.
     void RunUpdaters(BaseObj* object);
+    // The hit tests of the visible subtree, the last child first, each object after its
+    // children.
+    void RunPointerUpdaters(BaseObj* object);
     void RedrawAll(BaseObj* start);
 
 private:
@@ -104,6 +107,8 @@ private:
     bool CanCreate(const char* name, BaseObj* parent) const;
     void Register(BaseObj* object);
     bool IsRoot(const BaseObj* object) const;
+    // No pointer keeps the object as hovered (leaving it), pressed or focused (losing it).
+    void ReleasePointers(BaseObj* object);
 
     Node* m_apRoots[3] = {};
     SortedIdArray<BaseObj*> m_registry;

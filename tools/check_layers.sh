@@ -11,7 +11,7 @@ net_layers=(ZorNet/Core ZorNet/Transport ZorNet/Node ZorNet/Connectivity ZorNet/
 
 # The GUI toolkit's folders. Its root holds the system files (the facade, the managers) and the
 # small values every folder uses; quad batches know no objects; an object owns its sub-objects
-# and a sub-object reads its owner, so those two see each other.
+# and a sub-object reads its owner, so those two see each other; the controller drives pointers.
 gui_render="ZorGui ZorGui/Render"
 gui_objects="$gui_render ZorGui/SubObj ZorGui/Obj"
 
@@ -26,6 +26,7 @@ declare -A allowed=(
   [ZorGui/Render]="Common Platform ZorRenderer $gui_render"
   [ZorGui/SubObj]="Common Platform ZorRenderer $gui_objects"
   [ZorGui/Obj]="Common Platform ZorRenderer $gui_objects"
+  [ZorGui/Win32]="Common Platform ZorInput ZorGui ZorGui/Win32"
   [Src]="*"
   [tools]="*"
   [bench]="*"

@@ -21,6 +21,7 @@
 #include "ZorGui/Obj/FocusedUpdater.h"
 #include "ZorGui/Obj/ObjFactory.h"
 #include "ZorGui/Obj/OrientationUpdater.h"
+#include "ZorGui/Obj/PointerUpdater.h"
 #include "ZorGui/Obj/PositionUpdater.h"
 #include "ZorGui/Obj/RedrawUpdater.h"
 #include "ZorGui/Obj/SizeUpdater.h"
@@ -192,6 +193,7 @@ void BaseObj::CreateUpdaters()
         this, [](BaseObj& o) { return o.GetRotation(); }, [](BaseObj& o, const int& v) { o.SetRotation(v); });
     m_pAlphaEase = std::make_unique<EaseValueUpdater<float>>(
         this, [](BaseObj& o) { return o.GetAlpha(); }, [](BaseObj& o, const float& v) { o.SetAlpha(v); });
+    m_pPointerUpdater = std::make_unique<PointerUpdater>(this);
     // The order they run in each frame.
     for (ObjUpdater* updater : std::initializer_list<ObjUpdater*>{
              m_pRedrawUpdater.get(), m_pPositionEase.get(), m_pPositionUpdater.get(), m_pSizeEase.get(),
@@ -207,7 +209,8 @@ bool BaseObj::IsOwnUpdater(const ObjUpdater* updater) const
              m_pRedrawUpdater.get(), m_pPositionEase.get(), m_pPositionUpdater.get(), m_pSizeEase.get(),
              m_pSizeUpdater.get(), m_pRotationEase.get(), m_pOrientationUpdater.get(), m_pMatrixUpdater.get(),
              m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pAlphaEase.get(), m_pAlphaUpdater.get(),
-             m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(), m_pFocusedUpdater.get()})
+             m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(), m_pFocusedUpdater.get(),
+             m_pPointerUpdater.get()})
         if (own == updater)
             return true;
     return false;
@@ -239,6 +242,7 @@ void BaseObj::DeleteUpdaters()
     m_pSizeEase.reset();
     m_pRotationEase.reset();
     m_pAlphaEase.reset();
+    m_pPointerUpdater.reset();
 }
 
 ObjUpdater* BaseObj::GetUpdaterAt(int position) const
@@ -256,6 +260,12 @@ void BaseObj::AddPointerUpdater(ObjUpdater* updater)
 {
     if (updater && m_pointerUpdaters.Find(updater) < 0)
         m_pointerUpdaters.Append(updater);
+}
+
+void BaseObj::RunPointerUpdaters()
+{
+    for (int i = 0; i < m_pointerUpdaters.Count(); ++i)
+        m_pointerUpdaters.GetAt(i)->Update();
 }
 
 void BaseObj::RunUpdaters()
@@ -836,8 +846,10 @@ void BaseObj::SetInteractEnabled(bool enabled)
     if (enabled == (m_bInteractEnabled != 0))
         return;
     m_bInteractEnabled = enabled;
-    if (enabled)
-        m_bInteractTransparent = 0;
+    if (!enabled)
+        return;
+    m_bInteractTransparent = 0;
+    AddPointerUpdater(m_pPointerUpdater.get());
 }
 
 void BaseObj::SetInteractTransparent(bool transparent)
@@ -846,13 +858,20 @@ void BaseObj::SetInteractTransparent(bool transparent)
         return;
     m_bInteractTransparent = transparent;
     if (!transparent)
+    {
+        if (!m_bInteractEnabled)
+            AddPointerUpdater(m_pPointerUpdater.get());
         return;
+    }
     m_bInteractEnabled = 0;
     if (m_bFocusable)
     {
         m_bFocusable = 0;
         InvalidateFocusOwner();
     }
+    for (Common::TSlotList<ObjUpdater*>* list : {&m_updaters, &m_pointerUpdaters})
+        if (const int position = list->Find(m_pPointerUpdater.get()); position >= 0)
+            list->RemoveAt(position);
 }
 
 void BaseObj::SetFocusable(bool focusable)

@@ -38,6 +38,7 @@ class FocusableObjUpdater;
 class FocusedUpdater;
 class ObjUpdater;
 class OrientationUpdater;
+class PointerUpdater;
 class PositionUpdater;
 class RedrawUpdater;
 class SizeUpdater;
@@ -108,6 +109,8 @@ public:
     virtual void Release();
     // A clone of each of the prototype's sub-objects, in order.
     virtual void CopySubObjs(BaseObj* prototype);
+    // The hit tests of the frame's pointer pass.
+    virtual void RunPointerUpdaters();
     // What changed for the derived values: the position, size and orientation take the
     // transform with them.
     virtual void InvalidateRedraw();
@@ -232,10 +235,12 @@ public:
     bool IsClippedByParent() const { return m_bClippedByParent != 0; }
     void SetClippedByParent(bool clipped);
     bool IsInteractEnabled() const { return m_bInteractEnabled != 0; }
-    // Enabling also clears InteractTransparent.
+    // Enabling also clears InteractTransparent and puts the object in the pointer pass;
+    // disabling leaves it there: it still takes the hover, but no pointer events.
     void SetInteractEnabled(bool enabled);
     bool IsInteractTransparent() const { return m_bInteractTransparent != 0; }
-    // Setting also clears InteractEnabled and Focusable.
+    // Setting also clears InteractEnabled and Focusable and takes the object out of the
+    // pointer pass; clearing puts it in.
     void SetInteractTransparent(bool transparent);
     bool IsPointed() const { return m_bPointed != 0; }
     bool IsFocusKept() const { return m_bFocusKept != 0; }
@@ -437,6 +442,7 @@ private:
     std::unique_ptr<EaseValueUpdater<UDim2>> m_pSizeEase;
     std::unique_ptr<EaseValueUpdater<int>> m_pRotationEase;
     std::unique_ptr<EaseValueUpdater<float>> m_pAlphaEase;
+    std::unique_ptr<PointerUpdater> m_pPointerUpdater;
     Common::TSlotList<ObjUpdater*> m_updaters{kMaxUpdaters};
     Common::TSlotList<ObjUpdater*> m_pointerUpdaters{kMaxUpdaters};
     Common::TSlotList<EventEntry*> m_events{kMaxEvents};
