@@ -11,6 +11,7 @@
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "ZorGui/Obj/AlphaUpdater.h"
+#include "ZorGui/Obj/AutoRepeatPressUpdater.h"
 #include "ZorGui/Obj/ClippingUpdater.h"
 #include "ZorGui/Obj/EaseValueUpdater.h"
 #include "ZorGui/Obj/EnabledUpdater.h"
@@ -194,6 +195,7 @@ void BaseObj::CreateUpdaters()
     m_pAlphaEase = std::make_unique<EaseValueUpdater<float>>(
         this, [](BaseObj& o) { return o.GetAlpha(); }, [](BaseObj& o, const float& v) { o.SetAlpha(v); });
     m_pPointerUpdater = std::make_unique<PointerUpdater>(this);
+    m_pAutoRepeatUpdater = std::make_unique<AutoRepeatPressUpdater>(this);
     // The order they run in each frame.
     for (ObjUpdater* updater : std::initializer_list<ObjUpdater*>{
              m_pRedrawUpdater.get(), m_pPositionEase.get(), m_pPositionUpdater.get(), m_pSizeEase.get(),
@@ -210,7 +212,7 @@ bool BaseObj::IsOwnUpdater(const ObjUpdater* updater) const
              m_pSizeUpdater.get(), m_pRotationEase.get(), m_pOrientationUpdater.get(), m_pMatrixUpdater.get(),
              m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pAlphaEase.get(), m_pAlphaUpdater.get(),
              m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(), m_pFocusedUpdater.get(),
-             m_pPointerUpdater.get()})
+             m_pPointerUpdater.get(), m_pAutoRepeatUpdater.get()})
         if (own == updater)
             return true;
     return false;
@@ -243,6 +245,7 @@ void BaseObj::DeleteUpdaters()
     m_pRotationEase.reset();
     m_pAlphaEase.reset();
     m_pPointerUpdater.reset();
+    m_pAutoRepeatUpdater.reset();
 }
 
 ObjUpdater* BaseObj::GetUpdaterAt(int position) const
@@ -412,7 +415,7 @@ void BaseObj::CopyProperties(const BaseObj& prototype)
     m_bFocusKept = prototype.m_bFocusKept;
     SetFocusable(prototype.m_bFocusable);
     SetInheritFocus(prototype.m_bInheritFocus);
-    m_bAutoRepeatPressEnabled = prototype.m_bAutoRepeatPressEnabled;
+    SetAutoRepeatPressEnabled(prototype.m_bAutoRepeatPressEnabled);
     m_iAutoRepeatPressRate = prototype.m_iAutoRepeatPressRate;
     m_iAutoRepeatPressDelay = prototype.m_iAutoRepeatPressDelay;
     m_bChangePointerEnabled = prototype.m_bChangePointerEnabled;
@@ -852,6 +855,21 @@ void BaseObj::SetInteractEnabled(bool enabled)
     AddPointerUpdater(m_pPointerUpdater.get());
 }
 
+void BaseObj::SetAutoRepeatPressEnabled(bool enabled)
+{
+    m_bAutoRepeatPressEnabled = enabled;
+    if (!m_pAutoRepeatUpdater)
+        return;
+    if (enabled)
+    {
+        AddUpdater(m_pAutoRepeatUpdater.get());
+        return;
+    }
+    m_pAutoRepeatUpdater->Clear();
+    if (const int position = m_updaters.Find(m_pAutoRepeatUpdater.get()); position >= 0)
+        m_updaters.RemoveAt(position);
+}
+
 void BaseObj::SetInteractTransparent(bool transparent)
 {
     if (transparent == (m_bInteractTransparent != 0))
@@ -1134,6 +1152,8 @@ bool BaseObj::OnPointerEntered(PointerEventArgs* args)
 
 bool BaseObj::OnPointerLeft(PointerEventArgs* args)
 {
+    if (m_bStopRepeatOnLeave && m_pAutoRepeatUpdater)
+        m_pAutoRepeatUpdater->Clear();
     m_bPointed = 0;
     if (m_bAutoState)
         ApplyCurrentState();
@@ -1148,6 +1168,8 @@ bool BaseObj::OnPointerScrolled(PointerEventArgs* args)
 
 bool BaseObj::OnButtonPressed(PointerEventArgs* args)
 {
+    if (args && m_pAutoRepeatUpdater)
+        m_pAutoRepeatUpdater->Arm(*args);
     const int32_t id = args ? args->m_iButtonId : -1;
     if (id == 0)
         return FireEvent("ButtonPressedEvent", args);
@@ -1158,6 +1180,8 @@ bool BaseObj::OnButtonPressed(PointerEventArgs* args)
 
 bool BaseObj::OnButtonReleased(PointerEventArgs* args)
 {
+    if (m_pAutoRepeatUpdater)
+        m_pAutoRepeatUpdater->Clear();
     const int32_t id = args ? args->m_iButtonId : -1;
     if (id == 1)
         return FireEvent("ButtonReleasedEvent", args);

@@ -39,6 +39,7 @@ class FocusedUpdater;
 class ObjUpdater;
 class OrientationUpdater;
 class PointerUpdater;
+class AutoRepeatPressUpdater;
 class PositionUpdater;
 class RedrawUpdater;
 class SizeUpdater;
@@ -251,7 +252,9 @@ public:
     bool IsInheritFocus() const { return m_bInheritFocus != 0; }
     void SetInheritFocus(bool inherit);
     bool IsAutoRepeatPressEnabled() const { return m_bAutoRepeatPressEnabled != 0; }
-    void SetAutoRepeatPressEnabled(bool enabled) { m_bAutoRepeatPressEnabled = enabled; }
+    // Set, the held press repeats: its updater joins the list; cleared, it leaves it.
+    void SetAutoRepeatPressEnabled(bool enabled);
+    AutoRepeatPressUpdater* GetAutoRepeatPressUpdater() const { return m_pAutoRepeatUpdater.get(); }
     int32_t GetAutoRepeatPressRate() const { return m_iAutoRepeatPressRate; }
     void SetAutoRepeatPressRate(int32_t milliseconds) { m_iAutoRepeatPressRate = milliseconds; }
     int32_t GetAutoRepeatPressDelay() const { return m_iAutoRepeatPressDelay; }
@@ -443,6 +446,7 @@ private:
     std::unique_ptr<EaseValueUpdater<int>> m_pRotationEase;
     std::unique_ptr<EaseValueUpdater<float>> m_pAlphaEase;
     std::unique_ptr<PointerUpdater> m_pPointerUpdater;
+    std::unique_ptr<AutoRepeatPressUpdater> m_pAutoRepeatUpdater;
     Common::TSlotList<ObjUpdater*> m_updaters{kMaxUpdaters};
     Common::TSlotList<ObjUpdater*> m_pointerUpdaters{kMaxUpdaters};
     Common::TSlotList<EventEntry*> m_events{kMaxEvents};

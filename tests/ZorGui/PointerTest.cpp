@@ -111,9 +111,30 @@ protected:
         m_controller.Move(x, y);
         m_system.Update();
     }
+    void Frames(int count, float milliseconds)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_now += int(milliseconds);
+            m_system.SetFrameTime(&milliseconds);
+            m_system.Update();
+        }
+    }
+    // The times (in frame milliseconds) of an object's left presses.
+    struct Presses
+    {
+        const int* now;
+        std::vector<int> at;
+        bool OnPress(EventArgs*)
+        {
+            at.push_back(*now);
+            return true;
+        }
+    };
 
     Win32::Controller m_controller;
     EventLog m_log;
+    int m_now = 0;
 };
 
 TEST_F(Pointers, TheFrontMostObjectTakesTheHover)
@@ -326,3 +347,54 @@ TEST_F(Pointers, DeletingTheHoveredFocusedObjectLeavesItAndClearsThePointer)
     m_system.Update();
 }
 } // namespace
+
+TEST_F(Pointers, AHeldPressRepeatsAfterItsDelayAtItsRateOnlyWhenEnabled)
+{
+    Node* button = Target("Button", &Root(), 0.0f, 0.0f, 100.0f, 100.0f);
+    button->SetFocusable(true);
+    Presses presses{&m_now, {}};
+    EventCallbackFunctorMember<Presses> callback(&presses, &Presses::OnPress);
+    button->SubscribeEvent("ButtonPressedEvent", &callback);
+    MoveTo(50, 50);
+    const int updaters = button->GetUpdaterCount();
+
+    // Not enabled: a held press stays single.
+    m_controller.ButtonDown(0);
+    Frames(30, 20.0f);
+    m_controller.ButtonUp(0);
+    EXPECT_EQ(presses.at, std::vector<int>{0});
+
+    button->SetAutoRepeatPressEnabled(true);
+    button->SetAutoRepeatPressDelay(300);
+    button->SetAutoRepeatPressRate(60);
+    EXPECT_EQ(button->GetUpdaterCount(), updaters + 1);
+    presses.at.clear();
+    m_now = 0;
+    m_controller.ButtonDown(0);
+    Frames(23, 20.0f);
+    EXPECT_EQ(presses.at, (std::vector<int>{0, 300, 360, 420}));
+    // The release stops it.
+    m_controller.ButtonUp(0);
+    Frames(20, 20.0f);
+    EXPECT_EQ(presses.at.size(), 4u);
+
+    // So does leaving the object.
+    presses.at.clear();
+    m_now = 0;
+    m_controller.ButtonDown(0);
+    Frames(15, 20.0f);
+    MoveTo(500, 500);
+    Frames(20, 20.0f);
+    EXPECT_EQ(presses.at, (std::vector<int>{0, 300}));
+    m_controller.ButtonUp(0);
+
+    // Cleared, the repeat leaves the updater list and a held press is single again.
+    button->SetAutoRepeatPressEnabled(false);
+    EXPECT_EQ(button->GetUpdaterCount(), updaters);
+    MoveTo(50, 50);
+    presses.at.clear();
+    m_now = 0;
+    m_controller.ButtonDown(0);
+    Frames(30, 20.0f);
+    EXPECT_EQ(presses.at, std::vector<int>{0});
+}
