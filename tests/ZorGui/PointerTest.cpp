@@ -21,17 +21,8 @@ namespace
 {
 Win32::Controller::Settings GameSettings()
 {
-    Win32::Controller::Settings settings;
-    const uint32_t keys[9] = {105, 106, 103, 104, 102, 72, 99, 100, 67};
-    for (int i = 0; i < 9; ++i)
-        settings.m_auKeys[i] = keys[i];
-    settings.m_auModifierMasks[0] = 4;
-    settings.m_auModifierMasks[1] = 2;
-    settings.m_auModifierMasks[2] = 1;
-    settings.m_uLeftButton = 0;
-    settings.m_uRightButton = 1;
-    settings.m_fWheelScale = 1.0f / 120.0f;
-    return settings;
+    // As the game makes it: its edit keys, modifier masks, buttons 0 and 1, wheel steps of 120.
+    return {{105, 106, 103, 104, 102, 72, 99, 100, 67}, {4, 2, 1}, 0, 0, 1, 1.0f / 120.0f};
 }
 
 struct KeyPress
