@@ -21,6 +21,19 @@ namespace Gnar
 {
 namespace
 {
+// After the rooms map is read, each restored room is placed again on its own node, as the
+// level's rooms were, with the new flag clear.
+void RestoreLevelRooms(CActorDungeon& dungeon)
+{
+    const CLevelNodeDungeon* level = dungeon.GetLevelNode();
+    if (!level)
+        return;
+    const Common::Quaternion rotation = level->GetRotation();
+    for (const auto& entry : dungeon.GetRooms())
+        if (CLevelNodeGroup* node = entry.value->GetLevelNode())
+            dungeon.AddLevelRoom(node, rotation, false);
+}
+
 // The saved field of a level file name, the terminator included.
 constexpr int32_t kLevelFileSize = 256;
 // The least bytes a room of the map takes: its id and its object id.
@@ -196,6 +209,7 @@ void CActorDungeon::SerializeRooms(ZorRenderer::Serializer& s)
         }
         room->SetDungeon(m_iDungeonId);
     }
+    RestoreLevelRooms(*this);
 }
 
 void CActorDungeon::SerializeRootCoroutine(ZorRenderer::Serializer& s)

@@ -38,6 +38,7 @@
 #include "Src/SaveManager/SlotFiles.h"
 #include "Src/Session/SessionTestHost.h"
 #include "Src/Session/WorldBytes.h"
+#include "Support/LogCapture.h"
 #include "Support/TestRoom.h"
 
 using namespace Gnar;
@@ -214,6 +215,14 @@ protected:
 TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForByte)
 {
     constexpr int kSteps = 20;
+    // The rooms a player dungeon builds from its level's room nodes when it is set up.
+    size_t levelRoomsBuilt = 0;
+    {
+        const std::unique_ptr<SWorld> fresh = MakeWorld(7);
+        const Common::CLogCapture log;
+        ASSERT_TRUE(fresh->world->Init(Scenario(), 1, false));
+        levelRoomsBuilt = log.CountContaining("PostBuildRoom ok");
+    }
     m_pSaved = MakeWorld(61);
     Populate(*m_pSaved->world);
     ASSERT_FALSE(HasFailure());
@@ -233,9 +242,22 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
     m_pSaved.reset();
 
     m_pSaved = MakeWorld(5);
-    ASSERT_TRUE(m_saves.Load());
+    size_t loadBuilt = 0;
+    {
+        const Common::CLogCapture log;
+        ASSERT_TRUE(m_saves.Load());
+        loadBuilt = log.CountContaining("PostBuildRoom ok");
+    }
     ASSERT_TRUE(m_bRead);
     CActorSession& read = *m_pSaved->world;
+    // The level's room nodes are placed again, then every restored room of a player dungeon
+    // on its own node (the central zone places nothing while a save loads).
+    size_t restored = 0;
+    for (int32_t i = 0; i < 8; ++i)
+        if (const auto* dungeon = dynamic_cast<const CActorPlayerDungeon*>(read.GetDungeon(i)))
+            restored += size_t(dungeon->GetRoomCount());
+    EXPECT_EQ(loadBuilt, levelRoomsBuilt + restored)
+        << levelRoomsBuilt << " level rooms, " << restored << " restored";
     const CActorPlayerDungeon& west = *read.GetPlayerDungeon(1);
     EXPECT_EQ(west.GetTrapCountAdjustment(), -2);
     EXPECT_EQ(west.GetTrapIds().Count(), 1);
