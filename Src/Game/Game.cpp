@@ -309,6 +309,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pReplayDriver = std::make_unique<CGameReplayDriver>(*m_pGameActor, *m_pCommandManager);
     m_pReplayDriver->Connect(*m_pReplayManager);
     m_pGuiActor = std::make_unique<CActorGui>();
+    m_pGuiActor->SetGameControls(m_pGameControls.get());
     m_pGuiActor->Init();
     TraceStep("World");
     m_pWorld = std::make_unique<Gfx::CWorld>();
