@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Src/Actors/Gui/ActorGui.h"
@@ -13,10 +12,9 @@
 #include "Support/AssertCapture.h"
 #include "Support/TempFolder.h"
 #include "ZorGui/Obj/BaseObj.h"
-#include "ZorGui/Obj/EventArgs.h"
-#include "ZorGui/Obj/EventCallbackFunctorMember.h"
 #include "ZorGui/Obj/Node.h"
 #include "ZorGui/ObjManager.h"
+#include "ZorGui/ObjTestSupport.h"
 #include "ZorGui/Pointer.h"
 #include "ZorGui/PointerManager.h"
 #include "ZorGui/Screen.h"
@@ -26,37 +24,6 @@
 
 namespace
 {
-// Records "<event> <object>" for each event it is subscribed to.
-class EventLog
-{
-public:
-    void Listen(ZorGui::BaseObj* object, std::initializer_list<const char*> events)
-    {
-        for (const char* event : events)
-        {
-            m_entries.push_back(
-                std::make_unique<Entry>(Entry{this, std::string(event) + " " + object->GetName()}));
-            object->SubscribeEvent(event, &m_entries.back()->callback);
-        }
-    }
-    std::vector<std::string> Take() { return std::exchange(m_heard, {}); }
-
-private:
-    struct Entry
-    {
-        EventLog* log;
-        std::string label;
-        bool OnEvent(ZorGui::EventArgs*)
-        {
-            log->m_heard.push_back(label);
-            return false;
-        }
-        ZorGui::EventCallbackFunctorMember<Entry> callback{this, &Entry::OnEvent};
-    };
-    std::vector<std::string> m_heard;
-    std::vector<std::unique_ptr<Entry>> m_entries;
-};
-
 class ActorGuiInput : public ::testing::Test
 {
 protected:
@@ -89,6 +56,8 @@ protected:
 
     Common::CAssertCapture m_asserts;
     TestSupport::CDataFolderGuard m_data{VORLUND_BINARY_DIR "/data"};
+    // Outlives the system, whose objects hold its callbacks until they go.
+    GuiTest::EventLog m_log;
     ZorGui::System m_system{nullptr, nullptr};
     Gnar::CGameControls m_controls;
     Gnar::CActorGui m_actor;
@@ -109,21 +78,20 @@ TEST_F(ActorGuiInput, TheControlsReachAPanelOfTheCommonLookThroughTheController)
     ZorGui::BaseObj* panel = manager.CreateFromLook("Panel1", &manager.GetDrawnObjRoot(), "common", "Panel");
     ASSERT_NE(panel, nullptr);
     panel->SetFocusable(true);
-    EventLog log;
-    log.Listen(panel, {"PointerEnteredEvent", "PointerLeftEvent", "FocusGotEvent", "FocusLostEvent",
-                       "ButtonPressedEvent", "ButtonReleasedEvent", "PointerScrolledEvent"});
+    m_log.Listen(panel, {"PointerEnteredEvent", "PointerLeftEvent", "FocusGotEvent", "FocusLostEvent",
+                         "ButtonPressedEvent", "ButtonReleasedEvent", "PointerScrolledEvent"});
 
     const auto frame = [&] { m_system.Update(); };
     m_controls.OnMouseMove(Mouse(100, 60));
     frame();
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"FocusGotEvent Panel1", "PointerEnteredEvent Panel1"}));
+    EXPECT_EQ(m_log.Take(), (std::vector<std::string>{"FocusGotEvent Panel1", "PointerEnteredEvent Panel1"}));
     m_controls.OnMouseDown(Mouse(100, 60, 0, 0));
     m_controls.OnMouseMove(Mouse(100, 60, 120));
     m_controls.OnMouseUp(Mouse(100, 60, 0, 0));
     frame();
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"FocusGotEvent Panel1", "ButtonPressedEvent Panel1",
-                                                    "PointerScrolledEvent Panel1", "FocusLostEvent Panel1",
-                                                    "ButtonReleasedEvent Panel1"}));
+    EXPECT_EQ(m_log.Take(), (std::vector<std::string>{"FocusGotEvent Panel1", "ButtonPressedEvent Panel1",
+                                                      "PointerScrolledEvent Panel1", "FocusLostEvent Panel1",
+                                                      "ButtonReleasedEvent Panel1"}));
 
     // A key reaches the pointer as its id and character; its release ends the press.
     m_controls.OnKeyDown(Key(99));
@@ -133,7 +101,7 @@ TEST_F(ActorGuiInput, TheControlsReachAPanelOfTheCommonLookThroughTheController)
 
     m_controls.OnMouseMove(Mouse(700, 500));
     frame();
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"PointerLeftEvent Panel1"}));
+    EXPECT_EQ(m_log.Take(), (std::vector<std::string>{"PointerLeftEvent Panel1"}));
 }
 
 TEST_F(ActorGuiInput, TheShutDownStopsListeningAndDeletesThePointer)
@@ -142,7 +110,11 @@ TEST_F(ActorGuiInput, TheShutDownStopsListeningAndDeletesThePointer)
     EXPECT_EQ(m_actor.GetController(), nullptr);
     EXPECT_EQ(m_controls.GetLayer(0).Count(), 0);
     EXPECT_EQ(m_system.GetPointerManager().FindPointer("Pointer Win32"), nullptr);
-    // Input after it reaches nothing.
-    EXPECT_TRUE(m_controls.OnMouseMove(Mouse(10, 10)));
+    // Input after it reaches nothing: the actor's handlers have no controller to hand it to,
+    // and a press through the controls is taken by no one.
+    EXPECT_FALSE(m_actor.MouseMove(Mouse(10, 10, 120)));
+    EXPECT_FALSE(m_actor.KeyDown(Key(99, 'a')));
+    m_controls.OnMouseDown(Mouse(10, 10, 0, 0));
+    EXPECT_EQ(m_controls.GetMouseCapture(), nullptr);
 }
 } // namespace
