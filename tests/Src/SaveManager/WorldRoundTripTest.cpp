@@ -35,6 +35,9 @@ int RunProgram(const char* mode, const std::filesystem::path& folder)
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::unsetenv("DISPLAY");
+        // A whole run's shard would pick the program's own cases too, and leave it none to run.
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
         ::execl(kProgram.c_str(), kProgram.c_str(), mode, folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
