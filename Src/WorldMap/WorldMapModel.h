@@ -26,8 +26,8 @@ public:
     // The surface of an engine file's bytes.
     static std::unique_ptr<CWorldMapModel> Read(std::vector<uint8_t> bytes, float scale, std::string& error);
 
-    // The nearest triangle the ray meets from its origin on; triangles the ray runs along
-    // are passed over.
+    // The nearest triangle the ray meets from its origin on (both faces); triangles the ray
+    // runs along are passed over.
     bool RayTest(const Common::Vector3& origin, const Common::Vector3& direction,
                  float& distance) const override;
     size_t GetTriangleCount() const { return m_triangles.size(); }
