@@ -27,6 +27,21 @@ target_link_libraries(${exe} PRIVATE X11::X11)
 # sources with the engine file tool; they draw the models it builds.
 target_link_libraries(${exe} PRIVATE DDSTool ZefTool)
 add_dependencies(${exe} sample_models)
+# The world-map tests read models the engine file tool builds from the fixtures' sources.
+file(GLOB fixture_links CONFIGURE_DEPENDS ${VORLUND_FIXTURES}/models/*.zeflink)
+set(fixture_models)
+foreach(source ${fixture_links})
+  get_filename_component(stem ${source} NAME_WE)
+  set(output ${CMAKE_BINARY_DIR}/fixtures/models/${stem}.zef)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fixtures/models
+    COMMAND vorlund_zef build ${source} ${output}
+    DEPENDS vorlund_zef ${source}
+    COMMENT "Building the test model ${stem}.zef")
+  list(APPEND fixture_models ${output})
+endforeach()
+add_custom_target(test_models DEPENDS ${fixture_models})
+add_dependencies(${exe} test_models)
 # The round trip of a saved world is a program of its own, run twice as fresh processes.
 add_executable(world_round_trip ${CMAKE_CURRENT_SOURCE_DIR}/Support/WorldRoundTrip.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/Src/Database/SheetTestFolder.cpp)
