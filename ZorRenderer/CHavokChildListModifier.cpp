@@ -118,9 +118,13 @@ CHavokChildListModifier::ChildLinkEntry CHavokChildListModifier::GetChild(int po
 
 bool CHavokChildListModifier::ApplyToBuffer(PropertyApplyContext& context, int buffer)
 {
-    if (buffer != 0)
+    // Once a draw: at the first of the property's buffers handed over.
+    for (int i = 0; i < buffer && i < PropertyApplyContext::kBufferCount; ++i)
+        if (context.blocks[i])
+            return true;
+    if (buffer < 0 || buffer >= PropertyApplyContext::kBufferCount)
         return true;
-    return Update(context.blocks[0], context.link, context.node);
+    return Update(context.blocks[buffer], context.link, context.node);
 }
 
 void CHavokChildListModifier::ApplyVisitorToLink(Link& link, PropertyVisitor& visitor)

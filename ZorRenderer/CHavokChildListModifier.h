@@ -65,7 +65,8 @@ public:
     void DeclareConstants(std::vector<InputElementDesc>&) override {}
     // The children move every frame.
     int32_t GetVersion(int32_t frame) const override { return frame; }
-    // A draw's application: Update with the constant block, the drawn link and node.
+    // A draw's application, once at the first buffer offered: Update with that block, the drawn
+    // link and node.
     bool ApplyToBuffer(PropertyApplyContext& context, int buffer) override;
 
     void SetAnimManager(CAnimManager* manager) { m_pAnimManager = manager; }

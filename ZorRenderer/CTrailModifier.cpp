@@ -48,9 +48,17 @@ void CTrailModifier::SetBone(const char* name, CAnimManager* manager)
 
 bool CTrailModifier::ApplyToBuffer(PropertyApplyContext& context, int buffer)
 {
-    if (buffer != 0)
+    if (buffer < 0 || buffer >= PropertyApplyContext::kBufferCount)
         return true;
-    return Update(context.blocks[0], context.link, context.node);
+    return Update(context.blocks[buffer], context.link, context.node);
+}
+
+void CTrailModifier::DeclareConstants(std::vector<InputElementDesc>& elements)
+{
+    elements.push_back(InputElementDesc::Make("TRAILTRANSFORMS", 20000, kSampleCount));
+    elements.push_back(InputElementDesc::Make("CURRENTTIME", 114, 1));
+    elements.push_back(InputElementDesc::Make("OPACITY", 114, 1));
+    elements.push_back(InputElementDesc::Make("SUBDIVISION_COUNT", 10021, 1));
 }
 
 TrailSample CTrailModifier::ReadBone(const LinkState* link, const Node* node)

@@ -53,8 +53,9 @@ public:
     ~CTrailModifier() override = default;
 
     bool Accept(PropertyVisitor& visitor) override { return visitor.VisitTrail(*this); }
-    // The shader declares the trail's constants.
-    void DeclareConstants(std::vector<InputElementDesc>&) override {}
+    // "TRAILTRANSFORMS" (19 of format 20000), "CURRENTTIME", "OPACITY" (114) and
+    // "SUBDIVISION_COUNT" (10021).
+    void DeclareConstants(std::vector<InputElementDesc>& elements) override;
     // The samples move every frame.
     int32_t GetVersion(int32_t frame) const override { return frame; }
     uint32_t GetTextureCount() const override { return m_pTexture ? 1 : 0; }
@@ -62,7 +63,8 @@ public:
     bool HasTexture() const { return m_pTexture != nullptr; }
     Texture* GetTexture() const { return m_pTexture; }
     void SetTexture(Texture* texture) { m_pTexture = texture; }
-    // A draw's application: Update with the constant block, the drawn link and node.
+    // A draw's application: Update with the block handed over (the one that holds the trail's
+    // constants does the work), the drawn link and node.
     bool ApplyToBuffer(PropertyApplyContext& context, int buffer) override;
 
     // Forgets the looked-up skeleton bone, keeps the name (up to 63 characters) and manager.

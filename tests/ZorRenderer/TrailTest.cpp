@@ -36,11 +36,11 @@ struct STrailBlock
 {
     explicit STrailBlock(bool withCount)
     {
-        elements.push_back(InputElementDesc::Make("TRAILTRANSFORMS", 20000, CTrailModifier::kSampleCount));
-        elements.push_back(InputElementDesc::Make("CURRENTTIME", 114, 1));
-        elements.push_back(InputElementDesc::Make("OPACITY", 114, 1));
-        if (withCount)
-            elements.push_back(InputElementDesc::Make("SUBDIVISION_COUNT", 10021, 1));
+        // The trail's own declarations, the count last.
+        CTrailModifier declaring;
+        declaring.DeclareConstants(elements);
+        if (!withCount)
+            elements.pop_back();
         block.layout = InputLayoutTree::GetInstance().CreateLayout(elements.data(), uint32_t(elements.size()),
                                                                    InputLayout::kStrideUnknown, false);
         bytes.assign(block.layout->GetSize(), 0);
@@ -252,6 +252,26 @@ TEST_F(TrailTest, TheTextureVisitorAndTheBone)
     m_trail.SetBone("a_very_long_bone_name_that_runs_on_past_the_sixty_three_characters_it_keeps", nullptr);
     EXPECT_EQ(std::strlen(m_trail.GetBoneName()), 63u);
     EXPECT_EQ(sizeof(TrailSample), 32u);
+    std::vector<InputElementDesc> declared;
+    m_trail.DeclareConstants(declared);
+    ASSERT_EQ(declared.size(), 4u);
+    const struct
+    {
+        const char* name;
+        int32_t format;
+        uint32_t quantity;
+    } expected[] = {{"TRAILTRANSFORMS", 20000, 19},
+                    {"CURRENTTIME", 114, 1},
+                    {"OPACITY", 114, 1},
+                    {"SUBDIVISION_COUNT", 10021, 1}};
+    for (size_t i = 0; i < declared.size(); ++i)
+    {
+        uint8_t bytes[44];
+        declared[i].ToBytes(bytes);
+        EXPECT_STREQ(reinterpret_cast<const char*>(bytes), expected[i].name);
+        EXPECT_EQ(declared[i].format, expected[i].format);
+        EXPECT_EQ(declared[i].Quantity, expected[i].quantity);
+    }
     EXPECT_EQ(CTrailModifier::StaticClassId(), Common::MakeClassId("ZorRenderer::CTrailModifier"));
     m_trail.SetTexture(nullptr);
 }
