@@ -434,7 +434,11 @@ bool DestroyOrphanPropertyModifierWorker::DoWork(Renderer&)
     for (const Node& node : m_nodes)
         if (node.drawGeometry)
             for (PropertyModifier* modifier : OrphansOf(node.drawGeometry->m_property))
+            {
+                // Out of the property first: the release may free it.
+                node.drawGeometry->m_property.RemoveModifier(modifier);
                 modifier->Release();
+            }
     return true;
 }
 } // namespace ZorRenderer

@@ -125,6 +125,8 @@ TEST_F(LinkWorkTest, GuardDropsRecycledLinksAndRetriesLoadingOnesUntilLoaded)
         EXPECT_EQ(modifier->IsOrphan(), !c.recycle);
         ReleaseOrphans(link);
         EXPECT_EQ(modifier->GetReferenceCount(), 1);
+        // Released, it leaves the link's properties: none points at it once it is freed.
+        EXPECT_FALSE(Holds(link.GetNodes()[0], modifier));
         link.GetNodes()[0].drawGeometry->m_property.RemoveModifier(modifier);
         modifier->Release();
     }
