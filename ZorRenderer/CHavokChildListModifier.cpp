@@ -262,6 +262,8 @@ bool CHavokChildListModifier::Update(PropertyBufferBlock*, const LinkState* pare
         Touch();
         return true;
     }
+    if (m_pCarrier && parent->link != m_pCarrier)
+        return true;
     Lock lock(m_lock);
     if (m_children.Count() == 0)
         return true;

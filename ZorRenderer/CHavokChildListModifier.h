@@ -70,6 +70,9 @@ public:
     bool ApplyToBuffer(PropertyApplyContext& context, int buffer) override;
 
     void SetAnimManager(CAnimManager* manager) { m_pAnimManager = manager; }
+    // The link whose draws place the children; the draws of other links whose nodes share the
+    // modifier (links of one model sharing their draw geometries) leave them alone. None: any.
+    void SetCarrier(const Link* carrier) { m_pCarrier = carrier; }
     CAnimManager* GetAnimManager() const { return m_pAnimManager; }
 
     // Binds child to bone (up to 31 characters; "NO_BONE" for the parent itself). A child
@@ -96,6 +99,7 @@ private:
     void ApplyGlobalScale(ChildLinkEntry& entry, float scale);
 
     CAnimManager* m_pAnimManager = nullptr;
+    const Link* m_pCarrier = nullptr; // not owned
     Common::TSlotList<ChildLinkEntry> m_children{kMaxChildren};
     Common::CMutex m_lock;
 };

@@ -406,6 +406,7 @@ ZorRenderer::CHavokChildListModifier* CObject::GetChildListModifier()
         static_cast<ZorRenderer::CHavokChildListModifier*>(ZorRenderer::CHavokChildListModifier::Create(-1));
     m_pChildList->AddRef();
     m_pChildList->SetAnimManager(&ZorRenderer::CAnimManager::GetInstance());
+    m_pChildList->SetCarrier(m_pLink);
     ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
     if (m_pOctree && thread && thread->IsRunning())
         thread->AttachLinkPropertyModifier(m_pLink, m_pChildList, m_pWorld->GetBucket(), nullptr, false,

@@ -291,6 +291,22 @@ TEST_F(ChildListTest, RefusedAttachmentsLeaveTheListAsItWas)
     EXPECT_STREQ(m_modifier.GetChild(63).boneName, "a_bone_name_far_longer_than_thi");
 }
 
+TEST_F(ChildListTest, OnlyTheCarriersDrawsPlaceTheChildren)
+{
+    // Another link of the same model draws the shared modifier: the children stay.
+    Link& child = Child();
+    m_modifier.SetCarrier(&m_parent);
+    m_modifier.AttachLink({0, 1, 0}, false, &child, "NO_BONE", 3, Quaternion::Identity(), false, false);
+    Link other;
+    other.SetPosition(Common::FixedVector3::FromVector3({-500, 0, 0}));
+    LinkState state(other);
+    m_modifier.Update(nullptr, &state, nullptr);
+    EXPECT_EQ(child.GetPosition(), Common::FixedVector3());
+    // Its own draw, no skeleton yet: the offset turned with the carrier.
+    Draw();
+    ExpectNear(Offset(child), {-1, 0, 0});
+}
+
 TEST_F(ChildListTest, WithoutAParentLinkOnlyTheChangeCountMoves)
 {
     Link& child = Child();
