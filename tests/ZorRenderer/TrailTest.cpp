@@ -47,6 +47,10 @@ struct STrailBlock
         block.data = bytes.data();
         block.size = uint32_t(bytes.size());
     }
+    // The layout's chunk goes once its last layout is freed.
+    ~STrailBlock() { InputLayoutTree::GetInstance().FreeLayout(block.layout); }
+    STrailBlock(const STrailBlock&) = delete;
+    STrailBlock& operator=(const STrailBlock&) = delete;
     float Float(const char* name) const
     {
         uint32_t offset = 0, size = 0;
