@@ -41,6 +41,7 @@
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/SteamAPI/SteamAPI.h"
 #include "ZorGui/System.h"
+#include "ZorRenderer/GameClock.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
 
@@ -67,6 +68,8 @@ CGame& CGame::GetInstance()
     {
         static CGame instance;
         instance.OpenLog();
+        // Trails and effects read the game clock on the render thread.
+        ZorRenderer::GameClock::Install([] { return GetInstance().m_uScaledTimeUs; });
         return &instance;
     }();
     return *game;

@@ -125,7 +125,7 @@ TEST_F(VisitorWorkerTest, ATrailVisitorWorkVisitsItsTrailUnderTheOwnerKeyGiven)
     struct TrailVisitor : PropertyVisitor
     {
         explicit TrailVisitor(std::atomic<int>* visits) : m_pVisits(visits) {}
-        bool VisitTrailModifier(CTrailModifier&) override
+        bool VisitTrail(CTrailModifier&) override
         {
             m_pVisits->fetch_add(1);
             return true;
