@@ -6,7 +6,9 @@
 // after a short warm-up. Each run reports the median and the longest
 // step, the units' effect coroutines and the script heap. Beside it, the same units stepped in a
 // world whose host answers every script with nothing (no AI, action or effect ever runs): the
-// share of the scripts is the ratio of the two. The growth exponent of each over the unit counts
+// share of the scripts is the ratio of the two. And the scripted step as it went before, in the
+// same program: pushes by every pair of a dungeon's units, every effect updated and every vision
+// circle stamped at every step. The growth exponent of each over the unit counts
 // (least squares on log-log) closes the output.
 // links: Src SheetTool
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include "BenchSampleSheets.h"
 #include "Common/System/FileSystem/DataProviderLocal.h"
 #include "Src/Actors/Character/ActorCharacter.h"
+#include "Src/Actors/Dungeon/ActorCentralZone.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Game/ActorGame.h"
 #include "Src/Actors/Game/States/StateGamePlay.h"
@@ -38,12 +41,14 @@
 #include "Src/Game/Game.h"
 #include "Src/Lua/LuaManager.h"
 #include "Src/Navigation/NavMap.h"
+#include "Src/Navigation/PlayerFogOfWar.h"
 #include "Src/Net/NetCommandManager.h"
 #include "Src/Net/NetSessionZorNet.h"
 #include "ZorNet/Node/NetNode.h"
 #include "ZorNet/Session/P2PSessionManagerFacade.h"
 #include "lauxlib.h"
 #include "lua.h"
+#include "tests/Src/Actors/Dungeon/AllOverlapPairs.h"
 
 namespace
 {
@@ -235,7 +240,20 @@ private:
     bool m_bStarted = false;
 };
 
-void RunScriptedStep(benchmark::State& state, const char* name)
+// The step as it went before: every pair of a dungeon's units pushed, every effect updated and
+// every vision circle stamped at every step.
+void StepAsBefore(Gnar::CActorSession& world)
+{
+    for (Gnar::CActorCharacter* unit : world.GetCharacters())
+        if (unit)
+            unit->WakeEffects();
+    // A writable plane makes the next rebuild stamp every circle.
+    if (Gnar::CActorCentralZone* central = world.GetCentralZone())
+        for (const auto& entry : central->GetFogRecords())
+            entry.value->GetExploredPlane();
+}
+
+void RunScriptedStep(benchmark::State& state, bool asBefore, const char* name)
 {
     static SProgramFolder s_folder;
     CSampleGame game;
@@ -245,7 +263,14 @@ void RunScriptedStep(benchmark::State& state, const char* name)
         return;
     }
     Gnar::CActorSession& world = *game.World();
-    auto step = [&] { game.Step(); };
+    if (asBefore)
+        world.SetOverlapPairBuilder(&DungeonTest::BuildAllOverlapPairs);
+    auto step = [&]
+    {
+        game.Step();
+        if (asBefore)
+            StepAsBefore(world);
+    };
     for (int i = 0; i < kWarmUpSteps; ++i)
         step();
     CStepTimes times;
@@ -257,9 +282,15 @@ void RunScriptedStep(benchmark::State& state, const char* name)
 
 void ScriptedStep(benchmark::State& state)
 {
-    RunScriptedStep(state, "ScriptedStep");
+    RunScriptedStep(state, false, "ScriptedStep");
 }
 BENCHMARK(ScriptedStep)->Apply(UnitCounts);
+
+void ScriptedStepAsBefore(benchmark::State& state)
+{
+    RunScriptedStep(state, true, "ScriptedStepAsBefore");
+}
+BENCHMARK(ScriptedStepAsBefore)->Apply(UnitCounts);
 
 // The same sheets and counts on two player dungeons of plain ground, the host answering every
 // script with nothing.
@@ -340,5 +371,6 @@ int main(int argc, char** argv)
         std::printf("growth exponent of %s (median over units): %.2f\n", name.c_str(),
                     GrowthExponent(byUnits));
     PrintRatios(medians, "ScriptedStep", "NoOpHostStep");
+    PrintRatios(medians, "ScriptedStep", "ScriptedStepAsBefore");
     return 0;
 }
