@@ -190,33 +190,38 @@ public:
     Gnar::CActorSession* World() const { return Plays() ? Game().GetGameActor()->GetSession() : nullptr; }
     lua_State* Scripts() const { return m_pLua->GetState(); }
 
-    // Adds the units through the scenario's dkSpawn, spread over the open cells of both players'
-    // dungeons: an imp, a warrior and an archer in turn. False when a spawn fails.
-    bool Spawn(int64_t units)
+    // Adds the units through the scenario's dkSpawn, spread over the open cells of the players'
+    // dungeons: an imp, a warrior and an archer in turn. What went wrong, empty when all came.
+    std::string Spawn(int64_t units)
     {
         Gnar::CActorSession* world = World();
         if (!world)
-            return false;
-        std::vector<int32_t> cells[kDungeons];
-        for (int d = 0; d < kDungeons; ++d)
-            if (const Gnar::CActorPlayerDungeon* dungeon = world->GetPlayerDungeon(d + 1))
-                cells[d] = OpenCells(*dungeon);
+            return "the sample game did not reach play";
+        // The player dungeons the game has (a host alone has its own only) and their open cells.
+        std::vector<std::pair<int, std::vector<int32_t>>> dungeons;
+        for (int d = 1; d <= kDungeons; ++d)
+            if (const Gnar::CActorPlayerDungeon* dungeon =
+                    world->GetPlayerCount() >= d ? world->GetPlayerDungeon(d) : nullptr)
+                if (std::vector<int32_t> cells = OpenCells(*dungeon); !cells.empty())
+                    dungeons.emplace_back(d, std::move(cells));
+        if (dungeons.empty())
+            return "no player dungeon has an open cell";
         for (int64_t i = 0; i < units; ++i)
         {
-            const int d = static_cast<int>(i % kDungeons);
-            if (cells[d].empty())
-                return false;
-            const int64_t turn = i / kDungeons;
+            const auto& [d, cells] = dungeons[static_cast<size_t>(i) % dungeons.size()];
+            const int64_t turn = i / static_cast<int64_t>(dungeons.size());
             const std::string call = std::string("return dkSpawn('") + kSheets[turn % 3] + "', " +
-                                     std::to_string(d + 1) + ", " + std::to_string(d + 1) + ", " +
-                                     std::to_string(cells[d][static_cast<size_t>(turn) % cells[d].size()]) +
-                                     ")";
-            if (luaL_dostring(Scripts(), call.c_str()) != 0 || lua_tonumber(Scripts(), -1) < 0)
-                return false;
+                                     std::to_string(d) + ", " + std::to_string(d) + ", " +
+                                     std::to_string(cells[static_cast<size_t>(turn) % cells.size()]) + ")";
+            const bool failed =
+                luaL_dostring(Scripts(), call.c_str()) != 0 || lua_tonumber(Scripts(), -1) < 0;
             lua_settop(Scripts(), 0);
+            if (failed)
+                return "failed: " + call;
         }
-        return true;
+        return {};
     }
+
     // The program's step: the scripts' countdowns, the game and the interface.
     void Step()
     {
@@ -257,9 +262,10 @@ void RunScriptedStep(benchmark::State& state, bool asBefore, const char* name)
 {
     static SProgramFolder s_folder;
     CSampleGame game;
-    if (!game.Spawn(state.range(0)))
+    const std::string failure = game.Spawn(state.range(0));
+    if (!failure.empty())
     {
-        state.SkipWithError("the sample game did not start, or a spawn failed");
+        state.SkipWithError(failure.c_str());
         return;
     }
     Gnar::CActorSession& world = *game.World();

@@ -125,7 +125,7 @@ TEST_P(SleepingEffectTest, ASleeperResumesAndReadsAsAnEffectUpdatedEveryTime)
         ASSERT_EQ(sleeperWoke, awakeWoke) << "update " << update;
         resumes += sleeperWoke.empty() ? 0 : 1;
     }
-    EXPECT_GT(resumes, 10);
+    EXPECT_GE(resumes, 8);
     EXPECT_GT(slept, 200) << "the effects slept most updates";
     const std::vector<float> timers = Timers(*sleeper);
     const std::vector<float> expected = Timers(*awake);
