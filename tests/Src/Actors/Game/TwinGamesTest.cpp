@@ -1,11 +1,11 @@
-// Twin worlds: the sample scenario played twice alone, each game on its own script host, with 500
+// Twin worlds: the sample scenario played twice alone, each game on its own script host, with 200
 // imps, warriors and archers added on its player dungeons at their start. One world pushes its
 // units by every pair of each dungeon, updates every effect and stamps every vision circle at every
 // step, as the step did before it looked only at near pairs, left waiting effects asleep and
-// stamped only new circles; the other steps as the game
-// does. Both give equal sums and equal digests of every unit, effect and fog plane at every step
-// of 2,000, byte-equal saves of the world and its scripts at step 1,000, and the units' effects
-// are found by source and name as a walk of the unit's effects finds them.
+// stamped only new circles; the other steps as the game does. Both give equal sums and equal
+// digests of every unit, effect and fog plane at every step of 600, byte-equal saves of the world
+// and its scripts at step 300, and the units' effects are found by source and name as a walk of
+// the unit's effects finds them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,9 +28,10 @@ using namespace GameTest;
 
 namespace
 {
-constexpr int kUnits = 500;
-constexpr size_t kSteps = 2000;
-constexpr size_t kSaveAtStep = 1000;
+// Sized for the sanitizer build's time limit: three rounds of the warriors' ten-second auras.
+constexpr int kUnits = 200;
+constexpr size_t kSteps = 600;
+constexpr size_t kSaveAtStep = 300;
 // Every this many steps the effects' lookup is checked against the walk of the list.
 constexpr size_t kLookupCheckEvery = 100;
 const char* const kSheets[] = {"Imp.character", "Warrior.character", "Archer.character"};
@@ -114,13 +115,14 @@ int LookupsAgainstTheWalk(const CActorSession& world, int& looked)
 
 // One world of the twins: a game alone on its own hub, whose player dungeons get the units when
 // they start; its digest after every step, its timers' digest and its saved world and scripts
-// at step 1,000. The reference pushes by every pair, wakes every effect after every step, so that
+// at step 300. The reference pushes by every pair, wakes every effect after every step, so that
 // every effect is updated at every step, and stamps every vision circle at every rebuild.
 struct STwin
 {
     STwin(DataSheetManager& sheets, bool reference) : mesh(sheets, 1, ESession::Loopback)
     {
         CGamePeer& peer = mesh.Host();
+        peer.m_kHost.m_bOnGameLevel = true;
         peer.m_kHost.m_fnOnDungeonStarted = [reference](CActorSession& world, CActorDungeon& dungeon)
         {
             if (!dynamic_cast<CActorPlayerDungeon*>(&dungeon))
@@ -133,7 +135,7 @@ struct STwin
             for (int32_t cell = 0; cell < grid->GetCellCount(); ++cell)
                 if (grid->GetCells()[cell].IsNavigable())
                     open.push_back(cell);
-            ASSERT_FALSE(open.empty());
+            ASSERT_GT(open.size(), 20u) << "the sample level's open ground";
             const int8_t index = dungeon.GetIndex();
             const int units = kUnits / std::max(1, int(world.GetPlayerCount()));
             for (int unit = 0; unit < units; ++unit)
@@ -184,11 +186,13 @@ struct STwin
     int wrongLookups = 0;
 };
 
-class TwinWorldsTest : public CSampleGameFixture
+class TwinGamesTest : public CSampleGameFixture
 {
+protected:
+    TwinGamesTest() : CSampleGameFixture(ELevels::Sample) {}
 };
 
-TEST_F(TwinWorldsTest, NearPairsAndSleepingEffectsStepAsEveryPairAndEveryEffectDid)
+TEST_F(TwinGamesTest, NearPairsAndSleepingEffectsStepAsEveryPairAndEveryEffectDid)
 {
     STwin reference(m_manager, true);
     STwin world(m_manager, false);
