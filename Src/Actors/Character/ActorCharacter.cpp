@@ -103,7 +103,11 @@ CActorCharacter::~CActorCharacter()
 {
     // Whatever Release did not take (a unit deleted without it) goes with the unit.
     for (SEffect& effect : m_aEffects)
-        delete effect.m_pCoroutine;
+        if (effect.m_pCoroutine)
+        {
+            effect.m_pCoroutine->SetSleeper(nullptr);
+            delete effect.m_pCoroutine;
+        }
     delete m_pAction;
     delete m_pAI;
     delete m_pMove;
@@ -405,24 +409,41 @@ void CActorCharacter::UpdateAuras()
 
 void CActorCharacter::UpdateEffects(float stepMs)
 {
+    // Sleepers counted their updates at another length: they count down by it first.
+    if (stepMs != m_fEffectStepMs)
+        WakeEffects();
+    m_fEffectStepMs = stepMs;
     // By index: a script may add effects while one runs; the count is read again each time.
-    for (int32_t i = 0; i < m_aEffects.Count();)
+    for (m_iEffectCursor = 0; m_iEffectCursor < m_aEffects.Count();)
     {
+        const int32_t i = m_iEffectCursor;
+        if (m_aEffects[i].m_bAsleep && m_uEffectUpdates < m_aEffects[i].m_uDueAt)
+        {
+            ++m_iEffectCursor;
+            continue;
+        }
+        WakeEffect(m_aEffects[i]);
         CLuaCoroutine* coroutine = m_aEffects[i].m_pCoroutine;
+        const uint16_t source = m_aEffects[i].m_uSource;
         if (coroutine && coroutine->Update(&stepMs))
         {
-            ++i;
+            if (i < m_aEffects.Count() && m_aEffects[i].m_pCoroutine == coroutine)
+                SleepEffect(m_aEffects[i], stepMs);
+            ++m_iEffectCursor;
             continue;
         }
         const int32_t at = i < m_aEffects.Count() && m_aEffects[i].m_pCoroutine == coroutine ? i : -1;
         if (coroutine)
         {
+            m_kEffectIndex.Remove(source, *coroutine);
             coroutine->ReleaseThread();
             DeleteCoroutine(coroutine);
         }
         if (at >= 0)
             m_aEffects.RemoveSwap(at);
     }
+    m_iEffectCursor = -1;
+    ++m_uEffectUpdates;
 }
 
 void CActorCharacter::UpdateAvailability()
@@ -590,8 +611,10 @@ const char* CActorCharacter::GetCurrentSkill() const
 
 void CActorCharacter::AddEffect(uint16_t source, CLuaCoroutine* coroutine)
 {
-    if (coroutine)
-        m_aEffects.Add({source, coroutine});
+    if (!coroutine)
+        return;
+    m_aEffects.Add({source, coroutine});
+    m_kEffectIndex.Add(source, *coroutine);
 }
 
 // Health and death.
@@ -813,9 +836,11 @@ void CActorCharacter::Release()
     for (auto& hand : m_apHands)
         hand.reset();
     m_pCombatStats.reset();
+    WakeEffects();
     for (SEffect& effect : m_aEffects)
         DeleteCoroutine(effect.m_pCoroutine);
     m_aEffects.RemoveAll();
+    m_kEffectIndex.Clear();
     m_kAnim.Reset();
     if (m_pLordModel)
         m_pLordModel->Release(true);

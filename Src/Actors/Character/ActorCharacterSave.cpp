@@ -236,6 +236,9 @@ void CActorCharacter::SerializeCell(ZorRenderer::Serializer& s)
 
 void CActorCharacter::SerializeEffects(ZorRenderer::Serializer& s)
 {
+    // Sleepers count their timers down before the timers are written.
+    if (!s.IsReading())
+        WakeEffects();
     uint32_t count = uint32_t(m_aEffects.Count());
     s.SerializeUInt(&count);
     if (s.HasFailed())
@@ -248,6 +251,8 @@ void CActorCharacter::SerializeEffects(ZorRenderer::Serializer& s)
             return;
         }
         m_aEffects.RemoveAll();
+        // The coroutines come at the read's end: the index is made again at its first use.
+        m_bEffectIndexStale = true;
         m_aEffects.Reserve(int32_t(count));
         for (uint32_t i = 0; i < count; ++i)
             m_aEffects.Add({});

@@ -376,7 +376,7 @@ void CActorDungeon::Step(float stepMs)
     Common::TArray<CActorCharacter*> characters;
     CollectCharacters(characters);
     CPushRecordArray& records = m_session.GetPushRecords();
-    BuildOverlapPairs(characters, records);
+    m_session.GetOverlapPairBuilder()(characters, records);
     ResolveOverlapPairs(records);
     ApplyOverlapPairs(characters, records);
     ApplyCharacterPushes(stepMs, characters);
