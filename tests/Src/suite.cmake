@@ -51,3 +51,7 @@ target_compile_definitions(world_round_trip PRIVATE VORLUND_FIXTURES="${VORLUND_
                            VORLUND_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLUND_BINARY_DIR="${CMAKE_BINARY_DIR}")
 set_target_properties(world_round_trip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(${exe} world_round_trip)
+# The peer scenario tests are programs of their own that name their scenario, steps and run at
+# file level alike: each is compiled alone.
+file(GLOB peer_scenarios ${CMAKE_CURRENT_SOURCE_DIR}/Src/Actors/Game/*PeersTest.cpp)
+set_source_files_properties(${peer_scenarios} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -346,9 +346,9 @@ TEST_F(LinkWorkTest, RemovingAChildOfSeventeenNodesTakesOutTheFirstSixteenNames)
 TEST_F(LinkWorkTest, TextureSwapsInHoldersOfTheNamedTexture)
 {
     Texture oldDiffuse, otherSlot, replacement;
-    oldDiffuse.m_desc = TextureDesc("a.dds", "DIFFUSE");
-    otherSlot.m_desc = TextureDesc("b.dds", "NORMAL");
-    replacement.m_desc = TextureDesc("c.dds", "DIFFUSE");
+    oldDiffuse.m_desc = ZorRenderer::TextureDesc("a.dds", "DIFFUSE");
+    otherSlot.m_desc = ZorRenderer::TextureDesc("b.dds", "NORMAL");
+    replacement.m_desc = ZorRenderer::TextureDesc("c.dds", "DIFFUSE");
     Link& link = MakeLink({"Body", "Body", "Head"});
     std::vector<TextureHolder*> holders;
     for (int i = 0; i < 4; ++i)
