@@ -298,6 +298,9 @@ SAttackFlags CCombatStats::ReceiveAttack(int32_t type, int32_t damage, bool crit
 {
     SAttackFlags flags;
     CActorCharacter& owner = *m_pOwner;
+    // A fallen unit is no target: nothing is rolled, recorded or triggered.
+    if (owner.IsGone())
+        return flags;
     CActorSquad* squad = owner.GetSquad();
     if (squad && (squad->GetStatus() & kTravelling) != 0)
         return flags;
@@ -390,7 +393,7 @@ void CCombatStats::FireAttackerTriggers(const SAttackFlags& flags, uint16_t atta
 
 void CCombatStats::SpellAttack(int32_t type, int32_t damage, CActorCharacter* caster)
 {
-    if (!CheckType(type))
+    if (!CheckType(type) || m_pOwner->IsGone())
         return;
     const int32_t dealt = std::max(0, Percent(damage, GetDamageTakenPercent(type)));
     m_pOwner->AdjustHealth(-dealt, true);
