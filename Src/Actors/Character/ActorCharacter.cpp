@@ -174,6 +174,9 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     InitHealth(*sheet, level);
     CreateModel(position);
     InitCombat(*sheet, withWeapon);
+    // A lord takes the values of its level from the start.
+    if (m_pLordModel)
+        m_pCombatStats->ApplyLevelStats();
 
     BuildBehaviours();
 

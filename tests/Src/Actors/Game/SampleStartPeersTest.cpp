@@ -16,6 +16,7 @@
 #include "Common/Crc32.h"
 #include "Platform/Audio/Channel.h"
 #include "Platform/Audio/Output.h"
+#include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
@@ -399,6 +400,50 @@ TEST_F(SampleStartPeersTest, TheStartsMusicPlaysTheLordsGreetAndABuiltRoomSounds
     }
     ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_EQ(Lines("not available yet"), 0u);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+// Each player's lord of a skirmish starts with the values of its first level in the general
+// configuration (the sheet's own health is not the lord's) and its first level-up raises them.
+TEST_F(SampleStartPeersTest, TheLordStartsWithItsFirstLevelsValuesAndItsFirstLevelUpRaisesThem)
+{
+    CGameMesh mesh(m_manager, 2, ESession::Loopback);
+    Prepare(mesh);
+    ASSERT_NO_FATAL_FAILURE(Play(mesh));
+    ASSERT_TRUE(mesh.RunBothTo(mesh.StepsBothRan() + 5, 200));
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
+    struct SLevelValues
+    {
+        int32_t m_iHealth, m_iDamage, m_iDamageTaken;
+    };
+    // { Health 500 Damage 20 Armor 10 } and { Health 600 Damage 24 Armor 12 }.
+    constexpr SLevelValues kLevels[] = {{500, 20, 90}, {600, 24, 88}};
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        CActorSession& world = *mesh[i].m_kActor.GetSession();
+        ASSERT_FALSE(world.IsCampaign());
+        for (int d = 1; d <= kDungeons; ++d)
+        {
+            SCOPED_TRACE("peer " + std::to_string(i) + ", dungeon " + std::to_string(d));
+            CActorCharacter* lord = world.GetCharacterById(world.GetPlayerDungeon(int8_t(d))->GetAvatarId());
+            ASSERT_NE(lord, nullptr);
+            for (int level = 0; level < 2; ++level)
+            {
+                if (level == 1)
+                    EXPECT_EQ(lord->GainXP(500, false), d == world.GetLocalDungeonIndex());
+                EXPECT_EQ(lord->GetLevel(), level);
+                EXPECT_EQ(lord->GetMaxHealth(), kLevels[level].m_iHealth);
+                EXPECT_EQ(lord->GetHealth(), kLevels[level].m_iHealth);
+                for (int32_t type = EDamageType::Physical; type <= EDamageType::Magical; ++type)
+                {
+                    EXPECT_EQ(lord->GetCombatStats()->GetDamage(type), kLevels[level].m_iDamage) << type;
+                    EXPECT_EQ(lord->GetCombatStats()->GetDamageTakenPercent(type),
+                              kLevels[level].m_iDamageTaken)
+                        << type;
+                }
+            }
+        }
+    }
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 } // namespace
