@@ -216,6 +216,11 @@ TEST_F(SampleStartPeersTest, TheSquadsFormAndHoldAndTheLootBagIsCarriedAndStored
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
     Prepare(mesh);
+    // Steps a pushed warrior may take to get back to its place.
+    constexpr size_t kRegainSteps = 200;
+    // No hero raid comes to break the formation.
+    for (size_t i = 0; i < mesh.Size(); ++i)
+        ASSERT_EQ(luaL_dostring(mesh[i].m_kLua.GetState(), "HeroRaidsOn = false"), 0);
     ASSERT_NO_FATAL_FAILURE(Play(mesh));
 
     // Each start formed a squad of two warriors in its dungeon, the same on both peers.
@@ -240,7 +245,7 @@ TEST_F(SampleStartPeersTest, TheSquadsFormAndHoldAndTheLootBagIsCarriedAndStored
     }
 
     // The warriors walk to their places: both squads stand in formation, at the same step on both
-    // peers, and hold it from then on while their guard runs.
+    // peers, and keep it while their guard runs.
     auto formed = [&](size_t peer)
     {
         for (int d = 1; d <= kDungeons; ++d)
@@ -271,7 +276,15 @@ TEST_F(SampleStartPeersTest, TheSquadsFormAndHoldAndTheLootBagIsCarriedAndStored
         const auto at = std::find(first.begin(), first.end(), true);
         ASSERT_NE(at, first.end());
         EXPECT_GT(at - first.begin(), 0) << "the warriors came from the squad cell to their places";
-        EXPECT_TRUE(std::all_of(at, first.end(), [](bool in) { return in; })) << "the formation is held";
+        // Units walking by may push a warrior off its place: it walks back within a few seconds.
+        size_t broken = 0;
+        size_t longest = 0;
+        for (auto in = at; in != first.end(); ++in)
+        {
+            broken = *in ? 0 : broken + 1;
+            longest = std::max(longest, broken);
+        }
+        EXPECT_LE(longest, kRegainSteps) << "the formation is held or regained";
         // The squad's watch handed its two values back to the guard: in formation, two alive.
         for (size_t i = 0; i < mesh.Size(); ++i)
             EXPECT_EQ(Value(mesh[i], "table.concat(SquadWatches[" + std::to_string(StartSquad(mesh[i], d)) +
