@@ -170,7 +170,8 @@ TEST_F(SampleGameTest, AMinuteOfTheSampleScenarioRunsItsOwnScriptWithNothingMiss
     EXPECT_EQ(LuaTest::Eval(m_pPeer->m_kLua.GetState(), "table.concat(StartedDungeons, ',')"), "1,2");
     EXPECT_EQ(LuaTest::Eval(m_pLua->GetState(), "tostring(ScenarioStyles.dark)"), "true");
     m_pPeer.reset();
-    for (const char* missing : {"cannot open", "attempt to call a nil value", "error Loading file"})
+    for (const char* missing :
+         {"cannot open", "attempt to call a nil value", "error Loading file", "Missing script function"})
         EXPECT_FALSE(m_log.Contains(missing)) << missing;
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
@@ -271,7 +272,8 @@ TEST_F(SampleGameTest, ThreeMinutesOfTheSampleMatchShowFightsDeathsAndLevelUpsOn
         EXPECT_LE(watch.m_longest, kMaxActionSteps) << watch.m_action;
     }
     m_pPeer.reset();
-    for (const char* missing : {"cannot open", "attempt to call a nil value", "error Loading file"})
+    for (const char* missing :
+         {"cannot open", "attempt to call a nil value", "error Loading file", "Missing script function"})
         EXPECT_FALSE(m_log.Contains(missing)) << missing;
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
 }
