@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev libsndfile1-dev
   libgl-dev libx11-dev xvfb xauth libgl1-mesa-dri
   dpkg-dev ccache
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld-14 llvm-14
 )
 
 missing=()

@@ -20,16 +20,45 @@ if(VORLUND_FUZZ)
 endif()
 
 # ccache, when the machine has it, keeps compiled objects for every later build here (deps.sh
-# installs it). Paths below the source folder are hashed relative to it.
+# installs it). Paths below the source folder are hashed relative to it, so another clone
+# reuses them; ccache then hands the compiler source paths relative to the build folder, which
+# the second prefix map strips as the first strips absolute ones.
 option(VORLUND_CCACHE "Compile through ccache when it is installed" ON)
 find_program(VORLUND_CCACHE_PROGRAM ccache)
 if(VORLUND_CCACHE AND VORLUND_CCACHE_PROGRAM)
+  file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  if(source_from_build AND NOT source_from_build MATCHES "/$")
+    string(APPEND source_from_build "/")
+  endif()
+  if(source_from_build)
+    add_compile_options(-fmacro-prefix-map=${source_from_build}=)
+  endif()
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${VORLUND_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
+
+# Precompiled headers in the clang build (the test build): the headers most C++ files of a
+# target include, parsed once per target. The g++ build compiles without them, so it still finds
+# a file that does not include what it uses.
+option(VORLUND_PCH "Precompile the most included headers of the game library and the tests (clang)" ON)
+if(VORLUND_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(vorlund_use_pch ON)
+  # Lets ccache reuse a cached header: no file time is kept in it.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
+# vorlund_precompile(TARGET header...): precompiles the headers for the target's C++ files.
+function(vorlund_precompile target)
+  if(NOT vorlund_use_pch)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND "$<$<COMPILE_LANGUAGE:CXX>:" OUTPUT_VARIABLE headers)
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)

@@ -239,13 +239,6 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
 
-// The session host's application object starts SDL, which under a display opens libdbus for the
-// screen saver: that connection lives as long as the program and is never freed.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SWorld& world = World();

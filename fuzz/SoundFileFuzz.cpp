@@ -38,12 +38,6 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace
 
-// libsndfile 1.2.0 leaks its Vorbis state when an Ogg file fails to open; the leak is theirs.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:vorbis_info_init\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Audio::SoundFile file;

@@ -83,14 +83,6 @@ bool Read(Gnar::CWorldMap& map, std::string bytes)
 }
 } // namespace
 
-// The map asks the application object for its renderer, and the application object starts SDL,
-// which under a display opens libdbus for the screen saver: that connection lives as long as the
-// program and is never freed.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);

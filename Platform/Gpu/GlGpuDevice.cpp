@@ -6,13 +6,12 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "Common/Logger.h"
+#include "Platform/Gpu/GpuWindow.h"
 
 namespace Platform::Gpu
 {
@@ -61,16 +60,6 @@ GLuint CompileShader(GLenum kind, const char* source)
     return 0;
 }
 
-// Keeps the driver that made the context loaded for the rest of the program: unloading it
-// (SDL does when its video stops) strands the records it keeps of the threads that drew with
-// it, with no code left to free them.
-int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
 GLenum BlendFactor(uint32_t value)
 {
     return value == BLEND_SRCALPHA      ? GL_SRC_ALPHA
@@ -93,7 +82,7 @@ GlGpuDevice::GlGpuDevice(void* window, const PresentParameters& parameters)
         return;
     }
     SDL_GL_MakeCurrent(sdlWindow, m_context);
-    dl_iterate_phdr(&KeepDriverLoaded, nullptr);
+    KeepGlDriverLoaded();
     ApplySwapInterval();
     m_viewport = Viewport{0, 0, m_parameters.width, m_parameters.height, 0.0f, 1.0f};
     m_scissor = Rect{0, 0, int32_t(m_parameters.width), int32_t(m_parameters.height)};

@@ -2,8 +2,11 @@
 #include "Platform/Gpu/GpuWindow.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "Common/Logger.h"
 #include "Platform/Window/SdlEventTranslator.h"
@@ -26,7 +29,24 @@ uint32_t WindowFlags(uint32_t style, bool fullScreen)
         flags |= SDL_WINDOW_BORDERLESS;
     return flags;
 }
+
+int KeepDriverLoaded(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 } // namespace
+
+void KeepGlDriverLoaded()
+{
+    dl_iterate_phdr(&KeepDriverLoaded, nullptr);
+    // SDL loads Mesa's EGL vendor library while it makes each OpenGL window after the first,
+    // and unloads it at once, stranding what it allocated; loaded once here, it stays. Other
+    // drivers have no such library, and nothing is loaded then.
+    static void* const eglVendor = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+    (void)eglVendor;
+}
 
 void PrepareGlWindowAttributes()
 {
@@ -54,6 +74,7 @@ void* CreateGpuWindow(const char* title, uint32_t width, uint32_t height, uint32
         LogFormat("Cannot create window: %s\n", SDL_GetError());
         return nullptr;
     }
+    KeepGlDriverLoaded();
     s_windowThread.store(SDL_ThreadID());
     s_window.store(window);
     SDL_DisableScreenSaver();

@@ -20,6 +20,11 @@ enum WindowStyle : uint32_t
 // Asks SDL for the OpenGL 3.3 core, double-buffered, 24-bit depth and 8-bit stencil
 // surfaces of the windows made from now on (SDL_WINDOW_OPENGL), here and for the game window.
 void PrepareGlWindowAttributes();
+// Keeps the OpenGL driver loaded for the rest of the program once an OpenGL window or context
+// has loaded it. Unloading it (SDL does when its video stops, and between windows) strands the
+// records it keeps of the windows and threads that used it, with no code left to free them, and
+// reloads it for the next window.
+void KeepGlDriverLoaded();
 // Opens a window for OpenGL drawing; null (logged) when SDL cannot. An empty title gives
 // "Vorlund". Starts SDL's video when needed.
 void* CreateGpuWindow(const char* title, uint32_t width, uint32_t height, uint32_t style, bool fullScreen);

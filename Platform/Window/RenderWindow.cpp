@@ -115,6 +115,8 @@ bool CRenderWindow::Open(const Settings& settings)
         m_pWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      settings.width, settings.height, flags);
     }
+    if (m_pWindow && (flags & SDL_WINDOW_OPENGL))
+        Gpu::KeepGlDriverLoaded();
     if (!m_pWindow)
     {
         LogMessage(LOG_POS, "Window creation failed: %s", SDL_GetError());

@@ -1,3 +1,8 @@
+# The game's most included headers, precompiled with the tests' own.
+vorlund_precompile(${exe} "${CMAKE_SOURCE_DIR}/Src/Actors/Character/ActorCharacter.h"
+  "${CMAKE_SOURCE_DIR}/Src/Actors/Dungeon/ActorPlayerDungeon.h" "${CMAKE_SOURCE_DIR}/Src/Navigation/NavMap.h"
+  "${CMAKE_SOURCE_DIR}/Src/Lua/LuaCoroutine.h" "${CMAKE_SOURCE_DIR}/Src/Gfx/Object.h"
+  "${CMAKE_SOURCE_DIR}/Src/Actors/Room/ActorRoom.h")
 # The game's tests build their sheet databases with the sheet tool.
 target_link_libraries(${exe} PRIVATE SheetTool)
 # Script fixtures are compiled with the project's own compiler.

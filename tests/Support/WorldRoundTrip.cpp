@@ -449,13 +449,6 @@ TEST_F(WorldRoundTrip, Run)
 }
 } // namespace
 
-// The session host's application object starts SDL, which may open libdbus for the screen
-// saver: that connection lives as long as the program and is never freed.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -11,16 +11,6 @@
 #include "Support/AudioTestOutput.h"
 #include "Support/TempFolder.h"
 
-// libsndfile 1.2.0 leaks its Vorbis state when an Ogg file fails to open; the leak is theirs.
-extern "C" const char* __lsan_default_suppressions()
-{
-    // libdbus keeps its connection data for the whole program (SDL opens it under a display).
-    // The software OpenGL driver of the device tests at times keeps one block it got from
-    // calloc, in a library it unloads at exit, so only the allocator's frame can name it; the
-    // game allocates nothing with calloc.
-    return "leak:vorbis_info_init\nleak:libdbus-1.so\nleak:__interceptor_calloc\n";
-}
-
 using namespace Audio;
 using TestSupport::WriteSoundFile;
 

@@ -22,13 +22,6 @@ using Common::FixedVector3;
 using Common::Vector3;
 using Slot = CSoundManagerFMOD::CChannelSlot;
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    // libsndfile 1.2.0 leaks its Vorbis state when an Ogg file fails to open; the leak is theirs.
-    // libdbus keeps its connection data for the whole program (SDL opens it under a display).
-    return "leak:vorbis_info_init\nleak:libdbus-1.so\n";
-}
-
 namespace
 {
 constexpr int kRate = 48000;
