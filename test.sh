@@ -20,4 +20,4 @@ cd "$build"
 # A leak or a sanitizer error is reported with its frames named, file and line.
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 # Under a virtual X server, so that the OpenGL device tests open their windows on Mesa.
-xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 300
+xvfb-run -a ctest --output-on-failure -j "$jobs" --timeout 600

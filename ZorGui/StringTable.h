@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "ZorGui/SortedIdArray.h"
+
 namespace ZorGui
 {
 class StringTable
@@ -55,8 +57,8 @@ public:
     size_t FontSprintf(char* buffer, size_t bufferSize, const char* key, const char*& font, float& size,
                        int32_t value);
 
-    size_t GetTextCount() const { return m_textCount; }
-    size_t GetFontTextCount() const { return m_fontTextCount; }
+    size_t GetTextCount() const { return m_texts.Count(); }
+    size_t GetFontTextCount() const { return m_fontTexts.Count(); }
 
 private:
     struct FontText
@@ -65,26 +67,10 @@ private:
         const char* text = nullptr;
         float size = 0.0f;
     };
-    template <typename V> struct Entry
-    {
-        uint32_t id;
-        V value;
-    };
-    template <typename V> using EntryArray = std::unique_ptr<Entry<V>[]>;
-
-    // The index of id in the sorted array, or -1.
-    template <typename V>
-    static long Search(const Entry<V>* entries, size_t count, uint32_t id, size_t low, size_t high);
-    // Replaces the value of an equal id, else grows the array by one and puts the pair in its
-    // place.
-    template <typename V>
-    static void Insert(EntryArray<V>& entries, size_t& count, uint32_t id, const V& value);
     const FontText* FindFontText(uint32_t id) const;
 
-    EntryArray<const char*> m_texts;
-    size_t m_textCount = 0;
-    EntryArray<FontText> m_fontTexts;
-    size_t m_fontTextCount = 0;
+    SortedIdArray<const char*> m_texts;
+    SortedIdArray<FontText> m_fontTexts;
     std::vector<std::unique_ptr<char[]>> m_ownedTexts;
 };
 } // namespace ZorGui

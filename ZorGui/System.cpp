@@ -11,6 +11,7 @@
 #include "ZorGui/FontManager.h"
 #include "ZorGui/Imageset.h"
 #include "ZorGui/ImagesetManager.h"
+#include "ZorGui/Obj/Node.h"
 #include "ZorGui/ObjManager.h"
 #include "ZorGui/PointerManager.h"
 #include "ZorGui/Screen.h"

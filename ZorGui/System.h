@@ -89,6 +89,8 @@ public:
     Screen& GetScreen() { return *m_pScreen; }
     ImagesetManager& GetImagesetManager() { return *m_pImagesetManager; }
     PointerManager& GetPointerManager() { return *m_pPointerManager; }
+    // Null once the destructor let it go (the objects go after it).
+    PointerManager* FindPointerManager() { return m_pPointerManager.get(); }
     StringTable& GetStringTable() { return *m_pStringTable; }
     uint32_t GetDeviceGeneration() const { return m_uDeviceGeneration; }
     bool IsInUpdate() const { return m_bInUpdate != 0; }

@@ -58,19 +58,19 @@ bool HkxAnimationLoader::Open()
     return true;
 }
 
-float HkxAnimationLoader::ReadClipDuration(const char* fileName)
+std::unique_ptr<Skeleton::PackContainer> HkxAnimationLoader::ReadPack(const char* fileName)
 {
     std::string path;
     std::string suffix;
     IOSTreamMemory stream;
     if (!ResolvePath(fileName, path, suffix) || !stream.OpenRead(path.c_str()))
-        return 0.0f;
+        return nullptr;
     hkZorStreamReader reader(stream);
-    Skeleton::PackContainer pack;
+    auto pack = std::make_unique<Skeleton::PackContainer>();
     std::string error;
-    if (!pack.Load(reader, error) || pack.GetAnimations().empty())
-        return 0.0f;
-    return pack.GetAnimations()[0]->GetDuration();
+    if (!pack->Load(reader, error) || pack->GetAnimations().empty())
+        return nullptr;
+    return pack;
 }
 
 bool HkxAnimationLoader::Process()

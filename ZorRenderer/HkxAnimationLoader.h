@@ -11,6 +11,11 @@
 #include "Common/Stream/IOSTreamMemory.h"
 #include "ZorRenderer/ThreadedWorkManager.h"
 
+namespace Skeleton
+{
+class PackContainer;
+}
+
 namespace ZorRenderer
 {
 class LoadingThread;
@@ -31,9 +36,9 @@ public:
     // resolved; "Trying to ask for an empty filename" below 2 characters. False (no stream)
     // when nothing could be read.
     bool Open();
-    // The length in seconds of the first animation of the file named as Open takes it, read
-    // whole here and now; 0 when it cannot be read.
-    static float ReadClipDuration(const char* fileName);
+    // The pack of the file named as Open takes it, read whole here and now; null when it cannot
+    // be read or holds no animation.
+    static std::unique_ptr<Skeleton::PackContainer> ReadPack(const char* fileName);
     // Process thread: the pack read from the stream; always true. A pack that cannot be read
     // leaves the entry unloaded (its reason logged).
     bool Process();

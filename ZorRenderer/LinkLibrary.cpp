@@ -2,6 +2,9 @@
 // instantiating scene links from them.
 #include "ZorRenderer/LinkLibrary.h"
 
+#include <bitset>
+#include <mutex>
+
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
 #include "Common/ScopeLock.h"
@@ -17,20 +20,65 @@ namespace
 {
 using Lock = Common::MT::CScopeLock<Common::CMutex>;
 using PoolLock = Common::MT::CScopeLock<Common::SelfLocked<LinkLibrary::LinkPool>>;
+
+constexpr uint32_t kLibraryIds = 256;
+
+// The library ids live libraries hold, process-wide; id 0 is never held.
+struct SLibraryIds
+{
+    std::mutex lock;
+    std::bitset<kLibraryIds> held;
+};
+
+SLibraryIds& LibraryIds()
+{
+    static SLibraryIds ids;
+    return ids;
+}
+
+// The lowest free id from 1, held from now on; 0 when every one is held.
+uint32_t TakeLibraryId()
+{
+    SLibraryIds& ids = LibraryIds();
+    std::lock_guard<std::mutex> lock(ids.lock);
+    for (uint32_t id = 1; id < kLibraryIds; ++id)
+        if (!ids.held.test(id))
+        {
+            ids.held.set(id);
+            return id;
+        }
+    return 0;
+}
+
+void GiveBackLibraryId(uint32_t id)
+{
+    if (id == 0 || id >= kLibraryIds)
+        return;
+    SLibraryIds& ids = LibraryIds();
+    std::lock_guard<std::mutex> lock(ids.lock);
+    ids.held.reset(id);
+}
 } // namespace
 
-std::atomic<uint32_t> LinkLibrary::s_libraryCounter{0};
 std::atomic<uint32_t> LinkLibrary::s_linkNumber{0};
 
-LinkLibrary::LinkLibrary() : m_libraryId(s_libraryCounter.fetch_add(1) + 1)
+LinkLibrary::LinkLibrary() : m_libraryId(TakeLibraryId())
 {
-    if (m_libraryId >= 256)
+    if (m_libraryId == 0)
         Common::EngineAssert(LOG_POS, "Too much LinkLibrary for id generation");
 }
 
 LinkLibrary::~LinkLibrary()
 {
     Clear();
+    GiveBackLibraryId(m_libraryId);
+}
+
+int32_t LinkLibrary::GetLiveLibraryCount()
+{
+    SLibraryIds& ids = LibraryIds();
+    std::lock_guard<std::mutex> lock(ids.lock);
+    return static_cast<int32_t>(ids.held.count());
 }
 
 uint32_t LinkLibrary::MakeLinkId() const

@@ -1,7 +1,8 @@
 // LinkLibrary: the store an octree's links come from: a pool of links growing by 1024, every
 // link it produced, the free list of released links (a stack), the serials it hands out, its
-// library id (1 to 255) and the link ids made from it, and one prototype per engine file name,
-// loaded once and copied into every scene link asked for that file.
+// library id (the lowest of 1 to 255 no live library holds) and the link ids made from it, and
+// one prototype per engine file name, loaded once and copied into every scene link asked for
+// that file.
 #pragma once
 
 #include <atomic>
@@ -38,7 +39,8 @@ public:
         std::string ownName;
     };
 
-    // Takes the next library id ("Too much LinkLibrary for id generation" from the 256th).
+    // Takes the lowest library id no live library holds ("Too much LinkLibrary for id
+    // generation" and id 0 while 255 libraries live); the destructor gives it back.
     LinkLibrary();
     LinkLibrary(const LinkLibrary&) = delete;
     LinkLibrary& operator=(const LinkLibrary&) = delete;
@@ -76,8 +78,8 @@ public:
     const PrototypeEntry* FindPrototype(const char* fileName) const;
     Common::CMutex& GetLock() { return m_lock; }
 
-    // For tests: the process-wide counters.
-    static void SetLibraryCounter(uint32_t value) { s_libraryCounter.store(value); }
+    // For tests: the libraries holding an id, and the process-wide link number.
+    static int32_t GetLiveLibraryCount();
     static uint32_t GetLinkNumber() { return s_linkNumber.load(); }
     static void SetLinkNumber(uint32_t value) { s_linkNumber.store(value); }
 
@@ -93,7 +95,6 @@ private:
     Common::TArray<Link*> m_freeLinks;
     uint32_t m_serialCounter = 0;
 
-    static std::atomic<uint32_t> s_libraryCounter;
     static std::atomic<uint32_t> s_linkNumber;
 };
 } // namespace ZorRenderer

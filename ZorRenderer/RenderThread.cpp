@@ -71,9 +71,8 @@ RenderThread::~RenderThread()
         WaitForThreadEnd(*this);
     StopWindow();
     s_instance.store(nullptr);
-    WaitForThreadEnd(*m_pLoadingThread);
+    WaitForWorkerThreads();
     m_pLoadingThread.reset();
-    WaitForThreadEnd(*m_pProcessThread);
     m_pProcessThread.reset();
     DiscardQueues();
     FreeStoppedReferences();
@@ -554,6 +553,12 @@ void RenderThread::Release()
         m_pLoadingThread->QueueRelease();
     if (m_pProcessThread->IsRunning())
         m_pProcessThread->QueueRelease();
+}
+
+void RenderThread::WaitForWorkerThreads() const
+{
+    WaitForThreadEnd(*m_pLoadingThread);
+    WaitForThreadEnd(*m_pProcessThread);
 }
 
 bool RenderThread::StartWindow(const Platform::CRenderWindow::Settings& settings)

@@ -347,6 +347,8 @@ public:
     uint32_t GetDeviceResetCount() const;
     // Queues the render thread's release and the release of the loading and process threads.
     void Release();
+    // After Release(): returns once the loading and process threads have run out.
+    void WaitForWorkerThreads() const;
 
     LoadingThread& GetLoadingThread() { return *m_pLoadingThread; }
     ProcessThread& GetProcessThread() { return *m_pProcessThread; }

@@ -116,19 +116,28 @@ const Skeleton::Animation* SkeletonAnimSet::FindAnimation(uint32_t id) const
     return found == m_entries.end() ? nullptr : found->second.m_pAnimation;
 }
 
-float SkeletonAnimSet::GetClipDuration(uint32_t id) const
+const Skeleton::Animation* SkeletonAnimSet::GetClip(uint32_t id) const
 {
     Lock lock(m_entryLock);
     const auto found = m_entries.find(id);
     if (found == m_entries.end())
-        return 0.0f;
+        return nullptr;
     const AnimationEntry& entry = found->second;
     if (entry.m_pAnimation)
-        return entry.m_pAnimation->GetDuration();
-    if (entry.m_fFileDuration < 0.0f)
-        entry.m_fFileDuration =
-            entry.m_file.empty() ? 0.0f : HkxAnimationLoader::ReadClipDuration(entry.m_file.c_str());
-    return entry.m_fFileDuration;
+        return entry.m_pAnimation;
+    if (!entry.m_bFileRead)
+    {
+        entry.m_bFileRead = true;
+        if (!entry.m_file.empty())
+            entry.m_pFilePack = HkxAnimationLoader::ReadPack(entry.m_file.c_str());
+    }
+    return entry.m_pFilePack ? entry.m_pFilePack->GetAnimations()[0].get() : nullptr;
+}
+
+float SkeletonAnimSet::GetClipDuration(uint32_t id) const
+{
+    const Skeleton::Animation* clip = GetClip(id);
+    return clip ? clip->GetDuration() : 0.0f;
 }
 
 const Skeleton::AnimationBinding* SkeletonAnimSet::FindBinding(uint32_t id) const

@@ -32,10 +32,10 @@ public:
         std::unique_ptr<HkxAnimationLoader> m_pLoader;
         // The loaded pack (or the clip given in code), which the binding and animation live in.
         std::unique_ptr<Skeleton::PackContainer> m_pResource;
-        // The file of the entry, and its clip's length read from it while the entry loads (-1
-        // until read).
+        // The file of the entry, and its pack read from it while the entry loads (see GetClip).
         std::string m_file;
-        mutable float m_fFileDuration = -1.0f;
+        mutable std::unique_ptr<Skeleton::PackContainer> m_pFilePack;
+        mutable bool m_bFileRead = false;
         bool IsLoaded() const { return m_pResource != nullptr; }
     };
 
@@ -74,9 +74,11 @@ public:
     // The animation and binding of a loaded entry; null while it is not loaded or for an
     // unknown id.
     const Skeleton::Animation* FindAnimation(uint32_t id) const;
-    // The length in seconds of the animation of id: its clip's once loaded, else read once from
-    // its file, so that it is the same on every peer however far this one has loaded; 0 for an
-    // unknown id or a file that cannot be read.
+    // The clip of id as its file holds it: the loaded (or given) one, else the file's first
+    // animation, read once here and kept, so that what the clip holds is the same on every peer
+    // however far this one has loaded; null for an unknown id or a file that cannot be read.
+    const Skeleton::Animation* GetClip(uint32_t id) const;
+    // The length in seconds of GetClip's clip; 0 without one.
     float GetClipDuration(uint32_t id) const;
     const Skeleton::AnimationBinding* FindBinding(uint32_t id) const;
     int GetAnimationCount() const;

@@ -7,16 +7,20 @@
 
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/PropertyVisitor.h"
+#include "ZorRenderer/UnbuiltPayload.h"
 
 namespace ZorRenderer
 {
 class UserInstanced : public PropertyModifier
 {
 public:
-    VORLUND_OBJECT_CLASS_ID("ZorRenderer::UserInstanced")
+    static constexpr const char* kClassName = "ZorRenderer::UserInstanced";
+    VORLUND_OBJECT_CLASS_ID(kClassName)
 
     bool Accept(PropertyVisitor& visitor) override { return visitor.VisitUserInstanced(*this); }
     // No constants of its own yet.
     void DeclareConstants(std::vector<InputElementDesc>&) override {}
+    // Its payload is not read yet: a file holding one is refused.
+    void Serialize(Serializer serializer) override { RefuseUnbuiltPayload(serializer, kClassName); }
 };
 } // namespace ZorRenderer

@@ -80,7 +80,6 @@ public:
     explicit Scene(bool allowInstancing)
     {
         auto settings = std::make_shared<NullGpuSettings>();
-        settings->tracing = false;
         m_renderer.SetGpuSystem(std::make_unique<NullGpuSystem>(settings));
         RendererInitDesc desc;
         desc.width = 64;

@@ -5,10 +5,12 @@
 // world. The first byte
 // picks the piece, the rest is its saved form. Whatever they hold, the read keeps its counts within their
 // bounds and the piece writes itself again.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Common/Random.h"
 #include "Common/Serialization/SerializationManager.h"
@@ -48,6 +50,7 @@
 #include "Src/Request/Repair/RepairRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
 #include "fuzz/SampleWorld.h"
+#include "tests/Src/Session/BadSaveValues.h"
 
 namespace
 {
@@ -205,6 +208,16 @@ template <typename T> bool Read(T& piece, const uint8_t* data, size_t size, void
     return read;
 }
 
+// A seed of the piece for each bad value its record holds.
+void AddBadValueSeeds(Fuzz::CSeedFolder& seeds, EPiece piece, const std::string& record)
+{
+    const std::vector<SessionTest::SBadSaveValue> values = SessionTest::BadSaveValues(record);
+    if (values.empty())
+        std::abort(); // the record no longer holds what the seeds mend
+    for (const SessionTest::SBadSaveValue& bad : values)
+        seeds.Add(SessionTest::BadValueSeedName(bad), std::string(1, char(piece)) + bad.bytes);
+}
+
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     Gnar::CBuildRequest request;
@@ -231,6 +244,11 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         spells.SetAllowed(3, false);
         spells.Step(50.0f);
         seeds.Add("spells", std::string(1, char(PieceSpells)) + Written(spells));
+        // Values a load mends: an order whose recipe left the sheets, cooldowns of no number.
+        if (!SessionTest::AddBadValueHolders(*sample.world))
+            std::abort();
+        AddBadValueSeeds(seeds, PieceCrafter, Written(crafter));
+        AddBadValueSeeds(seeds, PieceSpells, Written(spells));
     }
     Gnar::CDungeonScenario scenario;
     scenario.SetBuildRestriction(1, 2, 90);
@@ -259,6 +277,9 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
         carried.SetState(Gnar::TransportPickedUp);
         carried.SetWorker(12);
         seeds.Add("transport-carried", std::string(1, char(PieceTransport)) + Written(carried));
+        // Drop-offs a load clears: off the grid, off every player dungeon.
+        carried.SetId(SessionTest::kBadValueTransport);
+        AddBadValueSeeds(seeds, PieceTransport, Written(carried));
     }
     SAchievementsPiece achievements;
     seeds.Add("achievements", std::string(1, char(PieceAchievements)) + Written(achievements));
@@ -374,8 +395,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Read(crafter, data, size);
         if (crafter.GetCrafts().Count() > Gnar::CActorCrafter::kMaxOrders)
             std::abort();
+        // Every order kept can be made: its recipe has a sheet.
         for (const Gnar::CCraft* order : crafter.GetCrafts())
-            if (!order)
+            if (!order || !Gnar::CActorCrafter::GetRecipeSheetById(order->m_iKind, order->m_iRecipeId))
                 std::abort();
         break;
     }
@@ -383,10 +405,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Gnar::CDungeonSpells spells;
         Read(spells, data, size);
-        // Whatever was read, each spell sits in the place of its kind.
+        // Whatever was read, each spell sits in the place of its kind with a cooldown that is a
+        // number.
         for (int32_t kind = 0; kind <= Gnar::CDungeonSpells::kKinds; ++kind)
             if (const Gnar::CSpell* spell = spells.GetSpell(kind);
-                spell && spell->m_pSheet->SpellKind != kind)
+                spell && (spell->m_pSheet->SpellKind != kind || !std::isfinite(spell->m_fCooldown)))
                 std::abort();
         break;
     }
@@ -451,6 +474,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             transport.GetState() < Gnar::TransportNone || transport.GetState() > Gnar::TransportExpired ||
             transport.GetBag() == nullptr)
             std::abort();
+        // A drop-off is none, or a cell of a player dungeon's grid.
+        if (transport.GetDropOffDungeon() != 0 || transport.GetDropOffCell() != 0)
+        {
+            const Gnar::CActorDungeon* target = world.GetDungeon(transport.GetDropOffDungeon());
+            const Gnar::CNavMap* targetGrid = target ? target->GetGrid() : nullptr;
+            if (transport.GetDropOffDungeon() < 1 || transport.GetDropOffDungeon() > world.GetPlayerCount() ||
+                !targetGrid || transport.GetDropOffCell() < 0 ||
+                transport.GetDropOffCell() >= targetGrid->GetCellCount())
+                std::abort();
+        }
         transport.SetSession(&world);
         transport.Step(50.0f);
         transport.IsFinished();

@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bytes.size() != size || std::memcmp(bytes.data(), data, size) != 0)
         std::abort();
     auto settings = std::make_shared<NullGpuSettings>();
-    settings->tracing = false;
     NullGpuEffect effect(settings, desc, 1);
     for (uint32_t t = 0; t < effect.GetTechniqueCount(); ++t)
     {

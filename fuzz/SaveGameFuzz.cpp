@@ -31,6 +31,7 @@
 #include "Src/Navigation/NavMap.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "fuzz/SampleWorld.h"
+#include "tests/Src/Session/BadSaveValues.h"
 #include "tests/Src/Session/SessionTestHost.h"
 #include "tests/Src/Session/WorldBytes.h"
 
@@ -145,6 +146,12 @@ void WriteSeeds(Fuzz::CSeedFolder& seeds)
     icons[0] = {CInfoIconManager::ScriptCell, 1, 12, "icon_cell"};
     icons[2] = {CInfoIconManager::ScriptCharacter, 1, world.GetCharacters()[1]->GetId(), "icon_unit"};
     seeds.Add("effects-icons", SessionTest::SavedWorldBytes(world));
+    // Values a load logs, mends and goes on past, each in a save of its own.
+    if (!SessionTest::AddBadValueHolders(world))
+        std::abort();
+    for (const SessionTest::SBadSaveValue& bad :
+         SessionTest::BadSaveValues(SessionTest::SavedWorldBytes(world)))
+        seeds.Add(SessionTest::BadValueSeedName(bad), bad.bytes);
 }
 const Fuzz::CSeedRegistration s_seeds(&WriteSeeds);
 } // namespace

@@ -9,6 +9,12 @@ root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 # The network library's layers, lowest first: each may include itself and those below it.
 net_layers=(ZorNet/Core ZorNet/Transport ZorNet/Node ZorNet/Connectivity ZorNet/Session)
 
+# The GUI toolkit's folders. Its root holds the system files (the facade, the managers) and the
+# small values every folder uses; quad batches know no objects; an object owns its sub-objects
+# and a sub-object reads its owner, so those two see each other; the controller drives pointers.
+gui_render="ZorGui ZorGui/Render"
+gui_objects="$gui_render ZorGui/SubObj ZorGui/Obj"
+
 # Folder = the folders its files may include ("*": any).
 declare -A allowed=(
   [Common]="Common"
@@ -16,7 +22,11 @@ declare -A allowed=(
   [ZorNet]="ZorNet ${net_layers[*]}"
   [ZorInput]="Common Platform ZorInput"
   [ZorRenderer]="Common Platform ZorRenderer"
-  [ZorGui]="Common Platform ZorRenderer ZorInput ZorGui"
+  [ZorGui]="Common Platform ZorRenderer ZorInput $gui_objects"
+  [ZorGui/Render]="Common Platform ZorRenderer $gui_render"
+  [ZorGui/SubObj]="Common Platform ZorRenderer $gui_objects"
+  [ZorGui/Obj]="Common Platform ZorRenderer $gui_objects"
+  [ZorGui/Win32]="Common Platform ZorInput ZorGui ZorGui/Win32"
   [Src]="*"
   [tools]="*"
   [bench]="*"

@@ -39,10 +39,10 @@ struct IOSTreamMemory::SpareChunks
         }
         return chunk;
     }
-    // Keeps chunk for the next stream, or frees it.
-    static void Give(Chunk* chunk)
+    // Keeps chunk for the next stream of this thread, or frees it.
+    static void Give(Chunk* chunk, bool madeHere)
     {
-        if (s_bEnded || s_count >= kMax)
+        if (!madeHere || s_bEnded || s_count >= kMax)
         {
             delete chunk;
             return;
@@ -92,13 +92,15 @@ bool IOSTreamMemory::OpenWrite(const char*)
 
 bool IOSTreamMemory::Close()
 {
+    const bool madeHere = m_chunkThread == std::this_thread::get_id();
     Chunk* chunk = m_pFirst;
     while (chunk)
     {
         Chunk* next = chunk->pNext;
-        SpareChunks::Give(chunk);
+        SpareChunks::Give(chunk, madeHere);
         chunk = next;
     }
+    m_chunkThread = std::thread::id();
     m_pFirst = nullptr;
     m_pCurrent = nullptr;
     m_offset = 0;
@@ -159,10 +161,18 @@ IOSTreamMemory::Chunk* IOSTreamMemory::NewChunkAfter(Chunk* previous)
     if (!chunk)
         chunk = new Chunk;
     chunk->pNext = nullptr;
+    const std::thread::id here = std::this_thread::get_id();
     if (previous)
+    {
         previous->pNext = chunk;
+        if (m_chunkThread != here)
+            m_chunkThread = std::thread::id();
+    }
     else
+    {
         m_pFirst = chunk;
+        m_chunkThread = here;
+    }
     return chunk;
 }
 

@@ -1,6 +1,8 @@
 // IOSTreamMemory: a growable in-memory stream of 4 KiB chunks, also used to hold a whole file.
 #pragma once
 
+#include <thread>
+
 #include "Common/Stream/IOSTreamBase.h"
 
 namespace ZorRenderer
@@ -17,7 +19,9 @@ public:
     bool OpenRead(const char* path) override;
     // Starts an empty stream in writing mode (the name is not used).
     bool OpenWrite(const char* name) override;
-    // Frees every chunk; the mode stays.
+    // Gives every chunk back; the mode stays. A thread keeps for its next streams only chunks
+    // it made itself: a file read on one thread and dropped on another once its object is
+    // built is freed there, never kept where nothing takes it again.
     bool Close() override;
     bool Rewind() override;
     bool IsReading() const override { return m_bReading; }
@@ -59,6 +63,8 @@ private:
     // Writing: the position moves on by length bytes just put into the current chunk.
     void Advanced(uint32_t length);
 
+    // The thread that made every chunk; none once two threads have.
+    std::thread::id m_chunkThread;
     Chunk* m_pFirst = nullptr;
     Chunk* m_pCurrent = nullptr;
     uint32_t m_offset = 0; // in the current chunk

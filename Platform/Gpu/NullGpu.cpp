@@ -56,18 +56,42 @@ void NullGpuSettings::ClearLoss()
     m_resettable = false;
 }
 
+void NullGpuSettings::EnableTrace(size_t bound)
+{
+    std::lock_guard lock(m_mutex);
+    m_traceBound = bound > 0 ? bound : 1;
+    while (m_trace.size() > m_traceBound)
+        m_trace.pop_front();
+    m_tracing.store(true, std::memory_order_relaxed);
+}
+
+void NullGpuSettings::DisableTrace()
+{
+    std::lock_guard lock(m_mutex);
+    m_tracing.store(false, std::memory_order_relaxed);
+    m_trace.clear();
+}
+
+size_t NullGpuSettings::GetTraceBound() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_traceBound;
+}
+
 void NullGpuSettings::Trace(const std::string& line)
 {
-    if (!tracing)
+    if (!IsTracing())
         return;
     std::lock_guard lock(m_mutex);
+    if (m_trace.size() >= m_traceBound)
+        m_trace.pop_front();
     m_trace.push_back(line);
 }
 
 std::vector<std::string> NullGpuSettings::GetTrace() const
 {
     std::lock_guard lock(m_mutex);
-    return m_trace;
+    return {m_trace.begin(), m_trace.end()};
 }
 
 void NullGpuSettings::ClearTrace()

@@ -1,8 +1,10 @@
 // The null backend: no window and no GPU. Surfaces are real memory (a clear writes pixels a
-// read-back returns), every call is written to a trace, and tests decide which formats are
-// accepted, when queries signal and when the device is lost.
+// read-back returns), a test that turns the trace on reads every call from it, and tests decide
+// which formats are accepted, when queries signal and when the device is lost.
 #pragma once
 
+#include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,8 +33,6 @@ public:
     bool acceptModeSwitch = true;
     // Queries signal at once unless held; held queries stay busy until released.
     bool holdQueries = false;
-    // Off: nothing is traced (long benchmark runs).
-    bool tracing = true;
 
     // Device loss: Present reports it while lost; the level reads Lost until resettable, then
     // NotReset until a Reset succeeds.
@@ -42,7 +42,16 @@ public:
     bool IsResettable() const;
     void ClearLoss();
 
-    // Every call of the system and its devices, in order.
+    // The call trace is off unless a test turns it on: a game that runs headless for hours
+    // keeps nothing. While on, it holds the latest `bound` lines and drops older ones.
+    static constexpr size_t kDefaultTraceBound = 65536;
+    void EnableTrace(size_t bound = kDefaultTraceBound);
+    // Stops recording and empties the trace.
+    void DisableTrace();
+    bool IsTracing() const { return m_tracing.load(std::memory_order_relaxed); }
+    size_t GetTraceBound() const;
+
+    // Every call of the system and its devices, in order, while the trace is on.
     void Trace(const std::string& line);
     std::vector<std::string> GetTrace() const;
     void ClearTrace();
@@ -52,7 +61,9 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<std::string> m_trace;
+    std::atomic<bool> m_tracing{false};
+    size_t m_traceBound = kDefaultTraceBound;
+    std::deque<std::string> m_trace;
     bool m_lost = false;
     bool m_resettable = false;
 };

@@ -31,7 +31,7 @@ bool NullGpuDevice::SetVertexDeclaration(DeclarationHandle declaration)
     if (declaration != 0 && m_declarations.find(declaration) == m_declarations.end())
         return false;
     m_bindings.SetDeclaration(declaration);
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("SetVertexDeclaration %u", declaration));
     return true;
 }
@@ -40,7 +40,7 @@ bool NullGpuDevice::SetStreamSource(uint32_t stream, BufferHandle buffer, uint32
 {
     if (!m_bindings.SetStreamSource(stream, buffer, GetBufferDesc(buffer), offset, stride))
         return false;
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("SetStreamSource %u %u %u %u", stream, buffer, offset, stride));
     return true;
 }
@@ -49,7 +49,7 @@ bool NullGpuDevice::SetStreamSourceFreq(uint32_t stream, uint32_t setting)
 {
     if (!m_bindings.SetStreamSourceFreq(stream, setting))
         return false;
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("SetStreamSourceFreq %u 0x%08X", stream, setting));
     return true;
 }
@@ -58,7 +58,7 @@ bool NullGpuDevice::SetIndices(BufferHandle buffer)
 {
     if (!m_bindings.SetIndices(buffer, GetBufferDesc(buffer)))
         return false;
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("SetIndices %u", buffer));
     return true;
 }
@@ -68,7 +68,7 @@ bool NullGpuDevice::DrawPrimitive(uint32_t type, uint32_t start, uint32_t count)
     if (!m_sceneOpen || !m_bindings.CanDraw(type, count))
         return false;
     ++m_drawCount;
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("DrawPrimitive %u %u %u", type, start, count));
     return true;
 }
@@ -80,7 +80,7 @@ bool NullGpuDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint
         !m_bindings.CanDrawIndexed(type, startIndex, count, GetBufferDesc(m_bindings.GetIndices())))
         return false;
     ++m_drawCount;
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("DrawIndexedPrimitive %u %d %u %u %u %u", type, baseVertex, minIndex, vertices,
                      startIndex, count));
     return true;
@@ -88,19 +88,19 @@ bool NullGpuDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint
 
 void NullGpuDevice::BeginEvent(uint32_t colour, const char16_t* name)
 {
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("BeginEvent 0x%08X %s", colour, Narrow(name).c_str()));
 }
 
 void NullGpuDevice::EndEvent()
 {
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace("EndEvent");
 }
 
 void NullGpuDevice::SetMarker(uint32_t colour, const char16_t* name)
 {
-    if (m_settings->tracing)
+    if (m_settings->IsTracing())
         Trace(Printf("SetMarker 0x%08X %s", colour, Narrow(name).c_str()));
 }
 } // namespace Platform::Gpu

@@ -7,7 +7,7 @@ namespace Platform::Gpu
 {
 bool NullGpuEffect::IsTracing() const
 {
-    return m_settings->tracing;
+    return m_settings->IsTracing();
 }
 
 void NullGpuEffect::WriteTrace(const std::string& line) const

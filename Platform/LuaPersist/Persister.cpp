@@ -195,10 +195,15 @@ void CPersister::WriteTable(Table* table)
     const uint32_t index = Register(table);
     PutByte(static_cast<uint8_t>(ETag::Table));
     const bool hashPart = table->node != m_pEmptyNode;
+    const bool inOrder = hashPart && HasAddressKeys(table);
     PutU32(static_cast<uint32_t>(table->sizearray));
     PutByte(hashPart ? static_cast<uint8_t>(table->lsizenode + 1) : 0);
-    // The free position passes below the first node only on the way to growing the table.
-    PutU32(hashPart ? static_cast<uint32_t>(std::max<ptrdiff_t>(table->lastfree - table->node, 0)) : 0);
+    // The free position passes below the first node only on the way to growing the table; an
+    // inserted table gets its own, written as the end.
+    if (inOrder)
+        PutU32(static_cast<uint32_t>(sizenode(table)));
+    else
+        PutU32(hashPart ? static_cast<uint32_t>(std::max<ptrdiff_t>(table->lastfree - table->node, 0)) : 0);
     TValue meta;
     setnilvalue(&meta);
     if (table->metatable)
@@ -208,9 +213,213 @@ void CPersister::WriteTable(Table* table)
     WriteValueAt(&meta, EStep::Metatable, table, 0);
     for (int i = 0; i < table->sizearray; ++i)
         WriteValueAt(&table->array[i], EStep::ArraySlot, table, i);
+    if (inOrder)
+    {
+        WriteEntriesInOrder(index, table);
+        return;
+    }
     const int nodes = hashPart ? sizenode(table) : 0;
     for (int i = 0; i < nodes; ++i)
         WriteNode(index, table, i);
+}
+
+bool CPersister::HasAddressKeys(const Table* table)
+{
+    for (int i = 0; i < sizenode(table); ++i)
+    {
+        const Node* node = gnode(table, i);
+        const TValue* key = key2tval(node);
+        if (!ttisnil(gval(node)) && !ttisnumber(key) && !ttisboolean(key) && !ttisstring(key))
+            return true;
+    }
+    return false;
+}
+
+void CPersister::WriteEntriesInOrder(uint32_t tableRef, const Table* table)
+{
+    const std::vector<int> order = EntryOrder(table);
+    for (const int position : order)
+    {
+        const Node* node = gnode(table, position);
+        WriteValueAt(key2tval(node), EStep::Key, table, position);
+        WriteValueAt(gval(node), EStep::Value, table, position);
+        PutI32(-1);
+    }
+    int written = static_cast<int>(order.size());
+    for (int i = 0; i < sizenode(table); ++i)
+    {
+        const Node* node = gnode(table, i);
+        const TValue* key = key2tval(node);
+        if (!ttisnil(gval(node)) || ttisnil(key) || ttisnumber(key) || ttisboolean(key))
+            continue;
+        // Removed entries keep their keys, so that a walk standing on one goes on from it; where
+        // they stood does not matter to a table read by insertion.
+        PutByte(static_cast<uint8_t>(ETag::DeadKey));
+        PutI32(-1);
+        if (iscollectable(key))
+            m_deadKeys.push_back({tableRef, static_cast<uint32_t>(order.size()), gcvalue(key)});
+        ++written;
+    }
+    for (; written < sizenode(table); ++written)
+        PutByte(static_cast<uint8_t>(ETag::Nil));
+}
+
+std::vector<int> CPersister::EntryOrder(const Table* table)
+{
+    struct SEntry
+    {
+        int rank;
+        double number;
+        const TString* text;
+        uint64_t id;
+        int node;
+    };
+    std::vector<SEntry> entries;
+    for (int i = 0; i < sizenode(table); ++i)
+    {
+        const Node* node = gnode(table, i);
+        if (ttisnil(gval(node)))
+            continue;
+        const TValue* key = key2tval(node);
+        SEntry entry{0, 0.0, nullptr, 0, i};
+        if (ttisnumber(key))
+            entry.number = nvalue(key);
+        else if (ttisboolean(key))
+            entry = {1, 0.0, nullptr, uint64_t(bvalue(key)), i};
+        else if (ttisstring(key))
+            entry = {2, 0.0, rawtsvalue(key), 0, i};
+        else if (const SSeen* seen = m_seen.Find(ttislightuserdata(key) ? pvalue(key) : gcvalue(key)))
+            entry = {3, 0.0, nullptr, seen->index, i};
+        else if (const TValue* permanent = luaH_get(m_pPermanents, key); !ttisnil(permanent))
+            entry = {4, 0.0, nullptr, Fingerprint(permanent, 0), i};
+        else
+        {
+            m_fingerprintBudget = kFingerprintBudget;
+            entry = {5, 0.0, nullptr, Fingerprint(key, kFingerprintDepth), i};
+        }
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const SEntry& a, const SEntry& b)
+              {
+                  if (a.rank != b.rank)
+                      return a.rank < b.rank;
+                  if (a.rank == 0 && a.number != b.number)
+                      return a.number < b.number;
+                  if (a.rank == 2)
+                  {
+                      const size_t length = std::min(a.text->tsv.len, b.text->tsv.len);
+                      const int order = std::memcmp(getstr(a.text), getstr(b.text), length);
+                      if (order != 0)
+                          return order < 0;
+                      if (a.text->tsv.len != b.text->tsv.len)
+                          return a.text->tsv.len < b.text->tsv.len;
+                  }
+                  if (a.id != b.id)
+                      return a.id < b.id;
+                  // Keys alike in all they hold: their order shows in nothing written.
+                  return a.node < b.node;
+              });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const SEntry& entry : entries)
+        order.push_back(entry.node);
+    return order;
+}
+
+uint64_t CPersister::Fingerprint(const TValue* value, int depth)
+{
+    const auto mix = [](uint64_t seed, uint64_t value)
+    { return uint64_t(Common::MixBits(seed * 0x9E3779B97F4A7C15ull + value + 1)); };
+    const uint64_t type = uint64_t(ttype(value)) + 1;
+    switch (ttype(value))
+    {
+    case LUA_TNIL:
+        return type;
+    case LUA_TBOOLEAN:
+        return mix(type, uint64_t(bvalue(value)));
+    case LUA_TNUMBER:
+    {
+        uint64_t bits = 0;
+        const lua_Number number = nvalue(value);
+        std::memcpy(&bits, &number, sizeof(bits));
+        return mix(type, bits);
+    }
+    case LUA_TSTRING:
+    {
+        uint64_t hash = 0xCBF29CE484222325ull;
+        const TString* text = rawtsvalue(value);
+        for (size_t i = 0; i < text->tsv.len; ++i)
+            hash = (hash ^ uint8_t(getstr(text)[i])) * 0x100000001B3ull;
+        return mix(type, hash);
+    }
+    default:
+        break;
+    }
+    if (const SSeen* seen = m_seen.Find(ttislightuserdata(value) ? pvalue(value) : gcvalue(value)))
+        return mix(type + 100, seen->index);
+    if (const TValue* permanent = luaH_get(m_pPermanents, value); !ttisnil(permanent))
+        return mix(type + 200, Fingerprint(permanent, 0));
+    if (depth <= 0 || --m_fingerprintBudget < 0)
+        return type;
+    uint64_t hash = type;
+    switch (ttype(value))
+    {
+    case LUA_TTABLE:
+    {
+        const Table* table = hvalue(value);
+        hash = mix(hash, uint64_t(table->sizearray));
+        for (int i = 0; i < table->sizearray; ++i)
+            hash = mix(hash, Fingerprint(&table->array[i], depth - 1));
+        // The entries of the hash part in any order.
+        uint64_t entries = 0;
+        for (int i = 0; table->node != m_pEmptyNode && i < sizenode(table); ++i)
+        {
+            const Node* node = gnode(table, i);
+            if (!ttisnil(gval(node)))
+                entries += mix(Fingerprint(key2tval(node), depth - 1), Fingerprint(gval(node), depth - 1));
+        }
+        hash = mix(hash, entries);
+        if (table->metatable)
+        {
+            TValue meta;
+            sethvalue(m_pState, &meta, table->metatable);
+            hash = mix(hash, Fingerprint(&meta, depth - 1));
+        }
+        return hash;
+    }
+    case LUA_TFUNCTION:
+    {
+        const Closure* closure = clvalue(value);
+        if (closure->c.isC)
+            return mix(hash, 1);
+        const Proto* proto = closure->l.p;
+        if (proto->source)
+        {
+            TValue source;
+            setsvalue(m_pState, &source, proto->source);
+            hash = mix(hash, Fingerprint(&source, 0));
+        }
+        hash = mix(mix(hash, uint64_t(proto->linedefined)), uint64_t(proto->sizecode));
+        for (int i = 0; i < proto->sizecode; ++i)
+            hash = mix(hash, proto->code[i]);
+        for (int i = 0; i < proto->sizek; ++i)
+            hash = mix(hash, Fingerprint(&proto->k[i], 0));
+        for (int i = 0; i < closure->l.nupvalues; ++i)
+            hash = mix(hash, Fingerprint(closure->l.upvals[i]->v, depth - 1));
+        return hash;
+    }
+    case LUA_TTHREAD:
+    {
+        const lua_State* thread = thvalue(value);
+        hash = mix(mix(hash, thread->status), uint64_t(thread->top - thread->stack));
+        for (const TValue* slot = thread->stack; slot < thread->top; ++slot)
+            hash = mix(hash, Fingerprint(slot, depth - 1));
+        return hash;
+    }
+    default:
+        return hash;
+    }
 }
 
 void CPersister::WriteNode(uint32_t tableRef, const Table* table, int position)
@@ -247,6 +456,16 @@ void CPersister::WriteDeadKeys()
         if (found && found->value)
             saved.emplace_back(&dead, found->index);
     }
+    // In the order of what they name, not of where their objects lie.
+    std::sort(saved.begin(), saved.end(),
+              [](const auto& a, const auto& b)
+              {
+                  if (a.first->table != b.first->table)
+                      return a.first->table < b.first->table;
+                  if (a.second != b.second)
+                      return a.second < b.second;
+                  return a.first->node < b.first->node;
+              });
     PutU32(static_cast<uint32_t>(saved.size()));
     for (const auto& [dead, object] : saved)
     {
@@ -445,7 +664,8 @@ void CPersister::WriteThread(lua_State* thread)
         PutI32(static_cast<int32_t>(call.base - thread->stack));
         PutI32(static_cast<int32_t>(call.top - thread->stack));
         const bool lua = i > 0 && isLua(&call);
-        PutI32(call.nresults);
+        // The base call never returns: the interpreter leaves its count of results unset.
+        PutI32(i > 0 ? call.nresults : 0);
         // Only Lua calls count tail calls; the field of a C call is never set.
         PutI32(lua ? call.tailcalls : 0);
         PutI32(lua ? static_cast<int32_t>(call.savedpc - ci_func(&call)->l.p->code) : -1);

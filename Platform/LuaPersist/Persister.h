@@ -66,6 +66,18 @@ private:
     void WriteString(const TString* text);
     void WriteTable(Table* table);
     void WriteNode(uint32_t tableRef, const Table* table, int position);
+    // A table with a live key that hashes by address has a node order that is another in every
+    // process: its entries are written in an order of their own (EntryOrder), then its removed
+    // keys, then free nodes, each without a chain (the reader inserts them again).
+    static bool HasAddressKeys(const Table* table);
+    void WriteEntriesInOrder(uint32_t tableRef, const Table* table);
+    // The nodes of the live entries: keys that hash by value first (numbers, booleans, strings,
+    // each by value), then objects written before (by reference), permanents (by their entry),
+    // and the rest by what they hold.
+    std::vector<int> EntryOrder(const Table* table);
+    // What a value holds, followed depth steps deep (objects written before stand for their
+    // reference), within a budget of values; the same in every process.
+    uint64_t Fingerprint(const TValue* value, int depth);
     void WriteDeadKeys();
     void WriteClosure(Closure* closure);
     void WriteProto(Proto* proto);
@@ -107,6 +119,9 @@ private:
     {
         size_t operator()(const void* address) const { return Common::MixBits(uintptr_t(address)); }
     };
+    // How deep and over how many values the fingerprint of one key looks.
+    static constexpr int kFingerprintDepth = 3;
+    static constexpr int kFingerprintBudget = 256;
     // Written bytes are handed to the writer in pieces of this size.
     static constexpr size_t kFlushSize = 64 * 1024;
     // Room for one piece and the largest single value put after it reached the size.
@@ -124,6 +139,7 @@ private:
     const Node* m_pEmptyNode = nullptr;
     uint32_t m_nextRef = 1;
     int m_depth = 0;
+    int m_fingerprintBudget = 0;
     bool m_ownersScanned = false;
     Common::TOpenMap<const void*, std::pair<lua_State*, int32_t>, SAddressHash> m_upvalueOwners;
 };

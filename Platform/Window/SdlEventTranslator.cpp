@@ -128,6 +128,33 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, SdlTranslation& out)
     }
 }
 
+// The character a key press types where SDL sends no text: Return, Backspace, Tab and Escape, and
+// Control with a letter (1 to 26, as the window's keyboard layout gives them; not with Alt,
+// which makes Control and Alt the Alt Gr of a layout).
+uint16_t ControlCharacter(const SDL_Keysym& keysym)
+{
+    switch (keysym.sym)
+    {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_RETURN2:
+        return 13;
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_TAB:
+        return 9;
+    case SDLK_ESCAPE:
+        return 27;
+    default:
+        break;
+    }
+    const bool control = (keysym.mod & KMOD_CTRL) != 0;
+    const bool alt = (keysym.mod & KMOD_ALT) != 0;
+    if (control && !alt && keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
+        return static_cast<uint16_t>(1 + (keysym.sym - SDLK_a));
+    return 0;
+}
+
 void SetMouseReport(SdlTranslation& out, int cursorX, int cursorY)
 {
     out.hasRaw = true;
@@ -205,6 +232,11 @@ SdlTranslation CSdlEventTranslator::Translate(const SDL_Event& event, int cursor
         out.raw.type = RawInput::kKeyboard;
         out.raw.keyboard.virtualKey = VirtualKey(event.key.keysym.sym, event.key.keysym.scancode);
         out.raw.keyboard.flags = event.type == SDL_KEYUP ? kRawKeyBreak : 0;
+        if (event.type == SDL_KEYDOWN)
+        {
+            out.textUnit = ControlCharacter(event.key.keysym);
+            out.hasText = out.textUnit != 0;
+        }
         break;
     case SDL_TEXTINPUT:
         out.textUnit = FirstUtf16Unit(event.text.text);

@@ -1,6 +1,7 @@
 // CSdlEventTranslator: turns one SDL event of the render window into what the game's window
 // procedures expect: a window message for the render window's queue, a raw keyboard or mouse
-// report for the input window, or the character of a key press.
+// report for the input window, or the character of a key press (from SDL's text, or, for the
+// keys SDL types nothing for, Return, Backspace, Tab, Escape and Control letters, from the key).
 #pragma once
 
 #include <SDL2/SDL.h>

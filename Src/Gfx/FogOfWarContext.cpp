@@ -26,6 +26,9 @@ bool CFogOfWarContext::Init()
     m_pBlank = m_renderer.GetBucket()->CreateTexture(ZorRenderer::TextureDesc("FogOfWarBlank", "FOGOFWAR"),
                                                      Platform::Gpu::FORMAT_A8R8G8B8, kBlankSize, kBlankSize,
                                                      1, options);
+    // A plain 2D texture: the device makes no texture of a reference without its kind.
+    if (m_pBlank && m_pBlank->m_pRef)
+        m_pBlank->m_pRef->m_flags |= ZorRenderer::BBF_RESOURCE_TEXTURE | ZorRenderer::BBF_RESOURCE_2D;
     Upload();
     return true;
 }

@@ -331,6 +331,14 @@ void CObject::SetDiffuseTexture(const char* name)
     m_diffuseTexture = name ? name : "";
 }
 
+void CObject::SetPainterActive(bool on)
+{
+    m_bPainterActive = on;
+    for (const char* pattern :
+         {"army_painter", "unifiedshaderattach", "props_painter_activ", "tree_billboard_activ"})
+        SetRenderStepFlags(pattern, on ? kPainterStepBit : 0, on ? 0 : kPainterStepBit);
+}
+
 void CObject::CopyEffectsFrom(const CObject& other)
 {
     m_skinEffect = other.m_skinEffect;

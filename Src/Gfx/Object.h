@@ -155,6 +155,11 @@ public:
     void SetSkinEffectMarked(bool marked) { m_bSkinEffectMarked = marked; }
     bool HasPainterSteps() const { return m_bPainterSteps; }
     void SetPainterSteps(bool painter) { m_bPainterSteps = painter; }
+    // An activable tile's object has an active look and an inactive one: the painter switch
+    // puts its active painter nodes into step 22 or takes them out (off when made).
+    bool HasActiveLook() const { return m_desc.m_bActivable; }
+    void SetPainterActive(bool on);
+    bool IsPainterActive() const { return m_bPainterActive; }
     // The colour overlay shown on the skin: colour, weight and effect texture (-1 for none).
     struct SSkinEffect
     {
@@ -225,6 +230,7 @@ private:
     bool m_bOutlined = false;
     bool m_bSkinEffectMarked = false;
     bool m_bPainterSteps = false;
+    bool m_bPainterActive = false;
     SSkinEffect m_skinEffect;
     std::string m_specularTexture;
     std::string m_normalTexture;

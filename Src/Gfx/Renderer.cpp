@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -409,6 +410,42 @@ void CRenderer::CreateRenderContexts()
     InitPainterParams();
 }
 
+const char* CRenderer::ShaderName(EShaderName name)
+{
+    static constexpr const char* kNames[] = {"army_painter",
+                                             "army_painter_as",
+                                             "props_painter",
+                                             "props_painter_as",
+                                             "props_painter_activ",
+                                             "props_painter_team",
+                                             "props_painter_fwd",
+                                             "props_painter_offset",
+                                             "tree_billboard_activ",
+                                             "unifiedshaderattach",
+                                             "unifiedshaderattach_as",
+                                             "particle_all",
+                                             "decal_nmap",
+                                             "decal_nmap_build",
+                                             "decal_nmap_buildt",
+                                             "water_lake",
+                                             "glass",
+                                             "weapon_trail",
+                                             "light_point",
+                                             "light_point_sm",
+                                             "light_point_sm_hw",
+                                             "light_point_sm_pcf",
+                                             "light_point_sm_pois",
+                                             "light_ambient_cube",
+                                             "light_ambient_sun_cube",
+                                             "cloud",
+                                             "cloud_border",
+                                             "shield",
+                                             "spider_web"};
+    static_assert(std::size(kNames) == size_t(EShaderName::Count));
+    const size_t index = size_t(name);
+    return index < std::size(kNames) ? kNames[index] : "";
+}
+
 void CRenderer::InitPainterParams()
 {
     if (!m_pDeferred || !m_pFogOfWar)
@@ -419,40 +456,41 @@ void CRenderer::InitPainterParams()
     ZorRenderer::Texture* scene = m_pDeferred->GetTarget("SCENET");
     ZorRenderer::Texture* fog = m_pFogOfWar->GetBlankTexture();
     // Each block is registered under every one of its names; the library holds it.
-    const auto add = [this](ZorRenderer::PropertyModifier* block, std::initializer_list<const char*> names)
+    using E = EShaderName;
+    const auto add = [this](ZorRenderer::PropertyModifier* block, std::initializer_list<EShaderName> names)
     {
-        for (const char* name : names)
-            m_pRenderThread->AddMaterial(name, block);
+        for (const EShaderName name : names)
+            m_pRenderThread->AddMaterial(ShaderName(name), block);
     };
     const auto abstract = &PainterBlock<ZorRenderer::AbstractMaterial>;
     const auto material = &PainterBlock<ZorRenderer::Material>;
-    add(abstract(PainterLayout(), {}), {"army_painter", "army_painter_as"});
-    add(abstract(PainterLayout(), {}), {"unifiedshaderattach", "unifiedshaderattach_as"});
-    add(material({}, {depth}), {"particle_all"});
+    add(abstract(PainterLayout(), {}), {E::ArmyPainter, E::ArmyPainterAs});
+    add(abstract(PainterLayout(), {}), {E::UnifiedShaderAttach, E::UnifiedShaderAttachAs});
+    add(material({}, {depth}), {E::ParticleAll});
     add(material({InputElementDesc::Make("LIGHTDIRECTION", ZorRenderer::FORMAT_FLOAT3, 1),
                   InputElementDesc::Make("LIGHTCOLOR", Platform::Gpu::FORMAT_A32B32G32R32F, 1)},
                  {depth, scene, fog}),
-        {"water_lake", "glass", "shield"});
-    add(material({}, {depth}), {"decal_nmap", "decal_nmap_build", "decal_nmap_buildt"});
+        {E::WaterLake, E::Glass, E::Shield});
+    add(material({}, {depth}), {E::DecalNmap, E::DecalNmapBuild, E::DecalNmapBuildt});
     add(abstract({InputElementDesc::Make("TRAILTRANSFORMS", ZorRenderer::FORMAT_MATRIX4X2, 19),
                   InputElementDesc::Make("CURRENTTIME", Platform::Gpu::FORMAT_R32F, 1),
                   InputElementDesc::Make("OPACITY", Platform::Gpu::FORMAT_R32F, 1),
                   InputElementDesc::Make("SUBDIVISION_COUNT", ZorRenderer::FORMAT_INT32, 1)},
                  {}),
-        {"weapon_trail"});
+        {E::WeaponTrail});
     add(material({}, {depth, normal}),
-        {"light_point", "light_point_sm", "light_point_sm_hw", "light_point_sm_pcf", "light_point_sm_pois"});
-    add(material({}, {depth, normal, light}), {"light_ambient_cube", "light_ambient_sun_cube"});
-    add(abstract(PainterLayout(), {fog}), {"props_painter_activ", "tree_billboard_activ"});
+        {E::LightPoint, E::LightPointSm, E::LightPointSmHw, E::LightPointSmPcf, E::LightPointSmPois});
+    add(material({}, {depth, normal, light}), {E::LightAmbientCube, E::LightAmbientSunCube});
+    add(abstract(PainterLayout(), {fog}), {E::PropsPainterActiv, E::TreeBillboardActiv});
     add(abstract({InputElementDesc::Make("OUTLINE_COLOR", ZorRenderer::FORMAT_FLOAT3, 1),
                   InputElementDesc::Make("OUTLINE_WIDTH", Platform::Gpu::FORMAT_R32F, 1),
                   InputElementDesc::Make("PAINTCOLOR10", ZorRenderer::FORMAT_FLOAT3, 1)},
                  {}),
-        {"props_painter_team"});
+        {E::PropsPainterTeam});
     add(abstract({InputElementDesc::Make("FORWARD_OPACITY", Platform::Gpu::FORMAT_R32F, 1)}, {light}),
-        {"props_painter_fwd"});
-    add(abstract({}, {depth}), {"cloud", "cloud_border"});
-    add(abstract({}, {fog}), {"spider_web"});
+        {E::PropsPainterFwd});
+    add(abstract({}, {depth}), {E::Cloud, E::CloudBorder});
+    add(abstract({}, {fog}), {E::SpiderWeb});
 }
 
 void CRenderer::RequestResize(uint16_t width, uint16_t height)
@@ -798,6 +836,8 @@ void CRenderer::Shutdown()
         m_pRenderThread->Release();
         while (m_pRenderThread->IsRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A clip may still be in the process thread's hands until it has run out.
+        m_pRenderThread->WaitForWorkerThreads();
         m_bThreadStarted = false;
         // No thread loads or samples any more: every skeleton set goes.
         ZorRenderer::CAnimManager::GetInstance().ReleaseAll();

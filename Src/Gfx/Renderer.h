@@ -60,6 +60,44 @@ public:
     static constexpr int kMaxContexts = 32;
     static constexpr int kMaxDisplayedRoots = 8;
 
+    // The shader names that materials are found and tested by, in the order of the table
+    // ShaderName reads.
+    enum class EShaderName : uint8_t
+    {
+        ArmyPainter,
+        ArmyPainterAs,
+        PropsPainter,
+        PropsPainterAs,
+        PropsPainterActiv,
+        PropsPainterTeam,
+        PropsPainterFwd,
+        PropsPainterOffset,
+        TreeBillboardActiv,
+        UnifiedShaderAttach,
+        UnifiedShaderAttachAs,
+        ParticleAll,
+        DecalNmap,
+        DecalNmapBuild,
+        DecalNmapBuildt,
+        WaterLake,
+        Glass,
+        WeaponTrail,
+        LightPoint,
+        LightPointSm,
+        LightPointSmHw,
+        LightPointSmPcf,
+        LightPointSmPois,
+        LightAmbientCube,
+        LightAmbientSunCube,
+        Cloud,
+        CloudBorder,
+        Shield,
+        SpiderWeb,
+        Count
+    };
+    // The name of the table's entry ("army_painter" for ArmyPainter ...); "" past its end.
+    static const char* ShaderName(EShaderName name);
+
     // The processor masks of the threads: applied only when use is set.
     struct SThreadMasks
     {

@@ -109,5 +109,6 @@ void CLevelNodeLightPoint::SetIntensity(float intensity)
     Common::Vector4 colour = m_pLight->GetColour();
     colour.w = intensity;
     m_pLight->SetColour(colour);
+    m_pLight->SetMaterialVec4("PLIGHT_COLOR", colour);
 }
 } // namespace Gnar

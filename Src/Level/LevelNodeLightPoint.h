@@ -42,7 +42,8 @@ public:
     const Common::Vector3& GetColour() const { return m_colour; }
     const Common::Vector3& GetDirection() const { return m_direction; }
     float GetIntensity() const { return m_fIntensity; }
-    // The intensity, and the alpha of the light's colour with it.
+    // The intensity, and the alpha of the light's colour with it; the light's material draws
+    // with that colour ("PLIGHT_COLOR").
     void SetIntensity(float intensity);
     float GetRadius() const { return m_fRadius; }
     float GetPriority() const { return m_fPriority; }

@@ -68,14 +68,15 @@ void ReportMissingFunctions(lua_State* L)
 }
 
 // Builds the permanents of the persistence from the globals that exist at the end of
-// start-up: static maps each global value to a running index, ticsta the index back. The
+// start-up: static maps each global value to a running index, ticsta the index back (filled in
+// index order, so that its layout is the same in every process). The
 // iterators that pairs and ipairs hand out come next: they are no globals, but a coroutine
 // waiting inside a for loop holds one, and such a coroutine must save. Last come the functions,
 // tables and userdata the start-up globals hold (upvalues, metatables, entries under string and
 // number keys in sorted order): a coroutine waiting in a file's local helper finds after a load
 // the same helper the file's live functions call.
-const char kPermanentsChunk[] = R"(static = {} local index = 1
-local function add(value) static[value] = index index = index + 1 end
+const char kPermanentsChunk[] = R"(static = {} ticsta = {} local index = 1
+local function add(value) static[value] = index ticsta[index] = value index = index + 1 end
 for key, value in pairs(_G) do add(value) end
 for _, f in ipairs({(pairs({})), (ipairs({}))}) do if static[f] == nil then add(f) end end
 static[_G] = nil
@@ -109,8 +110,7 @@ while queue[head] do
     table.sort(keys, before)
     for _, key in ipairs(keys) do reach(rawget(value, key)) end
   end
-end
-ticsta = {} for value, i in pairs(static) do ticsta[i] = value end)";
+end)";
 
 // The file's last-write time in seconds, 0 when it has none.
 int64_t ModificationTime(const char* diskPath)

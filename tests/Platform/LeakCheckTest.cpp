@@ -127,13 +127,7 @@ void OpenAndCloseOpenGl()
     ASSERT_TRUE(system->IsReady());
     void* gpuWindow = CreateGpuWindow("", 64, 64, WINDOW_STYLE_CAPTION, false);
     ASSERT_NE(gpuWindow, nullptr);
-    PresentParameters parameters;
-    parameters.width = 64;
-    parameters.height = 64;
-    parameters.backBufferFormat = FORMAT_A8R8G8B8;
-    parameters.windowed = true;
-    parameters.autoDepthStencil = true;
-    parameters.autoDepthStencilFormat = FORMAT_D24S8;
+    PresentParameters parameters = GlTest::WindowedParameters(64, 64);
     std::unique_ptr<IGpuDevice> device =
         system->CreateDevice(0, DeviceType::Hardware, gpuWindow, 0, parameters);
     ASSERT_NE(device, nullptr);

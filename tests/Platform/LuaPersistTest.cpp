@@ -1,7 +1,14 @@
 // Saving and restoring Lua values and suspended coroutines, and refusing damaged buffers.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -9,6 +16,7 @@
 
 #include "Platform/LuaPersist/LuaPersist.h"
 #include "Support/LuaPermanents.h"
+#include "Support/TempFolder.h"
 #include "lauxlib.h"
 #include "lualib.h"
 
@@ -954,4 +962,106 @@ TEST(LuaPersist, EveryTruncationAndFlipOfTableLayoutsIsRefusedCleanly)
     EXPECT_LT(loaded, 800);
     std::string error;
     EXPECT_EQ(target.Load(bytes, &error), 0) << error;
+}
+
+namespace
+{
+// A state of coroutines, closures sharing an upvalue, tables keyed by tables, functions, threads
+// and a userdata, after skew unreachable tables took the places its objects would have had.
+constexpr const char* kMixedState = R"(
+    proxy = newproxy(true)
+    perms[proxy] = "proxy"
+    local shared = {name = "shared"}
+    local function counter(start) local n = start return function() n = n + 1 return n end end
+    local up = counter(10)
+    co = coroutine.create(function(a)
+        local t = {a, shared}
+        while true do a = a + coroutine.yield(a, t) end
+    end)
+    coroutine.resume(co, 1)
+    coroutine.resume(co, 2)
+    local keyed = {}
+    for i = 1, 40 do keyed[{index = i}] = i end
+    keyed[shared] = "shared" keyed[up] = "counter" keyed[co] = "thread" keyed[proxy] = "proxy"
+    keyed[print] = "print"
+    local byFunction = {[function() return 1 end] = 1, [function() return 2 end] = 2, [up] = 3}
+    local sets = {}
+    for i = 1, 12 do sets[i] = {[{i}] = true, [{i, i}] = false} end
+    root = {keyed = keyed, byFunction = byFunction, sets = sets, co = co, up = up, proxy = proxy}
+)";
+
+std::string MixedStateBytes(int skew)
+{
+    CState state;
+    state.Run(("junk = {} for i = 1, " + std::to_string(skew) + " do junk[i] = {i} end").c_str());
+    state.Run(kMixedState);
+    std::string bytes;
+    std::string error;
+    EXPECT_EQ(state.Save("root", &bytes, &error), 0) << error;
+    return bytes;
+}
+
+// The child's half of the test below: writes the mixed state's bytes where it is told to, or
+// has nothing to do when run on its own.
+TEST(LuaPersistInAnotherProcess, WritesTheMixedState)
+{
+    const char* out = std::getenv("VORLUND_PERSIST_OUT");
+    const char* skew = std::getenv("VORLUND_PERSIST_SKEW");
+    if (!out || !skew)
+        GTEST_SKIP() << "run by LuaPersist.OneStateSavesTheSameBytesInEveryProcess";
+    const std::string bytes = MixedStateBytes(std::atoi(skew));
+    std::ofstream(out, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The bytes a fresh run of this program writes for the mixed state, after skew tables.
+std::string BytesOfAnotherProcess(const std::filesystem::path& out, int skew)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "";
+    if (child == 0)
+    {
+        ::setenv("VORLUND_PERSIST_OUT", out.c_str(), 1);
+        ::setenv("VORLUND_PERSIST_SKEW", std::to_string(skew).c_str(), 1);
+        // Under the address sanitizer new memory is filled with one byte: another byte in each
+        // child makes any unset field show as it would in a plain build.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string options =
+            std::string(sanitizer ? sanitizer : "") + ":malloc_fill_byte=" + std::to_string(skew % 250 + 1);
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        ::execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=LuaPersistInAnotherProcess.*",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return "";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "";
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// One state saved in two fresh processes whose objects lie elsewhere, and in this one after yet
+// other objects: the bytes are the same, with no address and no unset field in them, and they
+// load back.
+TEST(LuaPersist, OneStateSavesTheSameBytesInEveryProcess)
+{
+    const TestSupport::CTempFolder folder("LuaPersistProcesses");
+    const std::string first = BytesOfAnotherProcess(folder.Path() / "first", 0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(FirstDifference(BytesOfAnotherProcess(folder.Path() / "second", 37), first), first.size());
+    EXPECT_EQ(FirstDifference(MixedStateBytes(101), first), first.size());
+    CState target;
+    lua_newuserdata(target.L, 0);
+    lua_setglobal(target.L, "proxy");
+    target.Run("inverse.proxy = proxy");
+    std::string error;
+    ASSERT_EQ(target.Load(first, &error), 0) << error;
+    EXPECT_EQ(target.Eval("restored.keyed[restored.co]"), "thread");
+    EXPECT_EQ(target.Eval("restored.keyed[proxy]"), "proxy");
+    EXPECT_EQ(target.Eval("restored.byFunction[restored.up]"), "3");
+    EXPECT_EQ(target.Eval("select(2, coroutine.resume(restored.co, 3))"), "6");
 }

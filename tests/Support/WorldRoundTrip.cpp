@@ -49,6 +49,7 @@
 #include "Src/Actors/Squad/SquadPet.h"
 #include "Src/Actors/Trap/ActorTrap.h"
 #include "Src/Config/Config.h"
+#include "Src/Database/DataSheetManager.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/RecipeLookup.h"
 #include "Src/Game/CampaignInfo.h"
@@ -200,6 +201,9 @@ protected:
         EXPECT_NE(trap, nullptr);
         if (trap)
             trap->Activate();
+        const DataSheetManager* sheets = DataSheetManager::GetActive();
+        const int32_t kitchen = sheets ? sheets->SheetNameToId("kitchen.room") : DataSheetManager::kNoSheet;
+        EXPECT_NE(kitchen, DataSheetManager::kNoSheet);
         for (int8_t index = 1; index <= 2; ++index)
         {
             CActorPlayerDungeon* dungeon = world.GetPlayerDungeon(index);
@@ -208,7 +212,7 @@ protected:
             if (!crafter)
                 return -1;
             crafter->UnlockPackage(1, CActorCrafter::kKindItems, 0);
-            crafter->AddCraft(RoomKitchen, 0, RecipeType_Room, 0, 40 + index, 0, 0);
+            crafter->AddCraft(RoomKitchen, 0, RecipeType_Room, kitchen, 40 + index, 0, 0);
         }
         CActorPlayerDungeon& own = *world.GetPlayerDungeon(1);
         CDungeonScenario& scenario = *own.GetScenario();

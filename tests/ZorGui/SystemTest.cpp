@@ -11,6 +11,7 @@
 #include "ZorGui/Image.h"
 #include "ZorGui/Imageset.h"
 #include "ZorGui/ImagesetManager.h"
+#include "ZorGui/Obj/Node.h"
 #include "ZorGui/ObjManager.h"
 #include "ZorGui/PointerManager.h"
 #include "ZorGui/Screen.h"
@@ -59,9 +60,9 @@ TEST_F(GuiSystem, ConstructionTakesTheShadersAndInitMakesTheWhiteImage)
     EXPECT_EQ(m_system->GetSoundPlayer(), nullptr);
     EXPECT_EQ(m_system->GetDeviceGeneration(), 0u);
     EXPECT_EQ(m_system->GetPointerManager().GetRoot(), &m_system->GetObjManager().GetDrawnObjRoot());
-    EXPECT_EQ(m_system->GetObjManager().GetDrawnObjRoot().name, "DrawnObjRoot");
-    EXPECT_EQ(m_system->GetObjManager().GetPointerObjRoot().name, "PointerObjRoot");
-    EXPECT_EQ(m_system->GetObjManager().GetLookRoot().name, "LookRoot");
+    EXPECT_STREQ(m_system->GetObjManager().GetDrawnObjRoot().GetName(), "DrawnObjRoot");
+    EXPECT_STREQ(m_system->GetObjManager().GetPointerObjRoot().GetName(), "PointerObjRoot");
+    EXPECT_STREQ(m_system->GetObjManager().GetLookRoot().GetName(), "LookRoot");
     EXPECT_STREQ(m_system->GetStringTable().GetText("__empty__"), "");
 
     Imageset* white = m_system->GetImagesetManager().FindImageset("WhiteBG");
@@ -195,18 +196,24 @@ TEST_F(GuiSystem, ProjectsReadFontsImagesetsAndLooksInThatOrder)
               "<Imagesets><Imageset path='gui/menus.imageset'/><Imageset path='gui/none.imageset'/>"
               "</Imagesets><Fonts><Font name='Body' path='gui/fonts/body.fnt'/></Fonts></Project>");
     WriteData("gui/broken.gui", "<Project><Looks>");
+    WriteData("gui/looks/a.look", "<Look name='a'><Prototype type='Node' name='Group'/></Look>");
+    WriteData("gui/looks/b.look", "<Look name='b'/>");
+    WriteData("gui/looks/main.look", "<Look name='main'/>");
 
     std::vector<Imageset*> loaded;
     EXPECT_TRUE(m_system->LoadProject("gui/looks.gui", &loaded));
     EXPECT_TRUE(loaded.empty());
-    EXPECT_EQ(m_system->GetObjManager().GetLookPaths(),
-              (std::vector<std::string>{"gui/looks/a.look", "gui/looks/b.look"}));
+    ObjManager& objects = m_system->GetObjManager();
+    EXPECT_EQ(objects.GetLookCount(), 2);
+    ASSERT_NE(objects.FindLook("a"), nullptr);
+    EXPECT_NE(objects.FindLook("a")->FindPrototype("Group"), nullptr);
+    EXPECT_NE(objects.FindLook("b"), nullptr);
 
     Common::CAssertCapture asserts;
     EXPECT_FALSE(m_system->LoadProject("gui/broken.gui", &loaded));
     EXPECT_FALSE(m_system->LoadProject("gui/missing.gui", &loaded));
     EXPECT_TRUE(loaded.empty());
-    EXPECT_EQ(m_system->GetObjManager().GetLookPaths().size(), 2u);
+    EXPECT_EQ(objects.GetLookCount(), 2);
 
     m_system->CreateBucket();
     EXPECT_TRUE(m_system->LoadProject("gui/all.gui", &loaded));
@@ -217,6 +224,7 @@ TEST_F(GuiSystem, ProjectsReadFontsImagesetsAndLooksInThatOrder)
     const FontManager::FontEntry* font = m_system->GetFontManager().FindFont("Body");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->path, "gui/fonts/body.fnt");
-    EXPECT_EQ(m_system->GetObjManager().GetLookPaths().back(), "gui/looks/main.look");
+    EXPECT_EQ(objects.GetLookCount(), 3);
+    EXPECT_NE(objects.FindLook("main"), nullptr);
 }
 } // namespace

@@ -131,6 +131,7 @@ struct KeyCase
     const char* name;
     SDL_Keycode key;
     int32_t code;
+    uint16_t character = 0; // what the press types where SDL sends no text
 };
 
 TEST_F(InputTest, KeysGiveTheirCodes)
@@ -139,9 +140,9 @@ TEST_F(InputTest, KeysGiveTheirCodes)
         {"A", SDLK_a, 10},
         {"F1", SDLK_F1, 36},
         {"keypad 0", SDLK_KP_0, 51},
-        {"Return", SDLK_RETURN, 61},
-        {"keypad Enter", SDLK_KP_ENTER, 61},
-        {"Escape", SDLK_ESCAPE, 64},
+        {"Return", SDLK_RETURN, 61, 13},
+        {"keypad Enter", SDLK_KP_ENTER, 61, 13},
+        {"Escape", SDLK_ESCAPE, 64, 27},
         {"right Shift", SDLK_RSHIFT, 73},
         {"left Control", SDLK_LCTRL, 75},
         {"right Alt", SDLK_RALT, 77},
@@ -159,12 +160,67 @@ TEST_F(InputTest, KeysGiveTheirCodes)
         Feed(Key(c.key, true));
         Feed(Key(c.key, false));
         Deliver();
-        ASSERT_EQ(m_kRecorder.heard.size(), 2u);
+        const size_t typed = c.character ? 1 : 0;
+        ASSERT_EQ(m_kRecorder.heard.size(), 2u + typed);
         EXPECT_EQ(m_kRecorder.heard[0].kind, "down");
         EXPECT_EQ(m_kRecorder.heard[0].code, c.code);
-        EXPECT_EQ(m_kRecorder.heard[1].kind, "up");
-        EXPECT_EQ(m_kRecorder.heard[1].code, c.code);
+        if (typed)
+        {
+            EXPECT_EQ(m_kRecorder.heard[1].kind, "down");
+            EXPECT_EQ(m_kRecorder.heard[1].code, -1);
+            EXPECT_EQ(m_kRecorder.heard[1].character, c.character);
+        }
+        EXPECT_EQ(m_kRecorder.heard[1 + typed].kind, "up");
+        EXPECT_EQ(m_kRecorder.heard[1 + typed].code, c.code);
     }
+}
+
+// The keys SDL sends no text for type what the window's keyboard layout gives them; Control and
+// Alt together type nothing, and a key's release types nothing.
+TEST_F(InputTest, ControlKeysTypeTheirCharacters)
+{
+    struct Case
+    {
+        const char* name;
+        SDL_Keycode key;
+        uint16_t mod;
+        uint16_t character;
+    };
+    const Case cases[] = {
+        {"Return", SDLK_RETURN, KMOD_NONE, 13},
+        {"Backspace", SDLK_BACKSPACE, KMOD_NONE, 8},
+        {"Tab", SDLK_TAB, KMOD_NONE, 9},
+        {"Shift Tab", SDLK_TAB, KMOD_LSHIFT, 9},
+        {"Escape", SDLK_ESCAPE, KMOD_NONE, 27},
+        {"Control A", SDLK_a, KMOD_LCTRL, 1},
+        {"Control V", SDLK_v, KMOD_RCTRL, 22},
+        {"Control Z", SDLK_z, KMOD_LCTRL, 26},
+        {"Control Alt V", SDLK_v, KMOD_LCTRL | KMOD_RALT, 0},
+        {"plain V", SDLK_v, KMOD_NONE, 0},
+        {"Control 1", SDLK_1, KMOD_LCTRL, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SDL_Event down = Key(c.key, true);
+        down.key.keysym.mod = c.mod;
+        const Platform::SdlTranslation pressed = Platform::CSdlEventTranslator::Translate(down, 0, 0);
+        EXPECT_TRUE(pressed.hasRaw);
+        EXPECT_EQ(pressed.hasText, c.character != 0);
+        EXPECT_EQ(pressed.textUnit, c.character);
+        SDL_Event up = Key(c.key, false);
+        up.key.keysym.mod = c.mod;
+        EXPECT_FALSE(Platform::CSdlEventTranslator::Translate(up, 0, 0).hasText);
+    }
+    // Through the library, Control V reaches the listener as the key and then its character.
+    SDL_Event paste = Key(SDLK_v, true);
+    paste.key.keysym.mod = KMOD_LCTRL;
+    Feed(paste);
+    Deliver();
+    ASSERT_EQ(m_kRecorder.heard.size(), 2u);
+    EXPECT_EQ(m_kRecorder.heard[0].kind, "down");
+    EXPECT_EQ(m_kRecorder.heard[1].code, -1);
+    EXPECT_EQ(m_kRecorder.heard[1].character, 22);
 }
 
 TEST_F(InputTest, AHeldKeyGivesOnePressPairAndOneRelease)

@@ -135,12 +135,20 @@ struct SSkin
           bytes(size_t(entries + 1) * kSkinEntryBytes, 0xAB)
     {
         record.constants = bytes.data();
-        record.constantLayout =
+        record.constantLayout = layouts[0] =
             InputLayoutTree::GetInstance().CreateLayout(&element, 1, InputLayout::kStrideUnknown, false);
         record.constantSize = entries * kSkinEntryBytes;
-        record.vertexLayout =
+        record.vertexLayout = layouts[1] =
             InputLayoutTree::GetInstance().CreateLayout(vertex, 2, InputLayout::kStrideUnknown, false);
     }
+    // The layouts go back, so that their chunk goes with them whatever runs after.
+    ~SSkin()
+    {
+        for (InputLayout* layout : layouts)
+            InputLayoutTree::GetInstance().FreeLayout(layout);
+    }
+    SSkin(const SSkin&) = delete;
+    SSkin& operator=(const SSkin&) = delete;
     std::vector<float> Entry(uint32_t i) const
     {
         std::vector<float> values(8);
@@ -150,6 +158,7 @@ struct SSkin
     InputElementDesc element;
     InputElementDesc vertex[2];
     std::vector<unsigned char> bytes;
+    InputLayout* layouts[2] = {};
     SkinDrawRecord record;
 };
 
@@ -479,6 +488,46 @@ TEST_F(AnimManagerTest, AClipsLengthComesFromItsFileUntilItsEntryHasLoaded)
     EXPECT_FLOAT_EQ(set.GetClipDuration(Id("long")), 2.5f);
     set.SetAnimation(Id("long"), Skeleton::Animation(4.0f, {}));
     EXPECT_FLOAT_EQ(set.GetClipDuration(Id("long")), 4.0f);
+}
+} // namespace
+} // namespace RenderTest
+
+namespace RenderTest
+{
+namespace
+{
+// What a clip holds, its length and marks, as its file has it before its entry has loaded and as
+// the loaded clip has it after; the loading threads decide neither.
+std::string Describe(const Skeleton::Animation* clip)
+{
+    if (!clip)
+        return "none";
+    std::string text = std::to_string(clip->GetDuration());
+    for (const Skeleton::Annotation& mark : clip->GetAnnotations())
+        text += " " + mark.m_text + "@" + std::to_string(mark.m_fTime);
+    return text;
+}
+
+TEST_F(AnimManagerTest, AClipsMarksComeFromItsFileBeforeItsEntryLoadsAndAreTheSameAfter)
+{
+    // Entered without a thread: nothing loads, the file answers.
+    SkeletonAnimSet waiting("anims/pair");
+    waiting.LoadAnimation("anims/pair_wave.anim", "wave");
+    waiting.LoadAnimation("anims/pair_missing.anim", "missing");
+    EXPECT_EQ(waiting.FindAnimation(Id("wave")), nullptr);
+    const std::string fromFile = Describe(waiting.GetClip(Id("wave")));
+    EXPECT_EQ(fromFile, std::to_string(1.0f) + " hit@" + std::to_string(0.5f));
+    EXPECT_EQ(waiting.GetClip(Id("wave")), waiting.GetClip(Id("wave"))) << "read once and kept";
+    EXPECT_EQ(waiting.GetClip(Id("missing")), nullptr);
+    EXPECT_EQ(waiting.GetClip(Id("unknown")), nullptr);
+    // Loaded over the threads, the set answers with the loaded clip, alike.
+    Link link;
+    SkeletonAnimSet* loaded = nullptr;
+    Actor(link, loaded);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->FindAnimation(Id("wave")), nullptr);
+    EXPECT_EQ(loaded->GetClip(Id("wave")), loaded->FindAnimation(Id("wave")));
+    EXPECT_EQ(Describe(loaded->GetClip(Id("wave"))), fromFile);
 }
 } // namespace
 } // namespace RenderTest

@@ -59,9 +59,14 @@ protected:
     void SetUp() override
     {
         RenderThreadFixture::SetUp();
+        // The compiled files' names hold the global defines: none is left from another renderer
+        // of this process (one without hardware shadows adds "_NoHardwareShadow_").
+        for (const ShaderDefine& define : GetGlobalDefines())
+            RemoveGlobalDefine(define.GetName());
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Path());
         m_nullSettings = std::make_shared<Platform::Gpu::NullGpuSettings>();
+        m_nullSettings->EnableTrace();
     }
     void TearDown() override
     {

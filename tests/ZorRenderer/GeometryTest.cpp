@@ -12,15 +12,21 @@
 #include "Common/Stream/IOSTreamMemory.h"
 #include "RenderTestSupport.h"
 #include "Support/AssertCapture.h"
+#include "Support/LogCapture.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/LineDrawer.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/Node.h"
+#include "ZorRenderer/ParticleSystem.h"
+#include "ZorRenderer/ParticleSystemLayout.h"
 #include "ZorRenderer/Property.h"
+#include "ZorRenderer/TimeModifier.h"
+#include "ZorRenderer/UserInstanced.h"
 #include "ZorRenderer/ZefHeader.h"
 
 namespace RenderTest
@@ -58,6 +64,17 @@ protected:
         return geometry;
     }
     Bytes Write(DrawGeometry& root) { return SerialTest::WriteBytes(root, 0, m_writer); }
+    // The link file of the link, empty when it cannot be written.
+    static Bytes LinkFileBytes(Link& link)
+    {
+        IOSTreamMemory stream;
+        stream.OpenWrite("link");
+        if (!WriteLinkFile(link, 0, &stream))
+            return {};
+        stream.SwitchToReading();
+        Bytes bytes(size_t(stream.GetSize()));
+        return stream.ReadExact(bytes.data(), uint32_t(bytes.size())) ? bytes : Bytes();
+    }
     bool Read(DrawGeometry& root, const Bytes& bytes)
     {
         return SerialTest::ReadBytes(root, bytes, 0, m_reader);
@@ -251,12 +268,8 @@ TEST_F(GeometryTest, LinkFilesCarryTheirNodesDrawGeometriesIntoTheReadingBucket)
     // A second node drawing the same geometry: it stays shared once read.
     node.SetName(nullptr);
     source.AddNode(node);
-    IOSTreamMemory stream;
-    stream.OpenWrite("blade");
-    ASSERT_TRUE(WriteLinkFile(source, 0, &stream));
-    stream.SwitchToReading();
-    Bytes bytes(size_t(stream.GetSize()));
-    ASSERT_TRUE(stream.ReadExact(bytes.data(), uint32_t(bytes.size())));
+    Bytes bytes = LinkFileBytes(source);
+    ASSERT_FALSE(bytes.empty());
 
     const uint32_t geometries = m_reader->GetGeometryCount();
     Link read;
@@ -277,6 +290,67 @@ TEST_F(GeometryTest, LinkFilesCarryTheirNodesDrawGeometriesIntoTheReadingBucket)
     // The radius went through fixed point.
     EXPECT_FLOAT_EQ(blade.drawGeometry->GetRadius(), 2.0f);
     EXPECT_NEAR(double(read.ComputeRadius()), 2.0 * 671088.625, 1.0);
+}
+
+// A link file whose first node draws with a modifier whose payload this build does not read is
+// refused with the type's name: the node after it is not read, and the link keeps nothing. A
+// modifier of an empty payload (the time) in the same place reads through.
+TEST_F(GeometryTest, ALinkFileHoldingAModifierNotBuiltYetIsRefusedByItsTypesName)
+{
+    struct SCase
+    {
+        const char* name;
+        PropertyModifier* (*make)();
+        bool refused;
+    };
+    const SCase cases[] = {
+        {"ZorRenderer::LineDrawer", []() -> PropertyModifier* { return new LineDrawer(); }, true},
+        {"ZorRenderer::UserInstanced", []() -> PropertyModifier* { return new UserInstanced(); }, true},
+        {"ZorRenderer::ParticleSystem", []() -> PropertyModifier* { return new ParticleSystem(); }, true},
+        {"ZorRenderer::ParticleSystemLayout",
+         []() -> PropertyModifier* { return new ParticleSystemLayout(); }, true},
+        {"ZorRenderer::TimeModifier", []() -> PropertyModifier* { return new TimeModifier(); }, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PropertyModifier* modifier = c.make();
+        modifier->AddRef();
+        DrawGeometry* first = m_writer->AllocDrawGeometry();
+        first->Init(MakeGeometry(3, 0, TOPOLOGY_TRIANGLELIST), nullptr, nullptr, 0, 1, false);
+        first->GetProperty().AddModifier(modifier);
+        DrawGeometry* after = m_writer->AllocDrawGeometry();
+        after->Init(MakeGeometry(3, 0, TOPOLOGY_TRIANGLELIST), nullptr, nullptr, 0, 1, false);
+        Link source;
+        Node node;
+        node.SetName("first");
+        node.drawGeometry = first;
+        source.AddNode(node);
+        node.SetName("after");
+        node.drawGeometry = after;
+        source.AddNode(node);
+        Bytes bytes = LinkFileBytes(source);
+        ASSERT_FALSE(bytes.empty());
+
+        const Common::CLogCapture log;
+        const uint32_t geometries = m_reader->GetGeometryCount();
+        Link read;
+        read.SetNotReady();
+        IOSTreamExistingMemory input(bytes.data(), uint32_t(bytes.size()), false, true);
+        EXPECT_EQ(LoadLinkFile(m_reader, read, &input), !c.refused);
+        const std::string refusal =
+            std::string("the engine file holds a ") + c.name + ", whose payload this build does not read";
+        EXPECT_EQ(log.CountContaining(refusal), c.refused ? 1u : 0u);
+        if (c.refused)
+            EXPECT_EQ(read.GetNodeCount(), 0u) << "nothing of the file is kept";
+        else
+        {
+            ASSERT_EQ(read.GetNodeCount(), 2u);
+            EXPECT_STREQ(read.GetNodeEntry(1).name, "after");
+            EXPECT_EQ(m_reader->GetGeometryCount(), geometries + 2);
+        }
+        modifier->Release();
+    }
 }
 
 TEST_F(GeometryTest, RadiiAreStoredInFixedPoint)

@@ -45,6 +45,10 @@ struct SSkinBlock
           bytes(size_t(entries + 1) * kSkinEntryBytes, 0xAB), size(entries * kSkinEntryBytes)
     {
     }
+    // The layout goes back, so that its chunk goes with it whatever runs after.
+    ~SSkinBlock() { InputLayoutTree::GetInstance().FreeLayout(layout); }
+    SSkinBlock(const SSkinBlock&) = delete;
+    SSkinBlock& operator=(const SSkinBlock&) = delete;
     // Entry i as eight floats.
     std::vector<float> Entry(uint32_t i) const
     {
@@ -72,6 +76,9 @@ struct SVertexLayout
           layout(InputLayoutTree::GetInstance().CreateLayout(elements, 2, InputLayout::kStrideUnknown, false))
     {
     }
+    ~SVertexLayout() { InputLayoutTree::GetInstance().FreeLayout(layout); }
+    SVertexLayout(const SVertexLayout&) = delete;
+    SVertexLayout& operator=(const SVertexLayout&) = delete;
     InputElementDesc elements[2];
     InputLayout* layout;
 };

@@ -136,12 +136,24 @@ TEST(InputLayoutTest, ChunksGoWithTheirLastLayout)
 {
     InputLayoutTree& tree = InputLayoutTree::GetInstance();
     const Elements elements = Floats(63);
-    const int chunksBefore = tree.GetChunkCount();
-    std::vector<InputLayout*> layouts;
+    const auto create = [&]
+    { return tree.CreateLayout(elements.data(), 63, InputLayout::kStrideUnknown, false); };
+    const int chunksAtStart = tree.GetChunkCount();
     const uint32_t taken = uint32_t(InputLayout::GetAllocationSize(63)) + 16;
     const uint32_t perChunk = BufferChunk::kDataSize / taken;
-    for (uint32_t i = 0; i < perChunk; ++i)
-        layouts.push_back(tree.CreateLayout(elements.data(), 63, InputLayout::kStrideUnknown, false));
+    // Layouts made before may have left a current chunk with room: it is filled first, and the
+    // layout that opens a chunk of its own starts the test.
+    std::vector<InputLayout*> fillers;
+    InputLayout* opener = create();
+    while (opener->GetChunk()->GetUsed() != taken)
+    {
+        fillers.push_back(opener);
+        opener = create();
+    }
+    const int chunksBefore = tree.GetChunkCount() - 1;
+    std::vector<InputLayout*> layouts = {opener};
+    for (uint32_t i = 1; i < perChunk; ++i)
+        layouts.push_back(create());
     BufferChunk* first = layouts.front()->GetChunk();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetUsed(), perChunk * taken);
@@ -149,7 +161,7 @@ TEST(InputLayoutTest, ChunksGoWithTheirLastLayout)
     for (InputLayout* layout : layouts)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(layout) % 16, 0u);
     // The next one does not fit: a new current chunk.
-    InputLayout* next = tree.CreateLayout(elements.data(), 63, InputLayout::kStrideUnknown, false);
+    InputLayout* next = create();
     EXPECT_NE(next->GetChunk(), first);
     EXPECT_EQ(tree.GetChunkCount(), chunksBefore + 2);
     for (InputLayout* layout : layouts)
@@ -158,6 +170,9 @@ TEST(InputLayoutTest, ChunksGoWithTheirLastLayout)
     tree.FreeLayout(next);
     EXPECT_EQ(tree.GetChunkCount(), chunksBefore);
     EXPECT_EQ(tree.GetCurrentChunk(), nullptr);
+    for (InputLayout* layout : fillers)
+        tree.FreeLayout(layout);
+    EXPECT_LE(tree.GetChunkCount(), chunksAtStart) << "the fillers' chunk goes with its last layout";
 }
 
 TEST(InputLayoutTest, ReleasingAMapReturnsNestedMapsAndEntries)

@@ -1,8 +1,9 @@
-// Link libraries: library ids in construction order up to 255, link ids from one shared
-// counter, serials that are never -1 nor 0, the pool and the free list, and prototypes
-// shared by every request for one file name.
+// Link libraries: library ids, the lowest free of 1 to 255, given back with their library; link ids from one
+// shared counter, serials that are never -1 nor 0, the pool and the free list, and prototypes shared by every
+// request for one file name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,33 +14,65 @@
 
 using namespace ZorRenderer;
 
-TEST(LinkLibraryTest, LibraryIdsRunInConstructionOrderAndThe256thReports)
+TEST(LinkLibraryTest, LibraryIdsAreTheLowestFreeAndComeBackWhenTheirLibraryGoes)
 {
-    LinkLibrary::SetLibraryCounter(0);
+    ASSERT_EQ(LinkLibrary::GetLiveLibraryCount(), 0) << "no library outlives its test";
     std::vector<std::unique_ptr<LinkLibrary>> libraries;
     for (int i = 0; i < 3; ++i)
         libraries.push_back(std::make_unique<LinkLibrary>());
     EXPECT_EQ(libraries[0]->GetLibraryId(), 1u);
     EXPECT_EQ(libraries[1]->GetLibraryId(), 2u);
     EXPECT_EQ(libraries[2]->GetLibraryId(), 3u);
+    libraries[1].reset();
+    EXPECT_EQ(LinkLibrary::GetLiveLibraryCount(), 2);
+    libraries.push_back(std::make_unique<LinkLibrary>());
+    EXPECT_EQ(libraries.back()->GetLibraryId(), 2u) << "the freed id is the lowest";
+    libraries.push_back(std::make_unique<LinkLibrary>());
+    EXPECT_EQ(libraries.back()->GetLibraryId(), 4u);
+    libraries.clear();
+    EXPECT_EQ(LinkLibrary::GetLiveLibraryCount(), 0);
+}
+
+TEST(LinkLibraryTest, Only256LiveLibrariesReportAndTheOneWithoutAnIdGivesNothingBack)
+{
+    ASSERT_EQ(LinkLibrary::GetLiveLibraryCount(), 0);
     Common::CAssertCapture asserts;
+    std::vector<std::unique_ptr<LinkLibrary>> libraries;
     while (libraries.size() < 255)
         libraries.push_back(std::make_unique<LinkLibrary>());
     EXPECT_FALSE(asserts.Contains("Too much LinkLibrary for id generation"));
-    libraries.push_back(std::make_unique<LinkLibrary>());
+    std::vector<uint32_t> ids;
+    for (const auto& library : libraries)
+        ids.push_back(library->GetLibraryId());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "live ids are distinct";
+    EXPECT_EQ(ids.front(), 1u);
+    EXPECT_EQ(ids.back(), 255u);
+
+    auto extra = std::make_unique<LinkLibrary>();
     EXPECT_TRUE(asserts.Contains("Too much LinkLibrary for id generation"));
-    LinkLibrary::SetLibraryCounter(0);
+    EXPECT_EQ(extra->GetLibraryId(), 0u);
+    EXPECT_EQ(extra->MakeLinkId() >> 24, 0u) << "its link ids name no live library";
+    extra.reset();
+    EXPECT_EQ(LinkLibrary::GetLiveLibraryCount(), 255);
+
+    asserts.Clear();
+    libraries[16].reset();
+    libraries[16] = std::make_unique<LinkLibrary>();
+    EXPECT_EQ(libraries[16]->GetLibraryId(), 17u);
+    EXPECT_FALSE(asserts.Contains("Too much LinkLibrary for id generation"));
 }
 
 TEST(LinkLibraryTest, LinkIdsShareOneCounterAndReportPastTwentyFourBits)
 {
-    LinkLibrary::SetLibraryCounter(0);
     LinkLibrary::SetLinkNumber(0);
     LinkLibrary first;
     LinkLibrary second;
-    EXPECT_EQ(first.MakeLinkId(), 16777217u);
-    EXPECT_EQ(second.MakeLinkId(), 2u * 16777216u + 2u);
-    EXPECT_EQ(first.MakeLinkId(), 16777216u + 3u);
+    const uint32_t a = first.GetLibraryId() << 24;
+    const uint32_t b = second.GetLibraryId() << 24;
+    EXPECT_EQ(first.MakeLinkId(), a + 1u);
+    EXPECT_EQ(second.MakeLinkId(), b + 2u);
+    EXPECT_EQ(first.MakeLinkId(), a + 3u);
     Common::CAssertCapture asserts;
     LinkLibrary::SetLinkNumber(16777214);
     first.MakeLinkId();

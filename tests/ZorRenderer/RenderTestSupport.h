@@ -255,10 +255,11 @@ inline ZorRenderer::BufferReference* NewTextureReference(uint32_t width, uint32_
     return reference;
 }
 
-// Hands the renderer the null system whose settings and trace the test keeps.
+// Hands the renderer the null system whose settings and trace the test keeps; the trace is on.
 inline std::shared_ptr<Platform::Gpu::NullGpuSettings> UseNullSystem(ZorRenderer::Renderer& renderer)
 {
     auto settings = std::make_shared<Platform::Gpu::NullGpuSettings>();
+    settings->EnableTrace();
     renderer.SetGpuSystem(std::make_unique<Platform::Gpu::NullGpuSystem>(settings));
     return settings;
 }

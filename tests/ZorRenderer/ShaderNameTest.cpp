@@ -43,6 +43,9 @@ private:
 
 TEST(ShaderNameTest, FullNamesAndIdsComeFromTheNameAndDefines)
 {
+    // A device without hardware shadow maps, started before in this process, leaves its global
+    // define set: the names are read without it.
+    RemoveGlobalDefine("_NoHardwareShadow_");
     Shader restore;
     restore.SetName("Restore", "", 0);
     EXPECT_EQ(restore.GetFullName(), "Restore");

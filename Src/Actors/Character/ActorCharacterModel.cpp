@@ -30,6 +30,7 @@
 #include "Src/Gfx/FxManager.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/ObjectDesc.h"
+#include "Src/Gfx/Renderer.h"
 #include "Src/Gfx/World.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Net/PlayerSetup.h"
@@ -43,10 +44,12 @@ constexpr uint8_t kSelecting = 2 | 8;
 constexpr float kOutlineWidth = 4.0f;
 constexpr const char* kDenAction = "MonsterDenUse";
 
-constexpr const char* kOutlineMaterials[] = {"army_painter", "unifiedshaderattach", "props_painter",
-                                             "tree_billboard_activ"};
-constexpr const char* kSkinEffectMaterials[] = {"army_painter", "unifiedshaderattach", "props_painter_activ",
-                                                "tree_billboard_activ"};
+using EShaderName = Gfx::CRenderer::EShaderName;
+constexpr EShaderName kOutlineMaterials[] = {EShaderName::ArmyPainter, EShaderName::UnifiedShaderAttach,
+                                             EShaderName::PropsPainter, EShaderName::TreeBillboardActiv};
+constexpr EShaderName kSkinEffectMaterials[] = {EShaderName::ArmyPainter, EShaderName::UnifiedShaderAttach,
+                                                EShaderName::PropsPainterActiv,
+                                                EShaderName::TreeBillboardActiv};
 
 struct SOutlineRow
 {
@@ -67,10 +70,10 @@ Gfx::CFxManager* FxManagerOf(ISessionHost& host)
 }
 
 template <size_t N>
-void ChangeMaterialBits(Gfx::CObject& object, const char* const (&patterns)[N], uint32_t bit, bool on)
+void ChangeMaterialBits(Gfx::CObject& object, const EShaderName (&patterns)[N], uint32_t bit, bool on)
 {
-    for (const char* pattern : patterns)
-        object.SetRenderStepFlags(pattern, on ? bit : 0, on ? 0 : bit);
+    for (const EShaderName pattern : patterns)
+        object.SetRenderStepFlags(Gfx::CRenderer::ShaderName(pattern), on ? bit : 0, on ? 0 : bit);
 }
 } // namespace
 

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Common/Utils/Array.h"
 #include "Src/Database/SheetFields.h"
@@ -16,7 +18,8 @@
 namespace ZorRenderer
 {
 class Serializer;
-}
+class SerializationManager;
+} // namespace ZorRenderer
 
 namespace Gnar
 {
@@ -211,6 +214,9 @@ private:
     void SerializeTree(ZorRenderer::Serializer& s);
     void SerializeRecipes(ZorRenderer::Serializer& s);
     void SerializePotionRecipes(ZorRenderer::Serializer& s);
+    // Read orders whose recipe no sheet holds any more: "Saved datasheet not found", left out.
+    void DropOrdersWithoutSheet(ZorRenderer::SerializationManager& manager);
+    static void ForgetLeftOutOrders(void* orders);
 
     CActorSession* m_pSession = nullptr; // not owned
     // The saved members, in their order.
@@ -221,6 +227,8 @@ private:
     bool m_abRoomAllowed[kRoomTypes] = {};
     bool m_bTypelessEntryAllowed = true;
     Common::TArray<CCraft*> m_aCrafts; // owned
+    // Orders a read left out: the read still deletes them when it fails, the crafter after.
+    std::vector<std::unique_ptr<CCraft>> m_aLeftOutOrders;
     int16_t m_iNextCraftId = 0;
     bool m_bPackageLimitation = false;
     char m_szLimitationPrefix[kPrefixSize] = {};

@@ -1,7 +1,7 @@
 // The crafter's saved record: dungeon, clan, the tree's flags by package, the queue, the
 // interface flags, the order counter, the recipe lists, the potion recipes and the room flags.
-// Reading rebuilds the tree from the sheets and keeps a saved flag only where the package is
-// the same one.
+// Reading leaves out orders whose recipe has no sheet any more, rebuilds the tree from the
+// sheets and keeps a saved flag only where the package is the same one.
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "Src/Actors/Dungeon/ActorCrafter.h"
@@ -67,10 +67,39 @@ void CActorCrafter::Serialize(ZorRenderer::Serializer s)
     if (!s.IsReading() || s.HasFailed())
         return;
     if (m_aCrafts.Count() != count)
-        s.Fail("the craft queue's count does not match its orders");
+        return s.Fail("the craft queue's count does not match its orders");
     for (const CCraft* order : m_aCrafts)
         if (!order || order->m_iKind < RecipeType_Room || order->m_iKind > RecipeType_ScenarioCraft)
-            s.Fail("a craft order is missing or of no recipe kind");
+            return s.Fail("a craft order is missing or of no recipe kind");
+    DropOrdersWithoutSheet(s.GetManager());
+}
+
+void CActorCrafter::DropOrdersWithoutSheet(ZorRenderer::SerializationManager& manager)
+{
+    // An order whose recipe left the sheets could never be made: it would hold its room's line.
+    for (int32_t i = 0; i < m_aCrafts.Count();)
+    {
+        CCraft* order = m_aCrafts[i];
+        if (GetRecipeSheetById(order->m_iKind, order->m_iRecipeId))
+        {
+            ++i;
+            continue;
+        }
+        Common::ShowAssert(kSheetMissing);
+        m_aCrafts.RemoveAt(i);
+        if (m_aLeftOutOrders.empty())
+            manager.RecordTarget(&m_aLeftOutOrders, &ForgetLeftOutOrders);
+        m_aLeftOutOrders.emplace_back(order);
+    }
+}
+
+void CActorCrafter::ForgetLeftOutOrders(void* orders)
+{
+    // A failed read deletes every order it made, these too.
+    auto& list = *static_cast<std::vector<std::unique_ptr<CCraft>>*>(orders);
+    for (std::unique_ptr<CCraft>& order : list)
+        static_cast<void>(order.release());
+    list.clear();
 }
 
 void CActorCrafter::SerializeTree(ZorRenderer::Serializer& s)

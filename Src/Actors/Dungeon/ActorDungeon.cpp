@@ -496,16 +496,24 @@ bool CActorDungeon::Start()
 
 bool CActorDungeon::StartRootScript(const char* function, CLuaParams& params)
 {
-    CLuaManager* lua = CLuaManager::GetInstance();
-    if (!m_pRootCoroutine || !lua || !lua->IsStarted())
+    if (!m_pRootCoroutine)
     {
-        LogMessage(LOG_POS, "Dungeon %d: no script host to run %s", m_iDungeonId, function);
+        LogMessage(LOG_POS, "Dungeon %d: no root coroutine to run %s", m_iDungeonId, function);
         return false;
     }
     auto* child = new CLuaCoroutine();
     child->SetName(function);
     m_pRootCoroutine->AddChild(child);
-    return lua->StartCoroutine(function, &params, child);
+    // The world's own script host: several worlds in one process never share one.
+    if (m_session.GetHost().StartScriptCoroutine(function, &params, child))
+        return true;
+    // A host gives the record a thread even when the function fails; without one nothing ran.
+    if (!child->GetThread())
+    {
+        LogMessage(LOG_POS, "Dungeon %d: no script host to run %s", m_iDungeonId, function);
+        delete m_pRootCoroutine->TakeChild(m_pRootCoroutine->GetChildren().Find(child));
+    }
+    return false;
 }
 
 void CActorDungeon::ResetRootCoroutine()

@@ -252,8 +252,10 @@ void CDungeonProps::CollectStateObjects()
 
 void CDungeonProps::SetActive(bool active)
 {
-    // The render objects have no inactive look of their own in this build.
     m_bActive = active;
+    for (Gfx::CObject* object : m_aObjects)
+        if (object && object->HasActiveLook() && object->IsPainterActive() != active)
+            object->SetPainterActive(active);
 }
 
 void CDungeonProps::Show(bool show)
@@ -379,7 +381,9 @@ void CDungeonProps::SetZoneNavigable(int32_t value)
     if (grid && m_iCell >= 0 && m_iCell < grid->GetCellCount())
     {
         const CNavCell* cell = grid->GetCell(m_iCell);
-        if (CNavZone* zone = cell->m_iZone > 0 ? grid->GetZone(cell->m_iZone) : nullptr)
+        // Zone 0, the halls outside the rooms, closes like any other.
+        const bool known = cell->m_iZone >= 0 && cell->m_iZone < grid->GetZoneCount();
+        if (CNavZone* zone = known ? grid->GetZone(cell->m_iZone) : nullptr)
             zone->m_bOpen = value != 0;
     }
     m_iZoneNavigable = value;

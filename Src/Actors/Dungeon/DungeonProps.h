@@ -61,6 +61,7 @@ public:
     // The corner point the element stands on: the cell's centre plus (-50, -50, 0) turned by the angle.
     Common::FixedVector3 GetCellPosition(int32_t dungeon, int32_t cell) const;
 
+    // Stores the flag; each object with an active look shows the look that goes with it.
     void SetActive(bool active);
     void Show(bool show);
     void SetState(int32_t state);
@@ -76,6 +77,7 @@ public:
     void Hit(int32_t damage, uint16_t attacker);
     // Health back to the sheet's maximum (0 without a sheet); state and activity stay.
     void ResetHealth();
+    // Opens (non-zero) or closes the grid zone of the prop's cell, zone 0 too, and stores it.
     void SetZoneNavigable(int32_t value);
     void SetFxRadius(float radius);
     void SetPaintColour(const Common::Vector3& colour);

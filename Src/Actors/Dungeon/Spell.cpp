@@ -1,8 +1,10 @@
 // A spell and its saved record.
 #include "Src/Actors/Dungeon/Spell.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "Common/Logger.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Database/DataSheetManager.h"
 #include "Src/Database/GetSheet.h"
@@ -21,6 +23,12 @@ void CSpell::Serialize(ZorRenderer::Serializer s)
         return;
     m_pSheet = GetSheet<CDataSheet_Spell>(DataSheetManager::GetActive(), name);
     if (!m_pSheet)
-        s.Fail("a saved spell names no spell sheet");
+        return s.Fail("a saved spell names no spell sheet");
+    // Below 0 is a spell cooled down for a while; no number would never be cast again.
+    if (!std::isfinite(m_fCooldown))
+    {
+        LogMessage(LOG_POS, "Spell %s: its saved cooldown is not a number: it starts cooled down", name);
+        m_fCooldown = 0.0f;
+    }
 }
 } // namespace Gnar

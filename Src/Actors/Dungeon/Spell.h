@@ -20,7 +20,8 @@ public:
     CSpell(const CDataSheet_Spell* sheet, float cooldown) : m_pSheet(sheet), m_fCooldown(cooldown) {}
 
     // The cooldown, then the sheet's name in a 48-byte field; reading looks the sheet up by
-    // name and fails on a name without a sheet or without its terminator.
+    // name and fails on a name without a sheet or without its terminator; a cooldown that is
+    // no finite number is logged and read as 0.
     void Serialize(ZorRenderer::Serializer s);
 
     const CDataSheet_Spell* m_pSheet = nullptr; // not owned

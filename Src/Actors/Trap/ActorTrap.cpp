@@ -53,8 +53,12 @@ namespace
 {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr const char* kSheetSuffix = ".trap";
-constexpr const char* kPainterShader = "props_painter_fwd";
 constexpr const char* kOpacityParameter = "FORWARD_OPACITY";
+// The shader of the materials whose steps a trap's activity switches.
+const char* PainterShader()
+{
+    return Gfx::CRenderer::ShaderName(Gfx::CRenderer::EShaderName::PropsPainterFwd);
+}
 // The one sheet whose trap plays idle variants, and how many.
 constexpr const char* kIdleVariantSheet = "TrollBreath.trap";
 constexpr uint8_t kIdleVariants = 2;
@@ -347,7 +351,7 @@ void CActorTrap::ShowInactive()
             {
                 object.SetTransparent(true);
                 object.GetOwnMaterial();
-                object.SetRenderStepFlags(kPainterShader, kInactiveStepBits, kActiveStepBits);
+                object.SetRenderStepFlags(PainterShader(), kInactiveStepBits, kActiveStepBits);
             }
             if (object.UsesArmyPainter())
                 Common::ShowAssert("You can't call this on an object using army painter");
@@ -387,7 +391,7 @@ void CActorTrap::ShowActivated()
                               object.UsesUnifiedShaderAttach())
                               return;
                           object.SetTransparent(false);
-                          object.SetRenderStepFlags(kPainterShader, kActiveStepBits, kInactiveStepBits);
+                          object.SetRenderStepFlags(PainterShader(), kActiveStepBits, kInactiveStepBits);
                       });
 }
 

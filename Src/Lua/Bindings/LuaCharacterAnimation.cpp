@@ -48,12 +48,13 @@ CActorCharacter* FindCharacter(const CLuaArgs& args, bool message)
     return character;
 }
 
-// The clip registered for the animation in the set of the unit's object, or null.
+// The clip registered for the animation in the set of the unit's object as its file holds it,
+// loaded or not, or null.
 const Skeleton::Animation* ClipOf(const CActorCharacter& character, uint32_t id)
 {
     const Gfx::CObject* object = character.GetRenderObject();
     const ZorRenderer::SkeletonAnimSet* set = object ? object->GetSkeletonAnimSet() : nullptr;
-    return set ? set->FindAnimation(id) : nullptr;
+    return set ? set->GetClip(id) : nullptr;
 }
 
 float DurationOf(const CActorCharacter& character, uint32_t id)

@@ -20,7 +20,6 @@
 #include "Src/Database/Sheets/DataSheet_SquadPet.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Game/Profile.h"
-#include "Src/Gfx/Light.h"
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeLightPoint.h"
 #include "Src/Lua/Bindings/LuaArgs.h"
@@ -248,12 +247,8 @@ int dkSetLightsSc34(lua_State* L)
     const float intensity = args.Float(1);
     for (int i = 0; i < lanterns.Count(); ++i)
     {
-        auto* light = dynamic_cast<CLevelNodeLightPoint*>(lanterns.GetAt(i));
-        if (!light)
-            continue;
-        light->SetIntensity(intensity);
-        if (Gfx::CLight* made = light->GetLight())
-            made->SetMaterialVec4("PLIGHT_COLOR", made->GetColour());
+        if (auto* light = dynamic_cast<CLevelNodeLightPoint*>(lanterns.GetAt(i)))
+            light->SetIntensity(intensity);
     }
     return 0;
 }

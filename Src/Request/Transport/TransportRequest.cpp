@@ -407,21 +407,47 @@ bool CTransportRequest::OnWorldRead(ZorRenderer::SerializationManager& manager, 
 {
     // Its dungeon is known only once the world holds every dungeon read.
     m_pSession = &session;
-    if (!dynamic_cast<const CActorPlayerDungeon*>(session.GetDungeon(m_iDungeon)))
+    if (!IsPlayerDungeon(m_iDungeon))
     {
         manager.Fail("a transport order names a dungeon that is no player dungeon");
         return false;
     }
-    const CNavMap* grid = GetGrid(m_iDungeon);
-    const int32_t cells = grid ? grid->GetCellCount() : 0;
-    if (m_iCell < 0 || m_iCell >= cells || m_iPickUpCell < 0 || m_iPickUpCell >= cells)
+    if (!IsOnGrid(m_iDungeon, m_iCell) || !IsOnGrid(m_iDungeon, m_iPickUpCell))
     {
         manager.Fail("a transport order's cell lies off its dungeon's grid");
         return false;
     }
+    CheckReadDropOff();
     CreateBag();
     ReturnToCarrier();
     return true;
+}
+
+bool CTransportRequest::IsPlayerDungeon(int8_t dungeon) const
+{
+    return dynamic_cast<const CActorPlayerDungeon*>(GetDungeonActor(dungeon)) != nullptr;
+}
+
+bool CTransportRequest::IsOnGrid(int8_t dungeon, int32_t cell) const
+{
+    const CNavMap* grid = GetGrid(dungeon);
+    return grid && cell >= 0 && cell < grid->GetCellCount();
+}
+
+void CTransportRequest::CheckReadDropOff()
+{
+    // No drop-off chosen yet: what a new order holds.
+    if (m_iDropOffDungeon == 0 && m_iDropOffCell == 0)
+        return;
+    if (IsPlayerDungeon(m_iDropOffDungeon) && IsOnGrid(m_iDropOffDungeon, m_iDropOffCell))
+        return;
+    LogMessage(LOG_POS,
+               "Transport order %d: its drop-off, cell %d of dungeon %d, lies on no player dungeon's "
+               "grid: dropped",
+               m_iId, m_iDropOffCell, int(m_iDropOffDungeon));
+    m_iDropOffDungeon = 0;
+    m_iDropOffCell = 0;
+    m_iDropOffTarget = 0;
 }
 
 void CTransportRequest::ReturnToCarrier()

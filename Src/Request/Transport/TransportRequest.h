@@ -101,7 +101,8 @@ public:
     // bag and the loot effect again on the cell.
     virtual void Serialize(ZorRenderer::Serializer s);
     // Once the world read every dungeon: the order's dungeon and cells are checked (a failure
-    // fails the read) and its bag made.
+    // fails the read), a drop-off off every player dungeon's grid is logged and cleared (the
+    // order waits for another), and its bag made.
     bool OnWorldRead(ZorRenderer::SerializationManager& manager, CActorSession& session);
     // Whether the dungeon's step deletes it: dropped off without a worker, or expired.
     bool IsFinished() const;
@@ -145,6 +146,11 @@ private:
     Common::FixedVector3 GetBagPosition() const;
     CActorDungeon* GetDungeonActor(int8_t dungeon) const;
     CNavMap* GetGrid(int8_t dungeon) const;
+    bool IsPlayerDungeon(int8_t dungeon) const;
+    // Whether the cell is one of the dungeon's grid.
+    bool IsOnGrid(int8_t dungeon, int32_t cell) const;
+    // A read drop-off must be a cell of a player dungeon's grid; another is logged and cleared.
+    void CheckReadDropOff();
     float GetConfiguredLife() const;
     // A read worker's hand that carried the bag takes it again: the hands were rebuilt before
     // the bag was made.

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/Stream/IOSTreamDiskNoPackage.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Support/HeapInUse.h"
 #include "Support/LogCapture.h"
 #include "Support/TempFolder.h"
 
@@ -148,6 +151,35 @@ TEST(IOSTreamMemory, AStreamAfterAClosedOneHoldsOnlyItsOwnBytes)
     EXPECT_EQ(third.Read(all.data(), 6000), 5000);
     all.resize(5000);
     EXPECT_EQ(all, bytes);
+}
+
+// A file is read whole on the loading thread and dropped on the process thread once its object
+// is built: its chunks are freed there, not kept for streams that thread never makes.
+TEST(IOSTreamMemory, ChunksMadeOnAnotherThreadAreFreedWhenTheStreamCloses)
+{
+    constexpr size_t kBytes = 256 * IOSTreamMemory::kChunkSize;
+    // This thread reads the file (and outlives the other, so their ids differ).
+    auto stream = std::make_unique<IOSTreamMemory>();
+    const std::vector<unsigned char> bytes = Pattern(kBytes);
+    stream->OpenWrite(nullptr);
+    stream->Write(bytes.data(), uint32_t(bytes.size()));
+    stream->SwitchToReading();
+    ASSERT_EQ(stream->GetSize(), int(kBytes));
+    long long freed = 0;
+    std::thread process(
+        [&]
+        {
+            // The thread's spare list exists before the count is taken.
+            IOSTreamMemory own;
+            own.OpenWrite(nullptr);
+            own.Write("x", 1);
+            own.Close();
+            const long long before = (long long)TestSupport::HeapInUse();
+            stream.reset();
+            freed = before - (long long)TestSupport::HeapInUse();
+        });
+    process.join();
+    EXPECT_GE(freed, (long long)kBytes);
 }
 
 TEST(IOSTreamMemory, WritingAfterRewindOverwritesWithoutGrowing)

@@ -36,13 +36,7 @@ protected:
         PrepareGlWindowAttributes();
         m_window = CreateGpuWindow("", 64, 64, WINDOW_STYLE_CAPTION, false);
         ASSERT_NE(m_window, nullptr);
-        PresentParameters parameters;
-        parameters.width = 64;
-        parameters.height = 64;
-        parameters.backBufferFormat = FORMAT_A8R8G8B8;
-        parameters.windowed = true;
-        parameters.autoDepthStencil = true;
-        parameters.autoDepthStencilFormat = FORMAT_D24S8;
+        PresentParameters parameters = GlTest::WindowedParameters(64, 64);
         auto device = m_system->CreateDevice(0, DeviceType::Hardware, m_window, 0, parameters);
         m_device.reset(dynamic_cast<GlGpuDevice*>(device.release()));
         ASSERT_NE(m_device, nullptr);

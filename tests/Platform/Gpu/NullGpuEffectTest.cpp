@@ -52,6 +52,7 @@ protected:
     NullGpuEffectTest()
         : m_settings(std::make_shared<NullGpuSettings>()), m_effect(m_settings, TwoTechniques(), 7)
     {
+        m_settings->EnableTrace();
     }
     std::shared_ptr<NullGpuSettings> m_settings;
     NullGpuEffect m_effect;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Support/DeviceRefusals.h"
 #include "Support/TempFolder.h"
 
 namespace
@@ -251,6 +252,8 @@ TEST_F(ProgramTest, UnderXvfbTheWindowOpensAndClosingItExitsWithOne)
     ExpectInOrder(LogText(), {"Game title is Vorlund", "GUI bucket ZorGui_Bucket created",
                               "GUI project gui/init.gui loaded, imagesets: common",
                               "Game successfully initialized", "Havok Memory still in use: 0 B"});
+    EXPECT_EQ(TestSupport::DeviceRefusalsIn(LogText()), "")
+        << "the OpenGL device refused what the start asked";
     ExpectNoSanitizerReport();
     XCloseDisplay(display);
     XSetErrorHandler(previousHandler);

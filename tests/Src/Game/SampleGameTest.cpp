@@ -28,6 +28,7 @@
 #include "Src/Database/Sheets/DataSheet_Scenario.h"
 #include "Src/Game/Game.h"
 #include "Src/Game/HeadlessProgramFolder.h"
+#include "Src/Game/HostedProgram.h"
 #include "Src/Gfx/Renderer.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
@@ -65,32 +66,22 @@ struct SActionWatch
 class SampleGameTest : public ::testing::Test
 {
 protected:
-    // The program's start-up, on a driven clock, and its network session on a free port of
-    // 127.0.0.1 driven by the same clock, which a second peer joins.
+    // The program's start-up, hosting its session, which a second peer joins.
     void SetUp() override
     {
         if (!m_folder.IsOwnConfiguration())
             GTEST_SKIP() << "the configuration of this process was made elsewhere: " << m_folder.UserFolder();
         CGame& game = Game();
-        auto now = m_pNow;
-        game.SetClock([now] { return uint64_t(*now); });
-        ASSERT_TRUE(game.Init(320, 200, nullptr, false, false, m_pLua.get()));
-        m_bStarted = true;
-        auto* session = dynamic_cast<CNetSessionZorNet*>(game.GetCommandManager()->GetSession());
-        ASSERT_NE(session, nullptr);
-        session->GetFacade().GetNode().SetThreaded(false);
-        session->GetFacade().GetNode().SetClock([now] { return *now; });
-        session->GetFacade().GetNode().SetLocalAddresses({"127.0.0.1"});
-        ASSERT_TRUE(session->Host(0));
+        ASSERT_TRUE(m_program.Start(m_pLua.get()));
         m_pSheets = DataSheetManager::GetActive();
         ASSERT_NE(m_pSheets, nullptr);
         m_pPeer =
-            std::make_unique<GameTest::CGamePeer>(*m_pSheets, NetTest::MakeZorNetSession("Joining", now));
+            std::make_unique<GameTest::CGamePeer>(*m_pSheets, NetTest::MakeZorNetSession("Joining", m_pNow));
         m_pPeer->m_kHost.m_bGiveWalkers = false;
         // The joining peer stands on the levels the program's world stands on.
         m_pPeer->m_kHost.m_bOnGameLevel = true;
         auto* joining = dynamic_cast<CNetSessionZorNet*>(m_pPeer->m_pSession);
-        ASSERT_TRUE(joining->Join(0, "127.0.0.1", session->GetLocalPort()));
+        ASSERT_TRUE(joining->Join(0, "127.0.0.1", m_program.GetSession()->GetLocalPort()));
         ASSERT_TRUE(RunUntil(
             [&] {
                 return m_pPeer->m_kDriver.GetPlayers().size() == 2 &&
@@ -101,8 +92,7 @@ protected:
     void TearDown() override
     {
         m_pPeer.reset();
-        if (m_bStarted)
-            Game().Shutdown();
+        m_program.Stop();
         m_pLua.reset();
     }
 
@@ -110,12 +100,11 @@ protected:
     CActorGame& Host() const { return *Game().GetGameActor(); }
     bool HostPlays() const { return dynamic_cast<CStateGamePlay*>(Host().GetCurrentState()) != nullptr; }
 
-    // A frame a little longer than a step: each runs one step. The host's driver's step count
-    // is noted when its game enters play, as the peer notes its own.
+    // One frame of the program and of the peer. The host's driver's step count is noted when
+    // its game enters play, as the peer notes its own.
     void Frame()
     {
-        *m_pNow += 51;
-        Game().Frame();
+        m_program.Frame();
         const bool playing = HostPlays();
         if (playing && !m_bHostPlayed)
             m_kHostPlayEnteredAtStep.push_back(Game().GetCommandManager()->GetStepCount());
@@ -150,9 +139,9 @@ protected:
     GameTest::CHeadlessProgramFolder m_folder;
     TestSupport::CDataFolderGuard m_data{VORLUND_BINARY_DIR "/data"};
     Common::CLogCapture m_log;
-    std::shared_ptr<uint32_t> m_pNow = std::make_shared<uint32_t>(1000);
     std::unique_ptr<CLuaManager> m_pLua = std::make_unique<CLuaManager>();
-    bool m_bStarted = false;
+    GameTest::CHostedProgram m_program;
+    const std::shared_ptr<uint32_t> m_pNow = m_program.GetClock();
     DataSheetManager* m_pSheets = nullptr;
     std::unique_ptr<GameTest::CGamePeer> m_pPeer;
     std::vector<int> m_kHostPlayEnteredAtStep;

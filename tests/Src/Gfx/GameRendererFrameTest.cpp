@@ -112,6 +112,7 @@ protected:
         m_previousEffects = ZorRenderer::GetRendererDataProvider().GetDataFolder();
         ZorRenderer::GetRendererDataProvider().SetDataFolder(VORLUND_BINARY_DIR "/data");
         m_sheets.Init(&m_language);
+        m_settings->EnableTrace();
         m_renderer.GetDevice()->SetGpuSystem(std::make_unique<Platform::Gpu::NullGpuSystem>(m_settings));
         ASSERT_TRUE(m_renderer.Init(kWidth, kHeight, false, false));
         m_started = true;
@@ -864,6 +865,28 @@ TEST_F(GameRendererFrameTest, ReleaseResetsTheFogPlanesAndKeepsOnlyTheAnimationS
     World().Release();
     EXPECT_EQ(animations.FindSkeletonAnimSet(ZorRenderer::CAnimManager::KeyOf("anims/release_used")),
               nullptr);
+}
+
+// The fog's blank texture is a plain 2D texture: the device makes it at its first upload, with
+// no "Unvalid Resource flags", and the materials that sample it become ready.
+TEST_F(GameRendererFrameTest, TheBlankFogTextureIsMadeOnTheDeviceAndItsMaterialsBecomeReady)
+{
+    const Common::CLogCapture log;
+    StartScene();
+    const ZorRenderer::Texture* fog = m_renderer.GetFogOfWarContext()->GetBlankTexture();
+    ASSERT_TRUE(fog && fog->m_pRef);
+    EXPECT_EQ(fog->m_pRef->m_flags & (ZorRenderer::BBF_RESOURCE_TEXTURE | ZorRenderer::BBF_RESOURCE_2D),
+              uint32_t(ZorRenderer::BBF_RESOURCE_TEXTURE | ZorRenderer::BBF_RESOURCE_2D));
+    const ZorRenderer::PropertyModifier* lake = Thread().GetMaterialLibrary()->GetMaterial("water_lake");
+    ASSERT_NE(lake, nullptr);
+    EXPECT_TRUE(RenderTest::WaitUntil(
+        [&]
+        {
+            Frame();
+            return fog->IsReady() && lake->IsReady();
+        }));
+    EXPECT_TRUE(fog->m_pRef->HasDeviceSide());
+    EXPECT_FALSE(log.Contains("Unvalid Resource flags"));
 }
 
 TEST_F(GameRendererFrameTest, TheDebugViewsAreMadeOnFirstUseAndKept)

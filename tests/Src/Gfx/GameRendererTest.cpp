@@ -108,6 +108,47 @@ TEST(GameRendererTest, TheViewAndObjectGlobalsAreDeclaredInOrder)
     EXPECT_EQ(CRenderer::GetObjectDeclarations().size(), size_t(CRenderer::kObjectDeclarationCount));
 }
 
+// The fixed table of shader names the materials are found and tested by, in its order; past its
+// end nothing.
+TEST(GameRendererTest, TheShaderNameTableHoldsEveryNameInItsOrder)
+{
+    using Gnar::Gfx::CRenderer;
+    const std::vector<std::string> expected = {"army_painter",
+                                               "army_painter_as",
+                                               "props_painter",
+                                               "props_painter_as",
+                                               "props_painter_activ",
+                                               "props_painter_team",
+                                               "props_painter_fwd",
+                                               "props_painter_offset",
+                                               "tree_billboard_activ",
+                                               "unifiedshaderattach",
+                                               "unifiedshaderattach_as",
+                                               "particle_all",
+                                               "decal_nmap",
+                                               "decal_nmap_build",
+                                               "decal_nmap_buildt",
+                                               "water_lake",
+                                               "glass",
+                                               "weapon_trail",
+                                               "light_point",
+                                               "light_point_sm",
+                                               "light_point_sm_hw",
+                                               "light_point_sm_pcf",
+                                               "light_point_sm_pois",
+                                               "light_ambient_cube",
+                                               "light_ambient_sun_cube",
+                                               "cloud",
+                                               "cloud_border",
+                                               "shield",
+                                               "spider_web"};
+    std::vector<std::string> names;
+    for (int i = 0; i < int(CRenderer::EShaderName::Count); ++i)
+        names.emplace_back(CRenderer::ShaderName(CRenderer::EShaderName(i)));
+    EXPECT_EQ(names, expected);
+    EXPECT_STREQ(CRenderer::ShaderName(CRenderer::EShaderName::Count), "");
+}
+
 namespace
 {
 // A device layer that refuses every device it is asked for.

@@ -18,18 +18,23 @@
 #include "Src/Game/Game.h"
 #include "Src/Gfx/BoxPicture.h"
 #include "Src/Gfx/Camera.h"
+#include "Src/Gfx/FogOfWarContext.h"
 #include "Src/Gfx/GameScene.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/Renderer.h"
 #include "Src/Gfx/World.h"
+#include "Support/DeviceRefusals.h"
 #include "Support/GlTestSupport.h"
 #include "Support/TempFolder.h"
 #include "Support/WindowCapture.h"
+#include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/Link.h"
+#include "ZorRenderer/MaterialLibrary.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/RendererDataProvider.h"
+#include "ZorRenderer/Texture.h"
 
 using namespace Gnar;
 using namespace Gnar::Gfx;
@@ -71,6 +76,7 @@ protected:
         m_objects.clear();
         GfxTest::EndGameScene(m_renderer);
         ZorRenderer::GetRendererDataProvider().SetDataFolder(m_previousEffects.c_str());
+        EXPECT_EQ(TestSupport::DeviceRefusals(m_log), "") << "the device refused what the game asked of it";
     }
 
     CWorld& World() { return *CGame::GetInstance().GetWorld(); }
@@ -125,6 +131,8 @@ protected:
         return mismatch;
     }
 
+    // Everything logged from the start to the end of the scene.
+    const Common::CLogCapture m_log;
     TestSupport::CDataFolderGuard m_data{VORLUND_BINARY_DIR "/data"};
     LanguageContext m_language;
     DataSheetManager m_sheets;
@@ -162,4 +170,21 @@ TEST_F(PropsPictureTest, EachPropsBoxShowsInItsColourWhereTheCameraProjectsIt)
     EXPECT_EQ(RenderUntilShown(outlines, boxPixels), "");
     // The boxes were compared over more than a thousand pixels, not a few.
     EXPECT_GT(boxPixels, 1000u);
+}
+
+// The fog's blank texture is made on the device: the lake's material, which samples it, becomes
+// ready, and nothing is refused on the way.
+TEST_F(PropsPictureTest, TheFogTextureIsMadeOnTheDeviceAndTheMaterialSamplingItBecomesReady)
+{
+    const ZorRenderer::Texture* fog = m_renderer.GetFogOfWarContext()->GetBlankTexture();
+    ASSERT_TRUE(fog && fog->m_pRef);
+    const ZorRenderer::PropertyModifier* lake =
+        m_renderer.GetRenderThread()->GetMaterialLibrary()->GetMaterial("water_lake");
+    ASSERT_NE(lake, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(fog->IsReady() && lake->IsReady()) && std::chrono::steady_clock::now() < deadline)
+        Frame();
+    EXPECT_TRUE(fog->IsReady());
+    EXPECT_TRUE(fog->m_pRef->HasDeviceSide());
+    EXPECT_TRUE(lake->IsReady());
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Src/Gfx/Renderer.h"
+#include "Support/DeviceRefusals.h"
 #include "Support/GlTestSupport.h"
 #include "Support/WindowCapture.h"
 #include "ZorRenderer/Bucket.h"
@@ -179,6 +180,7 @@ protected:
         for (PropertyModifier* modifier : m_held)
             modifier->Release();
         m_renderer.Shutdown();
+        EXPECT_EQ(TestSupport::DeviceRefusals(m_log), "") << "the device refused what the test asked of it";
         GetRendererDataProvider().SetDataFolder(m_previousData.c_str());
     }
 
@@ -342,6 +344,8 @@ protected:
         return mismatch;
     }
 
+    // Everything logged from the start to the shut-down.
+    const Common::CLogCapture m_log;
     Gnar::Gfx::CRenderer m_renderer;
     void* m_window = nullptr;
     std::string m_previousData;

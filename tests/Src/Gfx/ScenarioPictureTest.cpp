@@ -21,6 +21,7 @@
 #include "Src/Level/LevelNodeDungeon.h"
 #include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/LevelNodeTile.h"
+#include "Support/DeviceRefusals.h"
 #include "Support/LogCapture.h"
 #include "Support/WindowCapture.h"
 #include "ZorRenderer/RenderThread.h"
@@ -188,7 +189,8 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
             mismatch =
                 GfxTest::Mismatch(outlines, pixels, CPeerRenderer::kWidth, CPeerRenderer::kHeight, boxPixels);
     }
-    EXPECT_FALSE(log.Contains("could not be loaded")) << "every model of the sample data loads";
+    EXPECT_EQ(TestSupport::DeviceRefusals(log), "")
+        << "every model of the sample data loads and the device makes all it is asked for";
     EXPECT_EQ(mismatch, "");
     // The boxes were compared over many pixels, not a few.
     EXPECT_GT(boxPixels, 1000u);

@@ -1,10 +1,11 @@
 // The graphics world: its octrees (the base one and those created, their roots for the
 // displayed set, their queued links applied each frame), the displayed octree sets (only the
 // top one counts), the changes it announces, the shadow-light list and the fx manager of a
-// scene; and lights: their up vector,
+// scene, and library ids enough for scene after scene; and lights: their up vector,
 // shadow values, the checks of their kind and their flicker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -171,6 +172,25 @@ TEST(WorldTest, OctreesAreMadeInTheBagAndTheTopSetGivesTheirRoots)
     ASSERT_NE(world.GetOctree(0), nullptr);
     EXPECT_EQ(world.GetOctree(1), nullptr);
     EXPECT_EQ(world.CreateOctree(500.0f, 1, {}), 1);
+}
+
+TEST(WorldTest, AThousandScenesOneAfterAnotherNeverRunOutOfLibraryIds)
+{
+    Common::CAssertCapture asserts;
+    for (int scene = 0; scene < 1000; ++scene)
+    {
+        CWorld world;
+        world.Init();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_GT(world.CreateOctree(1000.0f, 2, {}), 0) << scene;
+        std::vector<uint32_t> ids;
+        for (int32_t index = 0; index < 5; ++index)
+            ids.push_back(world.GetOctree(index)->GetLibraryId());
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "scene " << scene;
+        ASSERT_NE(ids.front(), 0u) << "scene " << scene;
+    }
+    EXPECT_FALSE(asserts.Contains("Too much LinkLibrary for id generation"));
 }
 
 TEST(LightTest, TheDirectionChoosesTheUpVector)

@@ -1,6 +1,7 @@
 // The transport order on the sample world's plain ground: its angle, where its item and bag lie
 // (off a cell by a wall), the actions its coroutine hears and when, its life running out, picking
-// up and dropping off, a carrier that gives up, and its saved record read back or refused.
+// up and dropping off, a carrier that gives up, and its saved record read back or refused, a bad
+// drop-off cleared.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -68,6 +69,13 @@ protected:
         at.x += offsets[angle / 90][0];
         at.y += offsets[angle / 90][1];
         return at;
+    }
+    // The bytes with the little-endian value of width bytes at the offset.
+    static SerialTest::Bytes With(SerialTest::Bytes bytes, size_t at, int width, uint32_t value)
+    {
+        for (int b = 0; b < width; ++b)
+            bytes[at + size_t(b)] = uint8_t(value >> (8 * b));
+        return bytes;
     }
     std::unique_ptr<CTransportRequest> Read(const SerialTest::Bytes& bytes)
     {
@@ -327,10 +335,44 @@ TEST_F(TransportRequestTest, ARecordOffItsDungeonOrOutOfItsValuesIsRefused)
           Case{"an angle of 45", 44, 4, 45, false}})
     {
         SCOPED_TRACE(c.what);
-        SerialTest::Bytes bytes = good;
-        for (int b = 0; b < c.width; ++b)
-            bytes[c.at + size_t(b)] = uint8_t(c.value >> (8 * b));
-        EXPECT_EQ(Read(bytes) != nullptr, c.read);
+        EXPECT_EQ(Read(With(good, c.at, c.width, c.value)) != nullptr, c.read);
+    }
+}
+
+TEST_F(TransportRequestTest, ADropOffOnNoPlayerDungeonsGridIsLoggedAndClearedAndTheItemStays)
+{
+    CTransportRequest* request = Order(6, 6, 0);
+    Grid().GetCellAt(11, 10)->m_uFlags |= Navigable;
+    request->SetDropOffCell(Index(10, 10), 1);
+    ASSERT_NE(request->GetDropOffCell(), 0);
+    const SerialTest::Bytes good = SerialTest::WriteBytes(*request);
+    // Offsets in the record: drop-off dungeon byte 15, drop-off cell 16.
+    struct Case
+    {
+        const char* what;
+        uint8_t dungeon;
+        uint32_t cell;
+        bool kept;
+    };
+    const uint32_t cell = uint32_t(request->GetDropOffCell());
+    for (const Case& c :
+         {Case{"as written", 1, cell, true}, Case{"the other player's dungeon", 2, cell, true},
+          Case{"none chosen yet", 0, 0, true}, Case{"a cell off the grid", 1, 400, false},
+          Case{"a negative cell", 1, 0xFFFFFFFFu, false}, Case{"the central zone", 0, cell, false},
+          Case{"no dungeon", 9, cell, false}})
+    {
+        SCOPED_TRACE(c.what);
+        m_log.Clear();
+        std::unique_ptr<CTransportRequest> read = Read(With(With(good, 15, 1, c.dungeon), 16, 4, c.cell));
+        ASSERT_NE(read, nullptr) << "the order itself loads";
+        EXPECT_EQ(m_log.Contains("its drop-off"), !c.kept);
+        EXPECT_EQ(read->GetDropOffDungeon(), c.kept ? int8_t(c.dungeon) : 0);
+        EXPECT_EQ(read->GetDropOffCell(), c.kept ? int32_t(c.cell) : 0);
+        EXPECT_EQ(read->GetDropOffTarget(), c.kept ? Index(10, 10) : 0);
+        EXPECT_EQ(read->GetCell(), request->GetCell()) << "the item lies where it lay";
+        EXPECT_EQ(read->GetState(), TransportValidated);
+        ASSERT_NE(read->GetBag(), nullptr);
+        EXPECT_EQ(read->GetBag()->GetLink().GetPosition(), BagPlace(request->GetCell(), 0));
     }
 }
 } // namespace

@@ -1,6 +1,6 @@
 // The game world's saved body: a stepped world read into a fresh one steps on with the same
-// sums and saves again to the same bytes; the items' order and encodings in bytes; and damaged
-// bodies refused with nothing of them kept in the world.
+// sums and saves again to the same bytes; the items' order and encodings in bytes; damaged
+// bodies refused with nothing of them kept in the world; and bad values mended on the way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,10 +22,14 @@
 #include "Src/Actors/Character/CharacterSkill.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorCentralZone.h"
+#include "Src/Actors/Dungeon/ActorCrafter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/Craft.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonFixture.h"
+#include "Src/Actors/Dungeon/DungeonSpells.h"
 #include "Src/Actors/Dungeon/HallProp.h"
+#include "Src/Actors/Dungeon/Spell.h"
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Actors/Gui/InfoIconManager.h"
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
@@ -50,6 +54,7 @@
 #include "Src/Request/Build/HallBuildRequest.h"
 #include "Src/Request/Transport/TransportRequest.h"
 #include "Src/SaveManager/SaveManager.h"
+#include "Src/Session/BadSaveValues.h"
 #include "Src/Session/SessionFixture.h"
 #include "Support/TempFolder.h"
 #include "lauxlib.h"
@@ -1194,4 +1199,58 @@ TEST_F(SessionSaveTest, ComboSkillsAreSavedByNameAndLookedUpAgain)
     ExpectNothingKept("an unknown combo skill");
 }
 
+// Bad values a load mends and goes on past: each is logged, the rest of the save loads and
+// saves again as it was.
+TEST_F(SessionSaveTest, BadSavedValuesAreLoggedAndMendedAndTheRestLoadsAsSaved)
+{
+    Populate(2);
+    ASSERT_TRUE(SessionTest::AddBadValueHolders(World()));
+    const std::string saved = WriteWorld(World());
+    ASSERT_FALSE(saved.empty());
+    const std::vector<SessionTest::SBadSaveValue> cases = SessionTest::BadSaveValues(saved);
+    ASSERT_EQ(cases.size(), 8u);
+    const CTransportRequest& transport = *World().GetPlayerDungeon(1)->GetTransportRequests()[0];
+    for (const SessionTest::SBadSaveValue& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pRestored->Clear();
+        m_log.Clear();
+        ASSERT_TRUE(Restore(c.bytes));
+        EXPECT_EQ(m_log.CountContaining(c.message), 1u);
+        EXPECT_EQ(m_pRestored->GetCharacters().Count(), World().GetCharacters().Count());
+        const CActorPlayerDungeon* dungeon = m_pRestored->GetPlayerDungeon(1);
+        ASSERT_NE(dungeon, nullptr);
+        ASSERT_EQ(dungeon->GetTransportRequests().Count(), 1);
+        const CTransportRequest& read = *dungeon->GetTransportRequests()[0];
+        EXPECT_EQ(read.GetCell(), transport.GetCell()) << "the item lies where it lay";
+        EXPECT_NE(read.GetBag(), nullptr);
+        if (!c.mended.empty())
+        {
+            EXPECT_EQ(WriteWorld(*m_pRestored), c.mended) << "nothing else changed";
+            continue;
+        }
+        const Common::TArray<CCraft*>& orders = dungeon->GetCrafter()->GetCrafts();
+        ASSERT_EQ(orders.Count(), World().GetPlayerDungeon(1)->GetCrafter()->GetCrafts().Count() - 1);
+        EXPECT_EQ(orders[orders.Count() - 2]->m_iExtraA, SessionTest::kBadValueOrders[0]);
+        EXPECT_EQ(orders[orders.Count() - 1]->m_iExtraA, SessionTest::kBadValueOrders[2]);
+    }
+    // The same bad values in a body cut short further on: the mends ran, the read is refused
+    // whole and nothing of it stays.
+    for (const SessionTest::SBadSaveValue& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pRestored->Clear();
+        m_log.Clear();
+        EXPECT_FALSE(Restore(c.bytes.substr(0, c.bytes.size() - 4)));
+        EXPECT_TRUE(m_log.Contains(c.message));
+        ExpectNothingKept(c.name);
+    }
+    // A spell that cooled down a while ago keeps its cooldown below 0.
+    m_pRestored->Clear();
+    m_log.Clear();
+    ASSERT_TRUE(Restore(saved));
+    EXPECT_FALSE(m_log.Contains("its saved cooldown"));
+    EXPECT_LT(m_pRestored->GetPlayerDungeon(1)->GetSpells()->GetSpell(6)->m_fCooldown, 0.0f);
+    EXPECT_EQ(WriteWorld(*m_pRestored), saved);
+}
 } // namespace

@@ -224,7 +224,7 @@ TEST_F(SessionStepTest, ActiveCutSceneZoneGivesEveryFrameConsumerZeroAlsoInTheFr
 TEST_F(SessionStepTest, StartPlayOfANewGameStartsEveryDungeonAndTheWorldMap)
 {
     InitWorld();
-    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""), &m_host);
     World().StartPlay();
     EXPECT_EQ(m_host.Names("Dungeon::StartProp"), Names(3, "Dungeon::StartPropSounds"));
     Names starts;

@@ -1,23 +1,27 @@
 // Twin worlds of the sample scenario, one seed, each on its own script host over the compiled
 // sample scripts: stepped in turn with units that stand on one another, they push them apart
 // alike and keep equal sums at every step; a world that goes its own way is caught at the step
-// and in the slot where it does.
+// and in the slot where it does; each starts its dungeons' scripts on its own script host.
 #include "Src/Session/TwinWorlds.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Dungeon/OverlapPairs.h"
 #include "Src/Actors/Dungeon/PushRecordArray.h"
 #include "Src/Database/GetSheet.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
+#include "Src/Lua/Bindings/LuaBindingContext.h"
+#include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaTestSupport.h"
 #include "Support/LogCapture.h"
 
@@ -123,5 +127,45 @@ TEST_F(TwinWorldsTest, TheFirstStepAndSlotWhereATwinGoesItsOwnWayAreReported)
     ASSERT_TRUE(other.Start(Scenario(), Crowd));
     other.Step(1);
     EXPECT_EQ(other.FirstDifference(), "") << "one seed, one game";
+}
+
+TEST_F(TwinWorldsTest, EachWorldStartsItsDungeonsScriptsOnItsOwnScriptHostWhicheverIsCurrent)
+{
+    SessionTest::CTwinWorlds twins(m_manager, 77);
+    ASSERT_TRUE(twins.Start(Scenario()));
+    // The game functions of each script host reach its own world.
+    std::vector<std::unique_ptr<CLuaBindingContext>> contexts;
+    for (size_t i = 0; i < twins.Size(); ++i)
+    {
+        contexts.push_back(std::make_unique<CLuaBindingContext>(*twins[i].world));
+        contexts.back()->Attach(&twins[i].lua);
+        const std::string chunk =
+            "Marker = 'twin" + std::to_string(i) +
+            "'\nfunction SeeTechPoints(d) Seen = dkGetTechPoints(d) coroutine.yield() end";
+        ASSERT_EQ(luaL_dostring(twins[i].lua.GetState(), chunk.c_str()), 0) << i;
+        twins[i].world->GetPlayerDungeon(2)->GetEconomy().AlterTechPoints(int32_t(10 + 20 * i), false);
+    }
+    for (size_t i = 0; i < twins.Size(); ++i)
+    {
+        SCOPED_TRACE("twin " + std::to_string(i));
+        // The other world's script host is the process's current one.
+        Gnar::CLuaManager::CScopedCurrent other(&twins[1 - i].lua);
+        CActorPlayerDungeon& dungeon = *twins[i].world->GetPlayerDungeon(2);
+        ASSERT_TRUE(dungeon.Start());
+        const Common::TArray<CLuaCoroutine*>& children = dungeon.GetRootCoroutine()->GetChildren();
+        ASSERT_GT(children.Count(), 0);
+        lua_State* thread = children[children.Count() - 1]->GetThread();
+        ASSERT_NE(thread, nullptr);
+        lua_getglobal(thread, "Marker");
+        EXPECT_STREQ(lua_tostring(thread, -1), ("twin" + std::to_string(i)).c_str()) << "StartDungeon's host";
+        lua_pop(thread, 1);
+        dungeon.StartScriptCoroutine("SeeTechPoints");
+        EXPECT_EQ(LuaTest::Eval(twins[i].lua.GetState(), "tostring(Seen)"),
+                  std::to_string(dungeon.GetEconomy().GetTechPoints()))
+            << "the script sees its own world";
+    }
+    EXPECT_NE(twins[0].world->GetPlayerDungeon(2)->GetEconomy().GetTechPoints(),
+              twins[1].world->GetPlayerDungeon(2)->GetEconomy().GetTechPoints());
+    EXPECT_FALSE(m_log.Contains("no script host"));
 }
 } // namespace

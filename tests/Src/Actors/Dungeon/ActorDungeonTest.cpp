@@ -341,7 +341,7 @@ TEST_F(ActorDungeonTest, TheSumsAreTheSignedIndexTheRoomsAndEveryList)
 TEST_F(ActorDungeonTest, StartDungeonRunsUnderTheRootAndResumesAtTheNextStepAfterItsYield)
 {
     InitWorld();
-    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""), &m_host);
     CActorPlayerDungeon& dungeon = *World().GetPlayerDungeon(1);
     EXPECT_TRUE(dungeon.Start());
     EXPECT_EQ(scripts.Recorded(), "StartDungeon 1");

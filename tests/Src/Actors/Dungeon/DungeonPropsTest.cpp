@@ -1,6 +1,7 @@
 // Dungeon props on the sample levels: placement from the sheet, damage states taken by hits,
-// cell moves and the fixed-point move rule, the hero ladder's walls, loop sounds, and the prop's
-// record read into a fresh world and written again byte for byte.
+// the active and inactive looks, cell moves and the fixed-point move rule, the hero ladder's
+// walls, loop sounds, zone 0 closed under a prop, and the prop's record read into a fresh world
+// and written again byte for byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "Src/Navigation/NavCell.h"
 #include "Src/Navigation/NavMap.h"
 #include "Src/Navigation/NavZone.h"
+#include "Src/Navigation/ZonePath.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/Session/WorldBytes.h"
 
@@ -382,6 +384,36 @@ TEST_F(DungeonPropsTest, LoopSoundsReplaceEachOtherAndStopWithTheProp)
     EXPECT_EQ(m_host.m_kStoppedSounds, (std::vector<int32_t>{1, 2}));
 }
 
+TEST_F(DungeonPropsTest, AnActivableObjectShowsTheLookOfItsPropsActivity)
+{
+    // The flag's tile is activable; the crate's are not.
+    CDungeonProps& flag = Make("KOTHFlag", Cell(6, 7));
+    CDungeonProps& crate = Make("Crate", Cell(9, 7));
+    ASSERT_EQ(flag.GetStateObjects().Count(), 1);
+    const Gfx::CObject& look = *flag.GetStateObjects()[0];
+    ASSERT_TRUE(look.HasActiveLook());
+    const uint32_t active = Gfx::CObject::kPainterStepBit;
+    EXPECT_TRUE(look.IsPainterActive()) << "a new prop is active";
+    EXPECT_EQ(look.GetRenderStepBits("props_painter_activ"), active);
+    flag.SetActive(false);
+    EXPECT_FALSE(look.IsPainterActive());
+    EXPECT_EQ(look.GetRenderStepBits("props_painter_activ"), 0u);
+    EXPECT_EQ(look.GetRenderStepBits("army_painter"), 0u);
+    const size_t changes = look.GetRenderStepChanges().size();
+    flag.SetActive(false);
+    EXPECT_EQ(look.GetRenderStepChanges().size(), changes) << "a look already shown is left alone";
+    flag.SetActive(true);
+    EXPECT_EQ(look.GetRenderStepBits("tree_billboard_activ"), active);
+
+    crate.SetActive(false);
+    for (const Gfx::CObject* object : crate.GetStateObjects())
+    {
+        EXPECT_FALSE(object->HasActiveLook());
+        EXPECT_FALSE(object->IsPainterActive());
+        EXPECT_TRUE(object->GetRenderStepChanges().empty());
+    }
+}
+
 // A world with a turned, hit, closed, half-moved crate that plays a loop sound, saved and read
 // into a fresh world set up for a load.
 class DungeonPropsSaveTest : public DungeonPropsTest
@@ -499,5 +531,45 @@ TEST_F(DungeonPropsSaveTest, ADamagedPropRecordFailsTheRead)
         EXPECT_FALSE(Restore(bad)) << damage.what;
         EXPECT_EQ(m_pRestored->GetDungeons().Count(), 0) << damage.what;
     }
+}
+
+TEST_F(DungeonPropsSaveTest, APropOnAHallCellClosesZoneZeroForPathsAndAReadKeepsItClosedAndInactive)
+{
+    // Two zones of their own in the halls, each linked to zone 0 and not to the other: the only
+    // way between them leads through zone 0.
+    const int32_t hall = Cell(10, 10);
+    ASSERT_EQ(m_pGrid->GetCell(hall)->m_iZone, 0);
+    m_pGrid->GetZone(0)->m_iCentreCell = hall;
+    int16_t zones[2] = {};
+    const int32_t cells[2] = {Cell(8, 10), Cell(12, 10)};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(m_pGrid->GetCell(cells[i])->m_iZone, 0);
+        zones[i] = m_pGrid->AddZone();
+        m_pGrid->SetCellZone(*m_pGrid->GetCell(cells[i]), zones[i]);
+        m_pGrid->GetZone(zones[i])->m_iCentreCell = cells[i];
+        m_pGrid->GetZone(zones[i])->AddNeighbour(0);
+        m_pGrid->GetZone(0)->AddNeighbour(zones[i]);
+    }
+    ASSERT_TRUE(FindZonePath(0, 1, zones[0], zones[1], nullptr, false));
+    CDungeonProps& flag = Make("KOTHFlag", hall);
+    flag.SetZoneNavigable(0);
+    EXPECT_FALSE(m_pGrid->GetZone(0)->m_bOpen);
+    EXPECT_FALSE(FindZonePath(0, 1, zones[0], zones[1], nullptr, false)) << "the way led through zone 0";
+    flag.SetActive(false);
+    const std::string saved = SessionTest::SavedWorldBytes(World());
+    ASSERT_FALSE(saved.empty());
+    flag.SetZoneNavigable(1);
+    EXPECT_TRUE(FindZonePath(0, 1, zones[0], zones[1], nullptr, false));
+
+    ASSERT_TRUE(Restore(saved));
+    const CActorDungeon& dungeon = *m_pRestored->GetDungeon(1);
+    ASSERT_EQ(dungeon.GetProps().Count(), 1);
+    const CDungeonProps& read = *dungeon.GetProps()[0];
+    EXPECT_FALSE(dungeon.GetGrid()->GetZone(0)->m_bOpen) << "zone 0 stays closed";
+    EXPECT_FALSE(read.IsActive());
+    ASSERT_EQ(read.GetStateObjects().Count(), 1);
+    EXPECT_FALSE(read.GetStateObjects()[0]->IsPainterActive()) << "the read prop shows its inactive look";
+    EXPECT_EQ(SessionTest::SavedWorldBytes(*m_pRestored), saved);
 }
 } // namespace

@@ -27,6 +27,7 @@
 #include "Src/Database/Sheets/DataSheet_Trap.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Gfx/Ground.h"
+#include "Src/Gfx/Light.h"
 #include "Src/Gfx/TexturedGround.h"
 #include "Src/Level/Level.h"
 #include "Src/Level/LevelNodeLightPoint.h"
@@ -261,6 +262,11 @@ TEST_F(DungeonSaveTest, AFullWorldSavesReadsIntoAFreshWorldAndSavesAgainByteForB
     ASSERT_NE(kitchen->GetLevelNode(), nullptr) << "placed again from its prefab";
     ASSERT_EQ(kitchen->GetLights().Count(), 1);
     EXPECT_FLOAT_EQ(kitchen->GetLights().GetAt(0)->GetIntensity(), 0.75f) << "the lights at the saved level";
+    ASSERT_NE(kitchen->GetLights().GetAt(0)->GetLight(), nullptr);
+    const Common::Vector4* drawn =
+        kitchen->GetLights().GetAt(0)->GetLight()->FindMaterialVec4("PLIGHT_COLOR");
+    ASSERT_NE(drawn, nullptr) << "the light draws with the saved level";
+    EXPECT_FLOAT_EQ(drawn->w, 0.75f);
     EXPECT_EQ(kitchen->GetCoroutine()->GetName(), std::string("KitchenRoom"));
     EXPECT_EQ(kitchen->GetUser(1), 78);
     EXPECT_EQ(kitchen->GetUserCount(), 1);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -258,6 +259,42 @@ TEST_F(DungeonSpellsTest, TheRecordReadsBackAndWritesTheSameBytes)
             std::memcpy(damaged.data() + ward, "Nothing.spell", 13);
         CDungeonSpells refused;
         EXPECT_FALSE(SerialTest::ReadBytes(refused, damaged)) << fill;
+    }
+}
+
+TEST_F(DungeonSpellsTest, ASavedCooldownThatIsNoNumberIsLoggedAndTheSpellStartsCooledDown)
+{
+    ASSERT_TRUE(Spells().Cast(6, m_pAvatar->GetId(), 0, 0));
+    const SerialTest::Bytes bytes = SerialTest::WriteBytes(Spells());
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t ward = text.find("Ward.spell");
+    ASSERT_NE(ward, std::string::npos);
+    // The cooldown comes right before the name.
+    const struct
+    {
+        const char* what;
+        float cooldown;
+        bool refused;
+    } cases[] = {
+        {"no number", std::nanf(""), true},
+        {"infinite", INFINITY, true},
+        {"minus infinite", -INFINITY, true},
+        {"cooled down a while ago", -12.5f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SerialTest::Bytes damaged = bytes;
+        std::memcpy(damaged.data() + ward - 4, &c.cooldown, 4);
+        m_log.Clear();
+        CDungeonSpells read;
+        ASSERT_TRUE(SerialTest::ReadBytes(read, damaged)) << "the rest of the record loads";
+        read.SetSession(&World());
+        EXPECT_EQ(m_log.Contains("Spell Ward.spell: its saved cooldown is not a number"), c.refused);
+        ASSERT_NE(read.GetSpell(6), nullptr);
+        EXPECT_EQ(read.GetSpell(6)->m_fCooldown, c.refused ? 0.0f : c.cooldown);
+        for (int32_t kind = 1; kind <= 8; ++kind)
+            EXPECT_EQ(SheetOf(read, kind), std::string(SheetOf(Spells(), kind))) << kind;
     }
 }
 
@@ -707,6 +744,37 @@ TEST_F(CraftQueueTest, TheRecordReadsBackByteForByteAndAMovedPackageStaysLocked)
     shifted.RestoreAfterRead(&World());
     EXPECT_FALSE((*shifted.GetPackages(1, 2))[0]->m_bUnlocked);
     EXPECT_TRUE(m_asserts.Contains("Saved datasheet not found"));
+}
+
+TEST_F(CraftQueueTest, AnOrderWhoseRecipeLeftTheSheetsIsLeftOutAndTheRoomTakesTheNext)
+{
+    const int32_t spikes = Id("spikes.recipetrap");
+    for (int32_t extra : {101, 102, 103})
+        ASSERT_TRUE(Crafter().AddCraft(RoomWorkshop, kWorkshop, RecipeType_Trap, spikes, extra, 0, 0));
+    ASSERT_EQ(Order(0).m_uRoom, kWorkshop) << "the first order is in the workshop's hands";
+    SerialTest::Bytes bytes = SerialTest::WriteBytes(Crafter());
+    // The first order's record: room type, kind, recipe id, then its first argument.
+    const SerialTest::Bytes record = SerialTest::Stream(
+        {{uint32_t(RoomWorkshop), 4}, {uint32_t(RecipeType_Trap), 4}, {uint32_t(spikes), 4}, {101, 4}});
+    const auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+    ASSERT_NE(at, bytes.end());
+    const uint32_t gone = uint32_t(Id("Gone.recipetrap"));
+    std::memcpy(&*(at + 8), &gone, 4);
+
+    CActorCrafter read;
+    read.SetSession(&World());
+    m_asserts.Clear();
+    ASSERT_TRUE(SerialTest::ReadBytes(read, bytes)) << "the rest of the record loads";
+    read.RestoreAfterRead(&World());
+    const std::vector<std::string> messages = m_asserts.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Saved datasheet not found"), 1);
+    ASSERT_EQ(read.GetCrafts().Count(), 2);
+    EXPECT_EQ(read.GetCrafts()[0]->m_iExtraA, 102);
+    EXPECT_EQ(read.GetCrafts()[1]->m_iExtraA, 103);
+    EXPECT_EQ(read.GetNextCraftId(), 3);
+    const CCraft* next = read.GetNextCraft(kWorkshop);
+    ASSERT_NE(next, nullptr) << "the workshop's line goes on";
+    EXPECT_EQ(next->m_iExtraA, 102);
 }
 
 TEST_F(CraftQueueTest, ADamagedRecordFailsTheRead)

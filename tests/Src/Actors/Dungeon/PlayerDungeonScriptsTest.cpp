@@ -159,7 +159,7 @@ TEST_F(PlayerDungeonScriptsTest, WrongStopIsReportedAndLeavesTheQueue)
 
 TEST_F(PlayerDungeonScriptsTest, DungeonCoroutinesRunWithTheIndexAndStepWithTheDungeon)
 {
-    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""), &m_host);
     Other().StartScriptCoroutine("DungeonWatch");
     Other().StartScriptCoroutine("DungeonOnce");
     // Both are children of the dungeon's root; the one that ended leaves at the next step.

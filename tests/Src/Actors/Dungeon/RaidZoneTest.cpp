@@ -134,7 +134,7 @@ TEST_F(RaidZoneTest, StartRunsTheRaidDungeonsFunctionOrRaidWithIndexAndPoint)
         {nullptr, &named, 7, "RaidRuins 5 7"},
         {nullptr, nullptr, 1, "Raid 5 1"},
     };
-    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""));
+    DungeonTest::CDungeonScripts scripts(m_folder.DataPath(""), &m_host);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.script);

@@ -22,7 +22,9 @@
 #include "Support/EnvironmentGuard.h"
 #include "Support/MockSoundManager.h"
 #include "ZorRenderer/AnimManager.h"
+#include "ZorRenderer/LoadingThread.h"
 #include "ZorRenderer/MotionActor.h"
+#include "ZorRenderer/RenderTestSupport.h"
 #include "ZorRenderer/RendererDataProvider.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
 #include "tools/sheets/SheetDatabases.h"
@@ -125,5 +127,25 @@ TEST_F(GameVisioEndToEndTest, TheViewerPlaysTheWarriorsIdleFromItsPacksWithTheFi
     m_renderer.Shutdown();
     EXPECT_EQ(ZorRenderer::CAnimManager::GetInstance().GetSetCount(), 0);
     EXPECT_FALSE(m_asserts.Contains("All motion actors need to be deleted first."));
+}
+
+// Leaving while the packs are still on the loading and process threads: the shut-down waits for
+// them before it frees the sets they write into.
+TEST_F(GameVisioEndToEndTest, AShutDownWhileThePacksLoadWaitsForTheThreadsBeforeFreeingTheSets)
+{
+    ASSERT_TRUE(m_renderer.Init(320, 240, false, false));
+    m_actor.Init();
+    // A slow load ahead of the packs keeps them queued on the loading thread past the release.
+    m_renderer.GetRenderThread()->GetLoadingThread().AddWork(
+        RenderTest::MakeThreadWork([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }));
+    auto* viewer = new CStateGameVisio();
+    m_actor.ChangeState(viewer);
+    viewer->ShowCharacter(GetSheet<CDataSheet_Character>(&m_manager, "Warrior.character"), 0);
+    ASSERT_NE(viewer->GetModel(), nullptr);
+    Frame(10.0f);
+    viewer->ClearModel();
+    m_actor.Shutdown();
+    m_renderer.Shutdown();
+    EXPECT_EQ(ZorRenderer::CAnimManager::GetInstance().GetSetCount(), 0);
 }
 } // namespace

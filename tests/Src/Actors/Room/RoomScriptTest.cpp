@@ -306,6 +306,37 @@ TEST_F(RoomScriptTest, TheLightsFadeInTheFrameToTheirLevel)
     EXPECT_FLOAT_EQ(light.GetIntensity(), 1.0f);
 }
 
+TEST_F(RoomScriptTest, AFadeDrawsEachLightWithItsFadedColour)
+{
+    auto* room = new CActorRoom(World(), 1, "kitchen.room", {0.0f, 0.0f, 0.0f, 1.0f},
+                                Grid().CellToPosition(5, 5).ToVector3());
+    Local().AddRoom(room, kRoomId);
+    ASSERT_EQ(room->GetLights().Count(), 1);
+    const Gfx::CLight* drawn = room->GetLights().GetAt(0)->GetLight();
+    ASSERT_NE(drawn, nullptr);
+    room->FadeLights(-0.5f, 1.0f);
+    // From 1.5 down to 0.5 in a second of 100 ms frames; midway the light is somewhere between.
+    const struct
+    {
+        const char* point;
+        int frames;
+        float low;
+        float high;
+    } points[] = {{"start", 1, 1.35f, 1.35f}, {"mid", 4, 0.51f, 1.34f}, {"end", 10, 0.5f, 0.5f}};
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE(p.point);
+        for (int i = 0; i < p.frames; ++i)
+            room->Update(100.0f);
+        const Common::Vector4* colour = drawn->FindMaterialVec4("PLIGHT_COLOR");
+        ASSERT_NE(colour, nullptr);
+        EXPECT_FLOAT_EQ(colour->w, room->GetLights().GetAt(0)->GetIntensity());
+        EXPECT_GE(colour->w, p.low - 1e-5f);
+        EXPECT_LE(colour->w, p.high + 1e-5f);
+        EXPECT_EQ(*colour, drawn->GetColour()) << "the colour the light holds";
+    }
+}
+
 // The rooms' nodes with a graphics world of their own, so that their glows are launched.
 class RoomGlowTest : public RoomScriptTest
 {

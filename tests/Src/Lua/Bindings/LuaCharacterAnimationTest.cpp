@@ -14,6 +14,7 @@
 #include "Src/Actors/Session/SessionHost.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Lua/Bindings/LuaWorldFixture.h"
+#include "ZorRenderer/RendererDataProvider.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
 
 using namespace Gnar;
@@ -237,6 +238,33 @@ TEST_F(LuaCharacterAnimationTest, AnnotationTimesComeSortedFirstOrAllAlikeBefore
             EXPECT_EQ(With(id, c.call), c.result) << c.call;
         EXPECT_TRUE(m_asserts.Messages().empty());
     }
+}
+
+// A unit whose clip has not loaded (no loading thread runs here) answers what the clip's file
+// holds: the sample warrior's "attack_cqc_01" marks "sound" at 0.3 s and "hit" at 0.5 s.
+TEST_F(LuaCharacterAnimationTest, AnnotationsOfAClipNotLoadedYetComeFromItsFile)
+{
+    const std::string previous = ZorRenderer::GetRendererDataProvider().GetDataFolder();
+    ZorRenderer::GetRendererDataProvider().SetDataFolder(VORLUND_BINARY_DIR "/data");
+    CActorCharacter* unit =
+        World().SpawnCharacter(kDungeon, Index(2, 6), "Warrior.character", kDungeon, 0, 1);
+    ASSERT_NE(unit, nullptr);
+    const ZorRenderer::SkeletonAnimSet& set = *unit->GetRenderObject()->GetSkeletonAnimSet();
+    EXPECT_EQ(set.FindAnimation(Id("attack_cqc_01")), nullptr) << "not loaded";
+    struct Case
+    {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"J(dkGetAnnotationTime(%d, 'attack_cqc_01', 'hit'))", "0.5"},
+        {"J(dkGetAnnotationTime(%d, 'attack_cqc_01', 'sound', true))", "0.30000001192093"},
+        {"T(dkGetAnnotations(%d, 'attack_cqc_01', 'hit'))", "0.5"},
+        {"T(dkGetAnnotations(%d, 'attack_cqc_01', 'none'))", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(With(unit->GetId(), c.call), c.result) << c.call;
+    ZorRenderer::GetRendererDataProvider().SetDataFolder(previous.c_str());
 }
 
 TEST_F(LuaCharacterAnimationTest, AClipOfMoreThanSixteenAnnotationsReadsItsFirstSixteenAndSaysSo)

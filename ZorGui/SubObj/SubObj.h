@@ -1,0 +1,65 @@
+// SubObj: a named part that draws (image, text) or voices (sound) one interface object, owned by
+// that object. This is the base as the object tree uses it; the kinds register their makers by
+// type name ("ImgSubObj", "TextSubObj", "SoundSubObj") so the object XML makes them by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TiXmlElement;
+
+namespace ZorRenderer
+{
+class Material;
+}
+
+namespace ZorGui
+{
+class BaseObj;
+
+class SubObj
+{
+public:
+    // Makes a sub-object of the kind (name, owner); not yet added to the owner.
+    using Maker = SubObj* (*)(const char* name, BaseObj* owner);
+
+    SubObj(const char* name, BaseObj* owner);
+    SubObj(const SubObj&) = delete;
+    SubObj& operator=(const SubObj&) = delete;
+
+    // "SubObj"; each kind its own class name.
+    virtual const char* GetTypeName() const { return "SubObj"; }
+    virtual ~SubObj();
+    // Kept empty by every kind.
+    virtual void Reserved() = 0;
+    virtual void Draw(ZorRenderer::Material* material) = 0;
+    // The drawn form must be rebuilt.
+    virtual void Invalidate() { m_bDirty = 1; }
+    // The kind's own XML inside the sub-object's element.
+    virtual void SerializeXml(TiXmlElement& element, bool writing) = 0;
+    // A sub-object of the same kind and name for another owner, copied from this one.
+    virtual SubObj* Clone(BaseObj* newOwner) const = 0;
+
+    const char* GetName() const { return m_name.c_str(); }
+    BaseObj* GetOwner() const { return m_pOwner; }
+    bool IsDirty() const { return m_bDirty != 0; }
+    void ClearDirty() { m_bDirty = 0; }
+
+    // Gives a kind its maker, replacing an earlier one; false for a null or empty name.
+    static bool RegisterType(const char* typeName, Maker maker);
+    // A sub-object of the registered kind, or null for a kind nobody registered.
+    static SubObj* Create(const char* typeName, const char* name, BaseObj* owner);
+
+    // A static one of these in a kind's file registers it under its type name.
+    template <typename T> struct Registration
+    {
+        explicit Registration(const char* typeName) { RegisterType(typeName, &Make); }
+        static SubObj* Make(const char* name, BaseObj* owner) { return new T(name, owner); }
+    };
+
+private:
+    BaseObj* m_pOwner;
+    uint8_t m_bDirty = 1;
+    std::string m_name;
+};
+} // namespace ZorGui
