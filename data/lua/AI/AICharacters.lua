@@ -166,9 +166,18 @@ end
 WorkRestSeconds = 1
 WorkerReturns = {}
 
+-- Whether the character belongs to a player's dungeon (not to the central zone or a zone).
+local function OfAPlayer(characterId)
+	local parent = dkGetParentDungeon(characterId)
+	return parent >= 1 and parent <= dkGetNbPlayer()
+end
+
 function BehaviourWork(characterId, parameter)
-	-- Starting the behaviour took the worker off its dungeon's idle workers.
-	dkAddAvailableWorker(characterId)
+	-- Starting the behaviour took the worker off its dungeon's idle workers; only a player's
+	-- dungeon has them.
+	if OfAPlayer(characterId) then
+		dkAddAvailableWorker(characterId)
+	end
 	if BackToPost(characterId, WalkToCell) then
 		WorkerReturns[characterId] = (WorkerReturns[characterId] or 0) + 1
 	end
@@ -242,8 +251,6 @@ end
 function SkillPatrolCancel(characterId)
 end
 
--- A warrior's patrol as its action: walks to a cell near its post drawn on the shared
--- generator, rests, and walks again.
 -- A warrior's patrol as its action: a few rounds of walks to cells near its post drawn on the
 -- shared generator, each followed by a rest; then its AI decides again.
 WarriorPatrolRounds = 5
