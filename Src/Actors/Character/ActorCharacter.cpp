@@ -19,6 +19,7 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Gui/ColourARGB.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -50,6 +51,20 @@ namespace
 {
 constexpr float kMaxPopulationVoiceSeconds = 3.0f;
 constexpr const char* kMaxPopulationVoice = "voiceactedmess:maxpopreached.description";
+constexpr const char* kSquadLostEvent = "message:ingameevent.description_10";
+
+// The damage and heal over time on a unit end with it.
+void EndOverTime(CCombatStats& stats)
+{
+    for (int32_t type = EDamageType::Physical; type <= EDamageType::Magical; ++type)
+    {
+        const Common::TBag<CDOTInfo>& bag = stats.GetDamageDOTs(type);
+        for (int slot = bag.FirstUsed(); slot < bag.Capacity(); slot = bag.NextUsed(slot))
+            stats.RemoveDamageDOT(type, slot);
+    }
+    for (int32_t heal = stats.GetBestHealDOTIndex(); heal != -1; heal = stats.GetBestHealDOTIndex())
+        stats.RemoveHealDOT(heal);
+}
 constexpr int32_t kSquadSlotMonsters = 4;
 // Highlight bits: the squad mates' (16, 32) and the unit's own (1, 4) that death and release clear.
 constexpr uint8_t kMateHighlights = 16 | 32;
@@ -163,6 +178,9 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     InitHealth(*sheet, level);
     CreateModel(position);
     InitCombat(*sheet, withWeapon);
+    // A lord takes the values of its level from the start.
+    if (m_pLordModel)
+        m_pCombatStats->ApplyLevelStats();
 
     BuildBehaviours();
 
@@ -640,7 +658,8 @@ int32_t CActorCharacter::AdjustHealth(int32_t amount, bool show)
         std::snprintf(text, sizeof(text), "%d", amount);
         ShowText(text, colour);
     }
-    if (m_kData.m_iHealth == 0)
+    // Only a fall from above 0 is a death: a body at 0 does not die again.
+    if (m_kData.m_iHealth == 0 && before > 0)
     {
         Die();
         RecordKill();
@@ -742,6 +761,8 @@ void CActorCharacter::Die()
     RemoveAllFx(1.0f);
     StopMove();
     m_kCombatTarget = {};
+    if (m_pCombatStats)
+        EndOverTime(*m_pCombatStats);
     LeaveParentEconomy();
     if (const CActorCharacter* killer = GetKiller())
         if (CActorPlayerDungeon* dungeon = killer->GetParentPlayerDungeon())
@@ -767,6 +788,9 @@ void CActorCharacter::LeaveSquad()
         return;
     squad->RemoveMember(*this);
     m_iCurrentSquadId = -1;
+    // The player hears that a squad of theirs has lost its last unit.
+    if (squad->GetAliveCount() == 0 && m_iParentDungeon == m_session.GetLocalDungeonIndex())
+        m_session.GetHost().AddEventLabel(kSquadLostEvent, kEventColour, 0, nullptr, true);
 }
 
 // Sums.

@@ -636,6 +636,15 @@ private:
     bool m_bOutlineOn = false;
     CPathFindRequest* m_pPathRequest = nullptr;
     Common::TArray<int32_t> m_aInterests;
+    // The read forms of the fx ids and the interests: a read run keeps references into a read
+    // array until it ends and frees its buffer again should it fail later, so a read of the unit
+    // fills these and copies them.
+    struct SReadLists
+    {
+        Common::TArray<int32_t> m_aFxIds;
+        Common::TArray<int32_t> m_aInterests;
+    };
+    SReadLists m_kReadLists;
     bool m_bInLimbo = false;
     int32_t m_iDefaultInterest = 0;
     int32_t m_iPatrolCell = 0;

@@ -35,9 +35,9 @@ int RunProgram(const char* mode, const std::filesystem::path& folder)
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::unsetenv("DISPLAY");
-        // A whole run's shard would pick the program's own cases too, and leave it none to run.
-        ::unsetenv("GTEST_TOTAL_SHARDS");
-        ::unsetenv("GTEST_SHARD_INDEX");
+        // A shard of a whole run would hand the program its share of none of its own cases.
+        for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+            ::unsetenv(shard);
         ::execl(kProgram.c_str(), kProgram.c_str(), mode, folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
