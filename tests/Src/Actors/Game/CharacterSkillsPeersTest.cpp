@@ -191,13 +191,16 @@ TEST_F(CharacterSkillsPeersTest, DigsAttacksAndDeathsRunTheirSampleSkillsAlikeWh
             const std::string id = std::to_string(warrior->GetId());
             const auto blows = [&](const std::string& test)
             {
-                return LuaTest::Eval(lua, "(function() local t = {} for _, b in ipairs(AttackHits) do if b[1] == " +
-                                              id + " and " + test + " then t[#t + 1] = b[3] end end "
-                                                                    "return table.concat(t, ',') end)()");
+                return LuaTest::Eval(
+                    lua, "(function() local t = {} for _, b in ipairs(AttackHits) do if b[1] == " + id +
+                             " and " + test +
+                             " then t[#t + 1] = b[3] end end "
+                             "return table.concat(t, ',') end)()");
             };
             EXPECT_EQ(blows("true"), "0.5,0.5");
             const std::string landed = blows("b[5]");
-            const int landedCount = landed.empty() ? 0 : int(std::count(landed.begin(), landed.end(), ',')) + 1;
+            const int landedCount =
+                landed.empty() ? 0 : int(std::count(landed.begin(), landed.end(), ',')) + 1;
             // The archer's worth of 80, the warrior's own kill, and what each blow that landed
             // taught it.
             EXPECT_EQ(warrior->GetExperience(), 80 + 5 * landedCount);
