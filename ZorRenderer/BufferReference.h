@@ -105,7 +105,7 @@ public:
     // queues them to the render thread as a whole-buffer update, holding one more count of
     // the reference until the update has run (so the reader must hold a count, and its owner
     // frees it by counting). Fails the run without a render thread ("No Render thread while
-    // streaming").
+    // streaming"), unless a shape reads (LinkShape), which keeps the contents itself.
     void Serialize(Serializer serializer);
     // A reference a read run makes for a pointer field comes with one count that the run
     // holds until it ends (owners found meanwhile take counts of their own); the last count

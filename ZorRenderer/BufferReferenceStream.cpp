@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "Common/Assert.h"
 #include "Common/Serialization/SerializationManager.h"
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/LinkShape.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/StreamingContext.h"
 
@@ -53,6 +55,24 @@ void RetrieveContents(RenderThread& thread, BufferUpdate& block)
            query->GetStatus() != QueryBase::STATUS_CANCELLED && thread.IsRunning())
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
+
+// The contents in the stream's order: record by record when the stream swaps and the layout
+// swaps whole records, else as bytes.
+void TransferContents(BufferReference& reference, Serializer& serializer, unsigned char* data)
+{
+    SerializationManager& manager = serializer.GetManager();
+    const uint32_t stride = reference.GetStride();
+    const bool swapped = manager.GetSwap() && !(reference.m_flags & BBF_RESOURCE_INDEXBUFFER16) &&
+                         reference.m_pLayout && SwapsWholeRecords(*reference.m_pLayout) && stride != 0;
+    if (!swapped)
+    {
+        manager.TransferBytes(data, reference.m_size);
+        return;
+    }
+    const uint32_t records = reference.m_size / stride;
+    reference.m_pLayout->SerializeData(serializer, data, records);
+    manager.TransferBytes(data + size_t(records) * stride, reference.m_size - records * stride);
+}
 } // namespace
 
 BufferReference* BufferReference::MakeForRead(SerializationManager&, uint32_t)
@@ -90,8 +110,10 @@ void BufferReference::Serialize(Serializer serializer)
     serializer.SerializeUInt(&m_access);
     if (serializer.HasFailed())
         return;
-    RenderThread* thread = FindStreamingRenderThread(manager);
-    if (!thread)
+    // A shape's read keeps the contents itself: no render thread takes part.
+    LinkShape* shape = reading ? LinkShape::ForRun(manager) : nullptr;
+    RenderThread* thread = shape ? nullptr : FindStreamingRenderThread(manager);
+    if (!thread && !shape)
     {
         Common::EngineAssert(LOG_POS, "No Render thread while streaming");
         serializer.Fail("buffer contents need a render thread");
@@ -110,6 +132,14 @@ void BufferReference::Serialize(Serializer serializer)
             return;
         }
     }
+    if (shape)
+    {
+        std::vector<uint8_t> contents(m_size);
+        TransferContents(*this, serializer, contents.data());
+        if (!serializer.HasFailed())
+            shape->KeepContents(this, std::move(contents));
+        return;
+    }
     BufferUpdatePtr block = AllocateBufferUpdate(this, m_size);
     if (!block)
     {
@@ -118,18 +148,7 @@ void BufferReference::Serialize(Serializer serializer)
     }
     if (!reading)
         RetrieveContents(*thread, *block);
-    const bool swapped = manager.GetSwap() && !(m_flags & BBF_RESOURCE_INDEXBUFFER16) && m_pLayout &&
-                         SwapsWholeRecords(*m_pLayout) && GetStride() != 0;
-    if (swapped)
-    {
-        const uint32_t records = m_size / GetStride();
-        m_pLayout->SerializeData(serializer, block->data, records);
-        manager.TransferBytes(block->data + size_t(records) * GetStride(), m_size - records * GetStride());
-    }
-    else
-    {
-        manager.TransferBytes(block->data, m_size);
-    }
+    TransferContents(*this, serializer, block->data);
     if (!reading || serializer.HasFailed())
         return;
     AddRef();

@@ -9,6 +9,7 @@
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/InputLayoutMap.h"
+#include "ZorRenderer/LinkShape.h"
 #include "ZorRenderer/StreamingContext.h"
 
 namespace ZorRenderer
@@ -154,12 +155,20 @@ void DrawGeometry::Serialize(Serializer serializer)
 
 DrawGeometry* DrawGeometry::MakeForRead(SerializationManager& manager, uint32_t)
 {
-    Bucket* bucket = manager.GetBucket();
-    return bucket ? bucket->AllocDrawGeometry() : nullptr;
+    if (Bucket* bucket = manager.GetBucket())
+        return bucket->AllocDrawGeometry();
+    LinkShape* shape = LinkShape::ForRun(manager);
+    return shape ? shape->MakeDrawGeometry() : nullptr;
 }
 
 void DrawGeometry::FinishRead(SerializationManager& manager)
 {
+    // A shape's draw geometry is never drawn: it takes no slot and no bucket's property.
+    if (LinkShape::ForRun(manager))
+    {
+        m_pNext = nullptr;
+        return;
+    }
     if (!FindStreamingRenderThread(manager))
     {
         ENGINE_ASSERT(false, "No Render thread while streaming");

@@ -77,7 +77,8 @@ public:
     // bucket (with new buffers when the read one is unique).
     void Serialize(Serializer serializer);
     // A pooled draw geometry of the reading bucket; null without one. It stays in the pool
-    // whatever the run gives: the bucket frees it.
+    // whatever the run gives: the bucket frees it. A shape's read (LinkShape) makes one of the
+    // shape's own, which takes no batch slot and no bucket's property.
     static DrawGeometry* MakeForRead(SerializationManager& manager, uint32_t classId);
     static void ReleaseMadeForRead(SerializationManager&, DrawGeometry*) {}
 

@@ -10,6 +10,7 @@
 #include "ZorRenderer/BufferReference.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/InputLayout.h"
+#include "ZorRenderer/LinkShape.h"
 
 namespace ZorRenderer
 {
@@ -43,8 +44,10 @@ void Geometry::SetStreams(uint32_t count, BufferReference* const* streams)
 
 Geometry* Geometry::MakeForRead(SerializationManager& manager, uint32_t)
 {
-    Bucket* bucket = manager.GetBucket();
-    return bucket ? bucket->AllocGeometry(false) : nullptr;
+    if (Bucket* bucket = manager.GetBucket())
+        return bucket->AllocGeometry(false);
+    LinkShape* shape = LinkShape::ForRun(manager);
+    return shape ? shape->MakeGeometry() : nullptr;
 }
 
 void Geometry::ReleaseMadeForRead(SerializationManager& manager, Geometry* geometry)

@@ -75,7 +75,8 @@ public:
     // and a stream count the stream cannot hold; a geometry read takes a count of each
     // stream and analyses them. The bounding box is not stored.
     void Serialize(Serializer serializer);
-    // A pooled geometry of the reading bucket; null without one.
+    // A pooled geometry of the reading bucket, else one of the shape being read (LinkShape);
+    // null without either.
     static Geometry* MakeForRead(SerializationManager& manager, uint32_t classId);
     // It stays in the bucket's pool; a failed read lets go of the streams it took.
     static void ReleaseMadeForRead(SerializationManager& manager, Geometry* geometry);

@@ -223,6 +223,27 @@ const char* Hierarchy::GetBoneLookupName(int i) const
     return m_overrideNames.data() + m_overrideStarts[size_t(i)];
 }
 
+const Bone* Hierarchy::FindBoneByLookupName(const char* name) const
+{
+    for (int i = 0; name && i < GetBoneCount(); ++i)
+    {
+        const char* lookup = GetBoneLookupName(i);
+        if (lookup && std::strcmp(lookup, name) == 0)
+            return &GetBone(i);
+    }
+    return nullptr;
+}
+
+const Bone* Hierarchy::FindNodeBone(const Node* node, const char* name)
+{
+    DrawGeometry* drawGeometry = node ? node->drawGeometry : nullptr;
+    const auto* hierarchy =
+        drawGeometry
+            ? static_cast<const Hierarchy*>(drawGeometry->GetProperty().FindModifier(StaticClassId()))
+            : nullptr;
+    return hierarchy ? hierarchy->FindBoneByLookupName(name) : nullptr;
+}
+
 void Hierarchy::ResetBoneIndices()
 {
     for (int32_t i = 0; i < GetBoneCount(); ++i)

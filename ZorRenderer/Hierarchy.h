@@ -91,6 +91,10 @@ public:
     // The i-th override name when there are overrides, else the name; null past the bones.
     const char* GetBoneLookupName(int i) const;
     bool HasOverrideNames() const { return !m_overrideNames.empty(); }
+    // The first bone whose lookup name is name exactly; null when none.
+    const Bone* FindBoneByLookupName(const char* name) const;
+    // That bone of the first hierarchy among the modifiers of the node's draw geometry.
+    static const Bone* FindNodeBone(const Node* node, const char* name);
     // Every bone is looked up again by name at the next skin update.
     void ResetBoneIndices();
     // Replaces the override names; a list whose length is not the bone count changes nothing.

@@ -6,12 +6,15 @@
 
 #include "Common/Assert.h"
 #include "Common/ScopeLock.h"
+#include "ZorRenderer/AddBoneNamesToUpdateVisitor.h"
 #include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/PropertyModifier.h"
+#include "ZorRenderer/ResetBoneIndexVisitor.h"
+#include "ZorRenderer/SetBoneNamesOverridedVisitor.h"
 #include "ZorRenderer/Shader.h"
 #include "ZorRenderer/Texture.h"
 #include "ZorRenderer/TextureHolder.h"
@@ -283,6 +286,7 @@ void CheckAttachedLinks(const Link& child, uint32_t childId, const Link& parent,
 AttachLinkToLinkWorker::AttachLinkToLinkWorker(const AttachLinkToLinkDesc& desc)
     : m_desc(desc),
       m_prefix(desc.renamePrefix ? std::string(desc.renamePrefix).substr(0, kRenamePrefixLength) : ""),
+      m_boneName(desc.boneName ? std::string(desc.boneName).substr(0, kRenamePrefixLength) : ""),
       m_childId(desc.child ? desc.child->GetRecycleId() : 0),
       m_parentId(desc.parent ? desc.parent->GetRecycleId() : 0)
 {
@@ -328,6 +332,24 @@ void AttachLinkToLinkWorker::AttachNode(Node& node, const Node& parentFirst)
         node.Hide();
 }
 
+void AttachLinkToLinkWorker::RebindBones(Node& node)
+{
+    if (!node.drawGeometry)
+        return;
+    if (!m_boneName.empty())
+    {
+        SetBoneNamesOverridedVisitor rename = SetBoneNamesOverridedVisitor::ForEveryBone(m_boneName);
+        node.drawGeometry->Accept(rename);
+    }
+    if (m_desc.updateBones && m_desc.parentActor)
+    {
+        AddBoneNamesToUpdateVisitor update(m_desc.parent, m_desc.parentActor);
+        node.drawGeometry->Accept(update);
+    }
+    ResetBoneIndexVisitor reset;
+    node.drawGeometry->Accept(reset);
+}
+
 bool AttachLinkToLinkWorker::DoWork(Renderer&)
 {
     Link* parent = m_desc.parent;
@@ -354,7 +376,10 @@ bool AttachLinkToLinkWorker::DoWork(Renderer&)
     {
         const Node parentFirst = nodes[0];
         for (int32_t i = int32_t(first); i < nodes.Count(); ++i)
+        {
             AttachNode(nodes[i], parentFirst);
+            RebindBones(nodes[i]);
+        }
     }
     child->Hide();
     parent->DecrementModifierCount();
@@ -409,7 +434,11 @@ bool DestroyOrphanPropertyModifierWorker::DoWork(Renderer&)
     for (const Node& node : m_nodes)
         if (node.drawGeometry)
             for (PropertyModifier* modifier : OrphansOf(node.drawGeometry->m_property))
+            {
+                // Out of the property first: the release may free it.
+                node.drawGeometry->m_property.RemoveModifier(modifier);
                 modifier->Release();
+            }
     return true;
 }
 } // namespace ZorRenderer

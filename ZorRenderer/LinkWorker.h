@@ -18,6 +18,7 @@ namespace ZorRenderer
 {
 class Bucket;
 class CAnimManager;
+class CMotionActor;
 class LOctreeRoot;
 class Property;
 class PropertyModifier;
@@ -247,12 +248,19 @@ struct AttachLinkToLinkDesc
     uint32_t includeMask = 0;
     bool radius = false;
     float radiusFactor = 1.5f;
+    // The parent's motion actor; the bone every copied hierarchy's bones are renamed to (up to
+    // 31 characters, none: names kept); whether the actor looks those bones up at each draw.
+    CMotionActor* parentActor = nullptr;
+    const char* boneName = nullptr;
+    bool updateBones = false;
 };
 
 // Copies the child's nodes into the parent (a weapon into a character): each copy gets the
 // masks' render steps, the accepted modifiers, optionally a prefixed name, a zero offset and the
 // parent's second vector, optionally a radius at least the parent's times the factor, and is
-// hidden unless kept visible; the child is hidden. Holds a count of each modifier.
+// hidden unless kept visible; then the copies' hierarchies take the bone name for all their
+// bones (when one is given), have the parent's actor update them (when asked) and look their
+// bones up again. The child is hidden. Holds a count of each modifier.
 class AttachLinkToLinkWorker : public RenderWorkerBase
 {
 public:
@@ -264,9 +272,12 @@ public:
 private:
     // Step 4 for one appended node.
     void AttachNode(Node& node, const Node& parentFirst);
+    // The bone visitors over the node's modifiers.
+    void RebindBones(Node& node);
 
     AttachLinkToLinkDesc m_desc;
     std::string m_prefix;
+    std::string m_boneName;
     std::vector<std::unique_ptr<ModifierHold>> m_holds;
     uint32_t m_childId;
     uint32_t m_parentId;

@@ -8,6 +8,7 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/InputLayoutTree.h"
+#include "ZorRenderer/LinkShape.h"
 #include "ZorRenderer/PropertyVisitor.h"
 #include "ZorRenderer/Texture.h"
 #include "ZorRenderer/TextureDesc.h"
@@ -170,7 +171,8 @@ void Material::Serialize(Serializer serializer)
     {
         TextureDesc desc;
         desc.Serialize(Serializer(manager));
-        if (serializer.HasFailed() || serializer.IsSkipping())
+        // A shape's material is never drawn: it takes no textures.
+        if (serializer.HasFailed() || serializer.IsSkipping() || LinkShape::ForRun(manager))
             continue;
         AddTexture(bucket ? bucket->GetTexture(desc) : nullptr);
     }

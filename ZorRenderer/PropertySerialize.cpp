@@ -6,6 +6,7 @@
 #include "Common/Serialization/SerializationManager.h"
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/BufferReference.h"
+#include "ZorRenderer/LinkShape.h"
 #include "ZorRenderer/MaterialLibrary.h"
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/PropertyModifier.h"
@@ -176,7 +177,10 @@ void Property::FinishRead(Serializer& serializer, const char* fullName, uint8_t 
         if (!entries[i].modifier->IsOrphan())
             entries[i].modifier->AddRef();
     }
-    if (m_unique)
+    // A shape's property is never drawn: it keeps no buffers (the run frees them), no shader
+    // and no pack.
+    const bool shape = LinkShape::ForRun(manager) != nullptr;
+    if (m_unique || shape)
         for (BufferReference*& buffer : m_pBuffers)
             buffer = nullptr;
     for (BufferReference* buffer : m_pBuffers)
@@ -184,7 +188,7 @@ void Property::FinishRead(Serializer& serializer, const char* fullName, uint8_t 
             buffer->AddRef();
     serializer.AddUndo(this, &UndoRead);
     m_flags = kRenderableUnknown | kInstancedUnknown | kTextureSetChanged;
-    if (!serializer.IsSkipping())
+    if (!serializer.IsSkipping() && !shape)
     {
         m_pShader = nullptr;
         if (fullName[0])

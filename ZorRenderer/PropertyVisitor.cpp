@@ -5,7 +5,7 @@ namespace ZorRenderer
 {
 PropertyVisitor::~PropertyVisitor() = default;
 
-bool PropertyVisitor::VisitTrailModifier(CTrailModifier&)
+bool PropertyVisitor::VisitTrail(CTrailModifier&)
 {
     return true;
 }

@@ -28,7 +28,7 @@ public:
 
     // The operations in slot order.
     virtual ~PropertyVisitor();
-    virtual bool VisitTrailModifier(CTrailModifier& modifier);
+    virtual bool VisitTrail(CTrailModifier& modifier);
     virtual bool VisitHierarchy(Hierarchy& modifier);
     virtual bool VisitUserInstanced(UserInstanced& modifier);
     virtual bool VisitTextureHolder(TextureHolder& modifier);

@@ -1,14 +1,14 @@
-// One dungeon's step with 50, 200 and 500 units standing close together (the push records of
-// every pair built, resolved four at a time and applied, the units moved), beside a plain
-// scalar loop over the same pairs that computes the same pushes straight from the positions.
-// links: Src
+// One dungeon's step with 50, 200 and 500 imps of the sample sheets standing close together (the
+// push records of the pairs built, resolved four at a time and applied, the units moved), beside
+// a plain scalar loop over every pair that computes the same pushes straight from the positions.
+// links: Src SheetTool
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "BenchSessionHost.h"
+#include "BenchSampleSheets.h"
 #include "Common/Math/FixedVector3.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
@@ -33,18 +33,25 @@ struct SDungeon
         for (int32_t i = 0; i < grid.GetCellCount(); ++i)
             grid.GetCells()[i].m_uFlags = Gnar::Navigable;
         for (int i = 0; i < units; ++i)
-            session.SpawnCharacter(1, grid.GetCellIndex(*grid.GetCellAt(4 + i % 12, 4 + (i / 12) % 12)), "",
-                                   1, 0, 0);
+            session.SpawnCharacter(1, grid.GetCellIndex(*grid.GetCellAt(4 + i % 12, 4 + (i / 12) % 12)),
+                                   "Imp.character", 1, 0, 0);
+        unitsMade = session.GetCharacters().Count() - 1;
     }
-    CBenchSessionHost host{1};
+    CSheetBenchHost host{1};
     Gnar::CDataSheet_Scenario scenario;
     Gnar::CActorSession session;
     Gnar::CActorDungeon* dungeon = nullptr;
+    int unitsMade = 0;
 };
 
 void DungeonStep(benchmark::State& state)
 {
     SDungeon world(static_cast<int>(state.range(0)));
+    if (world.unitsMade != state.range(0))
+    {
+        state.SkipWithError("the units were not made");
+        return;
+    }
     for (auto _ : state)
         world.dungeon->Step(50.0f);
     benchmark::DoNotOptimize(world.host.GetSums().m_aiValues[Gnar::NetSyncCrcs::SYNC_CRC]);

@@ -53,7 +53,7 @@ void Quaternion::ToAxisAngle(float& radians, Vector3& axis) const
         axis = Vector3(0.0f, 0.0f, 0.0f);
         return;
     }
-    radians = 2.0f * static_cast<float>(std::acos(static_cast<double>(w)));
+    radians = 2.0f * Acos(w);
     axis = Vector3(x / length, y / length, z / length);
 }
 

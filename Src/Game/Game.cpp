@@ -41,6 +41,7 @@
 #include "Src/SaveManager/SaveManager.h"
 #include "Src/SteamAPI/SteamAPI.h"
 #include "ZorGui/System.h"
+#include "ZorRenderer/GameClock.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
 
@@ -67,6 +68,8 @@ CGame& CGame::GetInstance()
     {
         static CGame instance;
         instance.OpenLog();
+        // Trails and effects read the game clock on the render thread.
+        ZorRenderer::GameClock::Install([] { return GetInstance().m_uScaledTimeUs; });
         return &instance;
     }();
     return *game;
@@ -309,6 +312,7 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     m_pReplayDriver = std::make_unique<CGameReplayDriver>(*m_pGameActor, *m_pCommandManager);
     m_pReplayDriver->Connect(*m_pReplayManager);
     m_pGuiActor = std::make_unique<CActorGui>();
+    m_pGuiActor->SetGameControls(m_pGameControls.get());
     m_pGuiActor->Init();
     TraceStep("World");
     m_pWorld = std::make_unique<Gfx::CWorld>();

@@ -156,7 +156,13 @@ bool CFxManager::AttachFx(CFx* fx, CObject* object, const char* bone)
         return false;
     }
     own.SetAttachable(true);
-    own.AttachToBone(object, bone);
+    // In the world the carrier's child list holds the fx's link at the bone and offset.
+    CObject::SBonePlacement placement;
+    placement.m_offset = fx->m_desc.m_offset;
+    placement.m_uMode = 3;
+    placement.m_bLocalPosition = fx->m_desc.m_bLocalPosition;
+    placement.m_bGlobalScale = fx->m_desc.m_bGlobalScale;
+    own.AttachToBone(object, bone, placement);
     return true;
 }
 

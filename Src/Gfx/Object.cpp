@@ -9,6 +9,8 @@
 #include "Src/Game/Game.h"
 #include "Src/Gfx/World.h"
 #include "ZorRenderer/AnimManager.h"
+#include "ZorRenderer/CHavokChildListModifier.h"
+#include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/MotionActor.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
@@ -51,9 +53,9 @@ CObject::CObject(const CObjectDesc& desc)
     : m_desc(desc), m_iOctree(desc.m_iOctree), m_bPainterSteps(desc.m_bTeamColour)
 {
     const bool animated = desc.m_bAnimated && desc.m_szAnimationFile[0] != '\0';
-    if (!animated)
-        TakeWorldLink();
+    TakeWorldLink();
     m_pLink->SetPosition(desc.m_position);
+    CheckRadiusMultiplier();
     if (m_pOctree)
         m_pLink->SetRotation(Common::Quaternion::Identity());
     if (!animated)
@@ -69,6 +71,15 @@ CObject::CObject(const CObjectDesc& desc)
                           ->GetKey();
 }
 
+void CObject::CheckRadiusMultiplier()
+{
+    const float factor = m_desc.m_fRadiusMultiplier;
+    if (factor <= 0.1f)
+        Common::ShowAssert("Radius multiplier is suspiciously small");
+    if (factor >= 20.0f)
+        Common::ShowAssert("Radius multiplier is suspiciously big");
+}
+
 void CObject::TakeWorldLink()
 {
     const CWorld* world = CGame::GetInstance().GetWorld();
@@ -77,9 +88,13 @@ void CObject::TakeWorldLink()
     // A game without a device (its thread sees no render thread) keeps its own links.
     if (!octree || !bucket || !ZorRenderer::RenderThread::GetInstance())
         return;
-    ZorRenderer::Link* link = m_desc.m_szModelFile[0] != '\0'
-                                  ? octree->LoadLink(bucket, m_desc.m_szModelFile, m_modelQuery)
-                                  : octree->NewLink();
+    // An animated object's nodes are its own: its child list and skin go on them alone.
+    const int32_t cloneMode = m_desc.m_bAnimated ? ZorRenderer::DrawGeometry::CLONE_COPY
+                                                 : ZorRenderer::DrawGeometry::CLONE_SHARE_UNLESS_UNIQUE;
+    ZorRenderer::Link* link =
+        m_desc.m_szModelFile[0] != '\0'
+            ? octree->LoadLink(bucket, m_desc.m_szModelFile, m_modelQuery, 0xFFFFFFFFu, nullptr, cloneMode)
+            : octree->NewLink();
     if (!link)
         return;
     m_pLink = link;
@@ -119,6 +134,7 @@ void CObject::LeaveWorld(const CWorld* world)
         object->m_ownLink.SetRotation(link.GetRotation());
         object->m_ownLink.SetScale(link.GetScale());
         object->m_ownLink.SetHidden(link.IsHidden());
+        object->m_ownLink.SetInstanceHandle(link.GetInstanceHandle());
         object->m_pLink = &object->m_ownLink;
         object->m_pWorld = nullptr;
         object->m_pOctree = nullptr;
@@ -130,21 +146,37 @@ void CObject::LeaveWorld(const CWorld* world)
 CObject::~CObject()
 {
     LeaveLoadingList(this);
+    if (m_pChildList)
+        m_pChildList->Release();
+    // Off its carrier's child list before the link goes back to its library.
+    if (m_pParent)
+    {
+        LeaveParentChildList();
+        std::erase(m_pParent->m_children, this);
+    }
+    // Its child list goes with it.
+    for (CObject* child : m_children)
+    {
+        child->m_pParent = nullptr;
+        child->m_bOnChildList = false;
+    }
+    if (m_pOctree)
+        m_pLink->Hide();
+    // The actor goes before the link: the render thread drops it with the manager's removal.
+    ReleaseMotionActor();
     if (m_pOctree)
     {
         std::erase(WorldObjects(), this);
-        m_pLink->Hide();
         m_pOctree->RemoveLink(m_pLink, m_pWorld->GetBucket());
     }
-    if (m_pParent)
-        std::erase(m_pParent->m_children, this);
-    for (CObject* child : m_children)
-        child->m_pParent = nullptr;
+}
+
+void CObject::ReleaseMotionActor()
+{
     ZorRenderer::SkeletonAnimSet* set = GetSkeletonAnimSet();
     const int32_t slot = set && m_pMotionActor ? set->FindMotionActor(m_pMotionActor.get()) : -1;
     if (slot < 0)
         return;
-    // The slot's actor goes with the manager's removal, on the render thread when it runs.
     ZorRenderer::CAnimManager& manager = ZorRenderer::CAnimManager::GetInstance();
     const ZorRenderer::InstanceHandle handle{set->GetKey(), slot};
     if (ZorRenderer::RenderThread* thread = LoadingThreadOf(manager))
@@ -198,6 +230,10 @@ void CObject::ChangeOctree(int32_t from, int32_t to)
         m_pOctree->DetachLink(m_pLink);
         target->AdoptLink(m_pWorld->GetBucket(), m_pLink);
         m_pOctree = target;
+        // The adopted link's key is the octree's; the actor's set is found by the skeleton's.
+        if (m_pMotionActor)
+            ZorRenderer::CAnimManager::SetLinkInstanceKey(
+                *m_pLink, ZorRenderer::CAnimManager::KeyOf(m_desc.m_szAnimationFile));
     }
     m_iOctree = to;
     m_desc.m_iOctree = to;
@@ -272,13 +308,21 @@ uint32_t CObject::GetRenderStepBits(const char* pattern) const
 
 void CObject::AttachToBone(CObject* parent, const char* bone)
 {
+    AttachToBone(parent, bone, SBonePlacement());
+}
+
+void CObject::AttachToBone(CObject* parent, const char* bone, const SBonePlacement& placement)
+{
     if (!IsAttachable())
     {
         Common::ShowAssert("Trying to attach a non-attachable object");
         return;
     }
     if (m_pParent)
+    {
+        LeaveParentChildList();
         std::erase(m_pParent->m_children, this);
+    }
     else
     {
         m_ownPosition = m_pLink->GetPosition();
@@ -289,14 +333,39 @@ void CObject::AttachToBone(CObject* parent, const char* bone)
     if (!parent)
         return;
     parent->m_children.push_back(this);
+    ZorRenderer::CHavokChildListModifier* children =
+        m_pOctree && parent->m_pOctree ? parent->GetChildListModifier() : nullptr;
+    if (children)
+    {
+        children->AttachLink(placement.m_offset, placement.m_bLocalPosition, m_pLink,
+                             m_szBone[0] ? m_szBone : ZorRenderer::CHavokChildListModifier::kNoBone,
+                             placement.m_uMode, Common::Quaternion::Identity(), placement.m_bGlobalScale,
+                             false);
+        m_bOnChildList = true;
+        return;
+    }
     m_pLink->SetPosition(parent->GetLink().GetPosition());
     m_pLink->SetRotation(parent->GetLink().GetRotation());
+}
+
+void CObject::LeaveParentChildList()
+{
+    if (!m_bOnChildList)
+        return;
+    m_bOnChildList = false;
+    if (m_pParent && m_pParent->m_pChildList)
+        m_pParent->m_pChildList->DetachLink(m_pLink);
+    // Hung on a bone it was hidden until the bone was found.
+    m_pLink->Show();
 }
 
 void CObject::PlaceChildren(const Common::FixedVector3& position, const Common::Quaternion& rotation)
 {
     for (CObject* child : m_children)
     {
+        // The child list places those it carries.
+        if (child->m_bOnChildList)
+            continue;
         child->m_pLink->SetPosition(position);
         child->m_pLink->SetRotation(rotation);
         child->PlaceChildren(position, rotation);
@@ -316,6 +385,7 @@ void CObject::DetachFrom(CObject* object, CObject* parent, bool keepPlacement)
         return;
     if (parent && parent != object->m_pParent)
         return;
+    object->LeaveParentChildList();
     std::erase(object->m_pParent->m_children, object);
     object->m_pParent = nullptr;
     object->m_szBone[0] = '\0';
@@ -324,6 +394,34 @@ void CObject::DetachFrom(CObject* object, CObject* parent, bool keepPlacement)
         return;
     object->m_pLink->SetPosition(object->m_ownPosition);
     object->m_pLink->SetRotation(object->m_ownRotation);
+}
+
+ZorRenderer::CHavokChildListModifier* CObject::GetChildListModifier()
+{
+    if (IsAttachable())
+        return nullptr;
+    if (m_pChildList)
+        return m_pChildList;
+    m_pChildList =
+        static_cast<ZorRenderer::CHavokChildListModifier*>(ZorRenderer::CHavokChildListModifier::Create(-1));
+    m_pChildList->AddRef();
+    m_pChildList->SetAnimManager(&ZorRenderer::CAnimManager::GetInstance());
+    m_pChildList->SetCarrier(m_pLink);
+    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
+    if (m_pOctree && thread && thread->IsRunning())
+        thread->AttachLinkPropertyModifier(m_pLink, m_pChildList, m_pWorld->GetBucket(), nullptr, false,
+                                           false, nullptr);
+    return m_pChildList;
+}
+
+void CObject::RemoveFromChildList(const ZorRenderer::Link* link)
+{
+    if (!m_pChildList)
+    {
+        Common::ShowAssert("Can not remove a link from a null attach mod");
+        return;
+    }
+    m_pChildList->DetachLink(link);
 }
 
 void CObject::SetDiffuseTexture(const char* name)

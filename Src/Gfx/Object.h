@@ -7,9 +7,10 @@
 // link from its octree of the application's world when that world has a bucket: its model
 // loads through the octree's library and the object is loaded once the copy reached the link,
 // or once the model is known not to load (logged; the link then draws nothing).
-// Otherwise (no world, no render thread seen from this thread, an animated object) the object
-// keeps a link of its own that no octree files, and is loaded at once unless animated. Rays
-// miss objects: bounds are not read from models yet.
+// Animated objects take their world link alike, their motion actor bound to it. Otherwise (no
+// world, no render thread seen from this thread) the object keeps a link of its own that no
+// octree files, and is loaded at once unless animated. Links of other objects and effects follow
+// its bones through its child list. Rays miss objects: bounds are not read from models yet.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,7 @@
 
 namespace ZorRenderer
 {
+class CHavokChildListModifier;
 class LOctreeRoot;
 class CMotionActor;
 class SkeletonAnimSet;
@@ -114,9 +116,10 @@ public:
     // No bounds without a model: always a miss.
     bool IntersectRay() const { return false; }
 
-    // Attachment: an attachable object hangs on a bone of a parent object. Bones are not
-    // followed in this build: an attached object stands at its parent's place, and follows it
-    // when the parent is moved through PlaceChildren.
+    // Attachment: an attachable object hangs on a bone of a parent object. When both are in the
+    // world, the parent's child list carries the object's link on the bone ("" or "NO_BONE": on
+    // the parent itself) at every draw; otherwise it stands at its parent's place and follows
+    // it when the parent is moved through PlaceChildren.
     static constexpr uint32_t kOutlineStepBit = 256;
     static constexpr uint32_t kPainterStepBit = 0x400000;
     bool IsAttachable() const { return m_desc.m_bAttachable; }
@@ -127,6 +130,17 @@ public:
     // Parents the object under the bone of the parent (up to 31 characters, none for null); a
     // non-attachable object shows "Trying to attach a non-attachable object" and stays.
     void AttachToBone(CObject* parent, const char* bone);
+    // How the child list carries it: offset, turn mode (2: with the bone), the options.
+    struct SBonePlacement
+    {
+        Common::Vector3 m_offset;
+        uint32_t m_uMode = 2;
+        bool m_bLocalPosition = false;
+        bool m_bGlobalScale = false;
+    };
+    void AttachToBone(CObject* parent, const char* bone, const SBonePlacement& placement);
+    // Whether its link hangs on its parent's child list.
+    bool IsOnChildList() const { return m_bOnChildList; }
     // Takes the object off its parent: parent and bone cleared, the outline and painter bits off;
     // with keep placement it stays where it stood on the bone, else it goes back to its own
     // placement. A non-attachable object shows the attach message and stays.
@@ -134,6 +148,13 @@ public:
     // The objects attached to this one, and theirs, go to the place and turn it was just given
     // (the link's own values change only when its octree applies them).
     void PlaceChildren(const Common::FixedVector3& position, const Common::Quaternion& rotation);
+    // The list of links that follow the object's bones, made on first use and added to every
+    // node of a world link; null for an attachable object.
+    ZorRenderer::CHavokChildListModifier* GetChildListModifier();
+    // The child list when one was made.
+    ZorRenderer::CHavokChildListModifier* FindChildListModifier() const { return m_pChildList; }
+    // Takes the link off the child list ("Can not remove a link from a null attach mod" without one).
+    void RemoveFromChildList(const ZorRenderer::Link* link);
     // The texture of the "DIFFUSE" slot ("" until one is set).
     void SetDiffuseTexture(const char* name);
     const std::string& GetDiffuseTexture() const { return m_diffuseTexture; }
@@ -190,6 +211,12 @@ private:
     void TakeWorldLink();
     // The octree's link no longer waits for its model.
     bool IsLinkReady();
+    // Hands the motion actor to the animation manager's removal.
+    void ReleaseMotionActor();
+    // Checks the description's radius multiplier (logged outside 0.1 to 20). The radius itself
+    // is left: links of one model share their draw geometries, whose radius would multiply
+    // once per object.
+    void CheckRadiusMultiplier();
     void SetMaterialParameter(const char* name, const Common::Vector4& value, int count);
 
     CObjectDesc m_desc;
@@ -234,6 +261,11 @@ private:
     SSkinEffect m_skinEffect;
     std::string m_specularTexture;
     std::string m_normalTexture;
+    // One reference held.
+    ZorRenderer::CHavokChildListModifier* m_pChildList = nullptr;
+    bool m_bOnChildList = false;
+    // Off the parent's child list.
+    void LeaveParentChildList();
 };
 
 // Updates every render object that is still loading, reading the next one before each update.

@@ -28,6 +28,12 @@ bool IsIdle(lua_State* thread)
     return lua_getstack(thread, 0, &frame) == 0;
 }
 
+// One update's count-down of a timer.
+float CountedDown(float seconds, float frameMs)
+{
+    return static_cast<float>(seconds - frameMs * 0.001);
+}
+
 int32_t ClampValueCount(int32_t count)
 {
     return count < 0 ? 0 : (count > CLuaCoroutine::kMaxValues ? CLuaCoroutine::kMaxValues : count);
@@ -46,6 +52,7 @@ CLuaCoroutine::~CLuaCoroutine()
 
 void CLuaCoroutine::SetThread(lua_State* thread, int32_t registryRef)
 {
+    Wake();
     m_pThread = thread;
     m_iRegistryRef = registryRef;
 }
@@ -57,6 +64,7 @@ void CLuaCoroutine::SetName(const char* name)
 
 void CLuaCoroutine::SetResultsForParent(int32_t count, const int32_t* values)
 {
+    Wake();
     m_iResultsForParent = ClampValueCount(count);
     for (int32_t i = 0; i < m_iResultsForParent; ++i)
         m_aValues[i] = values[i];
@@ -64,13 +72,43 @@ void CLuaCoroutine::SetResultsForParent(int32_t count, const int32_t* values)
 
 void CLuaCoroutine::SetPendingReturns(int32_t count, const int32_t* values)
 {
+    Wake();
     m_iPendingReturns = ClampValueCount(count);
     for (int32_t i = 0; i < m_iPendingReturns; ++i)
         m_aValues[i] = values[i];
 }
 
+bool CLuaCoroutine::WaitsOnTimerOnly() const
+{
+    return m_aChildren.Count() == 0 && m_pThread && m_fWaitTimer >= 0.0f &&
+           lua_status(m_pThread) == LUA_YIELD;
+}
+
+int32_t CLuaCoroutine::UpdatesUntilResume(float frameMs) const
+{
+    float seconds = m_fWaitTimer;
+    int32_t updates = 0;
+    do
+    {
+        const float next = CountedDown(seconds, frameMs);
+        ++updates;
+        // A length that does not count the timer down (0, or too small for it) never resumes.
+        if (!(next < seconds))
+            return 1;
+        seconds = next;
+    } while (seconds > 0.0f && updates < kMaxSleep);
+    return updates;
+}
+
+void CLuaCoroutine::CountDown(float frameMs, int32_t updates)
+{
+    for (int32_t i = 0; i < updates; ++i)
+        m_fWaitTimer = CountedDown(m_fWaitTimer, frameMs);
+}
+
 bool CLuaCoroutine::Update(const float* pFrameMs)
 {
+    Wake();
     for (int32_t i = 0; i < m_aChildren.Count();)
     {
         CLuaCoroutine* child = m_aChildren[i];
@@ -102,7 +140,7 @@ bool CLuaCoroutine::Update(const float* pFrameMs)
     }
     if (m_fWaitTimer >= 0.0f)
     {
-        m_fWaitTimer = static_cast<float>(m_fWaitTimer - *pFrameMs * 0.001);
+        m_fWaitTimer = CountedDown(m_fWaitTimer, *pFrameMs);
         if (m_fWaitTimer <= 0.0f)
         {
             m_fWaitTimer = -1.0f;
@@ -117,6 +155,7 @@ bool CLuaCoroutine::Update(const float* pFrameMs)
 
 bool CLuaCoroutine::Resume()
 {
+    Wake();
     if (!m_pThread)
         return false;
     // A thread that runs now (the caller itself, or a thread that resumed it) is not resumed
@@ -151,6 +190,7 @@ CLuaManager* CLuaCoroutine::HostOf(lua_State* L)
 
 int32_t CLuaCoroutine::StartNewThread(const char* name, lua_State* L)
 {
+    Wake();
     CLuaManager* manager = HostOf(L);
     if (!manager || !L)
         return -1;
@@ -176,6 +216,7 @@ int32_t CLuaCoroutine::StartNewThread(const char* name, lua_State* L)
 
 void CLuaCoroutine::StopThread(int32_t childId)
 {
+    Wake();
     for (int32_t i = 0; i < m_aChildren.Count(); ++i)
     {
         CLuaCoroutine* child = m_aChildren[i];
@@ -191,12 +232,14 @@ void CLuaCoroutine::StopThread(int32_t childId)
 
 void CLuaCoroutine::AddChild(CLuaCoroutine* child)
 {
+    Wake();
     if (child)
         m_aChildren.Add(child);
 }
 
 CLuaCoroutine* CLuaCoroutine::TakeChild(int32_t index)
 {
+    Wake();
     if (index < 0 || index >= m_aChildren.Count())
         return nullptr;
     CLuaCoroutine* child = m_aChildren[index];
@@ -206,6 +249,7 @@ CLuaCoroutine* CLuaCoroutine::TakeChild(int32_t index)
 
 void CLuaCoroutine::ReleaseThread()
 {
+    Wake();
     if (!m_pThread)
         return;
     // The current host: the thread's own state may be gone with a host that ended first.
@@ -223,6 +267,7 @@ void CLuaCoroutine::ReleaseThread()
 
 void CLuaCoroutine::Clear()
 {
+    Wake();
     if (m_bResuming)
         Common::ShowAssert("DONT'T SKIP ME, Coroutine shouldn't be destroyed now");
     ClearChildren();
@@ -260,6 +305,7 @@ CLuaCoroutine* CLuaCoroutine::GetActiveChild()
 
 void CLuaCoroutine::Serialize(ZorRenderer::Serializer s)
 {
+    Wake();
     s.SerializeInteger(&m_iRegistryRef);
     s.SerializeChars(m_szName, kNameSize);
     s.SerializeFloat(&m_fWaitTimer);

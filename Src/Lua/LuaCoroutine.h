@@ -1,10 +1,13 @@
 // CLuaCoroutine: the record of one script thread: its wait timer, the values it hands to its
-// parent or receives at its next resume, and the child threads it started.
+// parent or receives at its next resume, and the child threads it started. A record that only
+// waits out its timer may be put asleep by its holder, which then leaves its updates out; the
+// record wakes its holder before anything reads its timer or changes it.
 #pragma once
 
 #include <cstdint>
 
 #include "Common/Utils/Array.h"
+#include "Src/Lua/CoroutineSleeper.h"
 #include "lua.h"
 
 namespace ZorRenderer
@@ -57,6 +60,28 @@ public:
     // owned pointer, so a damaged save cannot make a record its own descendant.
     void Serialize(ZorRenderer::Serializer s);
 
+    // Whether the next updates only count the timer down: a suspended thread, no children, a
+    // timer of 0 or more.
+    bool WaitsOnTimerOnly() const;
+    // The updates of frameMs each until the one that resumes the thread (1: the next), at most
+    // kMaxSleep; 1 for a length that never counts down.
+    int32_t UpdatesUntilResume(float frameMs) const;
+    static constexpr int32_t kMaxSleep = 1 << 16;
+    // Counts the timer down as that many updates of frameMs would, nothing else.
+    void CountDown(float frameMs, int32_t updates);
+    // The holder that leaves the record's updates out, null when awake; set without a call.
+    void SetSleeper(ICoroutineSleeper* sleeper) { m_pSleeper = sleeper; }
+    ICoroutineSleeper* GetSleeper() const { return m_pSleeper; }
+    // Tells a holder of the sleeping record to count its timer down now.
+    void Wake()
+    {
+        if (ICoroutineSleeper* sleeper = m_pSleeper)
+        {
+            m_pSleeper = nullptr;
+            sleeper->WakeCoroutine(*this);
+        }
+    }
+
     lua_State* GetThread() const { return m_pThread; }
     void SetThread(lua_State* thread, int32_t registryRef);
     int32_t GetRegistryRef() const { return m_iRegistryRef; }
@@ -65,12 +90,29 @@ public:
     const char* GetName() const { return m_szName; }
     // Copies the name, cut to 31 characters.
     void SetName(const char* name);
-    float GetWaitTimer() const { return m_fWaitTimer; }
-    void SetWaitTimer(float seconds) { m_fWaitTimer = seconds; }
+    // The timer as the updates left it (a sleeping record is woken for it).
+    float GetWaitTimer() const
+    {
+        const_cast<CLuaCoroutine*>(this)->Wake();
+        return m_fWaitTimer;
+    }
+    void SetWaitTimer(float seconds)
+    {
+        Wake();
+        m_fWaitTimer = seconds;
+    }
     bool GetResumeFlag() const { return m_bResume; }
-    void SetResumeFlag(bool resume) { m_bResume = resume; }
+    void SetResumeFlag(bool resume)
+    {
+        Wake();
+        m_bResume = resume;
+    }
     int32_t GetWaitCount() const { return m_iWaitCount; }
-    void SetWaitCount(int32_t count) { m_iWaitCount = count; }
+    void SetWaitCount(int32_t count)
+    {
+        Wake();
+        m_iWaitCount = count;
+    }
     int32_t GetResultsForParent() const { return m_iResultsForParent; }
     int32_t GetPendingReturns() const { return m_iPendingReturns; }
     const int32_t* GetValues() const { return m_aValues; }
@@ -83,12 +125,17 @@ public:
     // One result slot (1 to 5), the counts left as they are; another slot changes nothing.
     void SetValue(int slot, int32_t value)
     {
+        Wake();
         if (slot >= 1 && slot <= kMaxValues)
             m_aValues[slot - 1] = value;
     }
     // Set while the coroutine waits for a player click.
     bool GetClickWait() const { return m_bClickWait; }
-    void SetClickWait(bool waiting) { m_bClickWait = waiting; }
+    void SetClickWait(bool waiting)
+    {
+        Wake();
+        m_bClickWait = waiting;
+    }
     bool IsResuming() const { return m_bResuming; }
     const Common::TArray<CLuaCoroutine*>& GetChildren() const { return m_aChildren; }
 
@@ -112,5 +159,6 @@ private:
     bool m_bClickWait = false;
     bool m_bResuming = false;
     Common::TArray<CLuaCoroutine*> m_aChildren; // owned
+    ICoroutineSleeper* m_pSleeper = nullptr;
 };
 } // namespace Gnar

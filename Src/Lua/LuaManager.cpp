@@ -47,6 +47,26 @@ const char* const kLateFolders[] = {
     ".\\data\\lua\\Traps\\",  ".\\data\\lua\\Squads\\", ".\\data\\lua\\Cards\\",
 };
 
+// The script functions the game calls by name, whatever the sheets say.
+const char* const kCalledFunctions[] = {
+    "SkillMoveAlways",   "SkillDead",        "AISquad",     "AISquadRoleTank",     "AISquadRoleDPS",
+    "AISquadRoleHealer", "SquadGuard",       "SquadRaidGo", "SquadRoomUse",        "SquadRoomDestruction",
+    "SquadLeave",        "NotifyLeaveSquad", "SkillBuild",  "SkillTransport",      "SkillRepairRoom",
+    "GoOrder",           "SkillGuard",       "SkillLeave",  "SkillDeactivateRoom", "SkillGuardDL",
+};
+
+// Each function the game calls by name that the loaded scripts do not define is logged by name.
+void ReportMissingFunctions(lua_State* L)
+{
+    for (const char* name : kCalledFunctions)
+    {
+        lua_getglobal(L, name);
+        if (!lua_isfunction(L, -1))
+            LogMessage(LOG_POS, "Missing script function '%s'", name);
+        lua_pop(L, 1);
+    }
+}
+
 // Builds the permanents of the persistence from the globals that exist at the end of
 // start-up: static maps each global value to a running index, ticsta the index back (filled in
 // index order, so that its layout is the same in every process). The
@@ -232,6 +252,7 @@ bool CLuaManager::StartLua(const char* userFolder)
     LoadUserFile(userScript);
     for (const char* folder : kLateFolders)
         LoadFolder(folder);
+    ReportMissingFunctions(m_pState);
     BuildPermanents();
     m_bStarted = 1;
     m_iNextCoroutineId = 0;

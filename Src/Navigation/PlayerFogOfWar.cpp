@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "Common/Assert.h"
 #include "Src/Navigation/NavigationWorld.h"
@@ -22,6 +23,16 @@ int32_t PlaneIndex(float t)
     if (!(t < 1.0f))
         return CPlayerFogOfWar::kPlaneSide - 1;
     return std::min(int32_t(float(CPlayerFogOfWar::kPlaneSide) * t), CPlayerFogOfWar::kPlaneSide - 1);
+}
+
+// The order of the circles the last stamp held.
+bool CircleBefore(const SFogCircle& a, const SFogCircle& b)
+{
+    if (a.m_fX != b.m_fX)
+        return a.m_fX < b.m_fX;
+    if (a.m_fY != b.m_fY)
+        return a.m_fY < b.m_fY;
+    return a.m_fRadius < b.m_fRadius;
 }
 
 bool IsFogCreated()
@@ -81,17 +92,24 @@ const SFogCircle* CPlayerFogOfWar::GetCircles() const
 
 void CPlayerFogOfWar::FinishRebuild()
 {
-    const int32_t count = GetCircleTotal();
-    if (count > 0 && m_iVisionOff == 0)
-    {
-        uint8_t seen[kPlaneBytes];
-        std::memset(seen, kFog, sizeof(seen));
-        StampFogCircles(m_fMinX, m_fMinY, m_fMaxX, m_fMaxY, GetCircles(), count, seen, kPlaneSide, kPlaneSide,
-                        kPlaneSide, kExploredStamp);
-        for (int32_t i = 0; i < kPlaneBytes; ++i)
-            m_pExplored[i] = std::min(m_pExplored[i], seen[i]);
-    }
     m_bChanged = true;
+    const int32_t count = GetCircleTotal();
+    if (count <= 0 || m_iVisionOff != 0)
+        return;
+    std::vector<SFogCircle> current(GetCircles(), GetCircles() + count);
+    std::sort(current.begin(), current.end(), CircleBefore);
+    std::vector<SFogCircle> fresh;
+    std::set_difference(current.begin(), current.end(), m_kStamped.begin(), m_kStamped.end(),
+                        std::back_inserter(fresh), CircleBefore);
+    m_kStamped = std::move(current);
+    if (fresh.empty())
+        return;
+    uint8_t seen[kPlaneBytes];
+    std::memset(seen, kFog, sizeof(seen));
+    StampFogCircles(m_fMinX, m_fMinY, m_fMaxX, m_fMaxY, fresh.data(), static_cast<int32_t>(fresh.size()),
+                    seen, kPlaneSide, kPlaneSide, kPlaneSide, kExploredStamp);
+    for (int32_t i = 0; i < kPlaneBytes; ++i)
+        m_pExplored[i] = std::min(m_pExplored[i], seen[i]);
 }
 
 bool CPlayerFogOfWar::IsInRectangle(float x, float y) const

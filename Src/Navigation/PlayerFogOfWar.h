@@ -1,10 +1,13 @@
 // CPlayerFogOfWar: one team's fog of war over the central zone: the covered rectangle, the
 // vision circles its units and fog-of-war points cast, rebuilt every step, and the explored
 // plane stamped from them in the step, so the lockstep rules ask the same fog on every peer.
+// A stamp only ever lowers a byte to what its nearest circle gives it, so a rebuild stamps only
+// the circles that the last stamp did not hold: the plane comes out as if it stamped them all.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Src/Navigation/FogCircleArray.h"
 #include "Src/Navigation/FogStamp.h"
@@ -33,7 +36,7 @@ public:
     // Reserves room for 128 more overflow circles and appends the given 128 in order.
     void MoveInlineToOverflow(const SFogCircle* circles);
     // End of a rebuild: stamps the explored plane from the circles (when vision is on) and
-    // marks the record changed.
+    // marks the record changed. Circles the last stamp held already are left out of it.
     void FinishRebuild();
 
     // True when the point lies in the rectangle (edges inside) and no circle sees it (a point
@@ -49,8 +52,12 @@ public:
     int32_t GetCircleCount() const { return m_iCircleCount; }
     const CFogCircleArray& GetOverflow() const { return m_overflow; }
     const uint8_t* GetExploredPlane() const { return m_pExplored.get(); }
-    // The plane as a save restores it.
-    uint8_t* GetExploredPlane() { return m_pExplored.get(); }
+    // The plane as a save restores it: the next rebuild stamps every circle again.
+    uint8_t* GetExploredPlane()
+    {
+        m_kStamped.clear();
+        return m_pExplored.get();
+    }
     int8_t GetTeam() const { return m_iTeam; }
     bool IsChanged() const { return m_bChanged; }
     void SetChanged(bool changed) { m_bChanged = changed; }
@@ -69,5 +76,7 @@ private:
     int32_t m_iCircleCount = 0; // above 128: every circle is in the overflow
     int8_t m_iTeam;
     std::unique_ptr<uint8_t[]> m_pExplored;
+    // The circles of the last stamp, sorted.
+    std::vector<SFogCircle> m_kStamped;
 };
 } // namespace Gnar

@@ -198,8 +198,9 @@ void CProjectile::Impact(CActorCharacter* target)
             std::snprintf(desc.m_szBoneName, sizeof(desc.m_szBoneName), "%s", kImpactBone);
             Gfx::AddFx(m_pImpactFx->File.Get(), manager, target->GetRenderObject(), desc);
         }
-        else if (!target && source)
+        else if (!target && m_uTargetCharacter == 0 && source)
         {
+            // A prop or a place: a unit's projectile whose unit is gone has nothing to hit.
             const CActorDungeon* dungeon = m_session.GetDungeon(source->GetCurrentDungeon());
             desc.m_iOctree = dungeon ? dungeon->GetOctreeIndex() : -1;
             desc.m_offset = m_targetPosition.ToVector3();

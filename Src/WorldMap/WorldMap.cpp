@@ -28,6 +28,7 @@
 #include "Src/Level/LevelNodeCloud.h"
 #include "Src/Level/LevelNodeGroup.h"
 #include "Src/Level/NodeTransform.h"
+#include "Src/WorldMap/WorldMapModel.h"
 #include "Src/WorldMap/WorldMapPlane.h"
 
 namespace ZorRenderer::SerialDetail
@@ -61,6 +62,19 @@ constexpr int32_t kFirstFillerKind = 4;
 constexpr int32_t kMaterialKind = 6;
 constexpr const char* kFillerSheets[3] = {"Mushroom.raid", "Treasure.raid", "Material.raid"};
 const NodeTransform kOrigin{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+
+// The triangles of the map's model as the map object draws them; a model that cannot be read
+// is logged and the map stands on the plane z = 0.
+std::unique_ptr<IWorldMapSurface> LoadSurface(const char* modelFile)
+{
+    std::string error;
+    if (std::unique_ptr<CWorldMapModel> model =
+            CWorldMapModel::Load(modelFile, CWorldMap::kModelScale, error))
+        return model;
+    LogMessage(LOG_POS, "WorldMap model \"%s\" cannot be read (%s): the points stand on the plane z = 0",
+               modelFile, error.c_str());
+    return std::make_unique<CWorldMapPlane>();
+}
 } // namespace
 
 CWorldMap::CWorldMap(CActorSession& session) : m_session(session) {}
@@ -76,8 +90,7 @@ void CWorldMap::Init(const CDataSheet_WorldMap* sheet)
     }
     m_pSheet = sheet;
     BuildScene(*sheet);
-    // Until model geometry is read from the map's file, the map stands on the plane z = 0.
-    m_pSurface = std::make_unique<CWorldMapPlane>();
+    m_pSurface = LoadSurface(m_pMapObject->GetDesc().m_szModelFile);
     m_bShown = false;
 }
 

@@ -1,5 +1,4 @@
-// CWorldMapPlane: the world map's surface until model geometry is read from the map's file:
-// the plane z = 0 under the map.
+// CWorldMapPlane: the plane z = 0, the world map's surface when its model cannot be read.
 #pragma once
 
 #include "Src/WorldMap/WorldMapSurface.h"

@@ -26,6 +26,7 @@
 #include "ZorGui/Obj/PositionUpdater.h"
 #include "ZorGui/Obj/RedrawUpdater.h"
 #include "ZorGui/Obj/SizeUpdater.h"
+#include "ZorGui/Obj/StateUpdater.h"
 #include "ZorGui/Obj/SubObjUpdater.h"
 #include "ZorGui/ObjManager.h"
 #include "ZorGui/Screen.h"
@@ -181,6 +182,7 @@ void BaseObj::CreateUpdaters()
     m_pMatrixUpdater = std::make_unique<FctUpdater<BaseObj>>(this, &BaseObj::ComputeTransform);
     m_pClippingUpdater = std::make_unique<ClippingUpdater>(this);
     m_pSubObjUpdater = std::make_unique<SubObjUpdater>(this);
+    m_pStateUpdater = std::make_unique<StateUpdater>(this);
     m_pAlphaUpdater = std::make_unique<AlphaUpdater>(this);
     m_pEnabledUpdater = std::make_unique<EnabledUpdater>(this);
     m_pFocusOwnerUpdater = std::make_unique<FocusableObjUpdater>(this);
@@ -200,8 +202,9 @@ void BaseObj::CreateUpdaters()
     for (ObjUpdater* updater : std::initializer_list<ObjUpdater*>{
              m_pRedrawUpdater.get(), m_pPositionEase.get(), m_pPositionUpdater.get(), m_pSizeEase.get(),
              m_pSizeUpdater.get(), m_pRotationEase.get(), m_pOrientationUpdater.get(), m_pMatrixUpdater.get(),
-             m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pAlphaEase.get(), m_pAlphaUpdater.get(),
-             m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(), m_pFocusedUpdater.get()})
+             m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pStateUpdater.get(), m_pAlphaEase.get(),
+             m_pAlphaUpdater.get(), m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(),
+             m_pFocusedUpdater.get()})
         m_updaters.Append(updater);
 }
 
@@ -210,9 +213,9 @@ bool BaseObj::IsOwnUpdater(const ObjUpdater* updater) const
     for (const ObjUpdater* own : std::initializer_list<const ObjUpdater*>{
              m_pRedrawUpdater.get(), m_pPositionEase.get(), m_pPositionUpdater.get(), m_pSizeEase.get(),
              m_pSizeUpdater.get(), m_pRotationEase.get(), m_pOrientationUpdater.get(), m_pMatrixUpdater.get(),
-             m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pAlphaEase.get(), m_pAlphaUpdater.get(),
-             m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(), m_pFocusedUpdater.get(),
-             m_pPointerUpdater.get(), m_pAutoRepeatUpdater.get()})
+             m_pClippingUpdater.get(), m_pSubObjUpdater.get(), m_pStateUpdater.get(), m_pAlphaEase.get(),
+             m_pAlphaUpdater.get(), m_pEnabledUpdater.get(), m_pFocusOwnerUpdater.get(),
+             m_pFocusedUpdater.get(), m_pPointerUpdater.get(), m_pAutoRepeatUpdater.get()})
         if (own == updater)
             return true;
     return false;
@@ -236,6 +239,7 @@ void BaseObj::DeleteUpdaters()
     m_pMatrixUpdater.reset();
     m_pClippingUpdater.reset();
     m_pSubObjUpdater.reset();
+    m_pStateUpdater.reset();
     m_pAlphaUpdater.reset();
     m_pEnabledUpdater.reset();
     m_pFocusOwnerUpdater.reset();
@@ -1223,6 +1227,8 @@ void BaseObj::SetState(const char* name)
     if (!name || std::strncmp(name, m_szState, kShortNameSize - 1) == 0)
         return;
     CopyShortName(m_szState, name);
+    if (m_pStateUpdater)
+        m_pStateUpdater->Invalidate();
 }
 
 const char* BaseObj::CurrentStateName()

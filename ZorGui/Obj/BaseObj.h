@@ -43,6 +43,7 @@ class AutoRepeatPressUpdater;
 class PositionUpdater;
 class RedrawUpdater;
 class SizeUpdater;
+class StateUpdater;
 class SubObjUpdater;
 class PointerEventArgs;
 class ObjEventArgs;
@@ -437,6 +438,7 @@ private:
     std::unique_ptr<ObjUpdater> m_pMatrixUpdater;
     std::unique_ptr<ClippingUpdater> m_pClippingUpdater;
     std::unique_ptr<SubObjUpdater> m_pSubObjUpdater;
+    std::unique_ptr<StateUpdater> m_pStateUpdater;
     std::unique_ptr<AlphaUpdater> m_pAlphaUpdater;
     std::unique_ptr<EnabledUpdater> m_pEnabledUpdater;
     std::unique_ptr<FocusableObjUpdater> m_pFocusOwnerUpdater;

@@ -1,7 +1,11 @@
 // SubObj: its name and owner, and the makers of the kinds.
 #include "ZorGui/SubObj/SubObj.h"
 
+#include <cstdio>
+#include <cstring>
 #include <map>
+
+#include "ZorGui/SubObj/StateSubObj.h"
 
 namespace ZorGui
 {
@@ -20,6 +24,76 @@ SubObj::SubObj(const char* name, BaseObj* owner) : m_pOwner(owner), m_name(name 
 SubObj::~SubObj()
 {
     m_pOwner = nullptr;
+    m_links.Clear();
+    m_pCurrentState = nullptr;
+    for (int i = 0; i < m_states.Count(); ++i)
+        delete m_states.GetAt(i);
+    m_states.Clear();
+}
+
+void SubObj::SetState(const char* name)
+{
+    StateSubObj* const state = FindState(name);
+    if (state == m_pCurrentState)
+        return;
+    m_pCurrentState = state;
+    m_bDirty = 1;
+}
+
+StateSubObj* SubObj::FindState(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < m_states.Count(); ++i)
+        if (std::strcmp(m_states.GetAt(i)->GetName(), name) == 0)
+            return m_states.GetAt(i);
+    return nullptr;
+}
+
+void SubObj::AddLink(const char* ownerState, const char* subObjState)
+{
+    StateSubObj* const state = FindState(subObjState);
+    if (!state || !ownerState)
+        return;
+    for (int i = 0; i < m_links.Count(); ++i)
+    {
+        Link& link = m_links.GetAt(i);
+        if (std::strcmp(link.m_szOwnerState, ownerState) == 0)
+        {
+            link.m_pState = state;
+            return;
+        }
+    }
+    if (m_links.Count() >= m_links.Capacity())
+        return;
+    Link link{};
+    std::snprintf(link.m_szOwnerState, sizeof(link.m_szOwnerState), "%s", ownerState);
+    link.m_pState = state;
+    m_links.Append(link);
+}
+
+StateSubObj* SubObj::GetLinkedState(const char* ownerState) const
+{
+    if (!ownerState)
+        return nullptr;
+    for (int i = 0; i < m_links.Count(); ++i)
+        if (std::strcmp(m_links.GetAt(i).m_szOwnerState, ownerState) == 0)
+            return m_links.GetAt(i).m_pState;
+    return nullptr;
+}
+
+void SubObj::SetDefaultState(const char* name)
+{
+    std::snprintf(m_szDefaultState, sizeof(m_szDefaultState), "%s", name ? name : "");
+    SetState(m_szDefaultState);
+}
+
+StateSubObj* SubObj::KeepState(std::unique_ptr<StateSubObj> state)
+{
+    if (!state || m_states.Count() >= m_states.Capacity())
+        return nullptr;
+    m_states.Append(state.get());
+    return state.release();
 }
 
 bool SubObj::RegisterType(const char* typeName, Maker maker)

@@ -27,6 +27,21 @@ target_link_libraries(${exe} PRIVATE X11::X11)
 # sources with the engine file tool; they draw the models it builds.
 target_link_libraries(${exe} PRIVATE DDSTool ZefTool)
 add_dependencies(${exe} sample_models)
+# The world-map tests read models the engine file tool builds from the fixtures' sources.
+file(GLOB fixture_links CONFIGURE_DEPENDS ${VORLUND_FIXTURES}/models/*.zeflink)
+set(fixture_models)
+foreach(source ${fixture_links})
+  get_filename_component(stem ${source} NAME_WE)
+  set(output ${CMAKE_BINARY_DIR}/fixtures/models/${stem}.zef)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fixtures/models
+    COMMAND vorlund_zef build ${source} ${output}
+    DEPENDS vorlund_zef ${source}
+    COMMENT "Building the test model ${stem}.zef")
+  list(APPEND fixture_models ${output})
+endforeach()
+add_custom_target(test_models DEPENDS ${fixture_models})
+add_dependencies(${exe} test_models)
 # The round trip of a saved world is a program of its own, run twice as fresh processes.
 add_executable(world_round_trip ${CMAKE_CURRENT_SOURCE_DIR}/Support/WorldRoundTrip.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/Src/Database/SheetTestFolder.cpp)
@@ -36,3 +51,7 @@ target_compile_definitions(world_round_trip PRIVATE VORLUND_FIXTURES="${VORLUND_
                            VORLUND_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLUND_BINARY_DIR="${CMAKE_BINARY_DIR}")
 set_target_properties(world_round_trip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(${exe} world_round_trip)
+# The peer scenario tests are programs of their own that name their scenario, steps and run at
+# file level alike: each is compiled alone.
+file(GLOB peer_scenarios ${CMAKE_CURRENT_SOURCE_DIR}/Src/Actors/Game/*PeersTest.cpp)
+set_source_files_properties(${peer_scenarios} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,12 +1,15 @@
 // The object tree on a GUI system of its own, without a render thread (objects draw nothing
 // until the sub-objects come), on a 1600 x 900 screen; asserts are collected. A test kind of
 // sub-object, "TestSubObj", stands in for the image, text and sound kinds, which come with their
-// own work: it keeps one note, read from and written to a "Note" element, and clones it.
+// own work: it keeps one note, read from and written to a "Note" element, and clones it, and
+// takes plain named states.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "ZorGui/Obj/Node.h"
 #include "ZorGui/ObjManager.h"
 #include "ZorGui/Screen.h"
+#include "ZorGui/SubObj/StateSubObj.h"
 #include "ZorGui/SubObj/SubObj.h"
 #include "ZorGui/System.h"
 
@@ -51,6 +55,10 @@ public:
         clone->m_note = m_note;
         return clone;
     }
+    ZorGui::StateSubObj* AddPlainState(const char* name)
+    {
+        return KeepState(std::make_unique<ZorGui::StateSubObj>(name));
+    }
 
     std::string m_note;
 };
@@ -76,6 +84,34 @@ private:
     std::vector<std::string>& m_log;
     std::string m_label;
     bool m_result;
+};
+
+// Records the events of the objects it listens to as "<event> <listener>".
+class EventLog
+{
+public:
+    void Listen(ZorGui::BaseObj* object, std::initializer_list<const char*> events)
+    {
+        for (const char* event : events)
+        {
+            m_recorders.push_back(
+                std::make_unique<EventRecorder>(m_raw, std::string(event) + " " + object->GetName()));
+            object->SubscribeEvent(event, &m_recorders.back()->m_callback);
+        }
+    }
+    // The labels alone, in order, and emptied.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> labels;
+        for (const std::string& entry : m_raw)
+            labels.push_back(entry.substr(0, entry.find(':')));
+        m_raw.clear();
+        return labels;
+    }
+
+private:
+    std::vector<std::string> m_raw;
+    std::vector<std::unique_ptr<EventRecorder>> m_recorders;
 };
 
 class ObjTreeFixture : public ::testing::Test

@@ -14,6 +14,7 @@
 #include "ZorGui/Win32/Controller.h"
 
 using namespace ZorGui;
+using GuiTest::EventLog;
 using GuiTest::EventRecorder;
 using GuiTest::ObjTreeFixture;
 
@@ -44,34 +45,6 @@ public:
         s_keys.push_back({args->m_iButtonId, args->m_iCharacter, args->m_iModifiers});
         return true;
     }
-};
-
-// Records the events of the objects it listens to as "<event> <listener>".
-class EventLog
-{
-public:
-    void Listen(BaseObj* object, std::initializer_list<const char*> events)
-    {
-        for (const char* event : events)
-        {
-            m_recorders.push_back(
-                std::make_unique<EventRecorder>(m_raw, std::string(event) + " " + object->GetName()));
-            object->SubscribeEvent(event, &m_recorders.back()->m_callback);
-        }
-    }
-    // The labels alone, in order, and emptied.
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> labels;
-        for (const std::string& entry : m_raw)
-            labels.push_back(entry.substr(0, entry.find(':')));
-        m_raw.clear();
-        return labels;
-    }
-
-private:
-    std::vector<std::string> m_raw;
-    std::vector<std::unique_ptr<EventRecorder>> m_recorders;
 };
 
 class Pointers : public ObjTreeFixture

@@ -25,7 +25,7 @@ namespace
 {
 using Cells = std::vector<const LOctreeRoot::Cell*>;
 
-Common::FixedVector3 At(float x, float y, float z)
+Common::FixedVector3 CullerAt(float x, float y, float z)
 {
     return Common::FixedVector3::FromVector3({x, y, z});
 }
@@ -50,7 +50,7 @@ protected:
             link->AddNode(node);
             const auto axis = [&](int bit)
             { return float((i >> bit & 1 ? 512 : -512) + (i >> (bit + 3) & 1 ? 256 : -256)); };
-            link->SetPosition(At(axis(0), axis(1), axis(2)));
+            link->SetPosition(CullerAt(axis(0), axis(1), axis(2)));
         }
         octree.ApplyQueuedCommands();
         ASSERT_EQ(octree.GetCellCount(), 73);
@@ -160,7 +160,7 @@ TEST_F(CullerTest, ACameraSeesTheCellsNoPlaneRejectsParentsFirst)
 {
     // From beside the octree, looking across one corner of it.
     Camera camera;
-    camera.SetPosition(At(2500.0f, 600.0f, 300.0f));
+    camera.SetPosition(CullerAt(2500.0f, 600.0f, 300.0f));
     camera.SetPerspective(1.0f, 30.0f, 10.0f, 3200.0f);
     camera.SetOrientation({-1.0f, 0.2f, 0.1f}, {0.0f, 0.0f, 1.0f}, true);
     const FrustumPlanes planes = PlanesOf(camera);
@@ -198,7 +198,7 @@ TEST_F(CullerTest, ACellInsideEveryPlaneComesWithAllItsCellsUntested)
     // Far along +x looking back at the whole octree: the root's box is inside every plane,
     // though its children's boxes (twice their cells) reach past the sides.
     Camera camera;
-    camera.SetPosition(At(3000.0f, 0.0f, 0.0f));
+    camera.SetPosition(CullerAt(3000.0f, 0.0f, 0.0f));
     camera.SetPerspective(1.0f, 90.0f, 10.0f, 10000.0f);
     camera.SetOrientation({-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, true);
     Cells expected;
@@ -210,7 +210,7 @@ TEST_F(CullerTest, TheRejectingPlaneIsRememberedAndTestedFirst)
 {
     // Looking along +y with +z up the camera's right is +x: the octree lies wholly to its left.
     Camera camera;
-    camera.SetPosition(At(3000.0f, -5000.0f, 0.0f));
+    camera.SetPosition(CullerAt(3000.0f, -5000.0f, 0.0f));
     camera.SetPerspective(1.0f, 20.0f, 10.0f, 100000.0f);
     camera.SetOrientation({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, true);
     const FrustumPlanes planes = PlanesOf(camera);
@@ -251,7 +251,7 @@ TEST_F(CullerTest, TheFourWidePathCullsAsTheScalarOneCellForCellAndPlaneForPlane
     for (const View& view : views)
     {
         Camera camera;
-        camera.SetPosition(At(view.position.x, view.position.y, view.position.z));
+        camera.SetPosition(CullerAt(view.position.x, view.position.y, view.position.z));
         if (view.orthographic)
             camera.SetOrthographic(10.0f, view.farDistance);
         else

@@ -20,7 +20,7 @@ namespace
 {
 using Elements = std::vector<InputElementDesc>;
 
-InputLayout* Shared(const Elements& elements)
+InputLayout* SharedLayout(const Elements& elements)
 {
     return InputLayoutTree::GetInstance().GetLayout(elements.data(), uint32_t(elements.size()));
 }
@@ -60,7 +60,8 @@ TEST(InputLayoutTest, ElementRecordIsFortyFourLittleEndianBytes)
 
 TEST(InputLayoutTest, OffsetsSizesAndStride)
 {
-    InputLayout* layout = Shared({InputElementDesc::Make("A", 114, 4), InputElementDesc::Make("B", 114, 0)});
+    InputLayout* layout =
+        SharedLayout({InputElementDesc::Make("A", 114, 4), InputElementDesc::Make("B", 114, 0)});
     ASSERT_NE(layout, nullptr);
     uint32_t offset = 99;
     uint32_t size = 99;
@@ -89,8 +90,8 @@ TEST(InputLayoutTest, IdIsTheStandardChecksumOfTheRecords)
 {
     const Elements ab{InputElementDesc::Make("A", 114, 4), InputElementDesc::Make("B", 114, 0)};
     const Elements ba{ab[1], ab[0]};
-    InputLayout* first = Shared(ab);
-    InputLayout* second = Shared(ba);
+    InputLayout* first = SharedLayout(ab);
+    InputLayout* second = SharedLayout(ba);
     EXPECT_EQ(first->GetId(), StandardCrc(ab));
     EXPECT_EQ(second->GetId(), StandardCrc(ba));
     EXPECT_NE(first->GetId(), second->GetId());
@@ -104,9 +105,9 @@ TEST(InputLayoutTest, EqualElementsShareOneLayout)
     const Elements vertex{InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("TEXCOORD", 115)};
     Elements other = vertex;
     other[1] = InputElementDesc::Make("TEXCOORE", 115);
-    InputLayout* first = Shared(vertex);
-    EXPECT_EQ(Shared(vertex), first);
-    EXPECT_NE(Shared(other), first);
+    InputLayout* first = SharedLayout(vertex);
+    EXPECT_EQ(SharedLayout(vertex), first);
+    EXPECT_NE(SharedLayout(other), first);
 
     // A private copy is shared back into the one layout.
     InputLayout* copy =
@@ -123,9 +124,9 @@ TEST(InputLayoutTest, EqualElementsShareOneLayout)
 TEST(InputLayoutTest, SixtyFourElementsAreRefused)
 {
     Common::CAssertCapture asserts;
-    EXPECT_NE(Shared(Floats(63)), nullptr);
+    EXPECT_NE(SharedLayout(Floats(63)), nullptr);
     EXPECT_FALSE(asserts.Contains("Increase array size"));
-    EXPECT_EQ(Shared(Floats(64)), nullptr);
+    EXPECT_EQ(SharedLayout(Floats(64)), nullptr);
     EXPECT_TRUE(asserts.Contains("Increase array size"));
     EXPECT_EQ(InputLayoutTree::GetInstance().CreateLayout(Floats(64).data(), 64, InputLayout::kStrideUnknown,
                                                           false),
@@ -177,8 +178,8 @@ TEST(InputLayoutTest, ChunksGoWithTheirLastLayout)
 
 TEST(InputLayoutTest, ReleasingAMapReturnsNestedMapsAndEntries)
 {
-    InputLayout* a = Shared(Floats(1));
-    InputLayout* b = Shared(Floats(2));
+    InputLayout* a = SharedLayout(Floats(1));
+    InputLayout* b = SharedLayout(Floats(2));
     const size_t maps = InputLayoutMap::GetMapsInUse();
     const size_t data = InputLayoutMap::GetDataInUse();
     InputLayoutMap* map = InputLayoutMap::Create();
@@ -225,7 +226,7 @@ protected:
 
 TEST_F(VertexDeclarationTest, MatrixElementsTakeFourRegistersEach)
 {
-    InputLayout* layout = Shared({InputElementDesc::Make("WORLD", 20002, 2)});
+    InputLayout* layout = SharedLayout({InputElementDesc::Make("WORLD", 20002, 2)});
     const DeclarationHandle handle = m_renderer.GetVertexDeclaration(&layout, 1, nullptr);
     ASSERT_NE(handle, 0u);
     const auto& elements = Declaration(handle);
@@ -246,10 +247,10 @@ TEST_F(VertexDeclarationTest, MatrixElementsTakeFourRegistersEach)
 TEST_F(VertexDeclarationTest, StreamsNumberInOrderAndInstanceUsagesStartAtThree)
 {
     InputLayout* vertex =
-        Shared({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("NORMAL", 10115)});
-    InputLayout* colour = Shared({InputElementDesc::Make("COLOR", 32)});
+        SharedLayout({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("NORMAL", 10115)});
+    InputLayout* colour = SharedLayout({InputElementDesc::Make("COLOR", 32)});
     InputLayout* instance =
-        Shared({InputElementDesc::Make("TEXCOORD", 116), InputElementDesc::Make("POSITION", 10115)});
+        SharedLayout({InputElementDesc::Make("TEXCOORD", 116), InputElementDesc::Make("POSITION", 10115)});
     InputLayout* streams[2] = {vertex, colour};
     const DeclarationHandle handle = m_renderer.GetVertexDeclaration(streams, 2, instance);
     const auto& elements = Declaration(handle);
@@ -280,14 +281,14 @@ TEST_F(VertexDeclarationTest, StreamsNumberInOrderAndInstanceUsagesStartAtThree)
 TEST_F(VertexDeclarationTest, MoreThanTwentyThreeElementsAreRefused)
 {
     Common::CAssertCapture asserts;
-    InputLayout* fits = Shared(Floats(23));
+    InputLayout* fits = SharedLayout(Floats(23));
     EXPECT_NE(m_renderer.GetVertexDeclaration(&fits, 1, nullptr), 0u);
     EXPECT_FALSE(asserts.Contains("Too much element in vertex declaration ! should be < 24"));
-    InputLayout* tooMany = Shared(Floats(24));
+    InputLayout* tooMany = SharedLayout(Floats(24));
     EXPECT_EQ(m_renderer.GetVertexDeclaration(&tooMany, 1, nullptr), 0u);
     EXPECT_TRUE(asserts.Contains("Too much element in vertex declaration ! should be < 24"));
     // Across streams too.
-    InputLayout* twelve = Shared(Floats(12));
+    InputLayout* twelve = SharedLayout(Floats(12));
     InputLayout* streams[2] = {twelve, twelve};
     EXPECT_EQ(m_renderer.GetVertexDeclaration(streams, 2, nullptr), 0u);
 }
@@ -296,8 +297,8 @@ TEST_F(VertexDeclarationTest, ElementWithoutAVertexTypeAddsNothing)
 {
     Common::CAssertCapture asserts;
     InputLayout* layout =
-        Shared({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("DEPTH", 75),
-                InputElementDesc::Make("TEXCOORD", 115)});
+        SharedLayout({InputElementDesc::Make("POSITION", 10115), InputElementDesc::Make("DEPTH", 75),
+                      InputElementDesc::Make("TEXCOORD", 115)});
     const auto& elements = Declaration(m_renderer.GetVertexDeclaration(&layout, 1, nullptr));
     EXPECT_TRUE(asserts.Contains("Unsupported type on DX9"));
     ASSERT_EQ(elements.size(), 3u);

@@ -17,9 +17,11 @@
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/Hierarchy.h"
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/LinkWorker.h"
 #include "ZorRenderer/Material.h"
+#include "ZorRenderer/MotionActor.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/Shader.h"
 #include "ZorRenderer/Texture.h"
@@ -123,6 +125,8 @@ TEST_F(LinkWorkTest, GuardDropsRecycledLinksAndRetriesLoadingOnesUntilLoaded)
         EXPECT_EQ(modifier->IsOrphan(), !c.recycle);
         ReleaseOrphans(link);
         EXPECT_EQ(modifier->GetReferenceCount(), 1);
+        // Released, it leaves the link's properties: none points at it once it is freed.
+        EXPECT_FALSE(Holds(link.GetNodes()[0], modifier));
         link.GetNodes()[0].drawGeometry->m_property.RemoveModifier(modifier);
         modifier->Release();
     }
@@ -261,6 +265,53 @@ TEST_F(LinkWorkTest, AttachToARecycledChildDropsTheCounterAndAChildLoadingWaits)
     EXPECT_EQ(parent.GetModifierCount(), 0u);
 }
 
+TEST_F(LinkWorkTest, AttachedHierarchiesTakeTheBoneNameAndThePartsBonesAreUpdated)
+{
+    Link& parent = MakeLink({"Spine"});
+    Link& child = MakeLink({"Blade", "Hilt"});
+    auto* hierarchy = new Hierarchy();
+    hierarchy->SetBones({"blade_root", "blade_tip"}, {Bone(), Bone()});
+    hierarchy->GetBone(0).m_uAnimatedIndex = 4;
+    child.GetNodes()[0].drawGeometry->m_property.AddModifier(hierarchy);
+    CMotionActor actor(&parent);
+    const struct
+    {
+        const char* name;
+        const char* bone;
+        bool update;
+        const char* lookup;
+        size_t updated;
+    } cases[] = {{"renamed and updated", "weapon_01", true, "weapon_01", 4},
+                 {"renamed only", "weapon_02", false, "weapon_02", 0},
+                 {"names kept", nullptr, true, "blade_root", 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hierarchy->SetOverrideBoneNames({"blade_root", "blade_tip"});
+        hierarchy->GetBone(0).m_uAnimatedIndex = 4;
+        const std::vector<std::string> updated = actor.GetBoneNamesToUpdate();
+        actor.RemoveBoneNamesToUpdate(updated);
+        AttachLinkToLinkDesc desc;
+        desc.child = &child;
+        desc.parent = &parent;
+        desc.bucket = m_bucket;
+        desc.parentActor = &actor;
+        desc.boneName = c.bone;
+        desc.updateBones = c.update;
+        m_thread->AttachLinkToLink(desc);
+        Flush();
+        const Node& blade = parent.GetNodes()[parent.GetNodeCount() - 2];
+        ASSERT_EQ(blade.drawGeometry, child.GetNodes()[0].drawGeometry);
+        EXPECT_STREQ(hierarchy->GetBoneLookupName(0), c.lookup);
+        EXPECT_STREQ(hierarchy->GetBoneLookupName(1), c.bone ? c.bone : "blade_tip");
+        EXPECT_EQ(actor.GetBoneNamesToUpdate().size(), c.updated);
+        if (c.update)
+            EXPECT_TRUE(actor.IsBoneNameToUpdate(c.lookup));
+        // Every bone is looked up again.
+        EXPECT_EQ(hierarchy->GetBone(0).m_uAnimatedIndex, Bone::kUnset);
+    }
+}
+
 TEST_F(LinkWorkTest, RemovingAChildOfSeventeenNodesTakesOutTheFirstSixteenNames)
 {
     std::vector<std::string> names;
@@ -295,9 +346,9 @@ TEST_F(LinkWorkTest, RemovingAChildOfSeventeenNodesTakesOutTheFirstSixteenNames)
 TEST_F(LinkWorkTest, TextureSwapsInHoldersOfTheNamedTexture)
 {
     Texture oldDiffuse, otherSlot, replacement;
-    oldDiffuse.m_desc = TextureDesc("a.dds", "DIFFUSE");
-    otherSlot.m_desc = TextureDesc("b.dds", "NORMAL");
-    replacement.m_desc = TextureDesc("c.dds", "DIFFUSE");
+    oldDiffuse.m_desc = ZorRenderer::TextureDesc("a.dds", "DIFFUSE");
+    otherSlot.m_desc = ZorRenderer::TextureDesc("b.dds", "NORMAL");
+    replacement.m_desc = ZorRenderer::TextureDesc("c.dds", "DIFFUSE");
     Link& link = MakeLink({"Body", "Body", "Head"});
     std::vector<TextureHolder*> holders;
     for (int i = 0; i < 4; ++i)

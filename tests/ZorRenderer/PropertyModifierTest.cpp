@@ -309,7 +309,7 @@ public:
     bool VisitUserInstanced(UserInstanced&) override { return Note("instanced"); }
     bool VisitLineDrawer(LineDrawer&) override { return Note("lines"); }
     bool VisitModifier(PropertyModifier&) override { return Note("other"); }
-    bool VisitTrailModifier(CTrailModifier&) override { return Note("trail"); }
+    bool VisitTrail(CTrailModifier&) override { return Note("trail"); }
     std::vector<std::string> m_visits;
 
 private:

@@ -25,7 +25,7 @@ namespace
 {
 using namespace ZorRenderer;
 
-constexpr float kFrame = 0.25f;
+constexpr float kVisitorFrame = 0.25f;
 
 // Counts its visits of modifiers and the copies of it that went.
 struct CountingVisitor : PropertyVisitor
@@ -54,7 +54,10 @@ class VisitorWorkerTest : public RenderThreadFixture
 {
 protected:
     // A frame of 0.25 s.
-    void Frame(const std::function<void()>& queue = nullptr) { RenderThreadFixture::Frame(kFrame, queue); }
+    void Frame(const std::function<void()>& queue = nullptr)
+    {
+        RenderThreadFixture::Frame(kVisitorFrame, queue);
+    }
 };
 
 TEST_F(VisitorWorkerTest, ATimedVisitorRunsUntilItsTimeIsUpThenGoes)
@@ -125,7 +128,7 @@ TEST_F(VisitorWorkerTest, ATrailVisitorWorkVisitsItsTrailUnderTheOwnerKeyGiven)
     struct TrailVisitor : PropertyVisitor
     {
         explicit TrailVisitor(std::atomic<int>* visits) : m_pVisits(visits) {}
-        bool VisitTrailModifier(CTrailModifier&) override
+        bool VisitTrail(CTrailModifier&) override
         {
             m_pVisits->fetch_add(1);
             return true;

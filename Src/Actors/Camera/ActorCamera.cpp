@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Common/Math/Scalar.h"
 #include "Src/Actors/Camera/States/StateCameraFollow.h"
 
 namespace Gnar
@@ -52,8 +53,8 @@ void CActorCamera::SetOrbit(float height, float distance, float yawDegrees)
     if (yawDegrees != kKeepYaw)
     {
         const float yaw = yawDegrees * kDegreesToRadians;
-        m_eye.x = m_target.x + std::sin(yaw) * distance;
-        m_eye.y = m_target.y - std::cos(yaw) * distance;
+        m_eye.x = m_target.x + Common::Sin(yaw) * distance;
+        m_eye.y = m_target.y - Common::Cos(yaw) * distance;
     }
     else
     {
@@ -72,8 +73,8 @@ void CActorCamera::SetOrbit(float height, float distance, float yawDegrees)
 
 void CActorCamera::Orbit(float radians)
 {
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
+    const float c = Common::Cos(radians);
+    const float s = Common::Sin(radians);
     const Common::Vector3 view = m_target - m_eye;
     const Common::Vector3 turned{view.x * c - view.y * s, view.x * s + view.y * c, view.z};
     m_eye = m_target - turned;

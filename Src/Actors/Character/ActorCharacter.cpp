@@ -19,6 +19,7 @@
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonAchievements.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
+#include "Src/Actors/Gui/ColourARGB.h"
 #include "Src/Actors/Room/ActorRoom.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/SessionHost.h"
@@ -50,6 +51,20 @@ namespace
 {
 constexpr float kMaxPopulationVoiceSeconds = 3.0f;
 constexpr const char* kMaxPopulationVoice = "voiceactedmess:maxpopreached.description";
+constexpr const char* kSquadLostEvent = "message:ingameevent.description_10";
+
+// The damage and heal over time on a unit end with it.
+void EndOverTime(CCombatStats& stats)
+{
+    for (int32_t type = EDamageType::Physical; type <= EDamageType::Magical; ++type)
+    {
+        const Common::TBag<CDOTInfo>& bag = stats.GetDamageDOTs(type);
+        for (int slot = bag.FirstUsed(); slot < bag.Capacity(); slot = bag.NextUsed(slot))
+            stats.RemoveDamageDOT(type, slot);
+    }
+    for (int32_t heal = stats.GetBestHealDOTIndex(); heal != -1; heal = stats.GetBestHealDOTIndex())
+        stats.RemoveHealDOT(heal);
+}
 constexpr int32_t kSquadSlotMonsters = 4;
 // Highlight bits: the squad mates' (16, 32) and the unit's own (1, 4) that death and release clear.
 constexpr uint8_t kMateHighlights = 16 | 32;
@@ -103,7 +118,11 @@ CActorCharacter::~CActorCharacter()
 {
     // Whatever Release did not take (a unit deleted without it) goes with the unit.
     for (SEffect& effect : m_aEffects)
-        delete effect.m_pCoroutine;
+        if (effect.m_pCoroutine)
+        {
+            effect.m_pCoroutine->SetSleeper(nullptr);
+            delete effect.m_pCoroutine;
+        }
     delete m_pAction;
     delete m_pAI;
     delete m_pMove;
@@ -159,6 +178,9 @@ bool CActorCharacter::Init(const char* sheetName, uint16_t id, int8_t parentDung
     InitHealth(*sheet, level);
     CreateModel(position);
     InitCombat(*sheet, withWeapon);
+    // A lord takes the values of its level from the start.
+    if (m_pLordModel)
+        m_pCombatStats->ApplyLevelStats();
 
     BuildBehaviours();
 
@@ -405,24 +427,41 @@ void CActorCharacter::UpdateAuras()
 
 void CActorCharacter::UpdateEffects(float stepMs)
 {
+    // Sleepers counted their updates at another length: they count down by it first.
+    if (stepMs != m_fEffectStepMs)
+        WakeEffects();
+    m_fEffectStepMs = stepMs;
     // By index: a script may add effects while one runs; the count is read again each time.
-    for (int32_t i = 0; i < m_aEffects.Count();)
+    for (m_iEffectCursor = 0; m_iEffectCursor < m_aEffects.Count();)
     {
+        const int32_t i = m_iEffectCursor;
+        if (m_aEffects[i].m_bAsleep && m_uEffectUpdates < m_aEffects[i].m_uDueAt)
+        {
+            ++m_iEffectCursor;
+            continue;
+        }
+        WakeEffect(m_aEffects[i]);
         CLuaCoroutine* coroutine = m_aEffects[i].m_pCoroutine;
+        const uint16_t source = m_aEffects[i].m_uSource;
         if (coroutine && coroutine->Update(&stepMs))
         {
-            ++i;
+            if (i < m_aEffects.Count() && m_aEffects[i].m_pCoroutine == coroutine)
+                SleepEffect(m_aEffects[i], stepMs);
+            ++m_iEffectCursor;
             continue;
         }
         const int32_t at = i < m_aEffects.Count() && m_aEffects[i].m_pCoroutine == coroutine ? i : -1;
         if (coroutine)
         {
+            m_kEffectIndex.Remove(source, *coroutine);
             coroutine->ReleaseThread();
             DeleteCoroutine(coroutine);
         }
         if (at >= 0)
             m_aEffects.RemoveSwap(at);
     }
+    m_iEffectCursor = -1;
+    ++m_uEffectUpdates;
 }
 
 void CActorCharacter::UpdateAvailability()
@@ -590,8 +629,10 @@ const char* CActorCharacter::GetCurrentSkill() const
 
 void CActorCharacter::AddEffect(uint16_t source, CLuaCoroutine* coroutine)
 {
-    if (coroutine)
-        m_aEffects.Add({source, coroutine});
+    if (!coroutine)
+        return;
+    m_aEffects.Add({source, coroutine});
+    m_kEffectIndex.Add(source, *coroutine);
 }
 
 // Health and death.
@@ -617,7 +658,8 @@ int32_t CActorCharacter::AdjustHealth(int32_t amount, bool show)
         std::snprintf(text, sizeof(text), "%d", amount);
         ShowText(text, colour);
     }
-    if (m_kData.m_iHealth == 0)
+    // Only a fall from above 0 is a death: a body at 0 does not die again.
+    if (m_kData.m_iHealth == 0 && before > 0)
     {
         Die();
         RecordKill();
@@ -719,6 +761,8 @@ void CActorCharacter::Die()
     RemoveAllFx(1.0f);
     StopMove();
     m_kCombatTarget = {};
+    if (m_pCombatStats)
+        EndOverTime(*m_pCombatStats);
     LeaveParentEconomy();
     if (const CActorCharacter* killer = GetKiller())
         if (CActorPlayerDungeon* dungeon = killer->GetParentPlayerDungeon())
@@ -744,6 +788,9 @@ void CActorCharacter::LeaveSquad()
         return;
     squad->RemoveMember(*this);
     m_iCurrentSquadId = -1;
+    // The player hears that a squad of theirs has lost its last unit.
+    if (squad->GetAliveCount() == 0 && m_iParentDungeon == m_session.GetLocalDungeonIndex())
+        m_session.GetHost().AddEventLabel(kSquadLostEvent, kEventColour, 0, nullptr, true);
 }
 
 // Sums.
@@ -813,9 +860,11 @@ void CActorCharacter::Release()
     for (auto& hand : m_apHands)
         hand.reset();
     m_pCombatStats.reset();
+    WakeEffects();
     for (SEffect& effect : m_aEffects)
         DeleteCoroutine(effect.m_pCoroutine);
     m_aEffects.RemoveAll();
+    m_kEffectIndex.Clear();
     m_kAnim.Reset();
     if (m_pLordModel)
         m_pLordModel->Release(true);

@@ -18,7 +18,9 @@
 #include "Src/Actors/Character/CharacterAnim.h"
 #include "Src/Actors/Character/CharacterTypes.h"
 #include "Src/Actors/Character/EffectData.h"
+#include "Src/Actors/Character/EffectIndex.h"
 #include "Src/Lua/CoroutineChain.h"
+#include "Src/Lua/CoroutineSleeper.h"
 #include "ZorRenderer/Link.h"
 
 namespace ZorRenderer
@@ -56,7 +58,7 @@ class CNavMap;
 class CPathFindRequest;
 struct NetSyncCrcs;
 
-class CActorCharacter
+class CActorCharacter final : public ICoroutineSleeper
 {
 public:
     // The longest function name a coroutine keeps (with its terminator).
@@ -149,6 +151,11 @@ public:
     {
         uint16_t m_uSource = 0;
         CLuaCoroutine* m_pCoroutine = nullptr; // owned
+        // Asleep: the effects' update m_uDueAt resumes it; its timer stands as update
+        // m_uSleptAt - 1 left it.
+        bool m_bAsleep = false;
+        uint32_t m_uSleptAt = 0;
+        uint32_t m_uDueAt = 0;
     };
 
     explicit CActorCharacter(CActorSession& session);
@@ -371,6 +378,13 @@ public:
     Common::TArray<SEffect>& GetEffects() { return m_aEffects; }
     // Takes an effect coroutine over (its thread is started by the caller).
     void AddEffect(uint16_t source, CLuaCoroutine* coroutine);
+    // The first effect of the list that source started under that name (cut as coroutines cut
+    // names), with a thread when running is set; null when none is.
+    CLuaCoroutine* FindEffect(uint16_t source, const char* name, bool running) const;
+    // Counts every sleeping effect's timer down by the updates it was left out of.
+    void WakeEffects();
+    // A sleeping effect is read or changed: it counts down and is updated from then on.
+    void WakeCoroutine(CLuaCoroutine& record) override;
     int16_t GetSquadId() const { return m_iCurrentSquadId; }
     void SetSquadId(int16_t squad) { m_iCurrentSquadId = squad; }
     bool IsInLimbo() const { return m_bInLimbo; }
@@ -504,6 +518,9 @@ private:
     void RecordKill();
     void RaiseHealthTriggers(int32_t before);
     void UpdateEffects(float stepMs);
+    // Leaves the effect's updates out while it only waits out its timer.
+    void SleepEffect(SEffect& effect, float stepMs);
+    void WakeEffect(SEffect& effect);
     void UpdateAuras();
     void InitCombat(const CDataSheet_Character& sheet, bool withWeapon);
     // The skills of the trigger on the unit and, when asked, its squad's.
@@ -603,6 +620,13 @@ private:
     CLuaCoroutine* m_pMove = nullptr;   // owned
     bool m_bAIRunning = false;
     Common::TArray<SEffect> m_aEffects;
+    // The effects by source and name; made again from the list after a read.
+    mutable CEffectIndex m_kEffectIndex;
+    mutable bool m_bEffectIndexStale = false;
+    // The effects' updates so far, their step length, and the effect being updated (-1: none).
+    uint32_t m_uEffectUpdates = 0;
+    float m_fEffectStepMs = 0.0f;
+    int32_t m_iEffectCursor = -1;
     int16_t m_iCurrentSquadId = -1;
     Common::TArray<int32_t> m_aFxIds;
     // The saved ids ahead of the list while a read unit waits for the world's kept effects
@@ -612,6 +636,15 @@ private:
     bool m_bOutlineOn = false;
     CPathFindRequest* m_pPathRequest = nullptr;
     Common::TArray<int32_t> m_aInterests;
+    // The read forms of the fx ids and the interests: a read run keeps references into a read
+    // array until it ends and frees its buffer again should it fail later, so a read of the unit
+    // fills these and copies them.
+    struct SReadLists
+    {
+        Common::TArray<int32_t> m_aFxIds;
+        Common::TArray<int32_t> m_aInterests;
+    };
+    SReadLists m_kReadLists;
     bool m_bInLimbo = false;
     int32_t m_iDefaultInterest = 0;
     int32_t m_iPatrolCell = 0;

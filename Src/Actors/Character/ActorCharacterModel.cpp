@@ -408,7 +408,8 @@ void CActorCharacter::ChangeModel(const char* modelName, bool noEvent, bool canc
     if (!denUse && cancelAction)
         CancelCurrentAction();
     const SAnimRecord playing = m_kAnim.GetCurrent();
-    m_kAnim.Reset();
+    // The body changes; what scripts chose to idle and walk with stays.
+    m_kAnim.ResetPlaying();
     const Gfx::CObject* held = m_apHands[0] ? m_apHands[0]->GetObject() : nullptr;
     char bone[Gfx::CObjectDesc::kBoneNameSize] = {};
     std::snprintf(bone, sizeof(bone), "%s", held ? held->GetBone() : "");

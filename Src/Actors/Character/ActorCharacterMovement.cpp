@@ -8,6 +8,7 @@
 #include "Common/Assert.h"
 #include "Common/Math/Matrix4.h"
 #include "Common/Math/Quaternion.h"
+#include "Common/Math/Scalar.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Character/DungeonLordModel.h"
@@ -174,7 +175,7 @@ void CActorCharacter::SetDirection(float x, float y)
         m_fTurnAngle = std::numbers::pi_v<float>;
     else
     {
-        m_fTurnAngle = std::acos(c);
+        m_fTurnAngle = Common::Acos(c);
         if (m_facing.Cross(d).z < 0.0f)
             m_fTurnAngle = -m_fTurnAngle;
     }

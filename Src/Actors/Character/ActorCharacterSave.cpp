@@ -3,7 +3,6 @@
 // model, the weapons, the orientation, the room-prop attachment and the skin effects).
 #include <cstring>
 #include <functional>
-#include <map>
 
 #include "Common/Assert.h"
 #include "Common/Serialization/OwnedPointer.h"
@@ -59,21 +58,6 @@ void SerializeFlag(ZorRenderer::Serializer& s, bool& flag)
     if (byte > 1)
         s.Fail("a flag byte is neither 0 nor 1");
     flag = byte != 0;
-}
-
-// The read forms of a unit's int32 array nodes. A read run keeps references into a read array
-// until it ends and frees its buffer again should it fail later, so the unit works on a copy of
-// its own, which may grow meanwhile. One entry per unit address: its next read replaces it.
-struct SReadLists
-{
-    Common::TArray<int32_t> m_aFxIds;
-    Common::TArray<int32_t> m_aInterests;
-};
-
-SReadLists& ReadListsOf(const CActorCharacter& unit)
-{
-    static std::map<const CActorCharacter*, SReadLists> s_lists;
-    return s_lists[&unit];
 }
 
 void SerializeIntList(ZorRenderer::Serializer& s, Common::TArray<int32_t>& live,
@@ -236,6 +220,9 @@ void CActorCharacter::SerializeCell(ZorRenderer::Serializer& s)
 
 void CActorCharacter::SerializeEffects(ZorRenderer::Serializer& s)
 {
+    // Sleepers count their timers down before the timers are written.
+    if (!s.IsReading())
+        WakeEffects();
     uint32_t count = uint32_t(m_aEffects.Count());
     s.SerializeUInt(&count);
     if (s.HasFailed())
@@ -248,6 +235,8 @@ void CActorCharacter::SerializeEffects(ZorRenderer::Serializer& s)
             return;
         }
         m_aEffects.RemoveAll();
+        // The coroutines come at the read's end: the index is made again at its first use.
+        m_bEffectIndexStale = true;
         m_aEffects.Reserve(int32_t(count));
         for (uint32_t i = 0; i < count; ++i)
             m_aEffects.Add({});
@@ -370,11 +359,12 @@ void CActorCharacter::SerializeFields(ZorRenderer::Serializer& s)
     SerializeFlag(s, m_bAIRunning);
     SerializeEffects(s);
     s.SerializeInt16(&m_iCurrentSquadId);
-    SReadLists* lists = s.IsReading() ? &ReadListsOf(*this) : nullptr; // writing needs none
-    SerializeIntList(s, m_aFxIds, lists ? lists->m_aFxIds : m_aFxIds, kMaxSavedFxIds,
+    // A read goes through the unit's own read forms; a write needs none.
+    const bool reading = s.IsReading();
+    SerializeIntList(s, m_aFxIds, reading ? m_kReadLists.m_aFxIds : m_aFxIds, kMaxSavedFxIds,
                      "a unit's fx id count is out of range");
     s.SerializeOwnedPointer(&m_pPathRequest);
-    SerializeIntList(s, m_aInterests, lists ? lists->m_aInterests : m_aInterests, kMaxSavedInterests,
+    SerializeIntList(s, m_aInterests, reading ? m_kReadLists.m_aInterests : m_aInterests, kMaxSavedInterests,
                      "a unit's interest count is out of range");
     s.Serialize(m_kSkinEffects);
     if (s.IsReading() && !s.HasFailed() && m_kSkinEffects.Capacity() > kMaxSkinEffectSlots)

@@ -67,13 +67,18 @@ CCharacterAnim::CCharacterAnim(CActorCharacter* owner) : m_pOwner(owner)
 
 void CCharacterAnim::Reset()
 {
+    ResetPlaying();
+    m_uDefaultSlack = AnimationIdOf(kStandardSlack);
+    CopyName(m_szMoveName, kMoveCycle);
+}
+
+void CCharacterAnim::ResetPlaying()
+{
     m_kCurrent = {};
     m_kFading = {};
     m_uSlackVariants = 0;
     m_uRangedVariants = 0;
     m_uCloseCombatVariants = 0;
-    m_uDefaultSlack = AnimationIdOf(kStandardSlack);
-    CopyName(m_szMoveName, kMoveCycle);
     m_kAnnotations.Clear();
 }
 

@@ -55,6 +55,9 @@ public:
 
     // Back to the state of construction (the owner stays).
     void Reset();
+    // Drops the playing and the easing-out animation, their marks and the variant counts; the
+    // default slack and the move animation stay.
+    void ResetPlaying();
 
     // Plays the animation of that id with the flags (1 loop, 2 held, 8 trail, 32 marks, 64
     // ranged sounds, 256 short fade) from the start time; deferred while the object loads

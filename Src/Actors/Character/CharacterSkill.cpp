@@ -26,12 +26,6 @@ void CutName(const char* name, EffectName& cut)
     std::snprintf(cut, sizeof(cut), "%s", name ? name : "");
 }
 
-bool IsEffect(const CActorCharacter::SEffect& effect, uint16_t source, const EffectName& name)
-{
-    return effect.m_uSource == source && effect.m_pCoroutine &&
-           std::strcmp(effect.m_pCoroutine->GetName(), name) == 0;
-}
-
 // The refresh values: Update, then the three values of the new application.
 void Refresh(CLuaCoroutine& coroutine, int32_t p1, int32_t p2, int32_t p3)
 {
@@ -76,14 +70,10 @@ bool CCharacterSkill::ApplyEffect(CActorSession& session, uint16_t source, CActo
         return false;
     EffectName name;
     CutName(function, name);
-    const Common::TArray<CActorCharacter::SEffect>& effects = target.GetEffects();
-    for (int32_t i = 0; i < effects.Count(); ++i)
+    if (CLuaCoroutine* coroutine = target.FindEffect(source, name, true))
     {
-        if (!IsEffect(effects[i], source, name) || !effects[i].m_pCoroutine->GetThread())
-            continue;
-        CLuaCoroutine& coroutine = *effects[i].m_pCoroutine;
-        Refresh(coroutine, m_pSheet->EffectParam1, m_pSheet->EffectParam2, m_pSheet->EffectParam3);
-        coroutine.Resume();
+        Refresh(*coroutine, m_pSheet->EffectParam1, m_pSheet->EffectParam2, m_pSheet->EffectParam3);
+        coroutine->Resume();
         return false;
     }
     FiveInts pack(source, m_pSheet->NoTarget ? -1 : static_cast<int32_t>(target.GetId()),
@@ -96,14 +86,10 @@ bool CCharacterSkill::ApplyEffectByName(CActorSession& session, uint16_t source,
 {
     EffectName cut;
     CutName(name, cut);
-    const Common::TArray<CActorCharacter::SEffect>& effects = target.GetEffects();
-    for (int32_t i = 0; i < effects.Count(); ++i)
+    if (CLuaCoroutine* coroutine = target.FindEffect(source, cut, false))
     {
-        if (!IsEffect(effects[i], source, cut))
-            continue;
-        CLuaCoroutine& coroutine = *effects[i].m_pCoroutine;
-        Refresh(coroutine, pack.GetParam(2), pack.GetParam(3), pack.GetParam(4));
-        coroutine.SetResumeFlag(true);
+        Refresh(*coroutine, pack.GetParam(2), pack.GetParam(3), pack.GetParam(4));
+        coroutine->SetResumeFlag(true);
         return false;
     }
     CLuaParamsInts copy = pack;

@@ -12,6 +12,7 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CharacterDistance.h"
 #include "Src/Actors/Character/CharacterSkill.h"
+#include "Src/Actors/Character/DungeonLordModel.h"
 #include "Src/Actors/Session/ActorSession.h"
 #include "Src/Actors/Session/WorldRules.h"
 #include "Src/Actors/Squad/ActorSquad.h"
@@ -20,6 +21,7 @@
 #include "Src/Database/Sheets/DataSheet_Config.h"
 #include "Src/Database/Sheets/DataSheet_DamageStats.h"
 #include "Src/Database/Sheets/DataSheet_Difficulty.h"
+#include "Src/Database/Sheets/DataSheet_DungeonLordUpgrade.h"
 #include "Src/Database/Sheets/DataSheet_Model.h"
 #include "Src/Database/Sheets/DataSheet_Skill.h"
 #include "Src/Database/Sheets/DataSheet_Weapon.h"
@@ -139,13 +141,27 @@ void CCombatStats::ApplyWeapon(const CDataSheet_Weapon* oldWeapon, const CDataSh
         AddSkillFromSheet(newWeapon->Skills.GetAt(i));
 }
 
+namespace
+{
+// A lord's level list: the first upgrade of its body that has one, else the configuration's.
+const TSheetRecords<CDataSheet_AvatarLevel>* LevelListOf(const CActorCharacter& lord,
+                                                         const CDataSheet_Config* config)
+{
+    if (const CDungeonLordModel* model = lord.GetLordModel())
+        for (const CDataSheet_DungeonLordUpgrade* upgrade : model->GetUpgrades())
+            if (upgrade && upgrade->AvatarLevels.Count() > 0)
+                return &upgrade->AvatarLevels;
+    return config ? &config->AvatarLevels : nullptr;
+}
+} // namespace
+
 void CCombatStats::ApplyLevelStats()
 {
-    const CDataSheet_Config* config = m_session.GetConfig();
+    const TSheetRecords<CDataSheet_AvatarLevel>* levels = LevelListOf(*m_pOwner, m_session.GetConfig());
     const int32_t level = m_pOwner->GetLevel();
-    if (!config || level < 0 || level >= config->AvatarLevels.Count())
+    if (!levels || level < 0 || level >= levels->Count())
         return;
-    const CDataSheet_AvatarLevel* entry = config->AvatarLevels.GetAt(level);
+    const CDataSheet_AvatarLevel* entry = levels->GetAt(level);
     if (!entry)
         return;
     m_pOwner->GetData().m_iHealth = entry->Health;
@@ -298,6 +314,9 @@ SAttackFlags CCombatStats::ReceiveAttack(int32_t type, int32_t damage, bool crit
 {
     SAttackFlags flags;
     CActorCharacter& owner = *m_pOwner;
+    // A fallen unit is no target: nothing is rolled, recorded or triggered.
+    if (owner.IsGone())
+        return flags;
     CActorSquad* squad = owner.GetSquad();
     if (squad && (squad->GetStatus() & kTravelling) != 0)
         return flags;
@@ -390,7 +409,7 @@ void CCombatStats::FireAttackerTriggers(const SAttackFlags& flags, uint16_t atta
 
 void CCombatStats::SpellAttack(int32_t type, int32_t damage, CActorCharacter* caster)
 {
-    if (!CheckType(type))
+    if (!CheckType(type) || m_pOwner->IsGone())
         return;
     const int32_t dealt = std::max(0, Percent(damage, GetDamageTakenPercent(type)));
     m_pOwner->AdjustHealth(-dealt, true);

@@ -105,7 +105,7 @@ bool CActorCutSceneZone::Run(float stepMs)
     characters.Clear();
     CollectCharacters(characters);
     CPushRecordArray& records = session.GetPushRecords();
-    BuildOverlapPairs(characters, records);
+    session.GetOverlapPairBuilder()(characters, records);
     ResolveOverlapPairs(records);
     ApplyOverlapPairs(characters, records);
     ApplyCharacterPushes(stepMs, characters);

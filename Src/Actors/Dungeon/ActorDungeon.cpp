@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "Common/Assert.h"
 #include "Common/Crc32.h"
@@ -43,7 +44,7 @@ int32_t ClampedSum(int64_t sum)
     return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
-const float kPi = 4.0f * std::atan(1.0f);
+const float kPi = std::numbers::pi_v<float>;
 const float kDegreesToRadians = kPi / 180.0f;
 // A dungeon's own octree: its size, depth and centre offset from the dungeon's placement.
 constexpr float kOctreeSize = 8192.0f;
@@ -376,7 +377,7 @@ void CActorDungeon::Step(float stepMs)
     Common::TArray<CActorCharacter*> characters;
     CollectCharacters(characters);
     CPushRecordArray& records = m_session.GetPushRecords();
-    BuildOverlapPairs(characters, records);
+    m_session.GetOverlapPairBuilder()(characters, records);
     ResolveOverlapPairs(records);
     ApplyOverlapPairs(characters, records);
     ApplyCharacterPushes(stepMs, characters);

@@ -8,6 +8,7 @@
 
 #include "Common/Assert.h"
 #include "Common/Logger.h"
+#include "Common/Math/Scalar.h"
 #include "Common/Serialization/Serializer.h"
 #include "Common/Utils/StringBuffer.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
@@ -341,7 +342,7 @@ void CDungeonScenario::CreateRestrictionDecal(const CLevelNodeRoom& prefab, int3
     // A script may give any angle: the difference is taken wide.
     const float t =
         static_cast<float>((int64_t(angle) - dungeon->GetRotationDegrees()) / 90) * -1.5707964f * 0.5f;
-    const Common::Quaternion turn(0.0f, 0.0f, std::sin(t), std::cos(t));
+    const Common::Quaternion turn(0.0f, 0.0f, Common::Sin(t), Common::Cos(t));
     link->SetRotation(turn.Multiply(link->GetRotation()));
     Common::Quaternion rotation;
     Common::Vector3 position;

@@ -2,7 +2,9 @@
 #include "Src/Actors/Dungeon/OverlapPairs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 #include "Common/Math/FixedVector3.h"
 #include "Src/Actors/Character/ActorCharacter.h"
@@ -14,19 +16,76 @@ namespace
 {
 constexpr float kTurnOffset = 10.0f;
 
-bool IsPushable(const CActorCharacter& character)
-{
-    return (character.GetStatus() & (ECharacterStatus::SPHImmune | ECharacterStatus::DeadMask)) == 0;
-}
-
 // A world-unit value on the fixed-point grid.
 float Snap(float value)
 {
     return Common::FixedVector3::ToWorld(Common::FixedVector3::FromWorld(value));
 }
 
-// The record of the pair, false when the offset is zero.
-bool MakeRecord(const CActorCharacter& a, const CActorCharacter& b, SPushRecord& record)
+// A pushable character's bucket: squares of twice the reach of a pair, so that every pair
+// closer than the reach lies in neighbouring buckets. Sorted by row, column, then list index.
+constexpr int kBucketShift = 27;
+static_assert((int64_t(1) << kBucketShift) >= 2 * Common::FixedVector3::kCellUnits,
+              "a bucket spans at least the reach of a pair");
+
+struct SBucketEntry
+{
+    int64_t m_iRow;
+    int64_t m_iColumn;
+    int32_t m_iIndex;
+    bool operator<(const SBucketEntry& other) const
+    {
+        if (m_iRow != other.m_iRow)
+            return m_iRow < other.m_iRow;
+        if (m_iColumn != other.m_iColumn)
+            return m_iColumn < other.m_iColumn;
+        return m_iIndex < other.m_iIndex;
+    }
+};
+
+SBucketEntry BucketOf(const CActorCharacter& character, int32_t index)
+{
+    const Common::FixedVector3& p = character.GetPosition();
+    return {p.y >> kBucketShift, p.x >> kBucketShift, index};
+}
+
+// The list indices after A's in the 3 x 3 buckets around A, ascending: the pairs A may push,
+// in the order of the list. A pair farther apart would push by 0.
+void NearAfter(const std::vector<SBucketEntry>& sorted, const SBucketEntry& a, std::vector<int32_t>& near)
+{
+    near.clear();
+    for (int64_t row = a.m_iRow - 1; row <= a.m_iRow + 1; ++row)
+    {
+        auto it =
+            std::lower_bound(sorted.begin(), sorted.end(), SBucketEntry{row, a.m_iColumn - 1, INT32_MIN});
+        for (; it != sorted.end() && it->m_iRow == row && it->m_iColumn <= a.m_iColumn + 1; ++it)
+            if (it->m_iIndex > a.m_iIndex)
+                near.push_back(it->m_iIndex);
+    }
+    std::sort(near.begin(), near.end());
+}
+
+void ResolveRecord(SPushRecord& record)
+{
+    const float x = record.m_afOffset[0];
+    const float y = record.m_afOffset[1];
+    const float d = std::sqrt(x * x + y * y);
+    const float reach = record.m_fRadiusA + record.m_fRadiusB;
+    const float overlap = reach - std::min(std::max(d, 0.0f), reach);
+    const bool apart = d > 0.0f;
+    record.m_afPush[0] = apart ? x / d * kOverlapPush * overlap : 0.0f;
+    record.m_afPush[1] = apart ? y / d * kOverlapPush * overlap : 0.0f;
+    record.m_afPush[2] = 0.0f;
+    record.m_afPush[3] = 0.0f;
+}
+} // namespace
+
+bool IsOverlapPushable(const CActorCharacter& character)
+{
+    return (character.GetStatus() & (ECharacterStatus::SPHImmune | ECharacterStatus::DeadMask)) == 0;
+}
+
+bool MakeOverlapRecord(const CActorCharacter& a, const CActorCharacter& b, SPushRecord& record)
 {
     const float dx = Common::FixedVector3::ToWorld(b.GetPosition().x - a.GetPosition().x);
     const float dy = Common::FixedVector3::ToWorld(b.GetPosition().y - a.GetPosition().y);
@@ -45,35 +104,26 @@ bool MakeRecord(const CActorCharacter& a, const CActorCharacter& b, SPushRecord&
     return true;
 }
 
-void ResolveRecord(SPushRecord& record)
-{
-    const float x = record.m_afOffset[0];
-    const float y = record.m_afOffset[1];
-    const float d = std::sqrt(x * x + y * y);
-    const float reach = record.m_fRadiusA + record.m_fRadiusB;
-    const float overlap = reach - std::min(std::max(d, 0.0f), reach);
-    const bool apart = d > 0.0f;
-    record.m_afPush[0] = apart ? x / d * kOverlapPush * overlap : 0.0f;
-    record.m_afPush[1] = apart ? y / d * kOverlapPush * overlap : 0.0f;
-    record.m_afPush[2] = 0.0f;
-    record.m_afPush[3] = 0.0f;
-}
-} // namespace
-
 void BuildOverlapPairs(const Common::TArray<CActorCharacter*>& characters, CPushRecordArray& records)
 {
     records.Clear();
     const int32_t count = characters.Count();
+    std::vector<SBucketEntry> sorted;
+    sorted.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
+        if (IsOverlapPushable(*characters[i]))
+            sorted.push_back(BucketOf(*characters[i], i));
+    const std::vector<SBucketEntry> inListOrder = sorted;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int32_t> near;
+    for (const SBucketEntry& a : inListOrder)
     {
-        const CActorCharacter& a = *characters[i];
-        if (!IsPushable(a))
-            continue;
-        for (int32_t j = i + 1; j < count; ++j)
+        NearAfter(sorted, a, near);
+        const CActorCharacter& first = *characters[a.m_iIndex];
+        for (const int32_t j : near)
         {
-            const CActorCharacter& b = *characters[j];
-            SPushRecord record{{}, {}, kOverlapRadius, kOverlapRadius, i, j};
-            if (IsPushable(b) && MakeRecord(a, b, record))
+            SPushRecord record{{}, {}, kOverlapRadius, kOverlapRadius, a.m_iIndex, j};
+            if (MakeOverlapRecord(first, *characters[j], record))
                 records.Add(record);
         }
     }

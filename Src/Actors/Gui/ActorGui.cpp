@@ -9,15 +9,39 @@
 #include "Common/Logger.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Actors/Gui/States/StateGuiPlay.h"
+#include "Src/Game/GameControls.h"
 
 #include "Src/SteamAPI/SteamAPI.h"
 #include "ZorGui/Imageset.h"
 #include "ZorGui/PointerManager.h"
 #include "ZorGui/System.h"
+#include "ZorGui/Win32/Controller.h"
+#include "ZorInput/ControllerEventArg.h"
 #include "ZorRenderer/Bucket.h"
 
 namespace Gnar
 {
+namespace
+{
+// The game's keys for the edit keys, its modifier masks, buttons and wheel step.
+ZorGui::Win32::Controller::Settings ControllerSettings()
+{
+    return {{105, 106, 103, 104, 102, 72, 99, 100, 67}, {4, 2, 1}, 0, 0, 1, 1.0f / 120.0f};
+}
+
+uint32_t Coordinate(int32_t value)
+{
+    return value < 0 ? 0u : uint32_t(value);
+}
+} // namespace
+
+CActorGui::CActorGui()
+{
+    m_iLayer = 0;
+}
+
+CActorGui::~CActorGui() = default;
+
 bool CActorGui::Init()
 {
     if (!CStateMachine::Init())
@@ -29,7 +53,45 @@ bool CActorGui::Init()
     if (const ZorRenderer::Bucket* bucket = system->CreateBucket())
         LogMessage(LOG_POS, "GUI bucket %s created", bucket->GetName());
     LoadGuiProject(CSteamAPI::GetInstance().GetLanguageCode());
+    m_pController =
+        std::make_unique<ZorGui::Win32::Controller>(system->GetPointerManager(), ControllerSettings());
+    if (m_pGameControls)
+        m_pGameControls->AddListener(this);
     return true;
+}
+
+bool CActorGui::KeyDown(const ZorInput::CKeyEvent& event)
+{
+    return m_pController &&
+           m_pController->KeyDown(uint32_t(event.m_iKeyCode), event.m_uCharacter, event.m_uFlag);
+}
+
+bool CActorGui::KeyUp(const ZorInput::CKeyEvent& event)
+{
+    return m_pController && m_pController->KeyUp(uint32_t(event.m_iKeyCode));
+}
+
+bool CActorGui::MouseMove(const ZorInput::CMouseEvent& event)
+{
+    if (!m_pController)
+        return false;
+    const ZorInput::MouseAxis* axes = event.m_kState.m_aAxes;
+    const bool moved = m_pController->Move(Coordinate(axes[ZorInput::MouseState::kAxisX].m_iAbsolute),
+                                           Coordinate(axes[ZorInput::MouseState::kAxisY].m_iAbsolute));
+    const int32_t wheel = axes[ZorInput::MouseState::kAxisWheel].m_iRelative;
+    const auto delta = int16_t(std::clamp(wheel, int32_t(INT16_MIN), int32_t(INT16_MAX)));
+    const bool scrolled = m_pController->Wheel(delta);
+    return moved || scrolled;
+}
+
+bool CActorGui::MouseDown(const ZorInput::CMouseEvent&, int32_t button)
+{
+    return m_pController && m_pController->ButtonDown(uint32_t(button));
+}
+
+bool CActorGui::MouseUp(const ZorInput::CMouseEvent&, int32_t button)
+{
+    return m_pController && m_pController->ButtonUp(uint32_t(button));
 }
 
 bool CActorGui::LoadGuiProject(const char* languageCode)
@@ -56,6 +118,9 @@ bool CActorGui::LoadGuiProject(const char* languageCode)
 void CActorGui::Shutdown()
 {
     CStateMachine::Shutdown();
+    if (m_pGameControls)
+        m_pGameControls->RemoveListener(this, m_iLayer);
+    m_pController.reset();
     if (ZorGui::System* system = ZorGui::System::GetInstance())
         system->DeleteBucket();
 }

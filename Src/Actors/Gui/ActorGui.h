@@ -1,8 +1,11 @@
 // CActorGui: the GUI actor, the state machine of the screen states. Its start creates the GUI
 // bucket and loads the GUI project of the language ("gui/init_<code>.gui", else "gui/init.gui");
-// its shut-down deletes the bucket. So far it runs its states, takes no input of its own, and
-// holds the lobby chat box when a lobby page shows one; the screens come with the game GUI.
+// its shut-down deletes the bucket. It hands the keys, moves, wheel and buttons to the
+// interface's controller, and holds the lobby chat box when a lobby page shows one; the screens
+// come with the game GUI.
 #pragma once
+
+#include <memory>
 
 #include "Src/Actors/Gui/MsgBoxOk.h"
 #include "Src/Actors/Gui/ProfileBox.h"
@@ -14,28 +17,43 @@ namespace ZorRenderer
 class Serializer;
 }
 
+namespace ZorGui::Win32
+{
+class Controller;
+}
+
 namespace Gnar
 {
 class CChatBox;
+class CGameControls;
 class CScenarioHud;
 
 class CActorGui : public CStateMachine, public CGameControlsListener
 {
 public:
-    CActorGui() { m_iLayer = 0; }
+    CActorGui();
+    ~CActorGui() override;
 
-    // Every pointer hit-tested in every frame, the GUI bucket, and the project of the online
-    // language; true even when no project loads (the menus go on without one).
+    // Every pointer hit-tested in every frame, the GUI bucket, the project of the online
+    // language, and the controller, listening to the game's controls at layer 0; true even when
+    // no project loads (the menus go on without one).
     bool Init() override;
+    // Stops listening, deletes the controller and the bucket.
     void Shutdown() override;
     // Loads "gui/init_<code>.gui", falling back to "gui/init.gui"; true when one loaded.
     static bool LoadGuiProject(const char* languageCode);
 
-    bool KeyDown(const ZorInput::CKeyEvent&) override { return false; }
-    bool KeyUp(const ZorInput::CKeyEvent&) override { return false; }
-    bool MouseMove(const ZorInput::CMouseEvent&) override { return false; }
-    bool MouseDown(const ZorInput::CMouseEvent&, int32_t) override { return false; }
-    bool MouseUp(const ZorInput::CMouseEvent&, int32_t) override { return false; }
+    // Each hands the event to the controller; true when the interface used it.
+    bool KeyDown(const ZorInput::CKeyEvent& event) override;
+    bool KeyUp(const ZorInput::CKeyEvent& event) override;
+    // The move, then the wheel.
+    bool MouseMove(const ZorInput::CMouseEvent& event) override;
+    bool MouseDown(const ZorInput::CMouseEvent& event, int32_t button) override;
+    bool MouseUp(const ZorInput::CMouseEvent& event, int32_t button) override;
+    // The game's controls the actor listens to from its start (not owned; null listens to none).
+    void SetGameControls(CGameControls* controls) { m_pGameControls = controls; }
+    // The interface's controller while the actor runs, or null.
+    ZorGui::Win32::Controller* GetController() const { return m_pController.get(); }
 
     // The chat box of the lobby page on screen, or null.
     CChatBox* GetChatBox() const { return m_pChatBox; }
@@ -92,6 +110,8 @@ private:
     int32_t m_iFadeState = FadeHidden;
     float m_fFadeAlpha = 0.0f;
     bool m_bFadeOnTop = false;
+    std::unique_ptr<ZorGui::Win32::Controller> m_pController;
+    CGameControls* m_pGameControls = nullptr;
     CChatBox* m_pChatBox = nullptr;
     CScenarioHud* m_pScenarioHud = nullptr;
     CMsgBoxOk m_kMsgBoxOk;

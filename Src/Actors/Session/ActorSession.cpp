@@ -11,6 +11,7 @@
 #include "Common/Logger.h"
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
+#include "Common/Math/Scalar.h"
 #include "Src/Actors/Camera/ActorCamera.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Controller/ActorController.h"
@@ -698,7 +699,7 @@ void CActorSession::ApplyCharacterVisibility()
 
 float CActorSession::GetAngleBetweenVectors(const Common::Vector3& a, const Common::Vector3& b)
 {
-    return std::acos(a.Dot(b) / (a.Length() * b.Length()));
+    return Common::Acos(a.Dot(b) / (a.Length() * b.Length()));
 }
 
 void CActorSession::DeletePathFinder(std::unique_ptr<CPathFinder>& pathFinder)

@@ -16,6 +16,7 @@
 #include "Common/Utils/Bag.h"
 #include "Common/Utils/Map.h"
 #include "Src/Actors/Camera/ActorCamera.h"
+#include "Src/Actors/Dungeon/OverlapPairs.h"
 #include "Src/Actors/Dungeon/PushRecordArray.h"
 #include "Src/Actors/Gui/InfoIconManager.h"
 #include "Src/Actors/Session/RandomDrop.h"
@@ -190,6 +191,9 @@ public:
     // The scratch array of push records the dungeons' steps share; it only grows.
     CPushRecordArray& GetPushRecords() { return m_kPushRecords; }
     void ReservePushRecords(int32_t capacity) { m_kPushRecords.ReservePushRecords(capacity); }
+    // What makes the dungeons' push records: BuildOverlapPairs, or a test's reference of it.
+    OverlapPairBuilder GetOverlapPairBuilder() const { return m_pfnOverlapPairBuilder; }
+    void SetOverlapPairBuilder(OverlapPairBuilder builder) { m_pfnOverlapPairBuilder = builder; }
 
     static float GetAngleBetweenVectors(const Common::Vector3& a, const Common::Vector3& b);
     static void DeletePathFinder(std::unique_ptr<CPathFinder>& pathFinder);
@@ -378,5 +382,6 @@ private:
     CPathFinder* m_pSavedPathFinder = nullptr;
     CWorldMap* m_pSavedWorldMap = nullptr;
     CPushRecordArray m_kPushRecords;
+    OverlapPairBuilder m_pfnOverlapPairBuilder = &BuildOverlapPairs;
 };
 } // namespace Gnar

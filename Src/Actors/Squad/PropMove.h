@@ -9,6 +9,7 @@
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Math/Quaternion.h"
+#include "Common/Math/Scalar.h"
 #include "Common/Math/Vector3.h"
 #include "Common/Serialization/Serializer.h"
 #include "Src/Gfx/Object.h"
@@ -105,7 +106,7 @@ public:
         if (!m_bOrient)
             return;
         const float current = YawOf(PlacedRotation(*m_pObject));
-        const float wanted = std::atan2(m_direction.y, m_direction.x) - std::atan2(-1.0f, 0.0f);
+        const float wanted = Common::Atan2(m_direction.y, m_direction.x) - Common::Atan2(-1.0f, 0.0f);
         const float yaw = current + YawTurn(current, wanted, frameMs);
         Turn(*m_pObject, Common::Quaternion::FromAxisAngle(yaw, {0.0f, 0.0f, 1.0f}));
     }

@@ -11,6 +11,7 @@
 #include "Src/Lua/Bindings/LuaBindingContext.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
+#include "lauxlib.h"
 
 namespace Gnar
 {
@@ -18,6 +19,15 @@ namespace
 {
 constexpr double kIntMin = static_cast<double>(std::numeric_limits<int32_t>::min());
 constexpr double kIntMax = static_cast<double>(std::numeric_limits<int32_t>::max());
+
+// A NaN or infinite id addresses nothing: the script error names the function and the argument.
+void CheckFiniteId(lua_State* L, const char* name, int index)
+{
+    if (index < 1 || index > lua_gettop(L) || !lua_isnumber(L, index) ||
+        std::isfinite(lua_tonumber(L, index)))
+        return;
+    luaL_error(L, "%s: argument %d is not a valid id", name ? name : "", index);
+}
 
 int32_t Clamped(double whole)
 {
@@ -134,11 +144,13 @@ float CLuaArgs::Float(int index) const
 
 uint16_t CLuaArgs::Id(int index) const
 {
+    CheckFiniteId(m_pState, m_szName, index);
     return static_cast<uint16_t>(static_cast<uint32_t>(Int(index)) & 0xFFFFu);
 }
 
 int16_t CLuaArgs::SquadId(int index) const
 {
+    CheckFiniteId(m_pState, m_szName, index);
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(Int(index)) & 0xFFFFu));
 }
 

@@ -30,6 +30,7 @@ constexpr int32_t kPropReach = 50;
 // The unit whose id is the argument truncated toward zero.
 CActorCharacter* TruncatedCharacter(const CLuaArgs& args, int index)
 {
+    args.Id(index); // raises the script error of an id that is no finite number
     CActorSession* world = args.World();
     const uint16_t id = static_cast<uint16_t>(static_cast<uint32_t>(args.TruncatedInt(index)) & 0xFFFFu);
     return world ? world->GetCharacterById(id) : nullptr;

@@ -12,6 +12,7 @@
 #include "Src/Lua/Bindings/LuaForwardParams.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Lua/LuaManager.h"
+#include "lauxlib.h"
 
 namespace Gnar::LuaBindings
 {
@@ -51,7 +52,11 @@ int dkCreateSquad(lua_State* L)
     CLuaArgs args(L, "dkCreateSquad");
     args.Check(1, 1, "n");
     CActorSession* world = args.World();
-    const CActorSquad* squad = world ? world->CreateSquad(args.Dungeon(1), -1) : nullptr;
+    const int8_t dungeon = args.Dungeon(1);
+    // A squad belongs to a dungeon of the game: any other index makes none.
+    if (world && !world->GetDungeon(dungeon))
+        return luaL_error(L, "dkCreateSquad: argument 1 names no dungeon (%d)", dungeon);
+    const CActorSquad* squad = world ? world->CreateSquad(dungeon, -1) : nullptr;
     return args.PushInt(squad ? squad->GetSquadId() : -1);
 }
 

@@ -2,7 +2,8 @@
 -- scene plays. An idle character (no action, not walking, not ordered) asks its decision over its
 -- interests and starts what won, or runs the behaviour of its sheet: a worker flees from an enemy
 -- or goes back to its post, a monster attacks, patrols or guards, a hero attacks or raids, the
--- avatar goes back to its post.
+-- avatar fights an enemy that comes near or stands by its post. Every character watches for
+-- enemies; one with nothing to do runs its sheet's behaviour.
 
 -- Steps each character's AI has run, by character id.
 AISteps = {}
@@ -28,6 +29,7 @@ end
 local function RunAI(characterId, choose)
 	-- The post is the cell the character first stood on.
 	dkGetGuardCell(characterId)
+	dkAddInterest(characterId, EInterest.Attack)
 	while true do
 		AISteps[characterId] = (AISteps[characterId] or 0) + 1
 		if IsIdle(characterId) then
@@ -50,7 +52,10 @@ end
 
 function AIAvatar(characterId)
 	RunAI(characterId, function(id)
-		if AwayFromPost(id) then
+		local skill, arguments = Decide(id)
+		if skill == "SkillAttack" then
+			StartDecided(id, skill, arguments)
+		else
 			dkRunBehaviour("Idle", id, 0)
 		end
 	end)
@@ -61,7 +66,7 @@ function AIWorker(characterId)
 		local skill, arguments = Decide(id)
 		if skill == "SkillAttack" then
 			dkRunBehaviour("Flee", id, arguments[1])
-		elseif AwayFromPost(id) then
+		else
 			dkRunBehaviour("Work", id, 0)
 		end
 	end)
@@ -70,9 +75,9 @@ end
 function AIMonster(characterId)
 	RunAI(characterId, function(id)
 		local skill, arguments = Decide(id)
-		if skill == "SkillGuard" then
+		if skill == nil or skill == "SkillGuard" then
 			dkRunBehaviour("Guard", id, 0)
-		elseif skill then
+		else
 			StartDecided(id, skill, arguments)
 		end
 	end)
@@ -83,8 +88,8 @@ function AIHero(characterId)
 		local skill, arguments = Decide(id)
 		if skill == "SkillAttack" then
 			StartDecided(id, skill, arguments)
-		elseif skill then
-			-- A hero's patrol or guard is a raid through the dungeon it stands in.
+		else
+			-- A hero with nothing to fight raids the dungeon it stands in.
 			dkRunBehaviour("Raid", id, dkGetCurrentDungeon(id))
 		end
 	end)
@@ -161,9 +166,18 @@ end
 WorkRestSeconds = 1
 WorkerReturns = {}
 
+-- Whether the character belongs to a player's dungeon (not to the central zone or a zone).
+local function OfAPlayer(characterId)
+	local parent = dkGetParentDungeon(characterId)
+	return parent >= 1 and parent <= dkGetNbPlayer()
+end
+
 function BehaviourWork(characterId, parameter)
-	-- Starting the behaviour took the worker off its dungeon's idle workers.
-	dkAddAvailableWorker(characterId)
+	-- Starting the behaviour took the worker off its dungeon's idle workers; only a player's
+	-- dungeon has them.
+	if OfAPlayer(characterId) then
+		dkAddAvailableWorker(characterId)
+	end
 	if BackToPost(characterId, WalkToCell) then
 		WorkerReturns[characterId] = (WorkerReturns[characterId] or 0) + 1
 	end
@@ -237,12 +251,14 @@ end
 function SkillPatrolCancel(characterId)
 end
 
--- A warrior's patrol as its action: walks to a cell near its post drawn on the shared
--- generator, rests, and walks again.
+-- A warrior's patrol as its action: a few rounds of walks to cells near its post drawn on the
+-- shared generator, each followed by a rest; then its AI decides again.
+WarriorPatrolRounds = 5
+
 function WarriorPatrol(characterId)
 	local dungeon = dkGetCurrentDungeon(characterId)
 	local post = dkGetCurrentCell(characterId)
-	while true do
+	for round = 1, WarriorPatrolRounds do
 		local cell = dkGetRandomCell(dungeon, post, PatrolRadius, ECellFlag.Navigable)
 		if cell ~= 0 then
 			WalkToCell(characterId, dungeon, cell)
@@ -252,15 +268,17 @@ function WarriorPatrol(characterId)
 	end
 end
 
--- A warrior sent out into the central zone, to ScoutCell, through its dungeon's gateway. The
--- dungeon each scout stood in when its walk ended, by id.
+-- A warrior sent out into the central zone, to ScoutCell, through its dungeon's gateway, where
+-- it stands a while before its AI takes over. The dungeon each scout stood in when its walk
+-- ended, by id.
 ScoutCell = ScoutCell or 0
 ScoutsBack = {}
+ScoutRestSeconds = 5
 
 function WarriorScout(characterId)
 	WalkToCell(characterId, 0, ScoutCell)
 	ScoutsBack[characterId] = dkGetCurrentDungeon(characterId)
-	LuaWait(-1)
+	LuaWait(ScoutRestSeconds)
 end
 
 function WarriorPatrolCancel(characterId)

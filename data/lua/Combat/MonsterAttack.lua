@@ -35,14 +35,20 @@ function AttackSword(attacker, target)
 	return Strike(attacker, target, damageType ~= 0 and damageType or EDamageType.Physical)
 end
 
+-- One blow by the attack script the attacker's sheet names for "Attack"; the target's health
+-- afterwards.
+function AttackBlow(attacker, target)
+	local attack = _G[dkGetCombatScript(attacker, "Attack") or "AttackDefault"] or AttackDefault
+	return attack(attacker, target)
+end
+
 -- The action: strikes until one of the two falls or the target is out of reach.
 function SkillMonsterAttack(attacker, target)
 	while dkGetHealth(attacker) > 0 and dkGetHealth(target) > 0 do
 		if not dkAreEnemies(attacker, target) or not dkCanPerformAttack(attacker, target) then
 			return
 		end
-		local attack = _G[dkGetCombatScript(attacker, "Attack") or "AttackDefault"] or AttackDefault
-		if attack(attacker, target) <= 0 then
+		if AttackBlow(attacker, target) <= 0 then
 			return
 		end
 		LuaWait(dkGetAttackSpeed(attacker))

@@ -27,6 +27,11 @@ function EffectFrenzy(source, target, bonus, seconds)
 	dkResetCombatDamageMod(EDamageType.Physical, target, slot)
 end
 
+-- A fallen unit's over-time entries ended with it: there is nothing left to take off.
+local function HasFallen(unit)
+	return dkHasFlag(unit, ECharacterStatus.Dead) or dkHasFlag(unit, ECharacterStatus.Dying)
+end
+
 -- Heal: the aura heals value 1 health a second for the ten seconds until it comes again.
 local kHealSeconds = 10
 
@@ -39,7 +44,9 @@ function EffectHeal(source, target, perSecond)
 		end
 		dkSetCombatHealDOT(target, newPerSecond, slot)
 	end
-	dkResetCombatHealDOT(target, slot)
+	if not HasFallen(target) then
+		dkResetCombatHealDOT(target, slot)
+	end
 end
 
 -- Bleed: a critical hit makes the target lose value 1 health a second for value 2 seconds;
@@ -54,7 +61,9 @@ function EffectBleed(source, target, perSecond, seconds, keepsBleeding)
 		seconds = newSeconds
 		dkSetCombatDamageDOT(EDamageType.Physical, target, newPerSecond, keepsBleeding ~= 0, slot)
 	end
-	dkResetCombatDamageDOT(EDamageType.Physical, target, slot)
+	if not HasFallen(target) then
+		dkResetCombatDamageDOT(EDamageType.Physical, target, slot)
+	end
 end
 
 -- Haste: the squad pet's permanent skill makes the target value 1 percent faster while the

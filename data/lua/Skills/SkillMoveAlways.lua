@@ -1,7 +1,8 @@
 -- The move coroutine every character runs for its whole life, and the skill a character's death
 -- starts. The move waits for the path its character asked for, takes it cell by cell (each cell
 -- the waypoint the steering walks to), crosses into another dungeon at a gateway, and lets the
--- request go at the end. A character's death rolls its loot and is recorded.
+-- request go at the end. A character's death marks it dead, rolls its loot, is recorded,
+-- and its body is taken away after a while.
 
 -- Characters whose move coroutine was stopped, by id: how many times.
 MoveStops = {}
@@ -74,12 +75,19 @@ end
 DyingCharacters = {}
 -- The loot each dying character left, by id: the values of its roll, none for no loot.
 DeathDrops = {}
+-- Seconds a body lies before it is taken away.
+CorpseSeconds = 20
 
+-- A fallen unit is dead from here on: no rule reaches it again. Its killer's side earns its
+-- worth, its loot is rolled, and after a while the body goes.
 function SkillDead(characterId)
+	dkSetFlag(characterId, ECharacterStatus.Dead)
 	table.insert(DyingCharacters, characterId)
-	-- The killer's side earns the unit's worth.
 	dkCharacterDeathXP(characterId)
 	DeathDrops[characterId] = { dkCharacterDeathDrop(characterId) }
+	LuaWait(CorpseSeconds)
+	dkDestroy(characterId)
+	-- The body waits for its removal.
 	while true do
 		coroutine.yield()
 	end

@@ -1,21 +1,37 @@
 -- The traps of the sample game. A trap set off runs its function on the victim with the trap's
--- id, the trap's dungeon and the victim's id; each strikes at the next step and ends, noting
+-- id, the trap's dungeon and the victim's id (the game has applied the skills of the trap's sheet
+-- to the victim already); each strikes at the next step, dealing its damage, and ends, noting
 -- what it did.
 
 -- What the traps did, in order: { function, trap id, dungeon, victim id [, victims on it] }.
 TrapRuns = {}
+-- The physical damage of each trap's strike.
+TrapDamage = { TrapSpikes = 30, TrapFlameWall = 45, TrapDoubleWall = 35, TrapSnare = 10 }
 
-local function Strike(name, trap, dungeon, victim, victims)
+local function Hit(name, victim)
+	if dkGetHealth(victim) > 0 then
+		dkSpellAttack(0, EDamageType.Physical, TrapDamage[name], victim)
+	end
+end
+
+local function Strike(name, trap, dungeon, victim)
 	LuaWait()
-	table.insert(TrapRuns, { name, trap, dungeon, victim, victims })
+	Hit(name, victim)
+	table.insert(TrapRuns, { name, trap, dungeon, victim })
 	return 0
 end
 
--- The spikes and the flame wall play their strike and count who stands on them as they strike.
+-- The spikes and the flame wall play their strike and hit everyone who stood on them when they
+-- went off.
 local function StrikeAll(name, animation, trap, dungeon, victim)
 	dkPlayTrapAnim(trap, animation, 1.0, false, false)
 	local victims = dkGetCharactersOnTrap(trap)
-	return Strike(name, trap, dungeon, victim, #victims)
+	LuaWait()
+	for _, id in ipairs(victims) do
+		Hit(name, id)
+	end
+	table.insert(TrapRuns, { name, trap, dungeon, victim, #victims })
+	return 0
 end
 
 function TrapSpikes(trap, dungeon, victim)

@@ -276,10 +276,45 @@ local function ExchangeStartWords(dungeonIndex)
 	dkUnregisterNotice(StartNotice)
 end
 
+-- A hero squad of the central zone raids each player dungeon: some time into the match its
+-- archers come out by the dungeon's watch post and stay, raiding the dungeon and fighting its
+-- units, until they fall. The raid of each dungeon by index: { squad, heroes }. A host may
+-- change the times or turn the raids off before the scenario loads.
+HeroRaidsOn = HeroRaidsOn ~= false
+HeroRaidSheet = "Archer"
+HeroRaiders = 3
+HeroRaidSeconds = HeroRaidSeconds or { [1] = 70, [2] = 100, [3] = 130, [4] = 160 }
+HeroRaidSpread = 2
+HeroRaids = {}
+
+function HeroRaid(dungeonIndex)
+	LuaWait(HeroRaidSeconds[dungeonIndex] or HeroRaidSeconds[1])
+	local post = WatchPosts[dungeonIndex]
+	if not post or not OnGround(dungeonIndex, post) then
+		return 0
+	end
+	-- The heroes belong to the central zone: every player's units are their enemies.
+	local squad = dkCreateSquad(0)
+	local heroes = {}
+	for i = 1, HeroRaiders do
+		local cell = dkGetRandomCell(dungeonIndex, post, HeroRaidSpread, ECellFlag.Navigable)
+		local id = dkSpawn(HeroRaidSheet, 0, dungeonIndex, cell ~= 0 and cell or post)
+		if id ~= -1 then
+			dkSetCharacterSquad(id, squad)
+			table.insert(heroes, id)
+		end
+	end
+	dkSetSquadFormationCell(squad, dungeonIndex, post)
+	dkSetDefaultSquadAction(squad, "SquadRaid", false)
+	dkSquadEnterDungeon(dungeonIndex, squad)
+	HeroRaids[dungeonIndex] = { squad = squad, heroes = heroes }
+	return 0
+end
+
 -- Each player dungeon starts when play starts: its stock, its workers, the order of its
 -- kitchen, its squad, its loot bag and its avatar; after its first step its avatar greets its
--- player. The script runs under the dungeon's root coroutine: it waits for the next step, where
--- the game resumes it, and then goes on.
+-- player, and its hero raid is on its way. The script runs under the dungeon's root coroutine:
+-- it waits for the next step, where the game resumes it, and then goes on.
 function StartDungeon(dungeonIndex)
 	table.insert(StartedDungeons, dungeonIndex)
 	GiveStartingStock(dungeonIndex)
@@ -298,9 +333,10 @@ function StartDungeon(dungeonIndex)
 	GiveScenarioPet(dungeonIndex, site)
 	GreetAvatar(dungeonIndex)
 	local welcome = ScenarioStoryOn and dkStartNewThread("DungeonWelcome", dungeonIndex) or -1
+	local raid = HeroRaidsOn and dkStartNewThread("HeroRaid", dungeonIndex) or -1
 	ExchangeStartWords(dungeonIndex)
 	-- A thread lives as long as the script that started it.
-	while welcome >= 0 and dkIsThreadAlive(welcome) do
+	while (welcome >= 0 and dkIsThreadAlive(welcome)) or (raid >= 0 and dkIsThreadAlive(raid)) do
 		LuaWait()
 	end
 	return 0

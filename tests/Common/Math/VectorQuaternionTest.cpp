@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <string>
 
 #include "Common/Math/Matrix4.h"
 #include "Common/Math/Quaternion.h"
@@ -88,6 +91,82 @@ TEST(Scalar, ThroughDoubleAndNearlyEqual)
     EXPECT_EQ(Cos(1.0f), static_cast<float>(std::cos(1.0)));
     EXPECT_TRUE(IsNearlyEqual(1.0f, 1.00009f));
     EXPECT_FALSE(IsNearlyEqual(1.0f, 1.0002f));
+}
+
+// The rules' trigonometry is the game's own: the bits pinned below, which every build computes
+// alike (the same from the g++ and the clang builds), and each within one unit in the last
+// place of the C library's double result rounded to float.
+int32_t UnitsApart(float a, float b)
+{
+    const auto ordered = [](float f)
+    {
+        const int32_t bits = std::bit_cast<int32_t>(f);
+        return bits < 0 ? INT32_MIN - bits : bits;
+    };
+    return std::abs(ordered(a) - ordered(b));
+}
+
+TEST(Scalar, TheRulesTrigonometryGivesTheSameBitsEverywhere)
+{
+    struct SAngle
+    {
+        float radians;
+        uint32_t sine, cosine;
+    };
+    const SAngle angles[] = {
+        {0x0p+0f, 0x00000000u, 0x3F800000u},        {-0x0p+0f, 0x80000000u, 0x3F800000u},
+        {0x1p-1f, 0x3EF57744u, 0x3F60A940u},        {0x1p+0f, 0x3F576AA4u, 0x3F0A5140u},
+        {-0x1p+0f, 0xBF576AA4u, 0x3F0A5140u},       {0x1.921fb6p+0f, 0x3F800000u, 0xB33BBD2Eu},
+        {0x1.921fb6p+1f, 0xB3BBBD2Eu, 0xBF800000u}, {-0x1.6p+1f, 0xBEC36912u, 0xBF6C9F15u},
+        {0x1.4p+3f, 0xBF0B44F8u, 0xBF56CD64u},      {0x1.91p+6f, 0xBE8DF805u, 0x3F75F639u},
+        {-0x1.34ap+10f, 0xBE14E299u, 0xBF7D4796u},  {0x1.0624dep-10f, 0x3A83126Eu, 0x3F7FFFF8u},
+    };
+    for (const SAngle& row : angles)
+    {
+        SCOPED_TRACE(row.radians);
+        EXPECT_EQ(std::bit_cast<uint32_t>(Sin(row.radians)), row.sine);
+        EXPECT_EQ(std::bit_cast<uint32_t>(Cos(row.radians)), row.cosine);
+        EXPECT_LE(UnitsApart(Sin(row.radians), static_cast<float>(std::sin(double(row.radians)))), 1);
+        EXPECT_LE(UnitsApart(Cos(row.radians), static_cast<float>(std::cos(double(row.radians)))), 1);
+    }
+    struct SCosine
+    {
+        float value;
+        uint32_t angle;
+    };
+    const SCosine cosines[] = {
+        {0x1p+0f, 0x00000000u},         {-0x1p+0f, 0x40490FDBu},       {0x0p+0f, 0x3FC90FDBu},
+        {0x1p-1f, 0x3F860A92u},         {-0x1p-1f, 0x40060A92u},       {0x1.6a09e6p-1f, 0x3F490FDBu},
+        {-0x1.fff2e4p-1f, 0x40482821u}, {0x1.fffffep-1f, 0x39B504F3u}, {0x1p-2f, 0x3FA8B807u},
+        {-0x1p-3f, 0x3FD91A99u},
+    };
+    for (const SCosine& row : cosines)
+    {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(std::bit_cast<uint32_t>(Acos(row.value)), row.angle);
+        EXPECT_LE(UnitsApart(Acos(row.value), static_cast<float>(std::acos(double(row.value)))), 1);
+    }
+    struct STangent
+    {
+        float y, x;
+        uint32_t angle;
+    };
+    const STangent tangents[] = {
+        {0x1p+0f, 0x1p+0f, 0x3F490FDBu},   {0x1p+0f, -0x1p+0f, 0x4016CBE4u},
+        {-0x1p+0f, -0x1p+0f, 0xC016CBE4u}, {-0x1p+0f, 0x1p+0f, 0xBF490FDBu},
+        {0x0p+0f, -0x1p+0f, 0x40490FDBu},  {-0x1p+0f, 0x0p+0f, 0xBFC90FDBu},
+        {0x1p-1f, 0x1p+1f, 0x3E7ADBB0u},   {0x1.8p+1f, -0x1p-2f, 0x3FD3B43Au},
+        {0x0p+0f, 0x1p+0f, 0x00000000u},
+    };
+    for (const STangent& row : tangents)
+    {
+        SCOPED_TRACE(std::to_string(row.y) + " / " + std::to_string(row.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(Atan2(row.y, row.x)), row.angle);
+        EXPECT_LE(
+            UnitsApart(Atan2(row.y, row.x), static_cast<float>(std::atan2(double(row.y), double(row.x)))), 1);
+    }
+    EXPECT_TRUE(std::isnan(Acos(1.5f)));
+    EXPECT_TRUE(std::isnan(Sin(INFINITY)));
 }
 
 TEST(Quaternion, ProductConjugateAndInverse)

@@ -51,7 +51,7 @@ struct PackageCase
     void (CraftSheetsTest::*check)(const PackageCase&);
 };
 
-CRecord& Names(CRecord& record, const std::vector<std::string>& names)
+CRecord& CraftNames(CRecord& record, const std::vector<std::string>& names)
 {
     record.Int(static_cast<int32_t>(names.size()));
     for (const std::string& name : names)
@@ -185,9 +185,9 @@ std::vector<SheetTool::SheetRecord> CraftSheets()
         package.Text(key + ".name").Int(c.packageList).Text(key);
         if (c.room)
             package.Text(c.room);
-        Names(package, {c.recipe, "", c.recipe});
+        CraftNames(package, {c.recipe, "", c.recipe});
         if (c.classId == SheetClass_PackageEquipment)
-            Names(package, {"armor.recipe"});
+            CraftNames(package, {"armor.recipe"});
         sheets.push_back(package.As(c.sheet));
     }
     sheets.push_back(CRecord(SheetClass_PackageCard)

@@ -23,7 +23,7 @@ namespace
 {
 constexpr int kStoredDamage = 300; // more than the weapon's table of 256 holds
 
-CRecord& Names(CRecord& record, const std::vector<std::string>& names)
+CRecord& EquipmentNames(CRecord& record, const std::vector<std::string>& names)
 {
     record.Int(static_cast<int32_t>(names.size()));
     for (const std::string& name : names)
@@ -39,10 +39,10 @@ std::vector<SheetTool::SheetRecord> EquipmentSheets()
     for (int i = 0; i < kStoredDamage; ++i)
         axe.Int(1).Int(1 + i % 3).Int(100 + i);
     axe.Int(-3).Float(1.25f).Float(150.5f);
-    Names(axe, {"Imp.character", "gone.character"});
+    EquipmentNames(axe, {"Imp.character", "gone.character"});
     axe.Text("models/axe.mdl");
-    Names(axe, {"weapon_01", "hand_l"});
-    Names(axe, {"cleave.skill"});
+    EquipmentNames(axe, {"weapon_01", "hand_l"});
+    EquipmentNames(axe, {"cleave.skill"});
     axe.Text("Glow.fx").Text("NO_BONE").Int(1).Int(-2).Int(3).Int(4);
     axe.Text("Axe.weaponsounds").Text("");
 
@@ -50,13 +50,13 @@ std::vector<SheetTool::SheetRecord> EquipmentSheets()
     plate.Text("plate text").Text("model.plate").Text("plate_img");
     plate.Int(3).Int(1).Int(2).Int(40).Int(0).Int(1).Int(3).Int(15); // the absent entry takes no slot
     plate.Int(8);
-    Names(plate, {"Imp.character"});
+    EquipmentNames(plate, {"Imp.character"});
     plate.Text("models/plate.mdl").Text("anims/plate");
     plate.Int(2).Int(1).Text("walk").Text("plate_walk.anim").Int(1).Text("idle").Text("plate_idle.anim");
     plate.Float(2.5f);
     plate.Int(2).Int(1).Text("Attack").Text("AttackHeavy").Int(1).Text("Charge").Text("AttackCharge");
     plate.Text("").Text("bone_chest").Int(7).Int(8).Int(9);
-    Names(plate, {"cleave.skill", ""});
+    EquipmentNames(plate, {"cleave.skill", ""});
 
     CRecord cleave(SheetClass_Skill);
     cleave.Text("Cleave").Text("skill.cleave").Int(19).Int(350).Int(12).Int(1).Int(2).Text("cleave_img");

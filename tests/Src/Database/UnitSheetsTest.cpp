@@ -26,7 +26,7 @@ using SheetTest::CRecord;
 
 namespace
 {
-CRecord& Names(CRecord& record, const std::vector<std::string>& names)
+CRecord& UnitNames(CRecord& record, const std::vector<std::string>& names)
 {
     record.Int(static_cast<int32_t>(names.size()));
     for (const std::string& name : names)
@@ -49,9 +49,9 @@ std::vector<SheetTool::SheetRecord> UnitSheets()
     imp.Int(3).Text("char.imp").Text("AIImp").Text("imp_portrait").Text("imp_button");
     imp.Float(1.5f).Float(120).Float(3.25f).Float(4.5f).Float(600).Float(80).Int(1).Int(45).Int(250);
     Pairs(imp, {{"Idle", "ImpIdle"}, {"Flee", "ImpFlee"}});
-    Names(imp, {"bite.skill", "gone.skill"});
-    Names(imp, {"leather.model", "plate.model"});
-    Names(imp, {});
+    UnitNames(imp, {"bite.skill", "gone.skill"});
+    UnitNames(imp, {"leather.model", "plate.model"});
+    UnitNames(imp, {});
     imp.Text("Minus.dungeonlord").Float(0.75f).Int(2).Int(3).Int(10).Int(-20).Int(5).Int(99).Int(12);
 
     CRecord pet(SheetClass_SquadPet);
@@ -64,19 +64,19 @@ std::vector<SheetTool::SheetRecord> UnitSheets()
     legs.Int(2).Int(1).Text("Glow.fx").Text("bone_foot").Int(1).Text("").Text("bone_knee");
     legs.Int(2);
     legs.Int(1);
-    Names(Names(Names(legs, {"red_d0", "red_d1"}), {"red_s0"}), {"red_n0", "red_n1", "red_n2"});
+    UnitNames(UnitNames(UnitNames(legs, {"red_d0", "red_d1"}), {"red_s0"}), {"red_n0", "red_n1", "red_n2"});
     legs.Int(1);
-    Names(Names(Names(legs, {}), {}), {"blue_n0"});
+    UnitNames(UnitNames(UnitNames(legs, {}), {}), {"blue_n0"});
 
     CRecord upgrade(SheetClass_DungeonLordUpgrade);
     upgrade.Text("upgrade.fire").Text("upgrade.fire.desc").Text("fire_img");
-    Names(upgrade, {"Legs.dungeonlordpart"});
+    UnitNames(upgrade, {"Legs.dungeonlordpart"});
     upgrade.Text("bite.skill").Text("fireball.spell").Text("axe.weapon").Text("Imp.character");
     upgrade.Int(7).Int(4).Int(2).Int(1).Int(500).Int(20).Int(10).Int(1).Int(600).Int(24).Int(12);
 
     CRecord lord(SheetClass_DungeonLord);
     lord.Text("lord text");
-    Names(lord, {"Legs.dungeonlordpart", "gone.dungeonlordpart"});
+    UnitNames(lord, {"Legs.dungeonlordpart", "gone.dungeonlordpart"});
     lord.Int(-5);
 
     return {

@@ -12,6 +12,7 @@
 #include "Src/Actors/Gui/ActorGui.h"
 #include "Src/Config/Config.h"
 #include "Src/Game/Game.h"
+#include "Src/Game/GameControls.h"
 #include "Src/Game/GameSound.h"
 #include "Src/Game/HeadlessProgramFolder.h"
 #include "Src/Gfx/World.h"
@@ -221,6 +222,9 @@ TEST(GameStartTest, InitAndShutdownRunTheirStepsInOrder)
     EXPECT_STREQ(game.m_szVersion, "1.0.1.1");
     EXPECT_NE(game.GetInputWindow(), nullptr);
     EXPECT_NE(game.GetGuiActor()->GetCurrentState(), nullptr);
+    // The GUI actor hears the game's controls first and has the interface's controller.
+    EXPECT_EQ(game.GetGameControls()->GetLayer(0).Find(game.GetGuiActor()), 0);
+    EXPECT_NE(game.GetGuiActor()->GetController(), nullptr);
     EXPECT_TRUE(game.Frame());
 
     steps.clear();

@@ -130,6 +130,8 @@ struct SOutline
 {
     std::vector<SPoint> hull;
     uint32_t colour;
+    // Pixels inside are not compared (what shows there is not known).
+    bool ignored = false;
 };
 
 // The outline of the box's eight corners, placed as its link stands, projected by the camera.
@@ -174,9 +176,15 @@ inline std::string Mismatch(const std::vector<SOutline>& outlines, const std::ve
             uint32_t expected = kClearColour;
             bool near = false;
             int covering = 0;
+            bool ignored = false;
             for (const SOutline& outline : outlines)
             {
                 const float inside = Inside(outline.hull, centre);
+                if (outline.ignored)
+                {
+                    ignored = ignored || inside > -kOutlineMargin;
+                    continue;
+                }
                 near = near || std::fabs(inside) < kOutlineMargin;
                 if (inside >= kOutlineMargin)
                 {
@@ -185,7 +193,7 @@ inline std::string Mismatch(const std::vector<SOutline>& outlines, const std::ve
                 }
             }
             // Near an outline, or where boxes overlap on the screen, nothing is compared.
-            if (near || covering > 1)
+            if (near || covering > 1 || ignored)
                 continue;
             boxPixels += expected != kClearColour;
             const uint32_t shown = pixels[size_t(y) * size_t(width) + size_t(x)];

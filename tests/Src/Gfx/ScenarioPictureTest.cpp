@@ -3,7 +3,8 @@
 // start command on the sample levels. With the camera actor above the west dungeon, once the
 // render object of every prop it shows has loaded, the window read back from the X server shows each prop's
 // box in the colour of its model's source where the main camera projects it from the level's placement, the
-// clear colour elsewhere (the ground is not drawn). The game shows the local dungeon's octree.
+// units and what they carry where their links stand, the clear colour elsewhere (the ground is not drawn).
+// The game shows the local dungeon's octree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,39 @@ std::vector<const Gfx::CObject*> OtherShownObjects(const Gfx::CWorld& world,
     return others;
 }
 
+// Whether every corner of the outline was projected: a unit at the picture's edge is compared
+// where it shows; a corner far outside the camera's view projects to the picture's origin.
+bool IsProjected(const GfxTest::SOutline& outline)
+{
+    return outline.hull.size() >= 3 &&
+           std::none_of(outline.hull.begin(), outline.hull.end(),
+                        [](GfxTest::SPoint p) { return p.x == 0.0f && p.y == 0.0f; });
+}
+
+// A unit partly behind the camera's view: the corners that projected, stretched to the picture's
+// edges they come near, are left uncompared (where the rest of it shows is not known).
+GfxTest::SOutline IgnoredPart(const GfxTest::SOutline& outline, float width, float height)
+{
+    float left = width, top = height, right = 0.0f, bottom = 0.0f;
+    for (const GfxTest::SPoint p : outline.hull)
+    {
+        if (p.x == 0.0f && p.y == 0.0f)
+            continue;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    const float reachX = width * 0.1f, reachY = height * 0.1f;
+    left = left < reachX ? -1.0f : left - reachX;
+    top = top < reachY ? -1.0f : top - reachY;
+    right = right > width - reachX ? width + 1.0f : right + reachX;
+    bottom = bottom > height - reachY ? height + 1.0f : bottom + reachY;
+    GfxTest::SOutline part{{{left, top}, {right, top}, {right, bottom}, {left, bottom}}, 0};
+    part.ignored = true;
+    return part;
+}
+
 class ScenarioPictureTest : public CSampleGameFixture
 {
 protected:
@@ -163,18 +197,26 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
     for (const GfxTest::SOutline& outline : outlines)
         ASSERT_TRUE(GfxTest::IsWhollyInView(outline, CPeerRenderer::kWidth, CPeerRenderer::kHeight));
     // The game's own objects in the shown octrees that the camera sees (the sample start's trap,
-    // the bag a worker carries, the watch's sword) show their boxes where their links stand; the
-    // gateway the watch builds stands behind the camera.
-    for (const Gfx::CObject* object : OtherShownObjects(world, props))
+    // the units, the bag a worker carries, the watch's sword) show their boxes where their links
+    // stand as each picture is taken (what units carry follows their bones), also where they
+    // cross the picture's edge; the gateway the watch builds stands behind the camera.
+    const auto withShownObjects = [&](std::vector<GfxTest::SOutline> all)
     {
-        const ZorRenderer::Link& link = object->GetLink();
-        const std::optional<GfxTest::SBox> box =
-            GfxTest::ReadModelBox(object->GetDesc().m_szModelFile,
-                                  {link.GetPosition().ToVector3(), link.GetRotation(), link.GetScale()});
-        const GfxTest::SOutline outline = box ? GfxTest::Project(view, *box) : GfxTest::SOutline{};
-        if (GfxTest::IsWhollyInView(outline, CPeerRenderer::kWidth, CPeerRenderer::kHeight))
-            outlines.push_back(outline);
-    }
+        for (const Gfx::CObject* object : OtherShownObjects(world, props))
+        {
+            const ZorRenderer::Link& link = object->GetLink();
+            const std::optional<GfxTest::SBox> box =
+                GfxTest::ReadModelBox(object->GetDesc().m_szModelFile,
+                                      {link.GetPosition().ToVector3(), link.GetRotation(), link.GetScale()});
+            const GfxTest::SOutline outline = box ? GfxTest::Project(view, *box) : GfxTest::SOutline{};
+            if (IsProjected(outline))
+                all.push_back(outline);
+            else if (outline.hull.size() >= 3)
+                all.push_back(
+                    IgnoredPart(outline, float(CPeerRenderer::kWidth), float(CPeerRenderer::kHeight)));
+        }
+        return all;
+    };
     std::string mismatch = "nothing captured";
     size_t boxPixels = 0;
     void* window = host.m_pRenderer->GetRenderer().GetRenderThread()->GetWindow().GetHandle();
@@ -186,8 +228,8 @@ TEST_F(ScenarioPictureTest, ThePropsOfTheWestDungeonShowWhereTheCameraProjectsTh
         mesh.Frame(20.0f);
         std::vector<uint32_t> pixels;
         if (TestSupport::CaptureWindow(window, pixels, CPeerRenderer::kWidth, CPeerRenderer::kHeight))
-            mismatch =
-                GfxTest::Mismatch(outlines, pixels, CPeerRenderer::kWidth, CPeerRenderer::kHeight, boxPixels);
+            mismatch = GfxTest::Mismatch(withShownObjects(outlines), pixels, CPeerRenderer::kWidth,
+                                         CPeerRenderer::kHeight, boxPixels);
     }
     EXPECT_EQ(TestSupport::DeviceRefusals(log), "")
         << "every model of the sample data loads and the device makes all it is asked for";

@@ -69,6 +69,17 @@ TEST_F(LuaManagerTest, StartUpLoadsLibrariesAndScriptsInOrder)
         << m_startErrors;
 }
 
+// A function the game calls by name that no loaded script defines is named in the log at start.
+TEST_F(LuaManagerTest, TheFunctionsTheGameCallsByNameAreReportedWhenMissing)
+{
+    TestSupport::WriteFile(m_folder.Path("user/Lua/Init.lua"), "function SkillDead() end GoOrder = 3");
+    Common::CLogCapture log;
+    Start();
+    EXPECT_FALSE(log.Contains("Missing script function 'SkillDead'"));
+    for (const char* missing : {"SkillMoveAlways", "GoOrder", "AISquadRoleHealer", "SkillGuardDL"})
+        EXPECT_TRUE(log.Contains(std::string("Missing script function '") + missing + "'")) << missing;
+}
+
 TEST_F(LuaManagerTest, LoadFileRunsAScriptOnceUntilItChangesOrIsForced)
 {
     Start();

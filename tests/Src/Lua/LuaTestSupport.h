@@ -158,6 +158,24 @@ inline size_t LinesWith(const Common::CLogCapture& log, const std::string& text)
     return count;
 }
 
+// Runs the compiled sample script of the data folder, "Skills/SkillBuild" for example; the
+// error text, empty when it ran.
+inline std::string RunDataScript(lua_State* L, const std::string& name)
+{
+    const std::string path = std::string(VORLUND_BINARY_DIR) + "/data/lua/" + name + ".luac";
+    if (luaL_dofile(L, path.c_str()) == 0)
+        return "";
+    std::string error = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return error;
+}
+
+// The sample scripts every unit runs from its creation on: its AI, its moves and death, the
+// orders and the attack its AI starts, and the blows of that attack.
+inline constexpr const char* kUnitScripts[] = {"AI/AICharacters", "AI/CharacterOrders",
+                                               "Combat/MonsterAttack", "Skills/SkillAttack",
+                                               "Skills/SkillMoveAlways"};
+
 // Evaluates a Lua expression in the state and returns tostring of it.
 inline std::string Eval(lua_State* L, const std::string& expression)
 {

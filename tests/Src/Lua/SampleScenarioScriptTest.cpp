@@ -127,10 +127,20 @@ TEST_F(SampleScenarioScriptTest, TheFunctionsTheWorldCallsAreThereAndRun)
     TLuaParams<int32_t, int32_t> order(2, 4);
     EXPECT_EQ(host.ExecMethod(&order, "DeliverNoticeRoomOrdered"), 0);
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(StartedDungeons, ',')"), "2");
-    // The start script waits for the next step: the game resumes it then, and it ends.
+    // The start script waits for the next step, where the game resumes it; then it lives as
+    // long as the dungeon's hero raid, which sets out after its seconds (and, with no dungeon
+    // on the ground here, raises no squad).
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "#ResumedDungeons"), "0");
-    EXPECT_FALSE(start.Resume()) << "it has ended";
+    EXPECT_TRUE(start.Resume()) << "its hero raid is on its way";
     EXPECT_EQ(LuaTest::Eval(host.GetState(), "table.concat(ResumedDungeons, ',')"), "2");
+    const float step = 50.0f;
+    const int raidSteps = std::stoi(LuaTest::Eval(host.GetState(), "HeroRaidSeconds[2]")) * 1000 / 50;
+    int steps = 0;
+    while (steps < raidSteps + 10 && start.Update(&step))
+        ++steps;
+    EXPECT_GE(steps, raidSteps - 1);
+    EXPECT_LE(steps, raidSteps + 1) << "it ended with the raid";
+    EXPECT_EQ(LuaTest::Eval(host.GetState(), "HeroRaids[2]"), "nil");
     // The scenario's story runs as the central zone's coroutine (off without its functions).
     TLuaParams<int32_t> central(0);
     CLuaCoroutine story;

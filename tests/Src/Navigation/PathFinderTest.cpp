@@ -34,7 +34,7 @@ const char* const kMaze = "############\n"
 
 using Cells = std::vector<std::pair<int, int>>;
 
-Cells Coordinates(const Common::TArray<CNavCell*>& cells)
+Cells PathCoordinates(const Common::TArray<CNavCell*>& cells)
 {
     Cells result;
     for (const CNavCell* cell : cells)
@@ -99,7 +99,7 @@ TEST_F(PathFinderTest, APathRunsFromTheGoalBackToTheCellAfterTheStart)
     CPathFindRequest* request = AskTracked(1, 0, 0, 4, 0);
     m_finder.Update();
     EXPECT_EQ(request->m_eState, EPathFindState::Success);
-    EXPECT_EQ(Coordinates(request->m_aPath), (Cells{{4, 0}, {3, 0}, {2, 0}, {1, 0}}));
+    EXPECT_EQ(PathCoordinates(request->m_aPath), (Cells{{4, 0}, {3, 0}, {2, 0}, {1, 0}}));
     EXPECT_TRUE(m_world.Character(1).m_bPathReady);
     EXPECT_TRUE(m_finder.GetQueue().IsEmpty());
 
@@ -168,7 +168,7 @@ TEST_F(PathFinderTest, NoDiagonalStepPassesBetweenTwoWalls)
     CPathFindRequest* around = AskTracked(2, 0, 0, 1, 1);
     m_finder.Update();
     ASSERT_EQ(around->m_eState, EPathFindState::Success);
-    EXPECT_EQ(Coordinates(around->m_aPath), (Cells{{1, 1}, {0, 1}}))
+    EXPECT_EQ(PathCoordinates(around->m_aPath), (Cells{{1, 1}, {0, 1}}))
         << "one wall beside is enough to forbid it";
 }
 
@@ -197,14 +197,14 @@ TEST_F(PathFinderTest, ABudgetOfOnePerStepFindsThePathOfALargeBudget)
     m_lua.SetFloatVar("NbPathFindStep", 1e6f); // clamped to 32767
     EXPECT_EQ(RunToEnd(), 1);
     ASSERT_EQ(quick->m_eState, EPathFindState::Success);
-    const Cells expected = Coordinates(quick->m_aPath);
+    const Cells expected = PathCoordinates(quick->m_aPath);
 
     m_lua.SetFloatVar("NbPathFindStep", 1.0f);
     CPathFindRequest* slow = AskTracked(2, 1, 7, 6, 1);
     const int steps = RunToEnd();
     EXPECT_GT(steps, 20) << "one expansion per step";
     ASSERT_EQ(slow->m_eState, EPathFindState::Success);
-    EXPECT_EQ(Coordinates(slow->m_aPath), expected);
+    EXPECT_EQ(PathCoordinates(slow->m_aPath), expected);
 }
 
 TEST_F(PathFinderTest, TheBudgetComesFromTheScriptVariableClampedTo16Bits)
@@ -283,7 +283,8 @@ TEST_F(PathFinderTest, BadRequestsFailAtOnce)
     otherDungeon->m_iTargetDungeon = 4;
     m_finder.Update();
     ASSERT_EQ(otherDungeon->m_eState, EPathFindState::Success);
-    EXPECT_EQ(Coordinates(otherDungeon->m_aPath), (Cells{{1, 0}})) << "towards the gateway of the dungeon";
+    EXPECT_EQ(PathCoordinates(otherDungeon->m_aPath), (Cells{{1, 0}}))
+        << "towards the gateway of the dungeon";
 
     CPathFindRequest* damaged = AskTracked(3, 0, 0, 2, 0);
     damaged->m_eState = EPathFindState(7);
@@ -311,7 +312,7 @@ TEST_F(PathFinderTest, AQueueSavedMidSearchResumesToTheSamePathInAFreshGrid)
     Use(kMaze);
     CPathFindRequest* reference = AskTracked(1, 1, 7, 6, 1);
     RunToEnd();
-    const Cells expected = Coordinates(reference->m_aPath);
+    const Cells expected = PathCoordinates(reference->m_aPath);
 
     m_lua.SetFloatVar("NbPathFindStep", 3.0f);
     AskTracked(1, 1, 7, 6, 1);
@@ -336,7 +337,7 @@ TEST_F(PathFinderTest, AQueueSavedMidSearchResumesToTheSamePathInAFreshGrid)
     m_lua.SetFloatVar("NbPathFindStep", 512.0f);
     restored.Update();
     ASSERT_EQ(head->m_eState, EPathFindState::Success);
-    EXPECT_EQ(Coordinates(head->m_aPath), expected);
+    EXPECT_EQ(PathCoordinates(head->m_aPath), expected);
     Common::TArray<CPathFindRequest*> made;
     made.Add(head);
     made.Add(second);

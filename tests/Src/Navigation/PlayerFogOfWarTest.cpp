@@ -2,6 +2,7 @@
 // stamped in the step and the in-fog test on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -159,4 +160,51 @@ TEST_F(PlayerFogOfWarTest, TooManyCirclesAreSuspiciousButStamped)
     EXPECT_EQ(asserts.Messages(), std::vector<std::string>{"WTF : suspicious high number of units in fow"});
     EXPECT_EQ(m_fog.GetCircleTotal(), 513) << "the circle is still added";
     EXPECT_EQ(Explored(64, 64), 0);
+}
+
+// Rebuilds of walkers, sleepers, twins on one point and a vision turned off and on, and a plane
+// a save restores in between: every rebuild leaves the plane as a stamp of all its circles onto
+// the plane before would, byte for byte, though it stamps only what the last stamp did not hold.
+TEST_F(PlayerFogOfWarTest, RebuildsStampingOnlyNewCirclesLeaveThePlaneOfAllCircles)
+{
+    // Read through the const record: the writable plane is a save's, which restamps all.
+    const CPlayerFogOfWar& record = m_fog;
+    auto plane = [&]
+    { return std::vector<uint8_t>(record.GetExploredPlane(), record.GetExploredPlane() + 128 * 128); };
+    std::vector<uint8_t> expected = plane();
+    auto rebuild = [&](const std::vector<SFogCircle>& circles, bool visionOff)
+    {
+        m_fog.SetVisionOff(visionOff ? 1 : 0);
+        m_fog.ClearCircles();
+        for (const SFogCircle& circle : circles)
+            m_fog.AddCircle(circle.m_fX, circle.m_fY, circle.m_fRadius);
+        m_fog.FinishRebuild();
+        if (visionOff || circles.empty())
+            return;
+        std::vector<uint8_t> seen(expected.size(), CPlayerFogOfWar::kFog);
+        StampFogCircles(0.0f, 0.0f, 12800.0f, 12800.0f, circles.data(), int32_t(circles.size()), seen.data(),
+                        128, 128, 128, kExploredStamp);
+        for (size_t i = 0; i < seen.size(); ++i)
+            expected[i] = std::min(expected[i], seen[i]);
+    };
+    for (int step = 0; step < 40; ++step)
+    {
+        std::vector<SFogCircle> circles = {{1000.0f, 1000.0f, 900.0f}, // sleeps
+                                           {1000.0f, 1000.0f, 900.0f}, // its twin
+                                           {1500.0f + 150.0f * float(step), 6000.0f, 1000.0f},
+                                           {9000.0f, 2000.0f + 97.5f * float(step % 7), 600.0f}};
+        if (step >= 4) // comes while the vision is off, then stays
+            circles.push_back({5000.0f, 9000.0f, 800.0f});
+        if (step % 5 == 0)
+            circles.push_back({11000.0f, 11000.0f - 200.0f * float(step), 1200.0f});
+        rebuild(circles, step % 9 == 4);
+        if (step == 20)
+        {
+            // A save restores a plane of its own.
+            std::fill(m_fog.GetExploredPlane(), m_fog.GetExploredPlane() + 128 * 128, CPlayerFogOfWar::kFog);
+            std::fill(expected.begin(), expected.end(), CPlayerFogOfWar::kFog);
+        }
+        ASSERT_TRUE(plane() == expected) << "step " << step;
+    }
+    EXPECT_EQ(Explored(10, 10), 0);
 }

@@ -171,6 +171,23 @@ TEST_F(ProjectileTest, WhatArrivesDependsOnTheTargetAndTheDamage)
     }
 }
 
+// A unit's projectile whose unit left the world in flight hits nothing: no impact plays in its
+// place.
+TEST_F(ProjectileTest, ATargetGoneInFlightLeavesNoImpactWhereItStood)
+{
+    ASSERT_NE(Fire(30), nullptr);
+    const int liveBefore = LiveFx() - 1; // the flying fx
+    World().Step(50.0f);
+    const uint16_t gone = m_pTarget->GetId();
+    World().MarkCharacterForDeletion(m_pTarget);
+    m_pTarget = nullptr;
+    World().Step(50.0f);
+    ASSERT_EQ(World().GetCharacterById(gone), nullptr);
+    StepsToArrival();
+    EXPECT_EQ(World().GetProjectiles().Count(), 0);
+    EXPECT_EQ(LiveFx() - liveBefore, 0) << "neither the flying fx nor an impact";
+}
+
 TEST_F(ProjectileTest, OnlyTrapProjectilesDeliverTheirNotice)
 {
     const int32_t fx = FlyingFx();

@@ -35,6 +35,9 @@ int RunProgram(const char* mode, const std::filesystem::path& folder)
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::unsetenv("DISPLAY");
+        // A shard of a whole run would hand the program its share of none of its own cases.
+        for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+            ::unsetenv(shard);
         ::execl(kProgram.c_str(), kProgram.c_str(), mode, folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -45,7 +48,7 @@ int RunProgram(const char* mode, const std::filesystem::path& folder)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Gnar::CSaveManager::SlotNames Slot(const std::filesystem::path& folder, int64_t slot)
+Gnar::CSaveManager::SlotNames RoundTripSlot(const std::filesystem::path& folder, int64_t slot)
 {
     Gnar::CCampaignInfo campaign;
     campaign.m_iCreationTime = slot;
@@ -61,8 +64,8 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
     ASSERT_EQ(RunProgram("actor", folder.Path()), 0);
 
     // The loaded game saved at once: the world and the script state byte for byte.
-    const auto first = Slot(folder.Path(), 1);
-    const auto again = Slot(folder.Path(), 2);
+    const auto first = RoundTripSlot(folder.Path(), 1);
+    const auto again = RoundTripSlot(folder.Path(), 2);
     const std::string world = ReadBytes(first.m_sWorld);
     ASSERT_FALSE(world.empty());
     EXPECT_EQ(ReadBytes(again.m_sWorld), world);
@@ -70,7 +73,7 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
     ASSERT_FALSE(scripts.empty());
     EXPECT_EQ(ReadBytes(again.m_sScript), scripts);
     // So does the game a new game actor read through the program's load.
-    const auto byActor = Slot(folder.Path(), 5);
+    const auto byActor = RoundTripSlot(folder.Path(), 5);
     EXPECT_EQ(ReadBytes(byActor.m_sWorld), world);
     EXPECT_EQ(ReadBytes(byActor.m_sScript), scripts);
 
@@ -98,13 +101,13 @@ TEST(WorldRoundTripTest, ASavedWorldComesBackWholeInAFreshProcess)
         << "the coroutine the game actor read resumes at the unsaved peer's step";
 
     // Both final games agree byte for byte.
-    const std::string last = ReadBytes(Slot(folder.Path(), 3).m_sWorld);
+    const std::string last = ReadBytes(RoundTripSlot(folder.Path(), 3).m_sWorld);
     ASSERT_FALSE(last.empty());
     EXPECT_NE(last, world) << "the game went on after the first save";
-    EXPECT_EQ(ReadBytes(Slot(folder.Path(), 4).m_sWorld), last);
-    const std::string lastScripts = ReadBytes(Slot(folder.Path(), 3).m_sScript);
+    EXPECT_EQ(ReadBytes(RoundTripSlot(folder.Path(), 4).m_sWorld), last);
+    const std::string lastScripts = ReadBytes(RoundTripSlot(folder.Path(), 3).m_sScript);
     ASSERT_FALSE(lastScripts.empty());
     EXPECT_NE(lastScripts, scripts) << "the scripts went on after the first save";
-    EXPECT_EQ(ReadBytes(Slot(folder.Path(), 4).m_sScript), lastScripts);
+    EXPECT_EQ(ReadBytes(RoundTripSlot(folder.Path(), 4).m_sScript), lastScripts);
 }
 } // namespace

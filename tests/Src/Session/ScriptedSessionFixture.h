@@ -61,6 +61,14 @@ function SkillMoveAlways(id) while true do coroutine.yield() end end
 function SkillMoveAlwaysCancel(id) end
 )";
 
+    // AI functions of every kind of unit that idle for ever.
+    static constexpr const char* kIdleAI = R"(
+for _, name in ipairs({"AIWorker", "AIMonster", "AIHero"}) do
+    _G[name] = function(id) while true do coroutine.yield() end end
+    _G[name .. "Cancel"] = function(id) end
+end
+)";
+
     TestSupport::CTempFolder m_user{"ScriptedSessionTest"};
     Gnar::CLuaManager m_lua;
     Gnar::CLuaManager::CScopedCurrent m_current{&m_lua};

@@ -213,7 +213,7 @@ TEST_F(WorldMapLayoutTest, OneSeedGivesTheSameMapTwiceAndAnotherSeedAnother)
     EXPECT_NE(WorldMapTest::WriteMap(Map()), first);
 }
 
-TEST_F(WorldMapLayoutTest, TheSampleMapStandsOnThePlaneAndTakesTheScenariosRaids)
+TEST_F(WorldMapLayoutTest, AMapWithoutItsModelFileStandsOnThePlaneAndTakesTheScenariosRaids)
 {
     ASSERT_NE(Map().GetSurface(), nullptr);
     float distance = 0.0f;

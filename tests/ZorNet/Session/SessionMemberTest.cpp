@@ -29,7 +29,7 @@ SessionMember Sample()
     return member;
 }
 
-std::vector<uint8_t> Bytes(const Buffer& buffer)
+std::vector<uint8_t> BufferBytes(const Buffer& buffer)
 {
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
@@ -41,11 +41,11 @@ TEST(SessionMember, EmptyRecordIsThirtyBytesWithFieldsAtTheirOffsets)
     Buffer empty;
     ASSERT_TRUE(member.Write(&empty));
     EXPECT_EQ(empty.GetSize(), SessionMember::kEmptyWireSize);
-    EXPECT_EQ(Bytes(empty), std::vector<uint8_t>(30, 0));
+    EXPECT_EQ(BufferBytes(empty), std::vector<uint8_t>(30, 0));
 
     Buffer full;
     ASSERT_TRUE(Sample().Write(&full));
-    const std::vector<uint8_t> bytes = Bytes(full);
+    const std::vector<uint8_t> bytes = BufferBytes(full);
     ASSERT_EQ(bytes.size(), 30u + 5 + 3);
     const std::vector<uint8_t> expected = {
         0x01, 0x02, 0x03, 0x04,                              // 0: member id
@@ -79,7 +79,7 @@ TEST(SessionMember, RoundTripKeepsWireFieldsAndLeavesTheRestAlone)
     EXPECT_EQ(read.m_endpoint, sample.m_endpoint);
     EXPECT_EQ(read.m_state, sample.m_state);
     EXPECT_EQ(read.m_name, sample.m_name);
-    EXPECT_EQ(Bytes(read.m_userData), Bytes(sample.m_userData));
+    EXPECT_EQ(BufferBytes(read.m_userData), BufferBytes(sample.m_userData));
     EXPECT_EQ(read.m_startTime, 777u);
     EXPECT_TRUE(read.m_reported);
     EXPECT_EQ(wire.GetRemaining(), 0u);
@@ -116,7 +116,7 @@ TEST(SessionMember, AnnouncedNameLongerThanTheRecordFails)
 {
     Buffer wire;
     ASSERT_TRUE(SessionMember().Write(&wire));
-    std::vector<uint8_t> bytes = Bytes(wire);
+    std::vector<uint8_t> bytes = BufferBytes(wire);
     bytes[25] = 0xFF; // a name of about 4 GB
     Buffer forged(bytes.data(), static_cast<uint32_t>(bytes.size()), true, true);
     SessionMember read;
@@ -143,12 +143,12 @@ TEST(ContextData, BlockRoundTripsIntoItsOwnStorage)
     ContextData context;
     Buffer wire;
     ASSERT_TRUE(context.Write(wire));
-    EXPECT_EQ(Bytes(wire), std::vector<uint8_t>(4, 0)) << "an empty context is a block of length 0";
+    EXPECT_EQ(BufferBytes(wire), std::vector<uint8_t>(4, 0)) << "an empty context is a block of length 0";
 
     Buffer block;
     context.Set("lair", 4);
     ASSERT_TRUE(context.Write(block));
-    EXPECT_EQ(Bytes(block), (std::vector<uint8_t>{4, 0, 0, 0, 'l', 'a', 'i', 'r'}));
+    EXPECT_EQ(BufferBytes(block), (std::vector<uint8_t>{4, 0, 0, 0, 'l', 'a', 'i', 'r'}));
     ContextData read;
     block.SetPosition(0);
     ASSERT_TRUE(read.Read(block));

@@ -263,7 +263,8 @@ void CStateGameVisio::ShowWeapon(const CDataSheet_Weapon* sheet)
         Common::Vector3{float(sheet->FxOffsetX), float(sheet->FxOffsetY), float(sheet->FxOffsetZ)};
     fxDesc.m_bAttach = true;
     Common::CopyBounded(fxDesc.m_szBoneName, sheet->FxBone.Get() ? sheet->FxBone.Get() : "NO_BONE");
-    if (Gfx::CFx* fx = Gfx::AddFx(sheet->Fx.Get()->Name.Get(), manager, m_pWeapon.get(), fxDesc))
+    // The fx sheet's file is the effect the manager plays (its name only labels it).
+    if (Gfx::CFx* fx = Gfx::AddFx(sheet->Fx.Get()->File.Get(), manager, m_pWeapon.get(), fxDesc))
         m_iWeaponFx = fx->m_iId;
 }
 

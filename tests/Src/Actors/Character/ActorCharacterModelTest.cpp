@@ -277,7 +277,8 @@ function BusyCancel(id) end
     CLuaManager::CScopedCurrent m_current{&m_lua};
 };
 
-TEST_F(ActorCharacterModelScriptTest, ChangingTheModelKeepsADenActionFxAndTheLoopAndRecordsOneEvent)
+TEST_F(ActorCharacterModelScriptTest,
+       ChangingTheModelKeepsADenActionFxTheLoopTheIdleAndWalkAndRecordsOneEvent)
 {
     struct Case
     {
@@ -297,6 +298,10 @@ TEST_F(ActorCharacterModelScriptTest, ChangingTheModelKeepsADenActionFxAndTheLoo
         const SAnimRecord playing = unit->GetAnim().GetCurrent();
         ASSERT_NE(playing.m_uAnimationId, 0u);
         unit->AddSkinEffect(1.0f, 0.0f, 0.0f, 1.0f, 4, 0.5f);
+        // What a script chose to idle and walk with.
+        unit->GetAnim().SetDefaultSlack("slack_02", false);
+        unit->GetAnim().SetMoveName("sneak");
+        const uint32_t slack = unit->GetAnim().GetDefaultSlack();
         const Gfx::CObject* old = unit->GetRenderObject();
         m_host.m_kStats.clear();
         unit->ChangeModel("Warrior.model", c.noEvent, true);
@@ -307,6 +312,8 @@ TEST_F(ActorCharacterModelScriptTest, ChangingTheModelKeepsADenActionFxAndTheLoo
         EXPECT_EQ(unit->GetAction() != nullptr, c.keepsAction);
         EXPECT_EQ(unit->GetAnim().GetCurrent().m_uAnimationId, playing.m_uAnimationId);
         EXPECT_EQ(unit->GetAnim().GetCurrent().m_iFlags & 1, 1) << "plays looped again";
+        EXPECT_EQ(unit->GetAnim().GetDefaultSlack(), slack);
+        EXPECT_STREQ(unit->GetAnim().GetMoveName(), "sneak");
         EXPECT_EQ(now->GetSkinEffect().m_iTexture, 4) << "the skin goes over";
         EXPECT_TRUE(now->IsSkinEffectMarked());
         const std::string key =

@@ -46,11 +46,7 @@ class CharacterSkillTest : public SessionTest::CScriptedSessionTest
 protected:
     void SetUp() override
     {
-        StartRecordingWorld(R"(
-for _, name in ipairs({"AIWorker", "AIMonster", "AIHero"}) do
-    _G[name] = function(id) while true do coroutine.yield() end end
-    _G[name .. "Cancel"] = function(id) end
-end
+        StartRecordingWorld(std::string(kIdleAI) + R"(
 function EffectStay(source, target, a, b, c)
     Record("start " .. source .. " " .. target .. " " .. a .. " " .. b .. " " .. c)
     while true do

@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Common/Random.h"
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Dungeon/ActorDungeon.h"
+#include "Src/Actors/Dungeon/AllOverlapPairs.h"
 #include "Src/Actors/Dungeon/OverlapPairs.h"
 #include "Src/Actors/Dungeon/PushRecordArray.h"
 #include "Src/Navigation/NavMap.h"
@@ -128,17 +131,89 @@ TEST_F(DungeonPushTest, ImmuneAndDeadUnitsArePushedByNoOneAndFarOnesByNothing)
     CActorCharacter* dead = At(at.x + 10.0f, at.y);
     CActorCharacter* alive = At(at.x + 20.0f, at.y);
     CActorCharacter* far = At(at.x + 500.0f, at.y);
+    CActorCharacter* near = At(at.x + 80.0f, at.y);
     immune->SetStateFlags(ECharacterStatus::SPHImmune);
     dead->SetStateFlags(0x10);
-    const Common::TArray<CActorCharacter*> units = List({immune, dead, alive, far});
+    const Common::TArray<CActorCharacter*> units = List({immune, dead, alive, far, near});
     BuildOverlapPairs(units, m_records);
-    ASSERT_EQ(m_records.Count() - m_records.FillerCount(), 1) << "alive and far only";
+    ASSERT_EQ(m_records.Count() - m_records.FillerCount(), 1) << "alive and near only: far would push by 0";
     EXPECT_EQ(m_records[0].m_iFirst, 2);
-    EXPECT_EQ(m_records[0].m_iSecond, 3);
+    EXPECT_EQ(m_records[0].m_iSecond, 4);
     ResolveOverlapPairs(m_records);
     ApplyOverlapPairs(units, m_records);
-    for (const CActorCharacter* unit : {immune, dead, alive, far})
+    for (const CActorCharacter* unit : {immune, dead, far})
         EXPECT_EQ(unit->GetPush(), Common::Vector3{}) << unit->GetId();
+    EXPECT_LT(alive->GetPush().x, 0.0f);
+    EXPECT_EQ(near->GetPush().x, -alive->GetPush().x);
+
+    // Every pair of the list would give the far one a push of 0 all the same.
+    DungeonTest::BuildAllOverlapPairs(units, m_records);
+    EXPECT_EQ(m_records.Count() - m_records.FillerCount(), 3);
+    ResolveOverlapPairs(m_records);
+    for (int32_t i = 0; i < m_records.Count(); ++i)
+        if (m_records[i].m_iSecond == 3 || m_records[i].m_iFirst == 3)
+            EXPECT_EQ(m_records[i].m_afPush[0], 0.0f) << i;
+}
+
+// Units strewn over both sides of the buckets' edges, some on one point, some just within and
+// just beyond the reach, one at negative coordinates: the near pairs push every unit by the same
+// bits as every pair of the list did, and keep its records' order.
+TEST_F(DungeonPushTest, NearPairsPushEveryUnitByTheBitsOfEveryPair)
+{
+    const Common::Vector3 at = Centre(8, 8);
+    std::vector<Common::Vector3> places = {{at.x, at.y, 0},         {at.x, at.y, 0},
+                                           {at.x + 99.9f, at.y, 0}, {at.x + 100.5f, at.y, 0},
+                                           {at.x, at.y + 95.0f, 0}, {-30.0f, -40.0f, 0},
+                                           {-60.0f, -10.0f, 0},     {at.x + 199.0f, at.y + 201.0f, 0}};
+    Common::CRandom random;
+    random.Seed(11);
+    // Tenths of a unit from -200 to 600 around the cell.
+    auto strewn = [&random] { return static_cast<float>(random.Rand32Range(8000, 0)) * 0.1f - 200.0f; };
+    for (int i = 0; i < 120; ++i)
+    {
+        const float x = strewn();
+        places.push_back({at.x + x, at.y + strewn(), 0});
+    }
+    Common::TArray<CActorCharacter*> units;
+    for (const Common::Vector3& place : places)
+        units.Add(At(place.x, place.y));
+    units[3]->SetStateFlags(ECharacterStatus::SPHImmune);
+
+    auto pushes = [&](OverlapPairBuilder build, std::vector<SPushRecord>& pushing)
+    {
+        for (CActorCharacter* unit : units)
+            unit->GetPush() = {};
+        build(units, m_records);
+        ResolveOverlapPairs(m_records);
+        ApplyOverlapPairs(units, m_records);
+        pushing.clear();
+        for (int32_t i = 0; i < m_records.Count() - m_records.FillerCount(); ++i)
+            if (m_records[i].m_afPush[0] != 0.0f || m_records[i].m_afPush[1] != 0.0f)
+                pushing.push_back(m_records[i]);
+        std::vector<Common::Vector3> result;
+        for (const CActorCharacter* unit : units)
+            result.push_back(unit->GetPush());
+        return result;
+    };
+    std::vector<SPushRecord> allPushing;
+    std::vector<SPushRecord> nearPushing;
+    const std::vector<Common::Vector3> all = pushes(&DungeonTest::BuildAllOverlapPairs, allPushing);
+    const std::vector<Common::Vector3> near = pushes(&BuildOverlapPairs, nearPushing);
+    ASSERT_GT(allPushing.size(), 50u);
+    EXPECT_LT(m_records.Count(), 128 * 127 / 4) << "far pairs make no record";
+    ASSERT_EQ(nearPushing.size(), allPushing.size());
+    for (size_t i = 0; i < allPushing.size(); ++i)
+    {
+        EXPECT_EQ(nearPushing[i].m_iFirst, allPushing[i].m_iFirst) << i;
+        EXPECT_EQ(nearPushing[i].m_iSecond, allPushing[i].m_iSecond) << i;
+        EXPECT_EQ(std::memcmp(nearPushing[i].m_afPush, allPushing[i].m_afPush, sizeof(float) * 2), 0) << i;
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        EXPECT_EQ(near[i].x, all[i].x) << i;
+        EXPECT_EQ(near[i].y, all[i].y) << i;
+    }
+    EXPECT_NE(near[2], Common::Vector3{}) << "99.9 units off: within the reach";
 }
 
 TEST_F(DungeonPushTest, UnitsAtOnePointPartAlongTheFirstAxisAndNeverByNaN)

@@ -19,7 +19,7 @@ using namespace Gnar;
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kHallPi = 3.14159265358979f;
 
 class HallPropTest : public DungeonTest::CDungeonLevelTest
 {
@@ -170,9 +170,9 @@ TEST_F(HallPropTest, ALightFacesTheHallFromItsWall)
         float radians;
     };
     for (const Case& c :
-         {Case{"wall below", 10, 12, 0.0f, -1.0f, 0.0f}, Case{"wall above", 10, 8, 0.0f, 1.0f, kPi},
-          Case{"wall right", 12, 10, -1.0f, 0.0f, -kPi / 2.0f},
-          Case{"wall left", 8, 10, 1.0f, 0.0f, kPi / 2.0f}})
+         {Case{"wall below", 10, 12, 0.0f, -1.0f, 0.0f}, Case{"wall above", 10, 8, 0.0f, 1.0f, kHallPi},
+          Case{"wall right", 12, 10, -1.0f, 0.0f, -kHallPi / 2.0f},
+          Case{"wall left", 8, 10, 1.0f, 0.0f, kHallPi / 2.0f}})
     {
         const CDataSheet_HallLight& record = HallLight();
         m_pDungeon->PlaceLight(record, Cell(10, 10), Cell(c.lightX, c.lightY));

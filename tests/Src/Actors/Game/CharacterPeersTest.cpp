@@ -5,6 +5,7 @@
 // folder and read into a fresh world, steps on with the same sums as the game it was saved from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -17,13 +18,18 @@
 #include "Src/Actors/Character/ActorCharacter.h"
 #include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
+#include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Game/FreshWorld.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
+#include "Src/Actors/Squad/ActorSquad.h"
 #include "Src/Database/LanguageContext.h"
 #include "Src/Database/SheetClassFixture.h"
+#include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Game/CampaignInfo.h"
 #include "Src/Lua/LuaParams.h"
 #include "Src/Lua/LuaTestSupport.h"
+#include "Src/Navigation/NavCell.h"
+#include "Src/Net/NetCommands.h"
 #include "Src/SaveManager/SaveManager.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
@@ -197,6 +203,159 @@ TEST_F(CharacterPeersTest, AMonsterDamagedToDeathDiesInTheSameStepOnBothPeersAnd
               std::to_string(2 * std::size(kStartUnits) - 1 + size_t(scenarioWorkers)));
     EXPECT_EQ(LuaTest::Eval(fresh.lua.GetState(), "tostring(AISteps[" + std::to_string(victimId) + "])"),
               "nil");
+    EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+// What one peer saw of a worker and a warrior of dungeon 1 that an over-time damage stronger
+// than their health fells, the warrior alone in a squad: the economy before and after, and what
+// the bodies answered once they lay.
+struct SFallenRun
+{
+    uint16_t m_uWorker = 0;
+    uint16_t m_uWarrior = 0;
+    // A warrior that holds both in its aggro list.
+    uint16_t m_uWatcher = 0;
+    int16_t m_iSquad = -1;
+    int32_t m_iWorkers = 0;
+    int32_t m_iMonsters = 0;
+    int32_t m_iReputation = 0;
+    std::string m_kAttackAnswer;
+    std::string m_kHealAnswer;
+    std::string m_kAround;
+    int32_t m_iCombatTerm = 0;
+};
+
+TEST_F(CharacterPeersTest, AUnitFelledByDamageOverTimeDiesOnceAndNoRuleReachesItsBody)
+{
+    constexpr size_t kStepsBeforeHarm = 10;
+    // The over-time ticks once a second: both lie well before this, and long before their
+    // bodies are taken away.
+    constexpr size_t kStepsToLie = 160;
+    CGameMesh mesh(m_manager, 2, ESession::Loopback);
+    std::vector<SFallenRun> runs(mesh.Size());
+    size_t harmAt = size_t(-1);
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        CGamePeer& peer = mesh[i];
+        SFallenRun& run = runs[i];
+        SpawnStartUnits(peer, kStartUnits,
+                        [&run](CActorCharacter& unit, int8_t dungeon)
+                        {
+                            if (dungeon != 1)
+                                return;
+                            if (unit.GetKind() == ECharacterType::Worker && run.m_uWorker == 0)
+                                run.m_uWorker = unit.GetId();
+                            if (unit.GetKind() != ECharacterType::Monster)
+                                return;
+                            (run.m_uWarrior == 0 ? run.m_uWarrior : run.m_uWatcher) = unit.GetId();
+                        });
+        peer.m_fnOnStep = [&peer, &run, &harmAt](CActorSession& world)
+        {
+            const size_t step = peer.m_kStepSums.size();
+            if (harmAt == size_t(-1) || (step != harmAt && step != harmAt + kStepsToLie))
+                return;
+            CActorCharacter* worker = world.GetCharacterById(run.m_uWorker);
+            CActorCharacter* warrior = world.GetCharacterById(run.m_uWarrior);
+            ASSERT_TRUE(worker && warrior);
+            const CDungeonEconomy& economy = world.GetPlayerDungeon(1)->GetEconomy();
+            if (step == harmAt)
+            {
+                CActorSquad* squad = world.CreateSquad(1, -1);
+                ASSERT_NE(squad, nullptr);
+                squad->AddMember(*warrior);
+                run.m_iSquad = squad->GetSquadId();
+                run.m_iWorkers = economy.GetWorkers();
+                run.m_iMonsters = economy.GetMonsters();
+                run.m_iReputation = economy.GetReputationSum();
+                CCombatStats* watcher = world.GetCharacterById(run.m_uWatcher)->GetCombatStats();
+                watcher->AddAggro(*warrior, 50);
+                watcher->AddAggro(*worker, 40);
+                worker->GetCombatStats()->SetDamageDOT(EDamageType::Physical, -1, 100, false);
+                warrior->GetCombatStats()->SetDamageDOT(EDamageType::Physical, -1, 400, false);
+            }
+            if (step != harmAt + kStepsToLie)
+                return;
+            // On the bodies: an attack, a heal and the range query around the warrior.
+            lua_State* L = peer.m_kLua.GetState();
+            const std::string worker_ = std::to_string(run.m_uWorker);
+            const std::string warrior_ = std::to_string(run.m_uWarrior);
+            run.m_iCombatTerm = warrior->GetCombatStats()->GetSyncTerm();
+            run.m_kAttackAnswer =
+                LuaTest::Eval(L, "dkApplyAttack(" + worker_ + ", " + warrior_ + ", 50, 1, true)");
+            run.m_kHealAnswer =
+                LuaTest::Eval(L, "dkAdjustHealth(" + worker_ + ", 60) or dkGetHealth(" + worker_ + ")");
+            run.m_kAround = LuaTest::Eval(L, "table.concat(dkGetCharactersInRange(1, dkGetCurrentCell(" +
+                                                 warrior_ + "), 3, false), ',')");
+        };
+    }
+    ASSERT_TRUE(mesh.Connect());
+    ASSERT_TRUE(PlayScenario(mesh, m_manager, kScenario));
+    ASSERT_EQ(runs[0].m_uWorker, runs[1].m_uWorker);
+    ASSERT_EQ(runs[0].m_uWarrior, runs[1].m_uWarrior);
+    ASSERT_NE(runs[0].m_uWorker, 0);
+    harmAt = mesh.Host().m_kStepSums.size() + kStepsBeforeHarm;
+    ASSERT_TRUE(mesh.RunBothTo(harmAt + kStepsToLie + 2, 4000));
+
+    // The owner orders the worker's body to walk: nothing moves it.
+    CActorSession& hostWorld = *mesh.Host().m_kActor.GetSession();
+    const CNavCell& at = *hostWorld.GetCharacterById(runs[0].m_uWorker)->GetCurrentCell();
+    mesh.Host().m_kDriver.AddPendingCommand(new CNetCommandClickAction(
+        {runs[0].m_uWorker, 2, 0, -1, 0, static_cast<int16_t>(at.m_iX + 2), static_cast<int16_t>(at.m_iY)}));
+    ASSERT_TRUE(mesh.RunBothTo(mesh.StepsBothRan() + 20, 400));
+
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        SCOPED_TRACE("peer " + std::to_string(i));
+        const SFallenRun& run = runs[i];
+        CActorSession& world = *mesh[i].m_kActor.GetSession();
+        CActorCharacter* worker = world.GetCharacterById(run.m_uWorker);
+        CActorCharacter* warrior = world.GetCharacterById(run.m_uWarrior);
+        ASSERT_TRUE(worker && warrior);
+        for (const CActorCharacter* body : {worker, warrior})
+        {
+            EXPECT_EQ(body->GetHealth(), 0);
+            EXPECT_TRUE(body->HasStatus(ECharacterStatus::Dead)) << "the death script marks it";
+            EXPECT_STREQ(body->GetCurrentSkill(), "SkillDead");
+            EXPECT_FALSE(body->IsAIRunning());
+            EXPECT_FALSE(body->HasStatus(ECharacterStatus::Ordered | ECharacterStatus::Moving));
+            EXPECT_EQ(body->GetCombatStats()->GetDamageDOTs(EDamageType::Physical).Count(), 0)
+                << "its over-time entries ended with it";
+        }
+        // Each fell once: one worker, one monster and their worth of reputation, whatever the
+        // over-time entry went on to do.
+        const CDungeonEconomy& economy = world.GetPlayerDungeon(1)->GetEconomy();
+        EXPECT_EQ(economy.GetWorkers(), run.m_iWorkers - 1);
+        EXPECT_EQ(economy.GetMonsters(), run.m_iMonsters - 1);
+        EXPECT_EQ(economy.GetReputationSum(), run.m_iReputation - worker->GetSheet()->DestructionRep -
+                                                  warrior->GetSheet()->DestructionRep);
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), "table.concat(DyingCharacters, ',')"),
+                  std::to_string(std::min(run.m_uWorker, run.m_uWarrior)) + "," +
+                      std::to_string(std::max(run.m_uWorker, run.m_uWarrior)));
+        // The attack and the heal reach no body, and the range query leaves the warrior out.
+        EXPECT_EQ(run.m_kAttackAnswer, "0");
+        EXPECT_EQ(run.m_kHealAnswer, "0");
+        EXPECT_EQ(warrior->GetCombatStats()->GetSyncTerm(), run.m_iCombatTerm) << "nothing was recorded";
+        EXPECT_EQ(run.m_kAround.find(std::to_string(run.m_uWarrior)), std::string::npos) << run.m_kAround;
+        const uint16_t hated =
+            world.GetCharacterById(run.m_uWatcher)->GetCombatStats()->GetMostAggroCharacter();
+        EXPECT_NE(hated, run.m_uWarrior);
+        EXPECT_NE(hated, run.m_uWorker);
+        // The squad counts no living unit; the warrior leaves it without its AI starting again,
+        // and the player hears of the loss.
+        CActorSquad* squad = world.GetSquad(run.m_iSquad);
+        ASSERT_NE(squad, nullptr);
+        EXPECT_EQ(squad->GetAliveCount(), 0);
+        const std::vector<std::string>& events = mesh[i].m_kHost.m_hud.GetEvents();
+        const auto losses = [&events]
+        { return std::count(events.begin(), events.end(), "message:ingameevent.description_10"); };
+        const auto before = losses();
+        warrior->LeaveSquad();
+        EXPECT_FALSE(warrior->IsAIRunning());
+        EXPECT_EQ(warrior->GetSquadId(), -1);
+        EXPECT_EQ(losses() - before, world.GetLocalDungeonIndex() == 1 ? 1 : 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }

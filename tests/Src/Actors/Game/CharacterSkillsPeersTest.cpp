@@ -9,6 +9,7 @@
 // a loaded and a loading object answering alike is the bindings' own test.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,16 +180,30 @@ TEST_F(CharacterSkillsPeersTest, DigsAttacksAndDeathsRunTheirSampleSkillsAlikeWh
         lua_State* lua = mesh[i].m_kLua.GetState();
         EXPECT_FALSE(run.m_bLoadedBeforeRelease);
         EXPECT_FALSE(run.m_kDigs.empty()) << "the workers played no dig";
-        // Each warrior struck once, after the half second of its mark.
-        EXPECT_EQ(LuaTest::Eval(lua, "#AttackHits"), "2");
-        EXPECT_EQ(LuaTest::Eval(lua, "AttackHits[1][3] .. ',' .. AttackHits[2][3]"), "0.5,0.5");
         for (size_t d = 0; d < run.m_kWarriors.size(); ++d)
         {
+            SCOPED_TRACE("dungeon " + std::to_string(d + 1));
             const CActorCharacter* warrior =
                 mesh[i].m_kActor.GetSession()->GetCharacterById(run.m_kWarriors[d]);
             ASSERT_NE(warrior, nullptr);
-            // The archer's worth of 80, the warrior's own kill.
-            EXPECT_EQ(warrior->GetExperience(), 80) << "dungeon " << d + 1;
+            // The warrior struck at the half second of its mark, once every period of its
+            // sword (1.5 s) from its order at step 60 until the hero fell at step 120: twice.
+            const std::string id = std::to_string(warrior->GetId());
+            const auto blows = [&](const std::string& test)
+            {
+                return LuaTest::Eval(
+                    lua, "(function() local t = {} for _, b in ipairs(AttackHits) do if b[1] == " + id +
+                             " and " + test +
+                             " then t[#t + 1] = b[3] end end "
+                             "return table.concat(t, ',') end)()");
+            };
+            EXPECT_EQ(blows("true"), "0.5,0.5");
+            const std::string landed = blows("b[5]");
+            const int landedCount =
+                landed.empty() ? 0 : int(std::count(landed.begin(), landed.end(), ',')) + 1;
+            // The archer's worth of 80, the warrior's own kill, and what each blow that landed
+            // taught it.
+            EXPECT_EQ(warrior->GetExperience(), 80 + 5 * landedCount);
         }
     }
     EXPECT_FALSE(m_log.Contains("Net Sync Failure"));

@@ -27,7 +27,7 @@ using namespace GameActorTest;
 
 namespace
 {
-constexpr int32_t kHost = 1;
+constexpr int32_t kStatesHost = 1;
 constexpr int32_t kPeer = 2;
 
 class GameStatesTest : public CGameActorTest
@@ -39,7 +39,7 @@ protected:
         m_host.m_pSheets = &m_manager;
         m_actor.SetSessionHost(&m_host);
         m_net.SetPlayerTable(&m_actor);
-        m_pSession->m_iLocalId = kHost;
+        m_pSession->m_iLocalId = kStatesHost;
         for (float& factor : CGame::GetInstance().m_afSpeedFactors)
             factor = 1.0f;
     }
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(GameStatesTest, AScenarioStartGivesTheSaveHeaderItsScenarioKey)
 {
-    Join(kHost, true);
+    Join(kStatesHost, true);
     Gnar::CSaveManager saves;
     saves.GetHeader().m_uScenarioKey = 1;
     m_actor.ChangeState(new CStateGameMenus());
@@ -113,7 +113,7 @@ TEST_F(GameStatesTest, AScenarioStartGivesTheSaveHeaderItsScenarioKey)
 
 TEST_F(GameStatesTest, AScenarioStartLoadsWaitsForEveryPeerThenPlaysUntilAQuit)
 {
-    Join(kHost, true);
+    Join(kStatesHost, true);
     Join(kPeer, false);
     m_actor.ChangeState(new CStateGameMenus());
     ASSERT_TRUE(Start("SmallDungeon.scenario"));
@@ -138,7 +138,7 @@ TEST_F(GameStatesTest, AScenarioStartLoadsWaitsForEveryPeerThenPlaysUntilAQuit)
     EXPECT_TRUE(m_actor.IsWaiting());
     EXPECT_FALSE(m_log.Contains("Entering CStateGamePlay"));
 
-    ReadyFrom(kHost); // the host's own copy
+    ReadyFrom(kStatesHost); // the host's own copy
     Frame();
     EXPECT_FALSE(m_log.Contains("Entering CStateGamePlay"));
     ReadyFrom(kPeer);
@@ -171,13 +171,13 @@ TEST_F(GameStatesTest, TheRestrictionDecalShowsOnlyWhileThePlayerIsInConstructio
 {
     // The world's level registers the sample room prefabs: the kitchen's footprint is the decal.
     DungeonTest::CopySampleLevels(m_folder);
-    Join(kHost, true);
+    Join(kStatesHost, true);
     m_actor.ChangeState(new CStateGameMenus());
     ASSERT_TRUE(Start("SmallDungeon.scenario"));
     m_host.m_pLevel = m_actor.GetLevel();
     for (int frame = 0; frame < 4; ++frame)
         Frame();
-    ReadyFrom(kHost);
+    ReadyFrom(kStatesHost);
     Frame();
     Frame();
     ASSERT_TRUE(GameIn<CStateGamePlay>());
@@ -216,7 +216,7 @@ TEST_F(GameStatesTest, TheRestrictionDecalShowsOnlyWhileThePlayerIsInConstructio
 // shows how much there is; a ready that came before the load began is kept.
 TEST_F(GameStatesTest, TheLoadCountsThePendingWorkAndKeepsAnEarlyReady)
 {
-    Join(kHost, true);
+    Join(kStatesHost, true);
     Join(kPeer, false);
     ReadyFrom(kPeer);
     int32_t work = 3;
@@ -236,7 +236,7 @@ TEST_F(GameStatesTest, TheLoadCountsThePendingWorkAndKeepsAnEarlyReady)
     Frame();
     EXPECT_TRUE(load->IsReadySent());
     // The other peer's ready came before this peer's load began: only this peer's own is missing.
-    ReadyFrom(kHost);
+    ReadyFrom(kStatesHost);
     Frame();
     Frame();
     EXPECT_TRUE(GameIn<CStateGamePlay>());

@@ -15,6 +15,7 @@
 #include "Src/Database/Sheets/DataSheet_Character.h"
 #include "Src/Game/Game.h"
 #include "Src/Game/GameSound.h"
+#include "Src/Gfx/Camera.h"
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/Renderer.h"
 #include "Src/Gfx/World.h"
@@ -54,9 +55,29 @@ protected:
     }
     ~GameVisioEndToEndTest() override
     {
+        CGame::GetInstance().SetMainCamera(nullptr);
         CGame::GetInstance().SetSound(nullptr);
         CGame::GetInstance().SetWorld(nullptr);
         ZorRenderer::GetRendererDataProvider().SetDataFolder(m_previousData.c_str());
+    }
+    // The renderer as the program starts it: its main camera and render contexts, whose cull
+    // step applies the octrees' queued link commands (the viewer's model and weapon links get
+    // their nodes there).
+    bool StartRenderer()
+    {
+        if (!m_renderer.Init(320, 240, false, false))
+            return false;
+        CGame::GetInstance().SetMainCamera(std::make_unique<Gfx::CCamera>(&m_renderer));
+        m_renderer.CreateRenderContexts();
+        return true;
+    }
+    // The program's shut-down order: the game actor, the world and the camera, the renderer.
+    void ShutDown()
+    {
+        m_actor.Shutdown();
+        CGame::GetInstance().SetWorld(nullptr);
+        CGame::GetInstance().SetMainCamera(nullptr);
+        m_renderer.Shutdown();
     }
     // One frame as the game runs it: the viewer, the animation step, the render.
     void Frame(float ms)
@@ -80,7 +101,7 @@ protected:
 
 TEST_F(GameVisioEndToEndTest, TheViewerPlaysTheWarriorsIdleFromItsPacksWithTheFilesEvents)
 {
-    ASSERT_TRUE(m_renderer.Init(320, 240, false, false));
+    ASSERT_TRUE(StartRenderer());
     m_actor.Init();
     auto* viewer = new CStateGameVisio();
     m_actor.ChangeState(viewer);
@@ -123,8 +144,7 @@ TEST_F(GameVisioEndToEndTest, TheViewerPlaysTheWarriorsIdleFromItsPacksWithTheFi
     // The model's actor leaves its slot through the render thread; the shut-down frees the sets.
     viewer->ClearModel();
     Frame(10.0f);
-    m_actor.Shutdown();
-    m_renderer.Shutdown();
+    ShutDown();
     EXPECT_EQ(ZorRenderer::CAnimManager::GetInstance().GetSetCount(), 0);
     EXPECT_FALSE(m_asserts.Contains("All motion actors need to be deleted first."));
 }

@@ -156,7 +156,11 @@ TEST_F(GameVisioTest, ShowCharacterBuildsTheVariantWithItsWeaponAndEffect)
     EXPECT_EQ(m_viewer->GetCameraDistance(), -1.0f);
     ASSERT_NE(m_viewer->GetWeapon(), nullptr);
     EXPECT_STREQ(m_viewer->GetWeapon()->GetDesc().m_szModelFile, "models/weapons/sword.mdl");
-    EXPECT_NE(m_viewer->GetWeaponFx(), 0);
+    ASSERT_NE(m_viewer->GetWeaponFx(), 0);
+    // The sword's "Glow.fx" sheet plays its effect file, not its name.
+    const Gfx::CFx* glow = m_world->GetFxManager()->GetFx(m_viewer->GetWeaponFx());
+    ASSERT_NE(glow, nullptr);
+    EXPECT_STREQ(glow->m_pObject->GetDesc().m_szModelFile, "fx/glow.fx");
 
     // A second character: the first's model, weapon and effect go, the running number goes on.
     m_viewer->ShowCharacter(Character("Imp.character"), 0);

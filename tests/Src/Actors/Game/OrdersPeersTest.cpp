@@ -128,8 +128,12 @@ TEST_F(OrdersPeersTest, TheJoinersOrdersReachItsUnitsAndSquadAlikeOnBothPeers)
         SCOPED_TRACE("peer " + std::to_string(i));
         CActorSession& world = *mesh[i].m_kActor.GetSession();
         const CActorCharacter& attacker = *world.GetCharacterById(theirs[0]);
-        EXPECT_TRUE(attacker.HasStatus(ECharacterStatus::Ordered));
-        EXPECT_TRUE(attacker.HasStatus(ECharacterStatus::CombatOrdered));
+        // Its target stands in the host's dungeon, where it cannot follow: the attack ends at
+        // once, and the order with it.
+        EXPECT_FALSE(attacker.HasStatus(ECharacterStatus::Ordered));
+        EXPECT_FALSE(attacker.HasStatus(ECharacterStatus::CombatOrdered));
+        EXPECT_EQ(LuaTest::Eval(mesh[i].m_kLua.GetState(), "table.concat(AttackEnds[1], ',')"),
+                  std::to_string(theirs[0]) + "," + std::to_string(own[0]) + ",away");
         EXPECT_STREQ(attacker.GetModelSheet()->GetName(), "Armor2Knight.model");
         const CActorSquad* squad = world.GetSquad(world.GetCharacterById(theirs[1])->GetSquadId());
         ASSERT_NE(squad, nullptr);

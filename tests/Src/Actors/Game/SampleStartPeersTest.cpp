@@ -16,6 +16,7 @@
 #include "Common/Crc32.h"
 #include "Platform/Audio/Channel.h"
 #include "Platform/Audio/Output.h"
+#include "Src/Actors/Character/CombatStats.h"
 #include "Src/Actors/Dungeon/ActorPlayerDungeon.h"
 #include "Src/Actors/Dungeon/DungeonEconomy.h"
 #include "Src/Actors/Game/SampleGameFixture.h"
@@ -215,6 +216,11 @@ TEST_F(SampleStartPeersTest, TheSquadsFormAndHoldAndTheLootBagIsCarriedAndStored
 {
     CGameMesh mesh(m_manager, 2, ESession::ZorNet);
     Prepare(mesh);
+    // Steps a pushed warrior may take to get back to its place.
+    constexpr size_t kRegainSteps = 200;
+    // No hero raid comes to break the formation.
+    for (size_t i = 0; i < mesh.Size(); ++i)
+        ASSERT_EQ(luaL_dostring(mesh[i].m_kLua.GetState(), "HeroRaidsOn = false"), 0);
     ASSERT_NO_FATAL_FAILURE(Play(mesh));
 
     // Each start formed a squad of two warriors in its dungeon, the same on both peers.
@@ -239,7 +245,7 @@ TEST_F(SampleStartPeersTest, TheSquadsFormAndHoldAndTheLootBagIsCarriedAndStored
     }
 
     // The warriors walk to their places: both squads stand in formation, at the same step on both
-    // peers, and hold it from then on while their guard runs.
+    // peers, and keep it while their guard runs.
     auto formed = [&](size_t peer)
     {
         for (int d = 1; d <= kDungeons; ++d)
@@ -270,7 +276,15 @@ TEST_F(SampleStartPeersTest, TheSquadsFormAndHoldAndTheLootBagIsCarriedAndStored
         const auto at = std::find(first.begin(), first.end(), true);
         ASSERT_NE(at, first.end());
         EXPECT_GT(at - first.begin(), 0) << "the warriors came from the squad cell to their places";
-        EXPECT_TRUE(std::all_of(at, first.end(), [](bool in) { return in; })) << "the formation is held";
+        // Units walking by may push a warrior off its place: it walks back within a few seconds.
+        size_t broken = 0;
+        size_t longest = 0;
+        for (auto in = at; in != first.end(); ++in)
+        {
+            broken = *in ? 0 : broken + 1;
+            longest = std::max(longest, broken);
+        }
+        EXPECT_LE(longest, kRegainSteps) << "the formation is held or regained";
         // The squad's watch handed its two values back to the guard: in formation, two alive.
         for (size_t i = 0; i < mesh.Size(); ++i)
             EXPECT_EQ(Value(mesh[i], "table.concat(SquadWatches[" + std::to_string(StartSquad(mesh[i], d)) +
@@ -399,6 +413,50 @@ TEST_F(SampleStartPeersTest, TheStartsMusicPlaysTheLordsGreetAndABuiltRoomSounds
     }
     ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
     EXPECT_EQ(Lines("not available yet"), 0u);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
+}
+
+// Each player's lord of a skirmish starts with the values of its first level in the general
+// configuration (the sheet's own health is not the lord's) and its first level-up raises them.
+TEST_F(SampleStartPeersTest, TheLordStartsWithItsFirstLevelsValuesAndItsFirstLevelUpRaisesThem)
+{
+    CGameMesh mesh(m_manager, 2, ESession::Loopback);
+    Prepare(mesh);
+    ASSERT_NO_FATAL_FAILURE(Play(mesh));
+    ASSERT_TRUE(mesh.RunBothTo(mesh.StepsBothRan() + 5, 200));
+    ASSERT_NO_FATAL_FAILURE(ExpectEqualStepSums(mesh));
+    struct SLevelValues
+    {
+        int32_t m_iHealth, m_iDamage, m_iDamageTaken;
+    };
+    // { Health 500 Damage 20 Armor 10 } and { Health 600 Damage 24 Armor 12 }.
+    constexpr SLevelValues kLevels[] = {{500, 20, 90}, {600, 24, 88}};
+    for (size_t i = 0; i < mesh.Size(); ++i)
+    {
+        CActorSession& world = *mesh[i].m_kActor.GetSession();
+        ASSERT_FALSE(world.IsCampaign());
+        for (int d = 1; d <= kDungeons; ++d)
+        {
+            SCOPED_TRACE("peer " + std::to_string(i) + ", dungeon " + std::to_string(d));
+            CActorCharacter* lord = world.GetCharacterById(world.GetPlayerDungeon(int8_t(d))->GetAvatarId());
+            ASSERT_NE(lord, nullptr);
+            for (int level = 0; level < 2; ++level)
+            {
+                if (level == 1)
+                    EXPECT_EQ(lord->GainXP(500, false), d == world.GetLocalDungeonIndex());
+                EXPECT_EQ(lord->GetLevel(), level);
+                EXPECT_EQ(lord->GetMaxHealth(), kLevels[level].m_iHealth);
+                EXPECT_EQ(lord->GetHealth(), kLevels[level].m_iHealth);
+                for (int32_t type = EDamageType::Physical; type <= EDamageType::Magical; ++type)
+                {
+                    EXPECT_EQ(lord->GetCombatStats()->GetDamage(type), kLevels[level].m_iDamage) << type;
+                    EXPECT_EQ(lord->GetCombatStats()->GetDamageTakenPercent(type),
+                              kLevels[level].m_iDamageTaken)
+                        << type;
+                }
+            }
+        }
+    }
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{});
 }
 } // namespace

@@ -35,6 +35,8 @@ protected:
         Run(kScript);
         m_uUnit = Worker(2, 6);
         ASSERT_NE(m_uUnit, 0);
+        // An idle worker's AI sets it to work at once.
+        ASSERT_STREQ(Unit().GetCurrentSkill(), "BehaviourWork");
     }
     CActorCharacter& Unit() { return *World().GetCharacterById(m_uUnit); }
     void Act(const char* function, bool cancel = true)
@@ -107,6 +109,7 @@ TEST_F(LuaActionResumeTest, WithoutAnActionOrAUnitNothingIsKept)
         {"LuaSetResumeParams(" + Id() + ")", {"LuaSetResumeParams: Bad Arguments"}},
         {"LuaSetResumeParams('me', 1)", {"LuaSetResumeParams: Bad Arguments"}},
     };
+    Unit().CancelCurrentAction();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.call);
@@ -134,7 +137,8 @@ TEST_F(LuaActionResumeTest, AnActionWaitsForTheActionHungUnderItAndTakesItsValue
     child.SetResultsForParent(2, none);
     Step();
     EXPECT_EQ(Lua("Got"), "7,8") << "two values, the second rounded to even";
-    EXPECT_EQ(Unit().GetAction(), nullptr) << "both ended in the one update";
+    // Both ended in the one update, and the idle worker's AI set it to work in the same step.
+    EXPECT_STREQ(Unit().GetCurrentSkill(), "BehaviourWork");
     EXPECT_TRUE(m_asserts.Messages().empty());
 }
 } // namespace

@@ -41,17 +41,23 @@ protected:
             "'Waiter', "
             "'BehaviourDefend'}) do _G[f .. 'Cancel'] = function() end end");
     }
-    // A warrior of the dungeon; with an action, that action runs with (id, argument).
+    // A warrior of the dungeon. Its AI sets it guarding its post at once; with an action, that
+    // action runs instead with (id, argument), else it stands idle until the next step.
     CActorCharacter* Warrior(int32_t x, const char* action = nullptr, int32_t argument = 0)
     {
         CActorCharacter* unit =
             World().SpawnCharacter(kDungeon, Index(x, 6), "Warrior.character", kDungeon, 0, 1);
         EXPECT_NE(unit, nullptr);
-        if (unit && action)
+        if (!unit)
+            return nullptr;
+        EXPECT_STREQ(unit->GetCurrentSkill(), "BehaviourGuard");
+        if (!action)
         {
-            TLuaParams<int32_t, int32_t> params(unit->GetId(), argument);
-            unit->AddThread(action, params, true);
+            unit->CancelCurrentAction();
+            return unit;
         }
+        TLuaParams<int32_t, int32_t> params(unit->GetId(), argument);
+        unit->AddThread(action, params, true);
         return unit;
     }
     std::string Id(const CActorCharacter* unit) { return std::to_string(unit->GetId()); }
@@ -67,6 +73,9 @@ TEST_F(LuaCharacterAITest, TheCurrentActionIsEmptyNilOrItsName)
     EXPECT_EQ(Lua("dkGetCurrentAction(" + Id(unit) + ")"), "Hold");
     Run("dkCancelCurrentAction(" + Id(unit) + ")");
     EXPECT_EQ(Lua("dkGetCurrentAction(" + Id(unit) + ")"), "nil");
+    // At its next step the idle warrior's AI sets it guarding its post again.
+    World().Step(50.0f);
+    EXPECT_EQ(Lua("dkGetCurrentAction(" + Id(unit) + ")"), "BehaviourGuard");
     EXPECT_TRUE(m_asserts.Messages().empty());
 }
 

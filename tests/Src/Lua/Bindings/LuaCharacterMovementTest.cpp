@@ -392,6 +392,8 @@ TEST_F(LuaCharacterMovementTest, TheSampleMoveWalksAFoundPathAndWarriorsPatrol)
     ASSERT_NE(unit, nullptr);
     const std::string id = Id(unit);
     const std::string goal = C(9, 3);
+    // Its AI would take it back to its post once it stands idle at the goal.
+    Run("dkPauseAI(" + id + ")");
     Run("dkRequestPath(" + id + ", 1, " + goal + ")");
     bool arrived = false;
     for (int step = 0; step < 600 && !arrived; ++step)
@@ -437,8 +439,9 @@ TEST_F(LuaCharacterMovementTest, TheSampleAIsDecideWhenIdleAndWalkTheirSheetsBeh
     const SCase cases[] = {
         {"an idle worker goes back to its post", "Imp", true, 0, false,
          "(WorkerReturns[ID] or 0) >= 1 and dkIsOnCell(ID, 1, POST)", ""},
+        // Its first guard, at its creation, was on the cell it stood on.
         {"a monster on guard goes back to its post", "Warrior", true, EInterest::Guard, false,
-         "(Guards[ID] or 0) >= 1 and dkIsOnCell(ID, 1, POST)", "1"},
+         "(Guards[ID] or 0) >= 2 and dkIsOnCell(ID, 1, POST)", "1"},
         {"the avatar stands by its post", "Avatar", true, 0, false,
          "dkIsOnCell(ID, 1, POST) and WalksHandedBack[ID] ~= nil", "1"},
         {"a monster patrols", "Warrior", false, EInterest::Patrol, false, "(PatrolWalks[ID] or 0) >= 2",

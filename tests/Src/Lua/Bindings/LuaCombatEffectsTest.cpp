@@ -437,7 +437,15 @@ TEST_F(LuaCombatEffectsTest, ExtremeValuesLeaveTheGameGoing)
         {
             SCOPED_TRACE(std::string(name) + "(" + arguments + ")");
             const std::string call = With(std::string(name) + "(" + arguments + ")");
-            ASSERT_EQ(luaL_dostring(m_lua.GetState(), call.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
+            lua_State* L = m_lua.GetState();
+            if (luaL_dostring(L, call.c_str()) == 0)
+                continue;
+            // Only a NaN where an id goes stops the call, as a script error naming it.
+            const std::string message = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            EXPECT_NE(arguments.find("0/0"), std::string::npos) << message;
+            EXPECT_NE(message.find(std::string(name) + ": argument "), std::string::npos) << message;
+            EXPECT_NE(message.find(" is not a valid id"), std::string::npos) << message;
         }
     ASSERT_EQ(World().GetCharacterById(m_pUnit->GetId()), m_pUnit);
     EXPECT_GE(Stats().GetPrecision(), 0);

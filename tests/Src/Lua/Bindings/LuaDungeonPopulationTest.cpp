@@ -188,7 +188,8 @@ TEST_F(LuaDungeonPopulationTest, ACampaignAvatarTakesItsDungeonsUpgradesItsPlaye
     Lua("dkSetDungeonAvatar(1, " + std::to_string(skirmish) + ")");
     EXPECT_EQ(Of(skirmish).GetLordModel()->GetUpgrades().Count(), 0);
     EXPECT_EQ(Of(skirmish).GetLordModel()->GetColourIndex(), 1) << "made with its player's colour";
-    EXPECT_EQ(Of(skirmish).GetMaxHealth(), 800) << "the sheet's own health";
+    EXPECT_EQ(Of(skirmish).GetMaxHealth(), 500)
+        << "the configuration's first lord level, not the sheet's 800";
 
     World().Clear();
     World().Init(Scenario(), 1, true);
@@ -206,14 +207,15 @@ TEST_F(LuaDungeonPopulationTest, ACampaignAvatarTakesItsDungeonsUpgradesItsPlaye
     ASSERT_NE(spell, nullptr);
     EXPECT_EQ(spell->m_pSheet, fireball);
     EXPECT_EQ(body.GetColourIndex(), 0) << "the colour of the setup now";
-    EXPECT_EQ(Of(avatar).GetMaxHealth(), 500) << "the lord level table's first row";
+    EXPECT_EQ(Of(avatar).GetMaxHealth(), 550)
+        << "the first row of the fist's level table, the first upgrade with one";
 
     // Without a campaign record the level still applies and nothing else changes.
     m_host.m_pProfile = nullptr;
     const uint16_t second = Unit(kDungeon, 5, 4, "Avatar.character");
     Lua("dkSetDungeonAvatar(1, " + std::to_string(second) + ")");
     EXPECT_EQ(Of(second).GetLordModel()->GetUpgrades().Count(), 0);
-    EXPECT_EQ(Of(second).GetMaxHealth(), 500);
+    EXPECT_EQ(Of(second).GetMaxHealth(), 500) << "the configuration's first lord level";
 }
 
 TEST_F(LuaDungeonPopulationTest, AQuestGoesToEveryPlayerOnceAndCompletesOnlyInACampaign)

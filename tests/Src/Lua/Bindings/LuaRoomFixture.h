@@ -47,12 +47,10 @@ protected:
         m_host.SetScripts(&m_lua);
         // A worker called to a room is only looked at.
         m_host.m_kStoodIn.insert("RoomWorkRegister");
-        // The units start the sample scripts of their AI, moves and skill effects.
-        for (const char* script : {"AI/AICharacters", "Skills/SkillMoveAlways", "Skills/SkillEffects"})
-        {
-            const std::string path = std::string(VORLUND_BINARY_DIR) + "/data/lua/" + script + ".luac";
-            ASSERT_EQ(luaL_dofile(m_lua.GetState(), path.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
-        }
+        // The units start the sample scripts of their AI, moves, attacks and skill effects.
+        for (const char* script : kUnitScripts)
+            ASSERT_EQ(RunDataScript(m_lua.GetState(), script), "") << script;
+        ASSERT_EQ(RunDataScript(m_lua.GetState(), "Skills/SkillEffects"), "");
         Run(kRecorder);
     }
     void TearDown() override

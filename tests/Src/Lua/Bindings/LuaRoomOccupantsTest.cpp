@@ -3,7 +3,6 @@
 // messages the room's script hears, the units' target room and the skill scripts' names.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,6 @@ protected:
     std::string Id(uint16_t id) { return std::to_string(id); }
     STarget TargetOf(uint16_t unit) { return Character(unit).GetCombatTarget(); }
     static STarget RoomTarget(const CActorRoom& room) { return {STarget::Room, room.GetId()}; }
-    size_t Scripts(const std::string& line)
-    {
-        return size_t(std::count(m_host.m_kScripts.begin(), m_host.m_kScripts.end(), line));
-    }
 };
 
 TEST_F(LuaRoomOccupantsTest, ARoomTakesOneWorkerAndCallsTheNextWhenItLetsItGo)
@@ -70,8 +65,10 @@ TEST_F(LuaRoomOccupantsTest, ARoomTakesOneWorkerAndCallsTheNextWhenItLetsItGo)
     EXPECT_EQ(Lua("dkGetRoomWorker(1, " + p + ")"), "0");
     EXPECT_FALSE(Character(first).HasStatus(ECharacterStatus::SPHImmune));
     EXPECT_EQ(TargetOf(first), STarget{});
-    EXPECT_EQ(Scripts("Script:RoomWorkRegister(" + Id(second) + "," + k + ")"), 1u);
-    EXPECT_EQ(m_host.m_kScripts.size(), 1u) << "the prison wanted none";
+    // The called worker leaves the work its AI set it to; the prison wanted none.
+    EXPECT_EQ(m_host.m_kScripts,
+              (std::vector<std::string>{"Script:BehaviourWorkCancel(" + Id(second) + ")",
+                                        "Script:RoomWorkRegister(" + Id(second) + "," + k + ")"}));
 
     // Only a worker is let go.
     const uint16_t monster = Unit("Warrior.character", 5, 3);

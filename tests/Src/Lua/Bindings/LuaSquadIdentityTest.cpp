@@ -168,6 +168,42 @@ TEST_F(LuaSquadIdentityTest, ANewSquadTakesTheNextFreeSlotAndNoneIsMinusOne)
     EXPECT_EQ(m_iSquad, 0) << "the first squad of the world has the id 0";
 }
 
+// A dungeon index no dungeon has makes no squad, and a NaN or infinite id addresses nothing
+// (not squad 0, not unit 0): each is a script error naming the function and the argument.
+TEST_F(LuaSquadIdentityTest, ADungeonThatIsNotThereOrAnIdThatIsNoNumberIsAScriptError)
+{
+    const int32_t next = std::stoi(Lua("dkCreateSquad(1)")) + 1;
+    const uint16_t target = Squad().GetAttackCharacter();
+    struct SCase
+    {
+        const char* m_szCall;
+        const char* m_szError;
+    };
+    const SCase cases[] = {
+        {"dkCreateSquad(99)", "dkCreateSquad: argument 1 names no dungeon"},
+        {"dkCreateSquad(-1)", "dkCreateSquad: argument 1 names no dungeon"},
+        {"dkSetSquadAttackCharacter(0/0, {L})", "dkSetSquadAttackCharacter: argument 1 is not a valid id"},
+        {"dkSetSquadAttackCharacter(1/0, {L})", "dkSetSquadAttackCharacter: argument 1 is not a valid id"},
+        {"dkSetSquadAttackCharacter({S}, -1/0)", "dkSetSquadAttackCharacter: argument 2 is not a valid id"},
+        {"dkGetSquadLeader(0/0)", "dkGetSquadLeader: argument 1 is not a valid id"},
+        {"dkSetFlag(0/0, 16)", "dkSetFlag: argument 1 is not a valid id"},
+        {"dkGetHealth(-1/0)", "dkGetHealth: argument 1 is not a valid id"},
+    };
+    lua_State* L = m_lua.GetState();
+    for (const SCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.m_szCall);
+        const std::string call = With(entry.m_szCall);
+        ASSERT_NE(luaL_dostring(L, call.c_str()), 0) << "a script error";
+        const char* message = lua_tostring(L, -1);
+        EXPECT_NE(std::string(message ? message : "").find(entry.m_szError), std::string::npos) << message;
+        lua_pop(L, 1);
+    }
+    EXPECT_EQ(Lua("dkCreateSquad(1)"), std::to_string(next)) << "no squad was made";
+    EXPECT_EQ(Squad().GetAttackCharacter(), target) << "squad 0 was not addressed";
+    EXPECT_EQ(m_asserts.Count(), 0u);
+}
+
 TEST_F(LuaSquadIdentityTest, TheAIStartsAgainOnTheNewFunctionWithTheSquadId)
 {
     Run("function MyAI(s) AIGot = s while true do coroutine.yield() end end "

@@ -40,6 +40,16 @@ int Reads(lua_State* L)
     return 1;
 }
 
+// Numbers(x): what CLuaArgs reads of a number that names no id, as "int/truncated/dungeon/byte".
+int Numbers(lua_State* L)
+{
+    CLuaArgs args(L, "Numbers");
+    const std::string text = std::to_string(args.Int(1)) + "/" + std::to_string(args.TruncatedInt(1)) + "/" +
+                             std::to_string(args.Dungeon(1)) + "/" + std::to_string(args.DungeonByte(1));
+    lua_pushstring(L, text.c_str());
+    return 1;
+}
+
 class CSystemHost : public CTestLuaManager
 {
 protected:
@@ -47,6 +57,7 @@ protected:
     {
         CTestLuaManager::RegisterBindings();
         lua_register(GetState(), "Reads", Reads);
+        lua_register(GetState(), "Numbers", Numbers);
     }
 };
 
@@ -107,14 +118,31 @@ TEST_F(LuaSystemTest, ArgumentsReadAsTheGameTakesThem)
         {"true", "0/0/0/0/0/0"},
         {"65537", "65537/65537/1/1/1/1"},
         {"255", "255/255/255/255/-1/255"},
-        {"0/0", "0/0/0/0/0/0"},
-        {"1/0", "2147483647/2147483647/65535/-1/-1/255"},
-        {"-1/0", "-2147483648/-2147483648/0/0/0/0"},
         {"2^40", "2147483647/2147483647/65535/-1/-1/255"},
     };
     for (const auto& [argument, reads] : cases)
         EXPECT_EQ(Eval(L(), std::string("Reads(") + argument + ")"), reads) << argument;
     EXPECT_EQ(Eval(L(), "Reads(1, 2.5)"), "1/1/1/1/1/1 2/2/2/2/2/2");
+}
+
+// A number that is no finite value reads as a clamped integer, but as a unit or squad id it is a
+// script error naming the function and the argument: it addresses nothing.
+TEST_F(LuaSystemTest, ANumberThatIsNoFiniteValueIsNoId)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0/0", "0/0/0/0"},
+        {"1/0", "2147483647/2147483647/-1/255"},
+        {"-1/0", "-2147483648/-2147483648/0/0"},
+    };
+    for (const auto& [argument, reads] : cases)
+    {
+        EXPECT_EQ(Eval(L(), std::string("Numbers(") + argument + ")"), reads) << argument;
+        // The error says where the script called.
+        for (const auto& [call, index] : {std::pair{"Reads(" + std::string(argument) + ")", "1"},
+                                          std::pair{"Reads(1, " + std::string(argument) + ")", "2"}})
+            EXPECT_EQ(Eval(L(), call), "error: [string \"return tostring(" + call +
+                                           ")\"]:1: Reads: argument " + index + " is not a valid id");
+    }
 }
 
 TEST_F(LuaSystemTest, EachFunctionShowsItsOwnText)

@@ -47,16 +47,12 @@ protected:
     // data folder that units start with.
     void RunUnitScripts()
     {
-        for (const char* script : {"AI/AICharacters", "Skills/SkillMoveAlways"})
+        for (const char* script : kUnitScripts)
             LoadDataScript(script);
         m_host.SetScripts(&m_lua);
     }
     // A compiled sample script, "Skills/SkillBuild" for example.
-    void LoadDataScript(const char* name)
-    {
-        const std::string path = std::string(VORLUND_BINARY_DIR) + "/data/lua/" + name + ".luac";
-        ASSERT_EQ(luaL_dofile(m_lua.GetState(), path.c_str()), 0) << lua_tostring(m_lua.GetState(), -1);
-    }
+    void LoadDataScript(const char* name) { ASSERT_EQ(RunDataScript(m_lua.GetState(), name), ""); }
 
     // The grid becomes open floor of side x side cells.
     void SetOpenGrid(int side)
