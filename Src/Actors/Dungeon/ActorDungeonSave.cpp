@@ -13,6 +13,7 @@
 #include "Src/Gfx/NoGround.h"
 #include "Src/Gfx/TexturedGround.h"
 #include "Src/Level/LevelNodeDungeon.h"
+#include "Src/Level/LevelNodeRoom.h"
 #include "Src/Level/NodeTransform.h"
 #include "Src/Lua/LuaCoroutine.h"
 #include "Src/Navigation/NavMap.h"
@@ -22,7 +23,8 @@ namespace Gnar
 namespace
 {
 // After the rooms map is read, each restored room is placed again on its own node, as the
-// level's rooms were, with the new flag clear.
+// level's rooms were, with the new flag clear. The node carries the room's own id, as a level's
+// room node carries its zone, so that the placing finds this room and no other.
 void RestoreLevelRooms(CActorDungeon& dungeon)
 {
     const CLevelNodeDungeon* level = dungeon.GetLevelNode();
@@ -30,8 +32,14 @@ void RestoreLevelRooms(CActorDungeon& dungeon)
         return;
     const Common::Quaternion rotation = level->GetRotation();
     for (const auto& entry : dungeon.GetRooms())
-        if (CLevelNodeGroup* node = entry.value->GetLevelNode())
-            dungeon.AddLevelRoom(node, rotation, false);
+    {
+        CLevelNodeGroup* node = entry.value->GetLevelNode();
+        if (!node)
+            continue;
+        if (auto* room = dynamic_cast<CLevelNodeRoom*>(node))
+            room->SetZoneId(entry.key);
+        dungeon.AddLevelRoom(node, rotation, false);
+    }
 }
 
 // The saved field of a level file name, the terminator included.

@@ -588,9 +588,17 @@ uint16_t CRoomBuildRequest::BuildRoom(bool recordEvent, CLevelNodeGroup* node)
     CNavMap* grid = owner ? owner->GetGrid() : nullptr;
     if (!grid || !m_pOriginCell)
         return m_uRoomId;
+    // A room read from a save stands on the grid the save holds: it is shown, not built again.
+    if (IsLoadingSave())
+    {
+        if (m_uRoomId == kNoRoomId)
+            m_uRoomId = uint16_t(m_pOriginCell->m_iZone);
+        PostBuildRoom(recordEvent);
+        return m_uRoomId;
+    }
     MarkForBuild(*grid);
     if (m_uRoomId == kNoRoomId)
-        m_uRoomId = uint16_t(IsLoadingSave() ? m_pOriginCell->m_iZone : grid->AddZone());
+        m_uRoomId = grid->AddZone();
     const IndexList cells = CollectFloorCells(*grid);
     if (recordEvent)
         RecordGameEvent(*GetSession(), AchievementRoom, EAchType::Dig, GetDungeon(),
@@ -616,6 +624,7 @@ void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
     CNavMap* grid = owner ? owner->GetGrid() : nullptr;
     if (!grid || !m_pOriginCell)
         return;
+    const bool loading = IsLoadingSave();
     int32_t minX = grid->GetWidth() - 1;
     int32_t minY = grid->GetHeight() - 1;
     int32_t maxX = 0;
@@ -632,6 +641,8 @@ void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
         minY = std::min(minY, y);
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
+        if (loading)
+            continue;
         CNavCell& g = *grid->GetCellClamped(x, y);
         const uint8_t kind = cell.m_uKind;
         if (kind & CRoomFootprint::kCloseAfterBuild)
@@ -650,7 +661,7 @@ void CRoomBuildRequest::PostBuildRoom(bool recordEvent)
     if (Gfx::CGround* ground = owner->GetGround())
         ground->FlushDirtyChunks();
     // A room read from a save keeps its record's state: loading only shows it.
-    if (CActorRoom* room = owner->GetRoom(m_uRoomId); room && !IsLoadingSave())
+    if (CActorRoom* room = owner->GetRoom(m_uRoomId); room && !loading)
         room->Activate();
     else if (room && room->GetLevelNode())
         room->GetLevelNode()->SetVisible(true);
