@@ -63,7 +63,7 @@ endfunction()
 # Unity builds in the clang build, like the precompiled headers: a target's C++ files are
 # compiled a few at a time in one unit, so that what they share (GoogleTest's templates, the
 # project's inline code) is compiled once per unit instead of once per file.
-option(VORLUND_UNITY "Compile the test programs in units of a few files each (clang)" ON)
+option(VORLUND_UNITY "Compile the libraries and test programs in units of a few files each (clang)" ON)
 set(VORLUND_UNITY_BATCH 8 CACHE STRING "Most C++ files of one unity unit")
 if(VORLUND_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(vorlund_use_unity ON)
@@ -149,6 +149,7 @@ function(vorlund_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vorlund_unity(${name} ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # The runnable data tree: data/ sources copied or compiled by the tools into the build.

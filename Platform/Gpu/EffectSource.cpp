@@ -208,10 +208,10 @@ bool DescribeType(const std::string& type, EffectParameterDesc& desc)
     return false;
 }
 
-class Reader
+class SourceReader
 {
 public:
-    Reader(const char* text, size_t size, const std::vector<EffectDefine>& defines, EffectDesc& desc)
+    SourceReader(const char* text, size_t size, const std::vector<EffectDefine>& defines, EffectDesc& desc)
         : m_tokenizer(text, size), m_defines(defines), m_desc(desc)
     {
     }
@@ -638,7 +638,7 @@ bool EffectSource::Parse(const char* text, size_t size, const std::vector<Effect
                          EffectDesc& desc, std::string& messages)
 {
     desc = EffectDesc();
-    Reader reader(text, size, defines, desc);
+    SourceReader reader(text, size, defines, desc);
     if (reader.Read(messages))
         return true;
     desc = EffectDesc();

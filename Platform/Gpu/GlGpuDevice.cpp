@@ -67,8 +67,6 @@ GLenum BlendFactor(uint32_t value)
                                         : GL_ONE;
 }
 
-constexpr SurfaceHandle kBackBuffer = 1;
-constexpr SurfaceHandle kDepthSurface = 2;
 } // namespace
 
 GlGpuDevice::GlGpuDevice(void* window, const PresentParameters& parameters)

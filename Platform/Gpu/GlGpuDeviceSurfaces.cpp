@@ -8,12 +8,6 @@
 
 namespace Platform::Gpu
 {
-namespace
-{
-constexpr SurfaceHandle kBackBuffer = 1;
-constexpr SurfaceHandle kDepthSurface = 2;
-} // namespace
-
 SurfaceHandle GlGpuDevice::GetBackBuffer()
 {
     return m_surfaces.count(kBackBuffer) ? kBackBuffer : 0;

@@ -249,6 +249,9 @@ struct ScreenVertex
 
 // Opaque handles of device objects; 0 is none.
 using SurfaceHandle = uint32_t;
+// The surfaces every device has from its start.
+inline constexpr SurfaceHandle kBackBuffer = 1;
+inline constexpr SurfaceHandle kDepthSurface = 2;
 using QueryHandle = uint32_t;
 using DeclarationHandle = uint32_t;
 using BufferHandle = uint32_t;

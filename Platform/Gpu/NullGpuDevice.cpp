@@ -37,8 +37,6 @@ const char* RenderStateName(RenderState state)
     return "?";
 }
 
-constexpr SurfaceHandle kBackBuffer = 1;
-constexpr SurfaceHandle kDepthSurface = 2;
 } // namespace
 
 std::string NullGpuDevice::Printf(const char* format, ...)

@@ -8,8 +8,6 @@ namespace Platform::Gpu
 {
 namespace
 {
-constexpr SurfaceHandle kBackBuffer = 1;
-constexpr SurfaceHandle kDepthSurface = 2;
 // The memory the device has for textures, as a card's: a larger texture is refused.
 constexpr uint64_t kTextureMemory = uint64_t(256) << 20;
 } // namespace

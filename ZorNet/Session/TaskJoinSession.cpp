@@ -16,7 +16,7 @@ namespace ZorNet
 {
 namespace
 {
-unsigned long long Id(uint64_t value)
+unsigned long long LoggedId(uint64_t value)
 {
     return static_cast<unsigned long long>(value);
 }
@@ -90,7 +90,7 @@ void TaskJoinSession::StartByEndpoint()
 
 void TaskJoinSession::StartByNodeId()
 {
-    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin by idnode : %llu", Id(m_hostNodeId));
+    LogDebug(LogCategory::P2PSession, "TaskJoinSession::StartJoin by idnode : %llu", LoggedId(m_hostNodeId));
     m_joinType = JoinByNodeId;
     NetNode* node = Node();
     ClientConnectivity* client = m_manager.FindConnectivityClient();
@@ -408,7 +408,7 @@ void TaskJoinSession::ConnectAllMembers()
         {
             LogDebug(LogCategory::P2PSession,
                      "TaskJoinSession::ConnectAllMembers - Connecting to : %llu through connectivity server",
-                     Id(nodeId));
+                     LoggedId(nodeId));
             client->ConnectToNode(nodeId);
             continue;
         }

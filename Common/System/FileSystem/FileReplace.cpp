@@ -74,7 +74,7 @@ bool FlushFolder(const std::string& folder)
     return flushed && Step("folder flushed");
 }
 
-bool Exists(const std::string& path)
+bool EntryExists(const std::string& path)
 {
     struct stat status;
     return ::lstat(path.c_str(), &status) == 0;
@@ -96,7 +96,7 @@ bool MoveSetIn(const std::string& record, const std::vector<std::string>& paths)
     for (const std::string& path : paths)
     {
         const std::string fresh = path + kFreshFileSuffix;
-        if (Exists(fresh))
+        if (EntryExists(fresh))
             moved = std::rename(fresh.c_str(), path.c_str()) == 0 && Step("renamed") && moved;
     }
     const std::string folder = FolderOf(record);
@@ -142,18 +142,18 @@ bool WriteFileSet(const std::string& record, const std::vector<std::pair<std::st
 
 std::vector<std::string> CurrentFileSetNames(const std::string& record, const std::vector<std::string>& paths)
 {
-    if (!Exists(record))
+    if (!EntryExists(record))
         return paths;
     std::vector<std::string> names;
     for (const std::string& path : paths)
-        names.push_back(Exists(path + kFreshFileSuffix) ? path + kFreshFileSuffix : path);
+        names.push_back(EntryExists(path + kFreshFileSuffix) ? path + kFreshFileSuffix : path);
     return names;
 }
 
 bool RecoverFileSet(const std::string& record, const std::vector<std::string>& paths)
 {
     const bool freshRecordGone = RemoveIfThere(record + kFreshFileSuffix);
-    if (Exists(record))
+    if (EntryExists(record))
         return MoveSetIn(record, paths) && freshRecordGone;
     bool removed = freshRecordGone;
     for (const std::string& path : paths)

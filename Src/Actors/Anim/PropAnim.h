@@ -35,6 +35,10 @@ class CObject;
 class CPropAnim
 {
 public:
+    // Play flags.
+    static constexpr int16_t kPlayLoop = 1;
+    static constexpr int16_t kPlayHeld = 2;
+    static constexpr int16_t kPlayNoFade = 256;
     static constexpr float kEaseInSeconds = 0.2f;
     static constexpr float kFadeSeconds = 0.5f;
     // How long before its end an animation that does not loop fades out, forwards and backwards.

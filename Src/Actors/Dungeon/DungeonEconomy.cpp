@@ -36,7 +36,7 @@ constexpr int32_t kTrapRecipe = 5;
 // The buffer of the level label.
 constexpr size_t kLevelLabelSize = 64;
 // Every sixth gain gives one more point with the ExtraTechOn6 card.
-constexpr int32_t kExtraTechEvery = 6;
+constexpr int32_t kExtraTechEveryGains = 6;
 
 // Wrapping 32-bit sum of the values.
 int32_t WrappingSum(std::initializer_list<int32_t> values)
@@ -258,7 +258,7 @@ void CDungeonEconomy::AlterTechPoints(int32_t amount, bool showAlert)
     if (amount <= 0)
         return;
     ++m_iTechPointGains;
-    if (m_aiCardModifiers[ExtraTechOn6] > 0 && m_iTechPointGains % kExtraTechEvery == 0)
+    if (m_aiCardModifiers[ExtraTechOn6] > 0 && m_iTechPointGains % kExtraTechEveryGains == 0)
         m_iTechPoints = Common::SaturateInt32(int64_t(m_iTechPoints) + 1);
     if (!IsLocal())
         return;

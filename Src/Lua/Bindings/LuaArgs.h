@@ -111,4 +111,23 @@ private:
     int m_iCount;
     bool m_bFailed = false;
 };
+
+// The suffixes of the script functions' messages.
+inline constexpr const char* kBadArguments = "Bad arguments";
+inline constexpr const char* kBadArgumentsCapital = "Bad Arguments";
+
+// The one-unit queries: the unit of the only argument handed to read, which answers the results.
+template <typename Read> int ReadCharacter(lua_State* L, const char* name, const char* suffix, Read read)
+{
+    CLuaArgs args(L, name, suffix);
+    args.Check(1, 1, "n");
+    return read(args, args.Character(1));
+}
+
+// The squad of the only argument, or null.
+inline CActorSquad* QuerySquad(CLuaArgs& args)
+{
+    args.Check(1, 1, "n");
+    return args.Squad(1);
+}
 } // namespace Gnar

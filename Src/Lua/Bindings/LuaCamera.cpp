@@ -22,7 +22,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 
 // The camera of this peer when the filter (argument 1) is -1 or the dungeon it shows; null
 // otherwise. Unless popping, it first tells the interface to go back to its base play state,
@@ -83,7 +82,7 @@ float PushTimed(CActorCamera& camera, CStateCameraTimed* state)
 // its duration.
 template <typename Move> int MovePoint(lua_State* L, const char* name)
 {
-    CLuaArgs args(L, name, kSuffix);
+    CLuaArgs args(L, name, kBadArguments);
     args.Check(5, 5, "nnnnn");
     CActorCamera* camera = FilteredCamera(args);
     Common::Vector3 point;
@@ -96,7 +95,7 @@ template <typename Move> int MovePoint(lua_State* L, const char* name)
 
 int dkResetCamera(lua_State* L)
 {
-    CLuaArgs args(L, "dkResetCamera", kSuffix);
+    CLuaArgs args(L, "dkResetCamera", kBadArguments);
     args.Check(1, 1, "n");
     CActorCamera* camera = FilteredCamera(args);
     if (!camera)
@@ -108,7 +107,7 @@ int dkResetCamera(lua_State* L)
 }
 int dkPopCamera(lua_State* L)
 {
-    CLuaArgs args(L, "dkPopCamera", kSuffix);
+    CLuaArgs args(L, "dkPopCamera", kBadArguments);
     args.Check(1, 1, "n");
     if (CActorCamera* camera = FilteredCamera(args, false))
         camera->PopState();
@@ -116,7 +115,7 @@ int dkPopCamera(lua_State* L)
 }
 int dkPushCamera(lua_State* L)
 {
-    CLuaArgs args(L, "dkPushCamera", kSuffix);
+    CLuaArgs args(L, "dkPushCamera", kBadArguments);
     args.Check(1, 1, "n");
     if (CActorCamera* camera = FilteredCamera(args))
         camera->PushState(new CStateCameraPlay());
@@ -125,7 +124,7 @@ int dkPushCamera(lua_State* L)
 // (D, unit, height, [look only], [user control]).
 int dkPushCameraFollow(lua_State* L)
 {
-    CLuaArgs args(L, "dkPushCameraFollow", kSuffix);
+    CLuaArgs args(L, "dkPushCameraFollow", kBadArguments);
     args.Check(3, 5, "nnn");
     CActorCamera* camera = FilteredCamera(args);
     if (!camera)
@@ -137,7 +136,7 @@ int dkPushCameraFollow(lua_State* L)
 // (D, grid dungeon, cell, [height], [user control]): cell 0 is none and does not move it.
 int dkPushCameraFixCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkPushCameraFixCell", kSuffix);
+    CLuaArgs args(L, "dkPushCameraFixCell", kBadArguments);
     args.Check(3, 5, "nnnn");
     CActorCamera* camera = FilteredCamera(args);
     if (!camera)
@@ -150,7 +149,7 @@ int dkPushCameraFixCell(lua_State* L)
 // (D, G, eye cell, eye height, target cell, target height, speed): the move's duration.
 int dkMoveCamera(lua_State* L)
 {
-    CLuaArgs args(L, "dkMoveCamera", kSuffix);
+    CLuaArgs args(L, "dkMoveCamera", kBadArguments);
     args.Check(7, 7, "nnnnnnn");
     CActorCamera* camera = FilteredCamera(args);
     Common::Vector3 eye;
@@ -164,7 +163,7 @@ int dkMoveCamera(lua_State* L)
 // (D, G, cell, [distance, height, [yaw]]): the target on the cell's centre, then the orbit.
 int dkTeleportCamera(lua_State* L)
 {
-    CLuaArgs args(L, "dkTeleportCamera", kSuffix);
+    CLuaArgs args(L, "dkTeleportCamera", kBadArguments);
     args.Check(3, 6, "nnnnnn");
     CActorCamera* camera = FilteredCamera(args);
     Common::Vector3 centre;
@@ -179,7 +178,7 @@ int dkTeleportCamera(lua_State* L)
 // (D, distance, height, [yaw]).
 int dkSetCameraHeightAndAngle(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetCameraHeightAndAngle", kSuffix);
+    CLuaArgs args(L, "dkSetCameraHeightAndAngle", kBadArguments);
     args.Check(3, 4, "nnnn");
     if (CActorCamera* camera = FilteredCamera(args))
         camera->SetOrbit(args.Float(3), args.Float(2),
@@ -189,7 +188,7 @@ int dkSetCameraHeightAndAngle(lua_State* L)
 // (D, angle in degrees, [speed factor]).
 int dkRotateCamera(lua_State* L)
 {
-    CLuaArgs args(L, "dkRotateCamera", kSuffix);
+    CLuaArgs args(L, "dkRotateCamera", kBadArguments);
     args.Check(2, 3, "nnn");
     CActorCamera* camera = FilteredCamera(args);
     const float factor = args.Count() == 3 ? args.Float(3) : 1.0f;
@@ -201,7 +200,7 @@ int dkRotateCamera(lua_State* L)
 // (D, G, eye cell, eye height, target cell, target height): the view at once.
 int dkSetCameraPos(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetCameraPos", kSuffix);
+    CLuaArgs args(L, "dkSetCameraPos", kBadArguments);
     args.Check(6, 6, "nnnnnn");
     CActorCamera* camera = FilteredCamera(args);
     Common::Vector3 eye;

@@ -17,7 +17,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kLowerSuffix = "Bad arguments";
 // Arguments before the ones a launched skill is started with (the id is the first of those).
 constexpr int kLaunchHeader = 3;
 
@@ -82,7 +81,7 @@ bool LaunchSkill(const CLuaArgs& args, CActorCharacter& character)
 
 int Launch(lua_State* L, const char* name, bool suspend)
 {
-    CLuaArgs args(L, name, kLowerSuffix);
+    CLuaArgs args(L, name, kBadArguments);
     args.Check(4, -1, "bsnn");
     CActorCharacter* character = args.Character(4);
     if (!character)
@@ -140,7 +139,7 @@ int dkGetCurrentAction(lua_State* L)
 
 int dkCancelCurrentAction(lua_State* L)
 {
-    return ChangeCharacter(L, "dkCancelCurrentAction", kLowerSuffix,
+    return ChangeCharacter(L, "dkCancelCurrentAction", kBadArguments,
                            [](CActorCharacter& c) { c.CancelCurrentAction(); });
 }
 
@@ -177,7 +176,7 @@ int dkResumeCharacterCoroutine(lua_State* L)
 
 int dkRunBehaviour(lua_State* L)
 {
-    CLuaArgs args(L, "dkRunBehaviour", kLowerSuffix);
+    CLuaArgs args(L, "dkRunBehaviour", kBadArguments);
     args.Check(3, 3, "snn");
     if (CActorCharacter* character = args.Character(2))
         character->RunBehaviour(args.Text(1, ""), args.Int(3));
@@ -199,7 +198,7 @@ int dkSetDefaultInterest(lua_State* L)
 
 int dkGetNextDecision(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetNextDecision", kLowerSuffix);
+    CLuaArgs args(L, "dkGetNextDecision", kBadArguments);
     args.Check(1, 1, "n");
     CActorCharacter* character = args.Character(1);
     if (!character)
@@ -226,7 +225,7 @@ int dkGetNextDecision(lua_State* L)
 
 int dkGetGuardCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetGuardCell", kLowerSuffix);
+    CLuaArgs args(L, "dkGetGuardCell", kBadArguments);
     args.Check(1, 1, "n");
     CActorCharacter* character = args.Character(1);
     return args.PushInt(character ? character->GetPatrolCell() : 0);
@@ -234,7 +233,7 @@ int dkGetGuardCell(lua_State* L)
 
 int dkSetGuardCell(lua_State* L)
 {
-    return ChangeCharacterBy(L, "dkSetGuardCell", kLowerSuffix,
+    return ChangeCharacterBy(L, "dkSetGuardCell", kBadArguments,
                              [](CActorCharacter& c, const CLuaArgs& args)
                              { c.SetInterestCell(args.Int(2)); });
 }

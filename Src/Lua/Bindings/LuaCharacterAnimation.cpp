@@ -25,7 +25,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 constexpr const char* kNoCharacter = "No character retrieved, pointer is NULL";
 // Play flags: held (the trail), kept after the end, the short fade of cut scenes.
 constexpr int16_t kHeld = SAnimPlayerState::kWeaponTrail;
@@ -138,7 +137,7 @@ enum class EPlay
 // (id, name, speed, held): the animation's duration; 0 when nothing was played.
 int Play(lua_State* L, const char* function, EPlay kind)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     args.Check(4, 4, "nsnb");
     CActorCharacter* character = FindCharacter(args, false);
     if (!character)
@@ -176,7 +175,7 @@ int PushTimes(lua_State* L, const std::vector<float>& times)
 
 int dkGetStringAnim(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetStringAnim", kSuffix);
+    CLuaArgs args(L, "dkGetStringAnim", kBadArguments);
     args.Check(2, 2, "nn");
     const CActorCharacter* character = FindCharacter(args, false);
     // Nobody draws for a unit that is not there.
@@ -196,7 +195,7 @@ int dkPlayAnimKeep(lua_State* L)
 }
 int dkPlayAnimInternalLoop(lua_State* L)
 {
-    CLuaArgs args(L, "dkPlayAnimInternalLoop", kSuffix);
+    CLuaArgs args(L, "dkPlayAnimInternalLoop", kBadArguments);
     args.Check(4, 4, "nsnn");
     CActorCharacter* character = FindCharacter(args, false);
     if (!character)
@@ -213,7 +212,7 @@ int dkPlayAnimIfSlack(lua_State* L)
 }
 int dkPlayLoop(lua_State* L)
 {
-    CLuaArgs args(L, "dkPlayLoop", kSuffix);
+    CLuaArgs args(L, "dkPlayLoop", kBadArguments);
     args.Check(2, 2, "ns");
     CActorCharacter* character = FindCharacter(args, true);
     if (!character)
@@ -222,7 +221,7 @@ int dkPlayLoop(lua_State* L)
 }
 int dkStopLoop(lua_State* L)
 {
-    CLuaArgs args(L, "dkStopLoop", kSuffix);
+    CLuaArgs args(L, "dkStopLoop", kBadArguments);
     args.Check(1, 2, "ns");
     CActorCharacter* character = FindCharacter(args, true);
     if (!character)
@@ -231,7 +230,7 @@ int dkStopLoop(lua_State* L)
 }
 int dkFinishLoop(lua_State* L)
 {
-    CLuaArgs args(L, "dkFinishLoop", kSuffix);
+    CLuaArgs args(L, "dkFinishLoop", kBadArguments);
     args.Check(1, 1, "n");
     CActorCharacter* character = FindCharacter(args, true);
     if (!character || character->GetAnim().GetCurrent().m_uAnimationId == 0)
@@ -241,7 +240,7 @@ int dkFinishLoop(lua_State* L)
 }
 int dkLoadAnim(lua_State* L)
 {
-    CLuaArgs args(L, "dkLoadAnim", kSuffix);
+    CLuaArgs args(L, "dkLoadAnim", kBadArguments);
     args.Check(2, 2, "ns");
     CActorCharacter* character = FindCharacter(args, true);
     if (!character)
@@ -256,7 +255,7 @@ int dkLoadAnim(lua_State* L)
 }
 int dkGetAnnotationTime(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetAnnotationTime", kSuffix);
+    CLuaArgs args(L, "dkGetAnnotationTime", kBadArguments);
     args.Check(3, -1, "nss");
     const CActorCharacter* character = FindCharacter(args, true);
     if (!character)
@@ -276,7 +275,7 @@ int dkGetAnnotationTime(lua_State* L)
 }
 int dkGetAnnotations(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetAnnotations", kSuffix);
+    CLuaArgs args(L, "dkGetAnnotations", kBadArguments);
     args.Check(3, 3, "nss");
     const CActorCharacter* character = FindCharacter(args, true);
     if (!character)
@@ -285,7 +284,7 @@ int dkGetAnnotations(lua_State* L)
 }
 int dkGetAnimDuration(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetAnimDuration", kSuffix);
+    CLuaArgs args(L, "dkGetAnimDuration", kBadArguments);
     args.Check(2, 2, "ns");
     const CActorCharacter* character = FindCharacter(args, false);
     if (!character)
@@ -294,7 +293,7 @@ int dkGetAnimDuration(lua_State* L)
 }
 int dkSetDefaultSlack(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetDefaultSlack", kSuffix);
+    CLuaArgs args(L, "dkSetDefaultSlack", kBadArguments);
     args.Check(3, 3, "nsb");
     if (CActorCharacter* character = FindCharacter(args, false))
         character->GetAnim().SetDefaultSlack(args.Text(2, ""), args.Truth(3));
@@ -302,7 +301,7 @@ int dkSetDefaultSlack(lua_State* L)
 }
 int dkSetMoveAnim(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetMoveAnim", kSuffix);
+    CLuaArgs args(L, "dkSetMoveAnim", kBadArguments);
     args.Check(2, 2, "ns");
     CActorCharacter* character = FindCharacter(args, false);
     if (!character)

@@ -26,7 +26,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 // The preloads' name buffers, their suffix included.
 constexpr size_t kPreloadNameSize = 255;
 constexpr int kNoEffect = -1;
@@ -41,7 +40,7 @@ enum class EAxis
 // (id, scale): one axis takes the scale, the other two the link's uniform scale.
 int SetAxisScale(lua_State* L, const char* function, EAxis axis)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     args.Check(2, 2, "nn");
     CActorCharacter* character = args.Character(1);
     if (!character)
@@ -104,7 +103,7 @@ CProfile* ProfileOf(const CLuaArgs& args)
 
 int dkSetScale(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetScale", kSuffix);
+    CLuaArgs args(L, "dkSetScale", kBadArguments);
     args.Check(2, 2, "nn");
     if (CActorCharacter* character = args.Character(1))
         character->GetRenderLink().SetScale(args.Float(2));
@@ -124,14 +123,14 @@ int dkSetZScale(lua_State* L)
 }
 int dkGetBaseScale(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetBaseScale", kSuffix);
+    CLuaArgs args(L, "dkGetBaseScale", kBadArguments);
     args.Check(1, 1, "n");
     const CActorCharacter* character = args.Character(1);
     return args.PushNumber(character ? character->GetData().m_fModelScale : 1.0);
 }
 int dkChangeSkinRank(lua_State* L)
 {
-    CLuaArgs args(L, "dkChangeSkinRank", kSuffix);
+    CLuaArgs args(L, "dkChangeSkinRank", kBadArguments);
     args.Check(2, 2, "nn");
     const CActorCharacter* character = args.Character(1);
     if (CDungeonLordModel* lord = character ? character->GetLordModel() : nullptr)
@@ -140,7 +139,7 @@ int dkChangeSkinRank(lua_State* L)
 }
 int dkAddSkinEffect(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddSkinEffect", kSuffix);
+    CLuaArgs args(L, "dkAddSkinEffect", kBadArguments);
     args.Check(7, 7, "nnnnnnn");
     CActorCharacter* character = args.Character(1);
     if (!character || !character->GetRenderObject())
@@ -151,7 +150,7 @@ int dkAddSkinEffect(lua_State* L)
 }
 int dkRemoveSkinEffect(lua_State* L)
 {
-    CLuaArgs args(L, "dkRemoveSkinEffect", kSuffix);
+    CLuaArgs args(L, "dkRemoveSkinEffect", kBadArguments);
     args.Check(2, 2, "nn");
     CActorCharacter* character = args.Character(1);
     if (character && character->GetRenderObject())
@@ -188,7 +187,7 @@ int dkPreloadModel(lua_State* L)
 }
 int dkPreloadAllModel(lua_State* L)
 {
-    CLuaArgs args(L, "dkPreloadAllModel", kSuffix);
+    CLuaArgs args(L, "dkPreloadAllModel", kBadArguments);
     DataSheetManager* sheets = SheetsOf(args);
     if (!sheets)
         return args.PushNothing();

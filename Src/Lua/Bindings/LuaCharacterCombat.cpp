@@ -18,7 +18,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 // The skill name buffer, ".skill" and the terminator included.
 constexpr size_t kSkillNameSize = 48;
 constexpr const char* kSkillSuffix = ".skill";
@@ -80,7 +79,7 @@ const CDataSheet_Skill* SkillSheet(const CLuaArgs& args, const char* function)
 // (id): a float of the unit, the default for nobody.
 template <typename Read> int ReadFloat(lua_State* L, const char* function, double missing, Read read)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     args.Check(1, 1, "n");
     const CActorCharacter* character = args.Character(1);
     return args.PushNumber(character ? static_cast<double>(read(*character)) : missing);
@@ -89,7 +88,7 @@ template <typename Read> int ReadFloat(lua_State* L, const char* function, doubl
 // (id): a unit id the combat statistics keep, 0 for nobody.
 template <typename Read> int ReadStatsId(lua_State* L, const char* function, Read read)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     args.Check(1, 1, "n");
     const CActorCharacter* character = args.Character(1);
     CCombatStats* stats = character ? character->GetCombatStats() : nullptr;
@@ -99,7 +98,7 @@ template <typename Read> int ReadStatsId(lua_State* L, const char* function, Rea
 // (id, skill name): the unit's statistics and the skill's sheet, or nothing.
 template <typename Apply> int ChangeSkill(lua_State* L, const char* function, Apply apply)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     args.Check(2, 2, "ns");
     const CActorCharacter* character = args.Character(1);
     CCombatStats* stats = character ? character->GetCombatStats() : nullptr;
@@ -123,7 +122,7 @@ int dkGetMaxAgressiveness(lua_State* L)
 }
 int dkAdjustAgressiveness(lua_State* L)
 {
-    CLuaArgs args(L, "dkAdjustAgressiveness", kSuffix);
+    CLuaArgs args(L, "dkAdjustAgressiveness", kBadArguments);
     args.Check(2, 2, "nn");
     CActorCharacter* character = args.Character(1);
     if (!character)
@@ -133,7 +132,7 @@ int dkAdjustAgressiveness(lua_State* L)
 }
 int dkStopAgressivenessLoss(lua_State* L)
 {
-    CLuaArgs args(L, "dkStopAgressivenessLoss", kSuffix);
+    CLuaArgs args(L, "dkStopAgressivenessLoss", kBadArguments);
     args.Check(2, 2, "nb");
     if (CActorCharacter* character = args.Character(1))
         character->SetSleeping(args.Truth(2));
@@ -194,7 +193,7 @@ int dkGetCharacterMostAggro(lua_State* L)
 }
 int dkSetTargetCharacter(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetTargetCharacter", kSuffix);
+    CLuaArgs args(L, "dkSetTargetCharacter", kBadArguments);
     args.Check(2, 2, "nn");
     CActorCharacter* character = args.Character(1);
     if (!character)
@@ -208,14 +207,14 @@ int dkSetTargetCharacter(lua_State* L)
 }
 int dkGetTargetAsCharacter(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetTargetAsCharacter", kSuffix);
+    CLuaArgs args(L, "dkGetTargetAsCharacter", kBadArguments);
     args.Check(1, 1, "n");
     const CActorCharacter* character = args.Character(1);
     return args.PushInt(character ? character->GetCombatTarget().GetCharacterId() : 0);
 }
 int dkGetTargetAsRoom(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetTargetAsRoom", kSuffix);
+    CLuaArgs args(L, "dkGetTargetAsRoom", kBadArguments);
     args.Check(1, 1, "n");
     const CActorCharacter* character = args.Character(1);
     if (!character)
@@ -236,7 +235,7 @@ int dkRemoveSkill(lua_State* L)
 }
 int dkCastSpell(lua_State* L)
 {
-    CLuaArgs args(L, "dkCastSpell", kSuffix);
+    CLuaArgs args(L, "dkCastSpell", kBadArguments);
     args.Check(3, 3, "nns");
     const CActorCharacter* character = args.Character(1);
     CCombatStats* stats = character ? character->GetCombatStats() : nullptr;
@@ -247,7 +246,7 @@ int dkCastSpell(lua_State* L)
 }
 int dkGetSkillCooldown(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetSkillCooldown", kSuffix);
+    CLuaArgs args(L, "dkGetSkillCooldown", kBadArguments);
     args.Check(2, 2, "n");
     const CActorCharacter* character = args.Character(1);
     const CCombatStats* stats = character ? character->GetCombatStats() : nullptr;
@@ -258,7 +257,7 @@ int dkGetSkillCooldown(lua_State* L)
 }
 int dkGetCastSkillName(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCastSkillName", kSuffix);
+    CLuaArgs args(L, "dkGetCastSkillName", kBadArguments);
     args.Check(1, 1, "n");
     const CActorCharacter* character = args.Character(1);
     const CCombatStats* stats = character ? character->GetCombatStats() : nullptr;

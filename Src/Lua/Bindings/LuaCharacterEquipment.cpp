@@ -19,7 +19,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 // The weapon name buffer, ".weapon" and the terminator included.
 constexpr size_t kWeaponNameSize = 48;
 constexpr const char* kWeaponSuffix = ".weapon";
@@ -46,7 +45,7 @@ CActorCharacter* LivingCharacter(const CLuaArgs& args, bool prisonerToo)
 // (id, weapon name, hand[, bone]): the named weapon into the slot; none for a name without sheet.
 int Equip(lua_State* L, const char* function, bool withBone)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     if (withBone)
         args.Check(4, 4, "nsns");
     else
@@ -66,7 +65,7 @@ int Equip(lua_State* L, const char* function, bool withBone)
 // (id, hand[, snap]): the slot lets go of its weapon or of the world object it holds.
 int Unequip(lua_State* L, const char* function, bool worldObject)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     args.Check(2, 3, "nnb");
     CActorWeapon* hand = HandOf(args, 2);
     if (!hand)
@@ -83,7 +82,7 @@ int Unequip(lua_State* L, const char* function, bool worldObject)
 // (id, hand): shows or hides what the slot holds, and its fx.
 int ShowHand(lua_State* L, const char* function, bool shown)
 {
-    CLuaArgs args(L, function, kSuffix);
+    CLuaArgs args(L, function, kBadArguments);
     args.Check(2, 2, "nn");
     if (CActorWeapon* hand = HandOf(args, 2))
     {
@@ -114,14 +113,14 @@ int dkUnequipWorldObject(lua_State* L)
 }
 int dkHasWeapon(lua_State* L)
 {
-    CLuaArgs args(L, "dkHasWeapon", kSuffix);
+    CLuaArgs args(L, "dkHasWeapon", kBadArguments);
     args.Check(2, 2, "nn");
     const CActorWeapon* hand = HandOf(args, 2);
     return args.PushBool(hand && hand->GetObject());
 }
 int dkSetArmor(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetArmor", kSuffix);
+    CLuaArgs args(L, "dkSetArmor", kBadArguments);
     args.Check(2, 2, "ns");
     if (CActorCharacter* character = LivingCharacter(args, true))
         character->SetArmor(args.Text(2, ""));
@@ -129,7 +128,7 @@ int dkSetArmor(lua_State* L)
 }
 int dkSetArmorLevel(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetArmorLevel", kSuffix);
+    CLuaArgs args(L, "dkSetArmorLevel", kBadArguments);
     args.Check(3, 3, "nnb");
     if (CActorCharacter* character = LivingCharacter(args, false))
         character->SetArmorLevel(args.Int(2), args.Truth(3));
@@ -137,14 +136,14 @@ int dkSetArmorLevel(lua_State* L)
 }
 int dkGetArmorLevel(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetArmorLevel", kSuffix);
+    CLuaArgs args(L, "dkGetArmorLevel", kBadArguments);
     args.Check(1, 1, "");
     const CActorCharacter* character = args.Character(1);
     return args.PushInt(character ? character->GetArmorLevel() : 0);
 }
 int dkSetWeapon(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetWeapon", kSuffix);
+    CLuaArgs args(L, "dkSetWeapon", kBadArguments);
     args.Check(2, 2, "ns");
     if (CActorCharacter* character = LivingCharacter(args, false))
         character->SetWeaponByName(args.Text(2, ""));
@@ -152,7 +151,7 @@ int dkSetWeapon(lua_State* L)
 }
 int dkSetWeaponLevel(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetWeaponLevel", kSuffix);
+    CLuaArgs args(L, "dkSetWeaponLevel", kBadArguments);
     args.Check(2, 2, "nn");
     if (CActorCharacter* character = LivingCharacter(args, false))
         character->SetWeaponLevel(args.Int(2));
@@ -160,7 +159,7 @@ int dkSetWeaponLevel(lua_State* L)
 }
 int dkSetWeaponTrail(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetWeaponTrail", kSuffix);
+    CLuaArgs args(L, "dkSetWeaponTrail", kBadArguments);
     args.Check(3, 3, "nnb");
     if (CActorWeapon* hand = HandOf(args, 2))
         hand->SetTrail(args.Truth(3));

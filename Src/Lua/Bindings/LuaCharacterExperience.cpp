@@ -25,7 +25,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 // A victim that attacks from further than this is worth the range bonus, else the close-combat one.
 constexpr int32_t kRangedAttack = 150;
 // The level the menus show for the profile box's preview.
@@ -62,7 +61,7 @@ bool HasPreview(const CLuaArgs& args)
 
 int dkCharacterDeathXP(lua_State* L)
 {
-    CLuaArgs args(L, "dkCharacterDeathXP", kSuffix);
+    CLuaArgs args(L, "dkCharacterDeathXP", kBadArguments);
     args.Check(1, 1, "n");
     const CActorCharacter* victim = args.Character(1);
     const CCombatStats* stats = victim ? victim->GetCombatStats() : nullptr;
@@ -89,7 +88,7 @@ int dkCharacterDeathXP(lua_State* L)
 }
 int dkGainXP(lua_State* L)
 {
-    CLuaArgs args(L, "dkGainXP", kSuffix);
+    CLuaArgs args(L, "dkGainXP", kBadArguments);
     if (!args.Check(2, 3, "nn") && !args.CountIn(2, 3))
         return args.PushInt(0);
     CActorCharacter* character = args.Character(1);
@@ -104,7 +103,7 @@ int dkGainXP(lua_State* L)
 }
 int dkGainOneLevel(lua_State* L)
 {
-    CLuaArgs args(L, "dkGainOneLevel", kSuffix);
+    CLuaArgs args(L, "dkGainOneLevel", kBadArguments);
     args.Check(1, 1, "n");
     if (CActorCharacter* character = args.Character(1))
         character->GainOneLevel();
@@ -112,7 +111,7 @@ int dkGainOneLevel(lua_State* L)
 }
 int dkGetCharacterLevel(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCharacterLevel", kSuffix);
+    CLuaArgs args(L, "dkGetCharacterLevel", kBadArguments);
     args.Check(1, 1, "");
     if (!args.World())
         return args.PushInt(HasPreview(args) ? kPreviewLevel : 0);

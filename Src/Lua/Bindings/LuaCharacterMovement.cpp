@@ -25,7 +25,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kLowerSuffix = "Bad arguments";
 constexpr double kAbsentDistance = 1000000.0;
 constexpr int kCellDraws = 10;
 // A patrol walk goes on while its draw in 0..100 stays at or below this.
@@ -222,13 +221,6 @@ int32_t OppositeCell(const CActorCharacter& character, const CNavCell& own, cons
     return 0;
 }
 
-// The one-number reader of a character's value.
-template <typename Read> int ReadCharacter(lua_State* L, const char* name, const char* suffix, Read read)
-{
-    CLuaArgs args(L, name, suffix);
-    args.Check(1, 1, "n");
-    return read(args, args.Character(1));
-}
 } // namespace
 
 int dkGetCurrentZone(lua_State* L)
@@ -290,7 +282,7 @@ int dkRequestPath(lua_State* L)
 
 int dkHasMove(lua_State* L)
 {
-    return ReadCharacter(L, "dkHasMove", kLowerSuffix,
+    return ReadCharacter(L, "dkHasMove", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          {
                              const CPathFindRequest* request = c ? c->GetPathRequest() : nullptr;
@@ -301,7 +293,7 @@ int dkHasMove(lua_State* L)
 
 int dkGetPathStatus(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetPathStatus", kLowerSuffix,
+    return ReadCharacter(L, "dkGetPathStatus", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          {
                              const CPathFindRequest* request = c ? c->GetPathRequest() : nullptr;
@@ -313,7 +305,7 @@ int dkGetPathStatus(lua_State* L)
 
 int dkFillPath(lua_State* L)
 {
-    CLuaArgs args(L, "dkFillPath", kLowerSuffix);
+    CLuaArgs args(L, "dkFillPath", kBadArguments);
     args.Check(1, 1, "n");
     CActorSession* world = args.World();
     CActorCharacter* character = args.Character(1);
@@ -342,7 +334,7 @@ int dkFillPath(lua_State* L)
 
 int dkGetNextMoveCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetNextMoveCell", kLowerSuffix);
+    CLuaArgs args(L, "dkGetNextMoveCell", kBadArguments);
     args.Check(1, 1, "n");
     CActorSession* world = args.World();
     CActorCharacter* character = args.Character(1);
@@ -354,7 +346,7 @@ int dkGetNextMoveCell(lua_State* L)
 
 int dkStopCharacterMove(lua_State* L)
 {
-    CLuaArgs args(L, "dkStopCharacterMove", kLowerSuffix);
+    CLuaArgs args(L, "dkStopCharacterMove", kBadArguments);
     args.Check(1, 1, "n");
     CActorCharacter* character = args.Character(1);
     if (character && !character->HasStatus(ECharacterStatus::Busy))
@@ -460,7 +452,7 @@ int dkSetHeight(lua_State* L)
 
 int dkTeleport(lua_State* L)
 {
-    CLuaArgs args(L, "dkTeleport", kLowerSuffix);
+    CLuaArgs args(L, "dkTeleport", kBadArguments);
     args.Check(3, 3, "nnb");
     CActorCharacter* character = args.Character(1);
     Common::FixedVector3 centre;
@@ -479,14 +471,14 @@ int dkTeleport(lua_State* L)
 
 int dkGetRadius(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetRadius", kLowerSuffix,
+    return ReadCharacter(L, "dkGetRadius", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          { return args.PushNumber(c ? c->GetData().m_fRadius : 0.0f); });
 }
 
 int dkGetDistBetween(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetDistBetween", kLowerSuffix);
+    CLuaArgs args(L, "dkGetDistBetween", kBadArguments);
     args.Check(2, 2, "nn");
     const CActorCharacter* first = args.Character(1);
     const CActorCharacter* second = args.Character(2);
@@ -497,7 +489,7 @@ int dkGetDistBetween(lua_State* L)
 
 int dkGetCharacterCellDist(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCharacterCellDist", kLowerSuffix);
+    CLuaArgs args(L, "dkGetCharacterCellDist", kBadArguments);
     args.Check(3, 3, "nnn");
     const CActorCharacter* character = args.Character(1);
     if (!character)
@@ -512,7 +504,7 @@ int dkGetCharacterCellDist(lua_State* L)
 
 int dkIsOnCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkIsOnCell", kLowerSuffix);
+    CLuaArgs args(L, "dkIsOnCell", kBadArguments);
     args.Check(3, 3, "nnn");
     const CActorCharacter* character = args.Character(1);
     return args.PushBool(character && character->GetCurrentDungeon() == args.Dungeon(2) &&

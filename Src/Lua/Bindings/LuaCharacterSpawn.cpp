@@ -29,7 +29,6 @@ namespace Gnar::LuaBindings
 namespace
 {
 constexpr int32_t kNoSpawn = -1;
-constexpr const char* kLowerSuffix = "Bad arguments";
 // The longest sheet name the job and attraction readers build, suffix included.
 constexpr size_t kShortSheetNameSize = 47;
 constexpr const char* kCharacterSuffix = ".character";
@@ -150,13 +149,6 @@ const CDataSheet_Character* SheetOfArgument(const CLuaArgs& args, int index)
     return GetSheet<CDataSheet_Character>(world->GetHost().GetSheets(), sheet.c_str());
 }
 
-// The one-argument reader of a character's value, its default when no character has the id.
-template <typename Read> int ReadCharacter(lua_State* L, const char* name, const char* suffix, Read read)
-{
-    CLuaArgs args(L, name, suffix);
-    args.Check(1, 1, "n");
-    return read(args, args.Character(1));
-}
 } // namespace
 
 int dkSpawn(lua_State* L)
@@ -261,21 +253,21 @@ int dkIsValidCharacter(lua_State* L)
 
 int dkGetCharacterType(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetCharacterType", kLowerSuffix,
+    return ReadCharacter(L, "dkGetCharacterType", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          { return args.PushInt(c ? c->GetKind() : 0); });
 }
 
 int dkGetCharacterFaction(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetCharacterFaction", kLowerSuffix,
+    return ReadCharacter(L, "dkGetCharacterFaction", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          { return args.PushInt(c && c->GetSheet() ? c->GetSheet()->Faction : 0); });
 }
 
 int dkGetCharacterJobType(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCharacterJobType", kLowerSuffix);
+    CLuaArgs args(L, "dkGetCharacterJobType", kBadArguments);
     args.Check(1, 1, "s");
     const CDataSheet_Character* sheet = SheetOfArgument(args, 1);
     return args.PushInt(sheet ? sheet->JobType : kUnknownJob);
@@ -283,7 +275,7 @@ int dkGetCharacterJobType(lua_State* L)
 
 int dkGetCharacterAttractions(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCharacterAttractions", kLowerSuffix);
+    CLuaArgs args(L, "dkGetCharacterAttractions", kBadArguments);
     args.Check(1, 1, "s");
     const CDataSheet_Character* sheet = SheetOfArgument(args, 1);
     args.PushInt(sheet ? sheet->Attraction1 : 1);
@@ -293,7 +285,7 @@ int dkGetCharacterAttractions(lua_State* L)
 
 int dkGetCharacterName(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetCharacterName", kLowerSuffix,
+    return ReadCharacter(L, "dkGetCharacterName", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          {
                              if (!c || !c->GetSheet())
@@ -305,7 +297,7 @@ int dkGetCharacterName(lua_State* L)
 
 int dkGetCharacterSheetName(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetCharacterSheetName", kLowerSuffix,
+    return ReadCharacter(L, "dkGetCharacterSheetName", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c) {
                              return c && c->GetSheet() ? args.PushText(c->GetSheet()->GetName())
                                                        : args.PushNothing();
@@ -314,28 +306,28 @@ int dkGetCharacterSheetName(lua_State* L)
 
 int dkGetCurrentDungeon(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetCurrentDungeon", kLowerSuffix,
+    return ReadCharacter(L, "dkGetCurrentDungeon", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          { return args.PushInt(c ? c->GetCurrentDungeon() : 0); });
 }
 
 int dkGetParentDungeon(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetParentDungeon", kLowerSuffix,
+    return ReadCharacter(L, "dkGetParentDungeon", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          { return args.PushInt(c ? c->GetParentDungeon() : 0); });
 }
 
 int dkGetTeam(lua_State* L)
 {
-    return ReadCharacter(L, "dkGetTeam", kLowerSuffix,
+    return ReadCharacter(L, "dkGetTeam", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          { return args.PushInt(c ? c->GetTeam() : 0); });
 }
 
 int dkChangeTeam(lua_State* L)
 {
-    CLuaArgs args(L, "dkChangeTeam", kLowerSuffix);
+    CLuaArgs args(L, "dkChangeTeam", kBadArguments);
     args.Check(2, 2, "nn");
     if (CActorCharacter* character = args.Character(1))
         character->SetTeam(args.Dungeon(2));
@@ -344,7 +336,7 @@ int dkChangeTeam(lua_State* L)
 
 int dkIsAuthorisedMonsterDen(lua_State* L)
 {
-    return ReadCharacter(L, "dkIsAuthorisedMonsterDen", kLowerSuffix,
+    return ReadCharacter(L, "dkIsAuthorisedMonsterDen", kBadArguments,
                          [](const CLuaArgs& args, const CActorCharacter* c)
                          {
                              const CDataSheet_Config* config = c ? c->GetSession().GetConfig() : nullptr;

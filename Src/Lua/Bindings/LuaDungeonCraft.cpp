@@ -29,8 +29,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kUpper = "Bad Arguments";
-constexpr const char* kPlain = "Bad arguments";
 // The buffers the names are made in, terminator included.
 constexpr size_t kPackageNameSize = 128;
 constexpr size_t kPotionNameSize = 256;
@@ -103,7 +101,7 @@ template <typename T> const char* ProductOf(int32_t recipeId)
 // both equipment. Another kind does nothing.
 int dkUnlockPackage(lua_State* L)
 {
-    CLuaArgs args(L, "dkUnlockPackage", kUpper);
+    CLuaArgs args(L, "dkUnlockPackage", kBadArgumentsCapital);
     CActorCrafter* crafter = CrafterAt(args, 3, 3, "nns");
     const int32_t kind = args.Int(2);
     const char* name = args.Text(3, "");
@@ -135,7 +133,7 @@ int dkUnlockPackage(lua_State* L)
 // (dungeon or -1 for every player, recipe kind, name).
 int dkAllowCraft(lua_State* L)
 {
-    CLuaArgs args(L, "dkAllowCraft", kUpper);
+    CLuaArgs args(L, "dkAllowCraft", kBadArgumentsCapital);
     const int32_t kind = args.Int(2);
     const std::string name = args.Text(3, "");
     ForCrafters(args, [&](CActorCrafter& crafter) { crafter.AllowCraft(kind, name.c_str()); });
@@ -143,7 +141,7 @@ int dkAllowCraft(lua_State* L)
 }
 int dkDisallowCraft(lua_State* L)
 {
-    CLuaArgs args(L, "dkDisallowCraft", kUpper);
+    CLuaArgs args(L, "dkDisallowCraft", kBadArgumentsCapital);
     const int32_t kind = args.Int(2);
     const std::string name = args.Text(3, "");
     ForCrafters(args, [&](CActorCrafter& crafter) { crafter.DisallowCraft(kind, name.c_str()); });
@@ -153,7 +151,7 @@ int dkDisallowCraft(lua_State* L)
 // made. The dungeon is not read.
 int dkCraft(lua_State* L)
 {
-    CLuaArgs args(L, "dkCraft", kUpper);
+    CLuaArgs args(L, "dkCraft", kBadArgumentsCapital);
     args.Check(3, 3, "nnn");
     const int32_t id = args.Int(3);
     const char* product = "";
@@ -191,7 +189,7 @@ int dkCraft(lua_State* L)
 // its ingredients, else 0.
 int dkCheckRecipeCost(lua_State* L)
 {
-    CLuaArgs args(L, "dkCheckRecipeCost", kUpper);
+    CLuaArgs args(L, "dkCheckRecipeCost", kBadArgumentsCapital);
     const CActorCrafter* crafter = CrafterAt(args, 4, 4, "nnnn");
     return args.PushFlag(crafter && crafter->CanUnlockPackage(args.Int(3), args.Int(2), args.Int(4)));
 }
@@ -199,14 +197,14 @@ int dkCheckRecipeCost(lua_State* L)
 // more than 31 characters is refused.
 int dkSetPackageLimitation(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetPackageLimitation", kUpper);
+    CLuaArgs args(L, "dkSetPackageLimitation", kBadArgumentsCapital);
     if (CActorCrafter* crafter = CrafterAt(args, 2, 2, "ns"))
         crafter->SetPackageLimitation(args.Text(2, ""));
     return 0;
 }
 int dkRemovePackageLimitation(lua_State* L)
 {
-    CLuaArgs args(L, "dkRemovePackageLimitation", kUpper);
+    CLuaArgs args(L, "dkRemovePackageLimitation", kBadArgumentsCapital);
     if (CActorCrafter* crafter = CrafterAt(args, 1, 1, "n"))
         crafter->RemovePackageLimitation();
     return 0;
@@ -214,7 +212,7 @@ int dkRemovePackageLimitation(lua_State* L)
 // (dungeon, recipe id): the scenario craft's function runs at once with the dungeon.
 int dkUnlockScenarioCraft(lua_State* L)
 {
-    CLuaArgs args(L, "dkUnlockScenarioCraft", kPlain);
+    CLuaArgs args(L, "dkUnlockScenarioCraft", kBadArguments);
     args.Check(2, 2, "nn");
     const int8_t index = args.Dungeon(1);
     CActorSession* world = args.World();
@@ -240,7 +238,7 @@ int dkUnlockScenarioCraft(lua_State* L)
 // at every call.
 int dkAlterCardMod(lua_State* L)
 {
-    CLuaArgs args(L, "dkAlterCardMod", kPlain);
+    CLuaArgs args(L, "dkAlterCardMod", kBadArguments);
     args.Check(3, 3, "nnn");
     CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1));
     const int32_t index = args.Int(2);
@@ -258,7 +256,7 @@ int dkAlterCardMod(lua_State* L)
 // (dungeon, card modifier): 0 for a dungeon index of 0 or less.
 int dkGetCardMod(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCardMod", kPlain);
+    CLuaArgs args(L, "dkGetCardMod", kBadArguments);
     args.Check(2, 2, "nn");
     if (args.Dungeon(1) <= 0)
         return args.PushInt(0);
@@ -268,7 +266,7 @@ int dkGetCardMod(lua_State* L)
 // (dungeon, spell type, allowed).
 int dkAllowSpell(lua_State* L)
 {
-    CLuaArgs args(L, "dkAllowSpell", kPlain);
+    CLuaArgs args(L, "dkAllowSpell", kBadArguments);
     args.Check(3, -1, "nnb");
     const CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1));
     if (CDungeonSpells* spells = dungeon ? dungeon->GetSpells() : nullptr)
@@ -278,7 +276,7 @@ int dkAllowSpell(lua_State* L)
 // (dungeon, spell sheet name): a fresh spell of the sheet, ready at once, takes its kind's slot.
 int dkReplaceSpell(lua_State* L)
 {
-    CLuaArgs args(L, "dkReplaceSpell", kPlain);
+    CLuaArgs args(L, "dkReplaceSpell", kBadArguments);
     args.Check(2, 2, "ns");
     const CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1));
     CDungeonSpells* spells = dungeon ? dungeon->GetSpells() : nullptr;
@@ -291,7 +289,7 @@ int dkReplaceSpell(lua_State* L)
 // (dungeon, potion name, ".potion" optional): the potion fills the empty slot of its type.
 int dkAddPotion(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddPotion", kPlain);
+    CLuaArgs args(L, "dkAddPotion", kBadArguments);
     args.Check(2, 2, "ns");
     CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1));
     if (!dungeon)

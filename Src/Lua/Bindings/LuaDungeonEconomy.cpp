@@ -22,8 +22,6 @@ namespace Gnar::LuaBindings
 namespace
 {
 constexpr const char* kLower = "bad Arguments";
-constexpr const char* kUpper = "Bad Arguments";
-constexpr const char* kPlain = "Bad arguments";
 constexpr SColourARGB kWhite{255, 255, 255, 255};
 // The level table's entry gives three random levels.
 constexpr int kRandLevels = 3;
@@ -169,7 +167,7 @@ int dkGetTotalRep(lua_State* L)
 }
 int dkGetDungeonLevel(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetDungeonLevel", kPlain);
+    CLuaArgs args(L, "dkGetDungeonLevel", kBadArguments);
     const CDungeonEconomy* economy = EconomyAtTruncated(args, 1, 1, "n");
     return args.PushInt(economy ? economy->GetDungeonLevel() : 0);
 }
@@ -177,7 +175,7 @@ int dkGetDungeonLevel(lua_State* L)
 // a dungeon or an entry.
 int dkGetDungeonCurrentTable(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetDungeonCurrentTable", kPlain);
+    CLuaArgs args(L, "dkGetDungeonCurrentTable", kBadArguments);
     const CDungeonEconomy* economy = EconomyAtTruncated(args, 1, 1, "n");
     const CDataSheet_DungeonLevel* entry =
         economy ? LevelEntry(args.World(), economy->GetDungeonLevel()) : nullptr;
@@ -205,14 +203,14 @@ int dkGetItemQty(lua_State* L)
 // (dungeon, delta): the storehouse count changes by delta, unclamped; the stock rooms follow.
 int dkAlterStorehouses(lua_State* L)
 {
-    CLuaArgs args(L, "dkAlterStorehouses", kUpper);
+    CLuaArgs args(L, "dkAlterStorehouses", kBadArgumentsCapital);
     if (CDungeonEconomy* economy = EconomyAt(args, 2, 2, "nn"))
         economy->AlterStorehouses(args.Int(2));
     return 0;
 }
 int dkAlterTreasurePits(lua_State* L)
 {
-    CLuaArgs args(L, "dkAlterTreasurePits", kUpper);
+    CLuaArgs args(L, "dkAlterTreasurePits", kBadArgumentsCapital);
     if (CDungeonEconomy* economy = EconomyAt(args, 2, 2, "nn"))
         economy->AlterTreasurePits(args.Int(2));
     return 0;
@@ -223,7 +221,7 @@ namespace
 // outside one or two.
 template <typename Space> int PushHasSpace(lua_State* L, const char* name, Space space)
 {
-    CLuaArgs args(L, name, kUpper);
+    CLuaArgs args(L, name, kBadArgumentsCapital);
     if (!args.CountIn(1, 2))
     {
         args.Fail();
@@ -235,7 +233,7 @@ template <typename Space> int PushHasSpace(lua_State* L, const char* name, Space
 
 template <typename Space> int PushSpace(lua_State* L, const char* name, Space space)
 {
-    CLuaArgs args(L, name, kUpper);
+    CLuaArgs args(L, name, kBadArgumentsCapital);
     const CDungeonEconomy* economy = EconomyAt(args, 1, 1, "n");
     return args.PushInt(economy ? space(args, *economy) : 0);
 }
@@ -260,7 +258,7 @@ int dkGetTreasureSpace(lua_State* L)
 // recorded unless exactly four arguments end with nil or false.
 int dkStoreItem(lua_State* L)
 {
-    CLuaArgs args(L, "dkStoreItem", kUpper);
+    CLuaArgs args(L, "dkStoreItem", kBadArgumentsCapital);
     CDungeonEconomy* economy = EconomyAt(args, 3, -1, "nnn");
     const bool record = args.Count() == 4 ? args.Truth(4) : true;
     if (economy)
@@ -270,7 +268,7 @@ int dkStoreItem(lua_State* L)
 // (dungeon, item type, quantity): what was taken.
 int dkTakeItem(lua_State* L)
 {
-    CLuaArgs args(L, "dkTakeItem", kUpper);
+    CLuaArgs args(L, "dkTakeItem", kBadArgumentsCapital);
     CDungeonEconomy* economy = EconomyAt(args, 3, 3, "nnn");
     return args.PushInt(economy ? economy->TakeItem(args.Int(2), args.Int(3)) : 0);
 }
@@ -278,7 +276,7 @@ int dkTakeItem(lua_State* L)
 // player's statistic per call unless exactly four arguments end with 0.
 int dkAlterTechPoints(lua_State* L)
 {
-    CLuaArgs args(L, "dkAlterTechPoints", kPlain);
+    CLuaArgs args(L, "dkAlterTechPoints", kBadArguments);
     CDungeonEconomy* economy = EconomyAt(args, 3, -1, "nnb");
     if (!economy)
         return 0;
@@ -294,19 +292,19 @@ int dkAlterTechPoints(lua_State* L)
 }
 int dkGetTechPoints(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetTechPoints", kPlain);
+    CLuaArgs args(L, "dkGetTechPoints", kBadArguments);
     const CDungeonEconomy* economy = EconomyAtTruncated(args, 1, 1, "n");
     return args.PushInt(economy ? economy->GetTechPoints() : 0);
 }
 int dkGetMaxSquads(lua_State* L)
 {
-    return PushEconomyValue(L, "dkGetMaxSquads", kPlain,
+    return PushEconomyValue(L, "dkGetMaxSquads", kBadArguments,
                             [](const CDungeonEconomy& e) { return e.GetSquadSlots(); });
 }
 // (dungeon): the ids of the occupied squad slots in slot order; {} without the dungeon.
 int dkGetPlayerSquads(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetPlayerSquads", kPlain);
+    CLuaArgs args(L, "dkGetPlayerSquads", kBadArguments);
     const CDungeonEconomy* economy = EconomyAt(args, 1, 1, "n");
     if (!economy)
         return args.PushEmptyTable();
@@ -321,18 +319,18 @@ int dkGetPlayerSquads(lua_State* L)
 }
 int dkCanHaveMonsters(lua_State* L)
 {
-    CLuaArgs args(L, "dkCanHaveMonsters", kPlain);
+    CLuaArgs args(L, "dkCanHaveMonsters", kBadArguments);
     const CDungeonEconomy* economy = EconomyAt(args, 1, 1, "n");
     return args.PushBool(economy && economy->GetMonsters() < economy->GetMonsterAllowance());
 }
 int dkGetCurrentWorkerCount(lua_State* L)
 {
-    return PushEconomyValue(L, "dkGetCurrentWorkerCount", kPlain,
+    return PushEconomyValue(L, "dkGetCurrentWorkerCount", kBadArguments,
                             [](const CDungeonEconomy& e) { return e.GetWorkers(); });
 }
 int dkGetMaxWorkerCount(lua_State* L)
 {
-    return PushEconomyValue(L, "dkGetMaxWorkerCount", kPlain,
+    return PushEconomyValue(L, "dkGetMaxWorkerCount", kBadArguments,
                             [](const CDungeonEconomy& e) { return e.GetWorkerAllowance(); });
 }
 } // namespace Gnar::LuaBindings

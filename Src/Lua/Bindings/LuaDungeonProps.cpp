@@ -20,8 +20,6 @@ namespace
 {
 // A zone path may be this many world units long per zone it crosses.
 constexpr int32_t kUnitsPerZone = 400;
-constexpr int16_t kPlayLoop = 1;
-constexpr int16_t kPlayKeep = 2;
 
 // The prop of arguments dungeon (1) and prop id (2), or null; a dungeon past the array shows
 // the array's message.
@@ -244,7 +242,8 @@ int dkPlayPropAnim(lua_State* L)
     CPropAnim* anim = prop ? prop->GetAnimation() : nullptr;
     if (!anim)
         return 0;
-    const int16_t flags = int16_t((args.Truth(6) ? kPlayLoop : 0) | (args.Truth(5) ? kPlayKeep : 0));
+    const int16_t flags =
+        int16_t((args.Truth(6) ? CPropAnim::kPlayLoop : 0) | (args.Truth(5) ? CPropAnim::kPlayHeld : 0));
     anim->PlayByName(args.Text(3, ""), flags, args.Float(4), 0.0f);
     return 0;
 }

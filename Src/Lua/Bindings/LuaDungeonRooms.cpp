@@ -21,8 +21,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kUpper = "Bad Arguments";
-constexpr const char* kPlain = "Bad arguments";
 // Room types a restriction or an allowance may name; -1 is the band, or the entry without type.
 constexpr int32_t kNoRoomType = -1;
 
@@ -66,14 +64,14 @@ int dkAllowRoom(lua_State* L)
 // Every room of the dungeon, built or not yet active.
 int dkCountRooms(lua_State* L)
 {
-    CLuaArgs args(L, "dkCountRooms", kPlain);
+    CLuaArgs args(L, "dkCountRooms", kBadArguments);
     args.Check(1, 1, "n");
     const CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(int8_t(args.TruncatedInt(1)));
     return args.PushInt(dungeon ? dungeon->GetRoomCount() : 0);
 }
 int dkHasActiveRoomType(lua_State* L)
 {
-    CLuaArgs args(L, "dkHasActiveRoomType", kUpper);
+    CLuaArgs args(L, "dkHasActiveRoomType", kBadArgumentsCapital);
     args.Check(2, 2, "nn");
     const CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1));
     if (!dungeon)
@@ -88,7 +86,7 @@ int dkHasActiveRoomType(lua_State* L)
 // (dungeon, target): the cell its characters leave it by towards the target, 0 for none.
 int dkGetExitCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetExitCell", kPlain);
+    CLuaArgs args(L, "dkGetExitCell", kBadArguments);
     args.Check(2, 2, "nn");
     const CActorDungeon* dungeon = args.DungeonAt(int8_t(args.TruncatedInt(1)));
     return args.PushInt(dungeon ? dungeon->GetGatewayCell(uint8_t(args.TruncatedInt(2))) : 0);
@@ -96,7 +94,7 @@ int dkGetExitCell(lua_State* L)
 // (dungeon): the grid's width and height in cells.
 int dkGetDungeonDim(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetDungeonDim", kPlain);
+    CLuaArgs args(L, "dkGetDungeonDim", kBadArguments);
     args.Check(1, 1, "n");
     const CNavMap* grid = GridAt(args, int8_t(args.TruncatedInt(1)));
     args.PushInt(grid ? grid->GetWidth() : 0);
@@ -106,7 +104,7 @@ int dkGetDungeonDim(lua_State* L)
 // (dungeon, -1, cell a, cell b) restricts it to the band between the two cells and marks it.
 int dkSetBuildRestriction(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetBuildRestriction", kPlain);
+    CLuaArgs args(L, "dkSetBuildRestriction", kBadArguments);
     args.Check(4, 4, "nnnn");
     CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(int8_t(args.TruncatedInt(1)));
     CDungeonScenario* scenario = dungeon ? dungeon->GetScenario() : nullptr;
@@ -129,7 +127,7 @@ int dkSetBuildRestriction(lua_State* L)
 // only marks them.
 int dkRemoveBuildRestriction(lua_State* L)
 {
-    CLuaArgs args(L, "dkRemoveBuildRestriction", kPlain);
+    CLuaArgs args(L, "dkRemoveBuildRestriction", kBadArguments);
     args.Check(1, 1, "n");
     CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(int8_t(args.TruncatedInt(1)));
     CDungeonScenario* scenario = dungeon ? dungeon->GetScenario() : nullptr;
@@ -145,7 +143,7 @@ int dkRemoveBuildRestriction(lua_State* L)
 // dungeon (-1: any); disabled, it watches nothing.
 int dkSetWaitForCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetWaitForCell", kPlain);
+    CLuaArgs args(L, "dkSetWaitForCell", kBadArguments);
     args.Check(4, 4, "nnnb");
     CNavMap* grid = GridAt(args, int8_t(args.TruncatedInt(1)));
     if (!grid)
@@ -159,7 +157,7 @@ int dkSetWaitForCell(lua_State* L)
 // (dungeon, zone, navigable): a zone index outside the grid's zones changes nothing.
 int dkSetZoneNavigable(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetZoneNavigable", kUpper);
+    CLuaArgs args(L, "dkSetZoneNavigable", kBadArgumentsCapital);
     args.Check(3, 3, "nnb");
     const CNavMap* grid = GridAt(args, args.Dungeon(1));
     CNavZone* zone = grid ? grid->GetZone(int16_t(args.Int(2))) : nullptr;
@@ -171,7 +169,7 @@ int dkSetZoneNavigable(lua_State* L)
 // the team has no fog record. Only the low byte of the dungeon counts.
 int dkIsInFogOfWar(lua_State* L)
 {
-    CLuaArgs args(L, "dkIsInFogOfWar", kPlain);
+    CLuaArgs args(L, "dkIsInFogOfWar", kBadArguments);
     args.Check(2, 2, "nn");
     if (args.DungeonByte(1) != 0)
     {

@@ -34,10 +34,6 @@ namespace
 {
 // Within this many world units of an action cell a character may stand on the trap.
 constexpr float kOnTrapRange = 300.0f;
-// Play flags of a trap animation.
-constexpr int16_t kPlayLoop = 1;
-constexpr int16_t kPlayKeep = 2;
-constexpr int16_t kPlayNoFade = 256;
 // The cursor of a trap placement wait.
 constexpr int32_t kPoseTrapCursor = 4;
 
@@ -256,8 +252,8 @@ int dkPlayTrapAnim(lua_State* L)
     CPropAnim* anim = trap ? trap->GetAnim() : nullptr;
     if (!anim)
         return 0;
-    const int16_t flags =
-        int16_t((args.Truth(5) ? kPlayLoop : 0) | (args.Truth(4) ? kPlayKeep : 0) | kPlayNoFade);
+    const int16_t flags = int16_t((args.Truth(5) ? CPropAnim::kPlayLoop : 0) |
+                                  (args.Truth(4) ? CPropAnim::kPlayHeld : 0) | CPropAnim::kPlayNoFade);
     anim->PlayByName(args.Text(2, ""), flags, args.Float(3), 0.0f);
     return 0;
 }

@@ -20,7 +20,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kLowerSuffix = "Bad arguments";
 // Limbo, Dead, Hidden, NonAttackable, Neutral, Dying, Prisoner: never listed around a cell.
 constexpr uint32_t kNotAroundMask = 0xD80038u;
 static_assert(kNotAroundMask == (ECharacterStatus::DeadMask | ECharacterStatus::Hidden |
@@ -162,7 +161,7 @@ int32_t TeamOwningZone(const CActorSession& world, const CNavZone& zone)
 // A zone owner read by one of the two rules, pushed sign-extended from its byte.
 int OwningZone(lua_State* L, const char* name, int32_t (*owner)(const CActorSession&, const CNavZone&))
 {
-    CLuaArgs args(L, name, kLowerSuffix);
+    CLuaArgs args(L, name, kBadArguments);
     args.Check(2, 2, "nn");
     const CActorSession* world = args.World();
     const CNavMap* grid = GridOf(args, args.Dungeon(1));
@@ -198,7 +197,7 @@ int dkRemoveNavMapFlag(lua_State* L)
 
 int dkGetDistBetweenCells(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetDistBetweenCells", kLowerSuffix);
+    CLuaArgs args(L, "dkGetDistBetweenCells", kBadArguments);
     args.Check(4, 4, "nnnn");
     const CNavCell* first = CellOf(args, args.Dungeon(1), args.Int(2));
     const CNavCell* second = first ? CellOf(args, args.Dungeon(3), args.Int(4)) : nullptr;
@@ -209,7 +208,7 @@ int dkGetDistBetweenCells(lua_State* L)
 
 int dkGetCellsInRange(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCellsInRange", kLowerSuffix);
+    CLuaArgs args(L, "dkGetCellsInRange", kBadArguments);
     args.Check(3, 3, "nnn");
     const CNavMap* grid = GridOf(args, args.Dungeon(1));
     const CNavCell* cell = grid ? grid->GetCell(args.Int(2)) : nullptr;
@@ -222,7 +221,7 @@ int dkGetCellsInRange(lua_State* L)
 
 int dkGetCharactersInRange(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetCharactersInRange", kLowerSuffix);
+    CLuaArgs args(L, "dkGetCharactersInRange", kBadArguments);
     args.Check(3, -1, "nnn");
     CNavMap* grid = GridOf(args, args.Dungeon(1));
     const CNavCell* cell = grid ? grid->GetCell(args.Int(2)) : nullptr;
@@ -240,7 +239,7 @@ int dkGetCharactersInRange(lua_State* L)
 
 int dkGetAvailableCellsForPos(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetAvailableCellsForPos", kLowerSuffix);
+    CLuaArgs args(L, "dkGetAvailableCellsForPos", kBadArguments);
     args.Check(3, 3, "nnn");
     const CNavMap* grid = GridOf(args, args.Dungeon(1));
     CNavCell* cell = grid ? grid->GetCell(args.Int(2)) : nullptr;
@@ -267,7 +266,7 @@ int dkGetAvailableCellsForPos(lua_State* L)
 
 int dkGetAvailableCellDiag(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetAvailableCellDiag", kLowerSuffix);
+    CLuaArgs args(L, "dkGetAvailableCellDiag", kBadArguments);
     args.Check(2, 2, "nn");
     const CNavMap* grid = GridOf(args, args.Dungeon(1));
     CNavCell* cell = grid ? grid->GetCell(args.Int(2)) : nullptr;
@@ -287,7 +286,7 @@ int dkGetAvailableCellDiag(lua_State* L)
 
 int dkGetRandomZoneNode(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetRandomZoneNode", kLowerSuffix);
+    CLuaArgs args(L, "dkGetRandomZoneNode", kBadArguments);
     args.Check(1, 1, "n");
     CActorSession* world = args.World();
     const CActorDungeon* dungeon = args.DungeonAt(args.Dungeon(1));
@@ -302,7 +301,7 @@ int dkGetRandomZoneNode(lua_State* L)
 
 int dkGetZoneFromCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetZoneFromCell", kLowerSuffix);
+    CLuaArgs args(L, "dkGetZoneFromCell", kBadArguments);
     args.Check(2, 2, "nn");
     const CNavCell* cell = CellOf(args, args.Dungeon(1), args.Int(2));
     return args.PushInt(cell ? cell->m_iZone : 0);
@@ -310,7 +309,7 @@ int dkGetZoneFromCell(lua_State* L)
 
 int dkGetRoomFromCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetRoomFromCell", kLowerSuffix);
+    CLuaArgs args(L, "dkGetRoomFromCell", kBadArguments);
     args.Check(2, 2, "nn");
     const CActorDungeon* dungeon = args.DungeonAt(args.Dungeon(1));
     const CNavMap* grid = dungeon ? dungeon->GetGrid() : nullptr;
@@ -322,7 +321,7 @@ int dkGetRoomFromCell(lua_State* L)
 
 int dkGetAdjacentZones(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetAdjacentZones", kLowerSuffix);
+    CLuaArgs args(L, "dkGetAdjacentZones", kBadArguments);
     args.Check(2, 2, "nn");
     const CNavMap* grid = GridOf(args, args.Dungeon(1));
     const CNavCell* cell = grid ? grid->GetCell(args.Int(2)) : nullptr;
@@ -342,7 +341,7 @@ int dkGetAdjacentZones(lua_State* L)
 
 int dkGetZoneCenterCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetZoneCenterCell", kLowerSuffix);
+    CLuaArgs args(L, "dkGetZoneCenterCell", kBadArguments);
     args.Check(2, 2, "nn");
     const CNavMap* grid = GridOf(args, args.Dungeon(1));
     const CNavZone* zone = grid ? ZoneOf(*grid, ZoneArgument(args, 2)) : nullptr;
@@ -361,7 +360,7 @@ int dkGetTeamOwningZone(lua_State* L)
 
 int dkRequestZonePath(lua_State* L)
 {
-    CLuaArgs args(L, "dkRequestZonePath", kLowerSuffix);
+    CLuaArgs args(L, "dkRequestZonePath", kBadArguments);
     args.Check(5, 5, "nnnnb");
     CActorSession* world = args.World();
     const bool countWanted = args.IsBoolean(5) && args.Truth(5);
@@ -383,7 +382,7 @@ int dkRequestZonePath(lua_State* L)
 
 int dkGetHallCenterCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetHallCenterCell", kLowerSuffix);
+    CLuaArgs args(L, "dkGetHallCenterCell", kBadArguments);
     args.Check(2, 2, "nn");
     const CNavMap* grid = GridOf(args, args.Dungeon(1));
     const CNavCell* cell = grid ? grid->GetCell(args.Int(2)) : nullptr;

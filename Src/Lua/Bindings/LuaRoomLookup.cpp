@@ -14,6 +14,12 @@ CActorRoom* RoomAt(const CLuaArgs& args, int dungeonArg)
     return dungeon ? dungeon->GetRoom(args.Id(dungeonArg + 1)) : nullptr;
 }
 
+CActorRoom* CheckedRoom(CLuaArgs& args, int count, const char* kinds)
+{
+    args.Check(count, count, kinds);
+    return RoomAt(args);
+}
+
 CActorDungeon* CurrentDungeonOf(const CLuaArgs& args, const CActorCharacter* character)
 {
     CActorSession* world = args.World();

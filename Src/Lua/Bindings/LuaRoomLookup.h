@@ -19,6 +19,8 @@ namespace Gnar::LuaBindings
 // The room of the dungeon argument (its message outside the world's dungeons) and the room id
 // argument after it, or null.
 CActorRoom* RoomAt(const CLuaArgs& args, int dungeonArg = 1);
+// The room of the first two arguments once the count and kinds check (RoomAt), or null.
+CActorRoom* CheckedRoom(CLuaArgs& args, int count, const char* kinds);
 // The dungeon the unit stands in, or null.
 CActorDungeon* CurrentDungeonOf(const CLuaArgs& args, const CActorCharacter* character);
 // The dungeon the unit belongs to, or null.

@@ -34,12 +34,6 @@ constexpr SPlaces kHeroUsers{&CActorRoom::GetHeroUserCount, &CActorRoom::GetHero
 constexpr SPlaces kPrisoners{&CActorRoom::GetPrisonerCount, &CActorRoom::GetPrisonerCapacity,
                              &CActorRoom::GetPrisoner, &CActorRoom::AddPrisoner, &CActorRoom::RemovePrisoner};
 
-CActorRoom* CheckedRoom(CLuaArgs& args, int count, const char* kinds)
-{
-    args.Check(count, count, kinds);
-    return RoomAt(args);
-}
-
 // The unit's target: the room, or none.
 void SetTargetRoom(CActorCharacter* character, const CActorRoom* room)
 {

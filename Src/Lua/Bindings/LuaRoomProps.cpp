@@ -32,12 +32,6 @@ constexpr int kAnimHold = 7;
 constexpr int kAnimLoop = 8;
 constexpr int kAnimRestart = 9;
 
-CActorRoom* CheckedRoom(CLuaArgs& args, int count, const char* kinds)
-{
-    args.Check(count, count, kinds);
-    return RoomAt(args);
-}
-
 // The character's hand given as argument 6 (0 or 1), or null.
 CActorWeapon* Hand(const CLuaArgs& args)
 {

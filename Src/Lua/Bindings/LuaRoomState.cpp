@@ -27,12 +27,6 @@ constexpr float kDeactivateGauge = 1.5f;
 constexpr int kUpdateValuesFrom = 3;
 
 // The room of arguments 1 and 2 after the check of count arguments of those kinds.
-CActorRoom* CheckedRoom(CLuaArgs& args, int count, const char* kinds)
-{
-    args.Check(count, count, kinds);
-    return RoomAt(args);
-}
-
 // Type (argument 2) lookups read the dungeon of argument 1 without a room.
 const CActorDungeon* TypeDungeon(CLuaArgs& args, int count)
 {

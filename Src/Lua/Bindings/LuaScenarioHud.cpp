@@ -19,7 +19,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 // The event colours by ETextColor: black, white, red, green, blue, orange.
 constexpr SColourARGB kTextColours[] = {
     {255, 0, 0, 0},   {255, 255, 255, 255}, {255, 255, 0, 0},
@@ -71,7 +70,7 @@ template <typename Add> int AddInfoIcon(const CLuaArgs& args, Add add)
 // play screen follows it.
 int dkGoToGameplayState(lua_State* L)
 {
-    CLuaArgs args(L, "dkGoToGameplayState", kSuffix);
+    CLuaArgs args(L, "dkGoToGameplayState", kBadArguments);
     if (!args.Check(2, 3, "nnn"))
         return 0;
     const int32_t state = args.Int(2);
@@ -85,7 +84,7 @@ int dkGoToGameplayState(lua_State* L)
 // (local dungeon): the gameplay state and the raid's flags byte; 0, 0 elsewhere.
 int dkGetGameplayState(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetGameplayState", kSuffix);
+    CLuaArgs args(L, "dkGetGameplayState", kBadArguments);
     args.Check(1, 1, "n");
     const CStateGuiPlay* play = AddressedPlayScreen(args, false);
     const int32_t state = play ? play->GetGameplayState() : 0;
@@ -95,7 +94,7 @@ int dkGetGameplayState(lua_State* L)
 // (dungeon or -1, button 0 to 5, flag): notice 6.
 int dkSetGuiMenuEnable(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetGuiMenuEnable", kSuffix);
+    CLuaArgs args(L, "dkSetGuiMenuEnable", kBadArguments);
     if (!args.Check(3, 3, "nnb"))
         return 0;
     const int32_t button = args.Int(2);
@@ -108,7 +107,7 @@ int dkSetGuiMenuEnable(lua_State* L)
 // (dungeon or -1, button 0 to 5, flag): the button blinks, or none does.
 int dkSetBlinkingMenu(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetBlinkingMenu", kSuffix);
+    CLuaArgs args(L, "dkSetBlinkingMenu", kBadArguments);
     if (!args.Check(3, 3, "nnb"))
         return 0;
     const int32_t button = args.Int(2);
@@ -121,7 +120,7 @@ int dkSetBlinkingMenu(lua_State* L)
 // (dungeon or -1, gameplay state)
 int dkLockWhenState(lua_State* L)
 {
-    CLuaArgs args(L, "dkLockWhenState", kSuffix);
+    CLuaArgs args(L, "dkLockWhenState", kBadArguments);
     if (!args.Check(2, 2, "nn"))
         return 0;
     if (CStateGuiPlay* play = AddressedPlayScreen(args, true))
@@ -131,7 +130,7 @@ int dkLockWhenState(lua_State* L)
 // (local dungeon, text key, colour 0 to 5, value, user data): a label of 10 s.
 int dkAddEvent(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddEvent", kSuffix);
+    CLuaArgs args(L, "dkAddEvent", kBadArguments);
     if (!args.Check(5, 5, "nsnnn"))
         return 0;
     const int32_t colour = args.Int(3);
@@ -147,7 +146,7 @@ int dkAddEvent(lua_State* L)
 // (dungeon or -1, text key, force): a big event of 3 s; without force only into an empty queue.
 int dkAddBigEvent(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddBigEvent", kSuffix);
+    CLuaArgs args(L, "dkAddBigEvent", kBadArguments);
     if (!args.Check(3, 3, "nsb"))
         return 0;
     CScenarioHud* hud = IsAddressedHere(args, args.Dungeon(1), true) ? LocalScenarioHud(args) : nullptr;
@@ -158,7 +157,7 @@ int dkAddBigEvent(lua_State* L)
 // (dungeon, achievement class, event type, amount, key, second key): on every machine.
 int dkRecordEvent(lua_State* L)
 {
-    CLuaArgs args(L, "dkRecordEvent", kSuffix);
+    CLuaArgs args(L, "dkRecordEvent", kBadArguments);
     if (!args.Check(6, 6, "nnnnnn"))
         return 0;
     if (CActorSession* world = args.World())
@@ -169,7 +168,7 @@ int dkRecordEvent(lua_State* L)
 // The game actor's quit request, on every machine.
 int dkQuitGame(lua_State* L)
 {
-    CLuaArgs args(L, "dkQuitGame", kSuffix);
+    CLuaArgs args(L, "dkQuitGame", kBadArguments);
     LogMessage(LOG_POS, "dkQuitGame called");
     const CLuaBindingContext* context = args.Context();
     if (CActorGame* game = context ? context->GetGameActor() : nullptr)
@@ -179,7 +178,7 @@ int dkQuitGame(lua_State* L)
 // (dungeon or -1, dungeon of the cell, cell, icon name)
 int dkAddInfoIconOnCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddInfoIconOnCell", kSuffix);
+    CLuaArgs args(L, "dkAddInfoIconOnCell", kBadArguments);
     if (!args.Check(4, 4, "nnns"))
         return args.PushInt(-1);
     return AddInfoIcon(args, [&](CInfoIconManager& icons)
@@ -188,7 +187,7 @@ int dkAddInfoIconOnCell(lua_State* L)
 // (dungeon or -1, character, icon name)
 int dkAddInfoIconOnCharacter(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddInfoIconOnCharacter", kSuffix);
+    CLuaArgs args(L, "dkAddInfoIconOnCharacter", kBadArguments);
     if (!args.Check(3, 3, "nns"))
         return args.PushInt(-1);
     return AddInfoIcon(args, [&](CInfoIconManager& icons)
@@ -197,7 +196,7 @@ int dkAddInfoIconOnCharacter(lua_State* L)
 // (dungeon or -1, dungeon of the prop, prop, icon name)
 int dkAddInfoIconOnProp(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddInfoIconOnProp", kSuffix);
+    CLuaArgs args(L, "dkAddInfoIconOnProp", kBadArguments);
     if (!args.Check(4, 4, "nnns"))
         return args.PushInt(-1);
     return AddInfoIcon(args, [&](CInfoIconManager& icons)
@@ -206,7 +205,7 @@ int dkAddInfoIconOnProp(lua_State* L)
 // (dungeon or -1, icon id): an unknown id changes nothing.
 int dkRemoveInfoIcon(lua_State* L)
 {
-    CLuaArgs args(L, "dkRemoveInfoIcon", kSuffix);
+    CLuaArgs args(L, "dkRemoveInfoIcon", kBadArguments);
     if (!args.Check(2, 2, "nn"))
         return 0;
     if (CStateGuiPlay* play = AddressedPlayScreen(args, true))

@@ -25,7 +25,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 constexpr const char* kNewQuest = "voiceactedmess:newquest.description";
 constexpr const char* kNewObjective = "voiceactedmess:newobjective.description";
 constexpr int kPlayerSlots = 4;
@@ -68,7 +67,7 @@ void PlayerColour(const CActorSession& world, int32_t index, uint8_t colour[3])
 // quest's id here, -1 elsewhere or for a second main quest; the banner everywhere.
 int dkStartQuest(lua_State* L)
 {
-    CLuaArgs args(L, "dkStartQuest", kSuffix);
+    CLuaArgs args(L, "dkStartQuest", kBadArguments);
     args.Check(3, 4, "nnss");
     int32_t id = CDungeonScenario::kNone;
     if (CDungeonScenario* quests = AddressedQuests(args))
@@ -82,7 +81,7 @@ int dkStartQuest(lua_State* L)
 // (dungeon or -1, quest id)
 int dkStopQuest(lua_State* L)
 {
-    CLuaArgs args(L, "dkStopQuest", kSuffix);
+    CLuaArgs args(L, "dkStopQuest", kBadArguments);
     if (!args.Check(2, 2, "nn"))
         return 0;
     if (CDungeonScenario* quests = AddressedQuests(args))
@@ -93,7 +92,7 @@ int dkStopQuest(lua_State* L)
 // player's colour; its id.
 int dkAddPlayerToQuest(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddPlayerToQuest", kSuffix);
+    CLuaArgs args(L, "dkAddPlayerToQuest", kBadArguments);
     if (!args.Check(3, 3, "nnn"))
         return args.PushInt(CDungeonScenario::kNone);
     CDungeonScenario* quests = AddressedQuests(args);
@@ -118,7 +117,7 @@ int dkAddPlayerToQuest(lua_State* L)
 // five): its id; the objective's banner only into an empty queue.
 int dkAddQuestObjective(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddQuestObjective", kSuffix);
+    CLuaArgs args(L, "dkAddQuestObjective", kBadArguments);
     if (!args.Check(3, 5, "nnsss"))
         return args.PushInt(CDungeonScenario::kNone);
     CDungeonScenario* quests = AddressedQuests(args);
@@ -136,7 +135,7 @@ int dkAddQuestObjective(lua_State* L)
 // (dungeon or -1, quest id, line id, text)
 int dkUpdateQuestObjective(lua_State* L)
 {
-    CLuaArgs args(L, "dkUpdateQuestObjective", kSuffix);
+    CLuaArgs args(L, "dkUpdateQuestObjective", kBadArguments);
     if (!args.Check(4, 4, "nnns"))
         return 0;
     if (CDungeonScenario* quests = AddressedQuests(args))
@@ -148,7 +147,7 @@ int dkUpdateQuestObjective(lua_State* L)
 // (dungeon or -1, quest id, line id, counter text)
 int dkSetObjectiveCounter(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetObjectiveCounter", kSuffix);
+    CLuaArgs args(L, "dkSetObjectiveCounter", kBadArguments);
     if (!args.Check(4, 4, "nnns"))
         return 0;
     if (CDungeonScenario* quests = AddressedQuests(args))
@@ -160,7 +159,7 @@ int dkSetObjectiveCounter(lua_State* L)
 // (dungeon or -1, quest id, line id)
 int dkRemoveQuestObjective(lua_State* L)
 {
-    CLuaArgs args(L, "dkRemoveQuestObjective", kSuffix);
+    CLuaArgs args(L, "dkRemoveQuestObjective", kBadArguments);
     if (!args.Check(3, 3, "nnn"))
         return 0;
     if (CDungeonScenario* quests = AddressedQuests(args))

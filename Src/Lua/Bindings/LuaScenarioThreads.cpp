@@ -22,7 +22,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 constexpr int kMaxThreadArguments = CLuaCoroutine::kMaxValues;
 // A voice's length gives the dialog its time, with half a second to read the end.
 constexpr float kVoiceReadingSeconds = 0.5f;
@@ -65,7 +64,7 @@ bool IsAddressed(const CActorSession& world, int8_t dungeon)
 // once; its id, -1 when it failed, 0 for a wrong count of arguments.
 int dkStartNewThread(lua_State* L)
 {
-    CLuaArgs args(L, "dkStartNewThread", kSuffix);
+    CLuaArgs args(L, "dkStartNewThread", kBadArguments);
     if (!args.CountIn(1, 1 + kMaxThreadArguments))
     {
         CLuaArgs::Message("dkStartNewThread: Bad arguments, max 5 arguments.");
@@ -85,7 +84,7 @@ int dkStartNewThread(lua_State* L)
 // (child id): the calling coroutine's child stops; other ids change nothing.
 int dkStopThread(lua_State* L)
 {
-    CLuaArgs args(L, "dkStopThread", kSuffix);
+    CLuaArgs args(L, "dkStopThread", kBadArguments);
     if (!args.Check(1, 1, "n"))
         return 0;
     if (CLuaCoroutine* caller = args.Caller())
@@ -95,7 +94,7 @@ int dkStopThread(lua_State* L)
 // (coroutine id): whether the script host's table holds a coroutine there.
 int dkIsThreadAlive(lua_State* L)
 {
-    CLuaArgs args(L, "dkIsThreadAlive", kSuffix);
+    CLuaArgs args(L, "dkIsThreadAlive", kBadArguments);
     if (!args.Check(1, 1, "n"))
         return args.PushBool(false);
     const int32_t id = args.Int(1);
@@ -113,7 +112,7 @@ int dkIsThreadAlive(lua_State* L)
 // starts at once when none runs, else the caller waits for its turn.
 int dkStartCutScene(lua_State* L)
 {
-    CLuaArgs args(L, "dkStartCutScene", kSuffix);
+    CLuaArgs args(L, "dkStartCutScene", kBadArguments);
     if (!args.Check(1, -1, "n"))
         return 0;
     const bool camera = args.Count() == 2 ? args.Truth(2) : true;
@@ -134,7 +133,7 @@ int dkStartCutScene(lua_State* L)
 // (player dungeon): ends the caller's running cut scene; the next one queued starts.
 int dkStopCutScene(lua_State* L)
 {
-    CLuaArgs args(L, "dkStopCutScene", kSuffix);
+    CLuaArgs args(L, "dkStopCutScene", kBadArguments);
     if (!args.Check(1, 1, "n"))
         return 0;
     if (CActorPlayerDungeon* dungeon = args.PlayerDungeonAt(args.Dungeon(1)))
@@ -145,7 +144,7 @@ int dkStopCutScene(lua_State* L)
 // fades in and the caller goes on at its next update.
 int dkStartMegaCutScene(lua_State* L)
 {
-    CLuaArgs args(L, "dkStartMegaCutScene", kSuffix);
+    CLuaArgs args(L, "dkStartMegaCutScene", kBadArguments);
     args.Check(2, 2, "ss");
     LogMessage(LOG_POS, "Preparing Mega CutScene");
     CActorSession* world = args.World();
@@ -160,7 +159,7 @@ int dkStartMegaCutScene(lua_State* L)
 }
 int dkStopMegaCutScene(lua_State* L)
 {
-    CLuaArgs args(L, "dkStopMegaCutScene", kSuffix);
+    CLuaArgs args(L, "dkStopMegaCutScene", kBadArguments);
     if (CActorSession* world = args.World())
         world->StopMegaCutScene();
     return 0;
@@ -170,7 +169,7 @@ int dkStopMegaCutScene(lua_State* L)
 // the voice's file alone. The addressed player's machine shows the text and plays the voice.
 int dkPlayDialog(lua_State* L)
 {
-    CLuaArgs args(L, "dkPlayDialog", kSuffix);
+    CLuaArgs args(L, "dkPlayDialog", kBadArguments);
     args.Check(2, -1, "nsnsns");
     CActorSession* world = args.World();
     if (!world)
@@ -201,7 +200,7 @@ int dkPlayDialog(lua_State* L)
 // goes on.
 int dkHideDialog(lua_State* L)
 {
-    CLuaArgs args(L, "dkHideDialog", kSuffix);
+    CLuaArgs args(L, "dkHideDialog", kBadArguments);
     if (!args.Check(1, 1, "n"))
         return 0;
     CActorSession* world = args.World();

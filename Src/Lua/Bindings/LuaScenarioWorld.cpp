@@ -30,7 +30,6 @@ namespace Gnar::LuaBindings
 {
 namespace
 {
-constexpr const char* kSuffix = "Bad arguments";
 // A fog point's radius in world units becomes fixed point at this scale.
 constexpr float kRadiusScale = 671088.625f;
 // Below the largest int64, as a float.
@@ -72,7 +71,7 @@ bool CellCentre(CActorSession& world, int8_t dungeon, int32_t cell, Common::Fixe
 // every player's, by player number, for -1) at the cell's centre; its id, or the table of ids.
 int dkAddFowPoint(lua_State* L)
 {
-    CLuaArgs args(L, "dkAddFowPoint", kSuffix);
+    CLuaArgs args(L, "dkAddFowPoint", kBadArguments);
     if (!args.Check(4, 4, "nnnn"))
         return args.PushInt(0);
     CActorSession* world = args.World();
@@ -104,7 +103,7 @@ int dkAddFowPoint(lua_State* L)
 // (point id): the central zone lets go of the point; an unknown id changes nothing.
 int dkRemoveFowPoint(lua_State* L)
 {
-    CLuaArgs args(L, "dkRemoveFowPoint", kSuffix);
+    CLuaArgs args(L, "dkRemoveFowPoint", kBadArguments);
     if (!args.Check(1, 1, ""))
         return 0;
     CActorSession* world = args.World();
@@ -116,7 +115,7 @@ int dkRemoveFowPoint(lua_State* L)
 // the profile's unlocked cards; a card new to them joins the local dungeon's cards of this game.
 int dkUnlockCard(lua_State* L)
 {
-    CLuaArgs args(L, "dkUnlockCard", kSuffix);
+    CLuaArgs args(L, "dkUnlockCard", kBadArguments);
     if (!args.Check(2, 2, "ns"))
         return 0;
     CActorSession* world = args.World();
@@ -145,7 +144,7 @@ int dkUnlockCard(lua_State* L)
 // (key, value): stored in the current campaign; the keys that end a chapter set its achievement.
 int dkSetInterScenarioData(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetInterScenarioData", kSuffix);
+    CLuaArgs args(L, "dkSetInterScenarioData", kBadArguments);
     args.Check(2, 2, "nn");
     CCampaignInfo* campaign = CurrentCampaign(args);
     if (!campaign)
@@ -159,7 +158,7 @@ int dkSetInterScenarioData(lua_State* L)
 // (key): the current campaign's value of the key, -1 when it has none.
 int dkGetInterScenarioData(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetInterScenarioData", kSuffix);
+    CLuaArgs args(L, "dkGetInterScenarioData", kBadArguments);
     args.Check(1, 1, "n");
     const CCampaignInfo* campaign = CurrentCampaign(args);
     return args.PushInt(campaign ? campaign->GetInterScenarioData(args.Int(1)) : -1);
@@ -168,7 +167,7 @@ int dkGetInterScenarioData(lua_State* L)
 // that is not there; its id (an unknown sheet makes an unplaced pet too, after its messages).
 int dkCreateScenarioPet(lua_State* L)
 {
-    CLuaArgs args(L, "dkCreateScenarioPet", kSuffix);
+    CLuaArgs args(L, "dkCreateScenarioPet", kBadArguments);
     if (!args.Check(3, 3, "snn"))
         return args.PushInt(0);
     CActorSession* world = args.World();
@@ -186,7 +185,7 @@ int dkCreateScenarioPet(lua_State* L)
 // (pet, character): the character holds the pet (no one for an unknown character).
 int dkAttachPet(lua_State* L)
 {
-    CLuaArgs args(L, "dkAttachPet", kSuffix);
+    CLuaArgs args(L, "dkAttachPet", kBadArguments);
     if (!args.Check(2, 2, "nn"))
         return 0;
     if (CActorSession* world = args.World())
@@ -195,7 +194,7 @@ int dkAttachPet(lua_State* L)
 }
 int dkDetachPet(lua_State* L)
 {
-    CLuaArgs args(L, "dkDetachPet", kSuffix);
+    CLuaArgs args(L, "dkDetachPet", kBadArguments);
     if (!args.Check(1, 1, "n"))
         return 0;
     if (CActorSession* world = args.World())
@@ -205,7 +204,7 @@ int dkDetachPet(lua_State* L)
 // (pet, dungeon, cell): the pet stands at once on the cell (unplaced for a cell not there).
 int dkTeleportPet(lua_State* L)
 {
-    CLuaArgs args(L, "dkTeleportPet", kSuffix);
+    CLuaArgs args(L, "dkTeleportPet", kBadArguments);
     if (!args.Check(3, 3, "nnn"))
         return 0;
     if (CActorSession* world = args.World())
@@ -215,7 +214,7 @@ int dkTeleportPet(lua_State* L)
 // (pet): its cell index, 0 for an unknown pet.
 int dkGetPetCurrentCell(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetPetCurrentCell", kSuffix);
+    CLuaArgs args(L, "dkGetPetCurrentCell", kBadArguments);
     if (!args.Check(1, 1, "n"))
         return args.PushInt(0);
     const CActorSession* world = args.World();
@@ -225,7 +224,7 @@ int dkGetPetCurrentCell(lua_State* L)
 // The running scenario's type (0 without a scenario).
 int dkGetScenarioType(lua_State* L)
 {
-    CLuaArgs args(L, "dkGetScenarioType", kSuffix);
+    CLuaArgs args(L, "dkGetScenarioType", kBadArguments);
     args.Check(0, 0, "");
     const CActorSession* world = args.World();
     const CDataSheet_Scenario* scenario = world ? world->GetScenario() : nullptr;
@@ -235,7 +234,7 @@ int dkGetScenarioType(lua_State* L)
 // intensity and the alpha of their colour.
 int dkSetLightsSc34(lua_State* L)
 {
-    CLuaArgs args(L, "dkSetLightsSc34", kSuffix);
+    CLuaArgs args(L, "dkSetLightsSc34", kBadArguments);
     args.Check(1, 1, "n");
     const CActorSession* world = args.World();
     const CActorCentralZone* zone = world ? world->GetCentralZone() : nullptr;

@@ -16,12 +16,6 @@ namespace
 {
 constexpr const char* kRaidReturn = "SquadRaidReturn";
 
-CActorSquad* QuerySquad(CLuaArgs& args)
-{
-    args.Check(1, 1, "n");
-    return args.Squad(1);
-}
-
 // The place of a character in its squad: 0 for the leader or a stranger, k + 1 for member k.
 int32_t FormationPos(const CActorSquad& squad, const CActorCharacter& character)
 {

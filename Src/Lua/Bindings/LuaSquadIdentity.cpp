@@ -25,12 +25,6 @@ uint32_t FlagsOf(const CLuaArgs& args, int index)
 }
 
 // The squad of a one-argument query, after its checks.
-CActorSquad* QuerySquad(CLuaArgs& args)
-{
-    args.Check(1, 1, "n");
-    return args.Squad(1);
-}
-
 // The leader and the members that exist, the leader first.
 Common::TArray<CActorCharacter*> SquadCharacters(const CActorSquad& squad)
 {

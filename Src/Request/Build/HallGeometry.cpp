@@ -14,7 +14,7 @@ using SDir = CHallGeometry::SDir;
 constexpr int kMaxRun = 3;
 constexpr int kStrictRowsAfterTurn = 5;
 
-const CNavCell* At(const CNavMap& grid, int32_t x, int32_t y)
+const CNavCell* CellOrNull(const CNavMap& grid, int32_t x, int32_t y)
 {
     return grid.IsInside(x, y) ? &grid.GetCells()[x + y * grid.GetWidth()] : nullptr;
 }
@@ -30,7 +30,7 @@ bool IsRockBlock(const CNavMap& grid, int32_t cx, int32_t cy, SDir d, int k0, in
     const SDir p = d.Across();
     for (int k = k0; k <= k1; ++k)
         for (int j = j0; j <= j1; ++j)
-            if (!IsRock(At(grid, cx + k * d.x + j * p.x, cy + k * d.y + j * p.y)))
+            if (!IsRock(CellOrNull(grid, cx + k * d.x + j * p.x, cy + k * d.y + j * p.y)))
                 return false;
     return true;
 }
@@ -45,7 +45,7 @@ int SideScan(const CNavMap& grid, int32_t cx, int32_t cy, SDir p, int first, int
     bool open = false;
     for (int h = first; h != last; h += step)
     {
-        const CNavCell* cell = At(grid, cx + h * p.x, cy + h * p.y);
+        const CNavCell* cell = CellOrNull(grid, cx + h * p.x, cy + h * p.y);
         if (!cell)
             return 0;
         if (!CHallGeometry::IsOpen(*cell))
@@ -105,7 +105,7 @@ bool IsRowClear(const CNavMap& grid, int32_t cx, int32_t cy, SDir p)
 {
     for (int j = -1; j <= 1; ++j)
     {
-        const CNavCell* cell = At(grid, cx + j * p.x, cy + j * p.y);
+        const CNavCell* cell = CellOrNull(grid, cx + j * p.x, cy + j * p.y);
         if (!cell || cell->HasFlags(Wall | BuildRoomValidated | TrapWall))
             return false;
     }
@@ -177,7 +177,8 @@ bool CheckEndSides(const CNavMap& grid, const CNavCell& end, SDir d)
         for (int side = 0; side < 2; ++side)
         {
             const int j = side == 0 ? -2 : 2;
-            const CNavCell* cell = At(grid, end.m_iX - k * d.x + j * p.x, end.m_iY - k * d.y + j * p.y);
+            const CNavCell* cell =
+                CellOrNull(grid, end.m_iX - k * d.x + j * p.x, end.m_iY - k * d.y + j * p.y);
             if (!cell)
                 return false;
             open[side] += CHallGeometry::IsOpen(*cell) ? 1 : 0;
@@ -195,7 +196,7 @@ bool CheckEndRow(const CNavMap& grid, const CNavCell& end, SDir d)
     int open = 0;
     for (int j = -2; j <= 2; ++j)
     {
-        const CNavCell* cell = At(grid, end.m_iX + j * p.x, end.m_iY + j * p.y);
+        const CNavCell* cell = CellOrNull(grid, end.m_iX + j * p.x, end.m_iY + j * p.y);
         if (!cell)
             return false;
         if (j >= -1 && j <= 1 && cell->HasFlags(Wall | TrapWall | BuildRoomValidated))
@@ -208,10 +209,11 @@ bool CheckEndRow(const CNavMap& grid, const CNavCell& end, SDir d)
         return true;
     for (int j = -2; j <= 2; ++j)
     {
-        const uint16_t bits = At(grid, end.m_iX + j * p.x, end.m_iY + j * p.y)->m_uFlags & kOpenBits;
+        const uint16_t bits = CellOrNull(grid, end.m_iX + j * p.x, end.m_iY + j * p.y)->m_uFlags & kOpenBits;
         for (int k = 1; k <= 2; ++k)
         {
-            const CNavCell* cell = At(grid, end.m_iX - k * d.x + j * p.x, end.m_iY - k * d.y + j * p.y);
+            const CNavCell* cell =
+                CellOrNull(grid, end.m_iX - k * d.x + j * p.x, end.m_iY - k * d.y + j * p.y);
             if (!cell || (cell->m_uFlags & kOpenBits) != bits)
                 return false;
         }
@@ -228,7 +230,8 @@ bool CheckAhead(const CNavMap& grid, const CNavCell& end, SDir d, const SRuns& r
     {
         for (int j = -1; j <= 1; ++j)
         {
-            const CNavCell* cell = At(grid, end.m_iX + k * d.x + j * p.x, end.m_iY + k * d.y + j * p.y);
+            const CNavCell* cell =
+                CellOrNull(grid, end.m_iX + k * d.x + j * p.x, end.m_iY + k * d.y + j * p.y);
             if (!cell)
                 return false;
             if (!cell->HasFlags(Navigable | Obstructed | BuildMask))
@@ -277,8 +280,8 @@ bool CHallGeometry::CheckStart(const CNavMap& grid, const CNavCell& start)
     const bool room = open->HasFlags(BuildRoomValidated);
     for (int j = -1; j <= 1; ++j)
     {
-        const CNavCell* o = At(grid, open->m_iX + j * p.x, open->m_iY + j * p.y);
-        const CNavCell* s = At(grid, start.m_iX + j * p.x, start.m_iY + j * p.y);
+        const CNavCell* o = CellOrNull(grid, open->m_iX + j * p.x, open->m_iY + j * p.y);
+        const CNavCell* s = CellOrNull(grid, start.m_iX + j * p.x, start.m_iY + j * p.y);
         if (!o || !s)
             return false;
         if (walkable && !o->HasFlags(Navigable | BuildHallValidated))
@@ -293,9 +296,9 @@ const CNavCell* CHallGeometry::Snap(const CNavMap& grid, const CNavCell& start, 
                                     const CNavCell& end)
 {
     if (direction.x != 0 && std::abs(end.m_iY - start.m_iY) == 1)
-        return At(grid, end.m_iX, start.m_iY);
+        return CellOrNull(grid, end.m_iX, start.m_iY);
     if (direction.y != 0 && std::abs(end.m_iX - start.m_iX) == 1)
-        return At(grid, start.m_iX, end.m_iY);
+        return CellOrNull(grid, start.m_iX, end.m_iY);
     return &end;
 }
 
