@@ -3,6 +3,8 @@ vorlund_precompile(${exe} "${CMAKE_SOURCE_DIR}/Src/Actors/Character/ActorCharact
   "${CMAKE_SOURCE_DIR}/Src/Actors/Dungeon/ActorPlayerDungeon.h" "${CMAKE_SOURCE_DIR}/Src/Navigation/NavMap.h"
   "${CMAKE_SOURCE_DIR}/Src/Lua/LuaCoroutine.h" "${CMAKE_SOURCE_DIR}/Src/Gfx/Object.h"
   "${CMAKE_SOURCE_DIR}/Src/Actors/Room/ActorRoom.h")
+# The sound manager mock's code, compiled once.
+target_sources(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Support/MockSoundManager.cpp)
 # The game's tests build their sheet databases with the sheet tool.
 target_link_libraries(${exe} PRIVATE SheetTool)
 # Script fixtures are compiled with the project's own compiler.
