@@ -19,6 +19,14 @@ if(VORLUND_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# vorlund_no_coverage(TARGET): the target's own code is no fuzz target's: compiled without the
+# fuzzer's coverage, which costs a fifth of a test's compile time and tells the fuzzer nothing.
+function(vorlund_no_coverage target)
+  if(VORLUND_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # ccache, when the machine has it, keeps compiled objects for every later build here (deps.sh
 # installs it). Paths below the source folder are hashed relative to it, so another clone
 # reuses them; ccache then hands the compiler source paths relative to the build folder, which

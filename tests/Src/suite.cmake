@@ -3,6 +3,8 @@ vorlund_precompile(${exe} "${CMAKE_SOURCE_DIR}/Src/Actors/Character/ActorCharact
   "${CMAKE_SOURCE_DIR}/Src/Actors/Dungeon/ActorPlayerDungeon.h" "${CMAKE_SOURCE_DIR}/Src/Navigation/NavMap.h"
   "${CMAKE_SOURCE_DIR}/Src/Lua/LuaCoroutine.h" "${CMAKE_SOURCE_DIR}/Src/Gfx/Object.h"
   "${CMAKE_SOURCE_DIR}/Src/Actors/Room/ActorRoom.h")
+# The sound manager mock's code, compiled once.
+target_sources(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Support/MockSoundManager.cpp)
 # The game's tests build their sheet databases with the sheet tool.
 target_link_libraries(${exe} PRIVATE SheetTool)
 # Script fixtures are compiled with the project's own compiler.
@@ -46,6 +48,7 @@ add_dependencies(${exe} test_models)
 add_executable(world_round_trip ${CMAKE_CURRENT_SOURCE_DIR}/Support/WorldRoundTrip.cpp
                                 ${CMAKE_CURRENT_SOURCE_DIR}/Src/Database/SheetTestFolder.cpp)
 target_link_libraries(world_round_trip PRIVATE Src TestSupport SheetTool LevelTool GTest::gtest)
+vorlund_no_coverage(world_round_trip)
 target_include_directories(world_round_trip PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(world_round_trip PRIVATE VORLUND_FIXTURES="${VORLUND_FIXTURES}"
                            VORLUND_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORLUND_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -13,6 +13,11 @@ using Gnar::CSoundStopListener;
 class CMockSoundManager : public Gnar::CSoundManagerImpl
 {
 public:
+    // Made in MockSoundManager.cpp, with the mock's code: a test that includes this compiles
+    // none of it.
+    CMockSoundManager();
+    ~CMockSoundManager() override;
+
     MOCK_METHOD(bool, Init, (), (override));
     MOCK_METHOD(void, Shutdown, (), (override));
     MOCK_METHOD(void, Update, (float), (override));
@@ -48,5 +53,13 @@ public:
     MOCK_METHOD(bool, SetDriver, (int), (override));
     MOCK_METHOD(int, GetDriver, (), (override));
     MOCK_METHOD(bool, GetDriverName, (int, char*), (override));
+};
+
+// The mock that lets through the calls a test does not expect, made in one place like the mock.
+class CNiceMockSoundManager : public ::testing::NiceMock<CMockSoundManager>
+{
+public:
+    CNiceMockSoundManager();
+    ~CNiceMockSoundManager() override;
 };
 } // namespace TestSupport

@@ -26,7 +26,6 @@ using namespace Gnar;
 using Common::FixedVector3;
 using ::testing::_;
 using ::testing::InSequence;
-using ::testing::NiceMock;
 using ::testing::Return;
 using TestSupport::CMockSoundManager;
 
@@ -120,7 +119,7 @@ TEST_F(GameSoundTest, InitSetsVolumesInCategoryOrderAndRegistersTheGroupsInOrder
     m_config->m_fSecondVoiceVolume = 0.4f;
     m_config->m_fInterfaceVolume = 0.5f;
     m_config->m_fMasterVolume = 0.6f;
-    auto owned = std::make_unique<NiceMock<CMockSoundManager>>();
+    auto owned = std::make_unique<TestSupport::CNiceMockSoundManager>();
     CMockSoundManager& manager = *owned;
     ON_CALL(manager, GetDriverCount()).WillByDefault(Return(1));
     {
@@ -210,7 +209,7 @@ TEST_F(GameSoundTest, ThreeDimensionalSoundsInAnotherPlayersDungeonAreNotPlayed)
     world.gameWorld = true;
     world.localPlayer = 1;
     world.dungeonOctrees = {5, 11, 12, 13}; // the central zone, then players 1..3
-    auto owned = std::make_unique<NiceMock<CMockSoundManager>>();
+    auto owned = std::make_unique<TestSupport::CNiceMockSoundManager>();
     CMockSoundManager& manager = *owned;
     ON_CALL(manager, Play3DSound).WillByDefault(Return(3));
     ON_CALL(manager, PlayAttached3DSound).WillByDefault(Return(4));
@@ -267,7 +266,7 @@ TEST_F(GameSoundTest, AWeaponSetWithoutItsOwnFileRegistersOnlyItsLists)
     SheetTest::WriteDefaultDatabases(m_folder, {weapon.As("A.weaponsounds"), group.As("Weapons.soundgroup")});
     m_manager.Init(&m_language);
 
-    auto owned = std::make_unique<NiceMock<CMockSoundManager>>();
+    auto owned = std::make_unique<TestSupport::CNiceMockSoundManager>();
     CMockSoundManager& manager = *owned;
     EXPECT_CALL(manager, LoadSound(Id("a_hit"), _, 2, false, 0u, 0u));
     EXPECT_CALL(manager, LoadSound(Id("a_swing"), _, 2, false, 0u, 0u));

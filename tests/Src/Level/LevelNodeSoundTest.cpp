@@ -18,7 +18,6 @@
 
 using namespace Gnar;
 using ::testing::_;
-using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::StrEq;
 
@@ -36,7 +35,7 @@ class LevelNodeSoundTest : public ::testing::Test
 protected:
     LevelNodeSoundTest()
     {
-        auto manager = std::make_unique<NiceMock<TestSupport::CMockSoundManager>>();
+        auto manager = std::make_unique<TestSupport::CNiceMockSoundManager>();
         m_manager = manager.get();
         m_services.SetSound(std::make_unique<CGameSound>(std::move(manager), nullptr));
         m_level.SetServices(&m_services);
@@ -46,7 +45,7 @@ protected:
 
     TestSupport::CTestLevelServices m_services;
     CLevel m_level;
-    NiceMock<TestSupport::CMockSoundManager>* m_manager;
+    TestSupport::CNiceMockSoundManager* m_manager;
 };
 
 TEST_F(LevelNodeSoundTest, DefaultsAndWrittenChildren)

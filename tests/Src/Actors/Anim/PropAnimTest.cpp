@@ -22,7 +22,6 @@
 
 using namespace Gnar;
 using ::testing::_;
-using ::testing::NiceMock;
 
 namespace
 {
@@ -41,7 +40,7 @@ class PropAnimTest : public ::testing::Test
 protected:
     PropAnimTest()
     {
-        auto sound = std::make_unique<NiceMock<TestSupport::CMockSoundManager>>();
+        auto sound = std::make_unique<TestSupport::CNiceMockSoundManager>();
         m_sound = sound.get();
         CGame::GetInstance().SetSound(std::make_unique<CGameSound>(std::move(sound), nullptr));
         CGame::GetInstance().GetInterfaceRandom().Seed(kSeed);
@@ -82,7 +81,7 @@ protected:
     const SAnimRecord& Fading() const { return m_anim.GetFading(); }
 
     static constexpr uint32_t kSeed = 4711;
-    NiceMock<TestSupport::CMockSoundManager>* m_sound = nullptr;
+    TestSupport::CNiceMockSoundManager* m_sound = nullptr;
     std::unique_ptr<Gfx::CObject> m_pObject;
     CPropAnim m_anim;
     Common::CRandom m_expected;

@@ -32,7 +32,6 @@
 
 using namespace Gnar;
 using ::testing::_;
-using ::testing::NiceMock;
 
 namespace
 {
@@ -45,7 +44,7 @@ protected:
         ZorRenderer::GetRendererDataProvider().SetDataFolder(VORLUND_BINARY_DIR "/data");
         SheetTest::WriteSampleDatabases(m_folder);
         m_manager.Init(&m_language);
-        auto sound = std::make_unique<NiceMock<TestSupport::CMockSoundManager>>();
+        auto sound = std::make_unique<TestSupport::CNiceMockSoundManager>();
         m_sound = sound.get();
         CGame& app = CGame::GetInstance();
         app.SetSound(std::make_unique<CGameSound>(std::move(sound), nullptr));
@@ -94,7 +93,7 @@ protected:
     LanguageContext m_language;
     DataSheetManager m_manager;
     Common::CAssertCapture m_asserts;
-    NiceMock<TestSupport::CMockSoundManager>* m_sound = nullptr;
+    TestSupport::CNiceMockSoundManager* m_sound = nullptr;
     Gfx::CRenderer m_renderer;
     CActorGame m_actor;
 };
