@@ -21,6 +21,8 @@ namespace ZorGui
 {
 namespace
 {
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 // On the render thread, after the draws of its frame: the property's buffers and the
 // references on both modifiers.
 class QuadBufferReleaseWorker
@@ -84,6 +86,8 @@ bool QuadBuffer::Create(uint32_t primitives, uint32_t verticesPerPrimitive, ZorR
     m_pTextureHolder->AddRef();
     m_pTransformer = new ZorRenderer::Transformer();
     m_pTransformer->AddRef();
+    m_pTransformer->SetWorld(kIdentity);
+    m_pTransformer->SetProjection(kIdentity);
     property.AddModifier(m_pTextureHolder);
     property.AddModifier(m_pTransformer);
     Resize(primitives);
@@ -110,7 +114,8 @@ void QuadBuffer::Draw(const float (&world)[16], const Rect& clip, uint32_t count
 {
     if (!m_pThread || !m_pDraw || !m_pGeometry || count == 0)
         return;
-    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float projection[16] = {};
+    std::copy(kIdentity, kIdentity + 16, projection);
     if (System* system = System::GetInstance())
     {
         const float(&screen)[4][4] = system->GetScreen().GetProjection();

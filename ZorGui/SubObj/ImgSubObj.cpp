@@ -35,6 +35,22 @@ float Pixels(const UDim& dimension, float extent)
 {
     return RoundPixel(dimension.scale * extent) + dimension.offset;
 }
+
+// One tile of the given size along an axis from start: where it ends and the texture
+// coordinate there, cut at the area's end. False once the start is past the end.
+bool TileSpan(float start, float size, float areaEnd, float uvStart, float uvEnd, float& end, float& uvAtEnd)
+{
+    if (!(areaEnd > start))
+        return false;
+    end = start + size;
+    uvAtEnd = uvEnd;
+    if (end > areaEnd)
+    {
+        uvAtEnd = uvStart + (uvEnd - uvStart) * (areaEnd - start) / size;
+        end = areaEnd;
+    }
+    return true;
+}
 } // namespace
 
 const char* ImgSubObj::GetPartName(int index)
@@ -144,31 +160,22 @@ bool ImgSubObj::AddPart(const ImgInfo& part, float width, float height, const Re
     const float tileWidth = part.m_bStretchedX ? area.Width() : imageWidth;
     const float tileHeight = part.m_bStretchedY ? area.Height() : imageHeight;
     const Rect& uv = image->GetTextureRect();
+    // A stretched axis holds one tile.
+    const int rows = part.m_bStretchedY ? 1 : kMaxTiles;
+    const int columns = part.m_bStretchedX ? 1 : kMaxTiles;
     int tiles = 0;
-    for (int row = 0; tiles < kMaxTiles; ++row)
+    for (int row = 0; row < rows && tiles < kMaxTiles; ++row)
     {
         const float top = area.top + float(row) * tileHeight;
-        if (!(area.bottom > top))
+        float bottom = 0.0f, vB = 0.0f;
+        if (!TileSpan(top, tileHeight, area.bottom, uv.top, uv.bottom, bottom, vB))
             break;
-        float bottom = top + tileHeight;
-        float vB = uv.bottom;
-        if (bottom > area.bottom)
-        {
-            vB = uv.top + (uv.bottom - uv.top) * (area.bottom - top) / imageHeight;
-            bottom = area.bottom;
-        }
-        for (int column = 0; tiles < kMaxTiles; ++column, ++tiles)
+        for (int column = 0; column < columns && tiles < kMaxTiles; ++column, ++tiles)
         {
             const float left = area.left + float(column) * tileWidth;
-            if (!(area.right > left))
+            float right = 0.0f, uR = 0.0f;
+            if (!TileSpan(left, tileWidth, area.right, uv.left, uv.right, right, uR))
                 break;
-            float right = left + tileWidth;
-            float uR = uv.right;
-            if (right > area.right)
-            {
-                uR = uv.left + (uv.right - uv.left) * (area.right - left) / imageWidth;
-                right = area.right;
-            }
             if (clipped && !Rect(left, top, right, bottom).Intersects(visible))
                 continue;
             m_kBatch.AddVertex({left, top, colour, uv.left, uv.top, 0.0f});
@@ -194,7 +201,9 @@ void ImgSubObj::ReadStates(const TiXmlElement& element)
     for (const TiXmlElement* read = element.FirstChildElement("State"); read;
          read = read->NextSiblingElement("State"))
     {
-        auto* state = static_cast<StateImgSubObj*>(AddState(read->Attribute("name"), nullptr));
+        // A state without a name is the one of the empty name.
+        const char* name = read->Attribute("name");
+        auto* state = static_cast<StateImgSubObj*>(AddState(name ? name : "", nullptr));
         if (!state)
             continue;
         for (const TiXmlElement* info = read->FirstChildElement("ImgInfo"); info;

@@ -1,6 +1,9 @@
 // gui: the interface's quads. A vertex is in its object's pixels; WORLD places it on the screen
 // and PROJECTION takes screen pixels (y downwards) to clip space, both row-major with the
-// translation in the fourth column. The texel of DIFFUSE is tinted by the vertex colour and
+// translation in the fourth column, applied from the left. The layout puts quads half a pixel
+// before the pixel centres of the device it was made for; this device's centres lie half a
+// pixel further, so every position moves by half a pixel (a texel's centre then meets a
+// pixel's). The texel of DIFFUSE is tinted by the vertex colour and
 // blended over what is drawn; no depth, both windings drawn.
 parameter float4x4 World : WORLD;
 parameter float4x4 Projection : PROJECTION;
@@ -23,7 +26,8 @@ void main()
 {
     tint = COLOR0;
     uv = TEXCOORD0.xy;
-    gl_Position = (vec4(POSITION, 0.0, 1.0) * World) * Projection;
+    gl_Position = Projection * (World * vec4(POSITION, 0.0, 1.0));
+    gl_Position.xy += 0.5 * vec2(Projection[0][0], Projection[1][1]) * gl_Position.w;
 }
 }}
         fragment {{#version 330 core
