@@ -27,6 +27,12 @@ public:
     const Rect& GetPixelRect() const { return m_kPixelRect; }
     int32_t GetRefCount() const { return m_refCount; }
     void AddRef() { ++m_refCount; }
+    // Gives back a count taken with AddRef or FindImage; the imageset keeps the image.
+    void Release()
+    {
+        if (m_refCount > 0)
+            --m_refCount;
+    }
 
 private:
     int32_t m_refCount = 1;

@@ -15,6 +15,7 @@
 #include "ZorGui/Obj/ObjFactory.h"
 #include "ZorGui/Pointer.h"
 #include "ZorGui/PointerManager.h"
+#include "ZorGui/SubObj/SubObj.h"
 #include "ZorGui/System.h"
 
 namespace ZorGui
@@ -403,6 +404,13 @@ void ObjManager::RunUpdaters(BaseObj* object)
     if (!object->IsVisible() && std::strcmp(object->TypeName(), "PointerObj") != 0)
         return;
     object->RunUpdaters();
+    if (object->IsVisible())
+    {
+        System* system = System::GetInstance();
+        ZorRenderer::Shader* shader = system ? system->GetGuiShader() : nullptr;
+        for (int i = 0; i < object->GetSubObjCount(); ++i)
+            object->GetSubObjAt(i)->Draw(shader);
+    }
     for (int i = 0; i < object->GetChildCount(); ++i)
         RunUpdaters(object->GetChildAt(i));
 }

@@ -90,11 +90,12 @@ public:
     BaseObj* FindObject(uint32_t id) const;
     size_t GetRegistryCount() const { return m_registry.Count(); }
 
-    // The frame's pass from the start object (null: the drawn tree): the updaters of every
-    // visible object, parents before children, index 0 first; then it frees the deleted
-    // objects.
+    // The frame's pass from the start object (null: the drawn tree): the updaters and the
+    // drawing of every visible object, parents before children, index 0 first; then it frees
+    // the deleted objects.
     void Update(BaseObj* start);
-    // The updaters of the object and its subtree, skipping an invisible object's subtree.
+    // The updaters of the object and its subtree, skipping an invisible object's subtree; a
+    // visible object then draws its sub-objects, in order, with the "gui" shader.
     void RunUpdaters(BaseObj* object);
     // The hit tests of the visible subtree, the last child first, each object after its
     // children.

@@ -93,6 +93,8 @@ public:
     PointerManager* FindPointerManager() { return m_pPointerManager.get(); }
     StringTable& GetStringTable() { return *m_pStringTable; }
     uint32_t GetDeviceGeneration() const { return m_uDeviceGeneration; }
+    // For whoever makes the device again: every quad batch uploads anew at its next draw.
+    void AdvanceDeviceGeneration() { ++m_uDeviceGeneration; }
     bool IsInUpdate() const { return m_bInUpdate != 0; }
 
 private:

@@ -39,21 +39,14 @@ ZorRenderer::Texture* Texture::LoadFromFile(const char* path, ZorRenderer::Bucke
         ENGINE_ASSERT(false, "NULL bucket when trying to load a texture from file");
         return nullptr;
     }
-    char file[Common::kDataPathSize] = {};
-    if (resolve)
-    {
-        if (Common::GetDataPath(file, m_path, Common::DATA_KIND_ANY) == 0)
-            return nullptr;
-    }
-    else if (length >= sizeof(file))
+    // Resolved, the path is a data name the renderer's loader finds in its data folder; it is
+    // resolved there once, not here as well.
+    if (!resolve && length >= Common::kDataPathSize)
     {
         ENGINE_ASSERT(false, "Texture path too long");
         return nullptr;
     }
-    else
-    {
-        std::memcpy(file, m_path, length + 1);
-    }
+    const char* file = m_path;
     m_pDeviceTexture = bucket->LoadTexture(ZorRenderer::TextureDesc(file, "DIFFUSE"));
     return m_pDeviceTexture;
 }

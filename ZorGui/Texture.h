@@ -24,10 +24,10 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // Keeps the path, then loads it into the bucket in the slot "DIFFUSE" (resolved through the
-    // data folder with resolve, at most 255 characters); the load completes on the loading
-    // thread. A path too long for the record is refused. Null without a bucket ("NULL bucket
-    // when trying to load a texture from file") or when refused.
+    // Keeps the path, then loads it into the bucket in the slot "DIFFUSE" (a data name the
+    // renderer resolves in its data folder with resolve, else the file as named); the load
+    // completes on the loading thread. A path too long for the record is refused. Null without a bucket
+    // ("NULL bucket when trying to load a texture from file") or when refused.
     ZorRenderer::Texture* LoadFromFile(const char* path, ZorRenderer::Bucket* bucket, bool resolve);
     // The same into the render thread's default bucket, resolved.
     ZorRenderer::Texture* LoadFromFileDefaultBucket(const char* path);

@@ -1536,6 +1536,7 @@ void BaseObj::ReadProperties(const TiXmlElement& element)
     for (const PropertyXml& property : kProperties)
         if (const TiXmlElement* read = element.FirstChildElement(property.m_szName))
             property.m_pRead(*this, *read);
+    ReadImageOverrides(element);
 }
 
 void BaseObj::WriteProperties(TiXmlElement& element) const
@@ -1548,6 +1549,7 @@ void BaseObj::WriteProperties(TiXmlElement& element) const
     for (size_t index = 0; index < std::size(kProperties); ++index)
         if (index != kPosition && index != kSize)
             kProperties[index].m_pWrite(*this, AddElement(element, kProperties[index].m_szName));
+    WriteImageOverrides(element);
 }
 
 bool BaseObj::IsUnderDrawnRoot() const

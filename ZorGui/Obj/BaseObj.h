@@ -208,6 +208,14 @@ public:
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop != 0; }
     int GetSubObjCount() const { return m_subObjs.Count(); }
     SubObj* GetSubObjAt(int position) const;
+    // The middle part's image of the named image sub-object's state (0..9 by name, 10 every
+    // state it has; a state without a middle part gets one); redraws when the current state
+    // changed. False when the sub-object or the state is missing.
+    bool SetSubObjStateImage(const char* subObjName, const char* imageset, const char* image, int stateIndex);
+    // The image name of that state's middle part, or null.
+    const char* GetSubObjStateImage(const char* subObjName, int stateIndex) const;
+    // The prototype of the object's look and prototype names, or null.
+    BaseObj* FindPrototype() const;
 
     // Named events.
     // Appends the callback to the name's entry (made on the first subscription) unless it is
@@ -374,6 +382,9 @@ private:
     void CopyProperties(const BaseObj& prototype);
     void ReadProperties(const TiXmlElement& element);
     void WriteProperties(TiXmlElement& element) const;
+    // The "Image" elements: a part's image where the object differs from its prototype.
+    void ReadImageOverrides(const TiXmlElement& element);
+    void WriteImageOverrides(TiXmlElement& element) const;
     bool IsUnderDrawnRoot() const;
     // Makes the object's own updaters and lists them in their running order.
     void CreateUpdaters();

@@ -10,6 +10,8 @@ class StateSubObj
 {
 public:
     explicit StateSubObj(const char* name) : m_name(name ? name : "") {}
+    // A state of that name; the kinds copy what the prototype shows.
+    StateSubObj(const char* name, const StateSubObj&) : StateSubObj(name) {}
     StateSubObj(const StateSubObj&) = default;
     StateSubObj& operator=(const StateSubObj&) = delete;
     virtual ~StateSubObj() = default;

@@ -1,6 +1,8 @@
 // SubObj: its name and owner, and the makers of the kinds.
 #include "ZorGui/SubObj/SubObj.h"
 
+#include <tinyxml.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -86,6 +88,64 @@ void SubObj::SetDefaultState(const char* name)
 {
     std::snprintf(m_szDefaultState, sizeof(m_szDefaultState), "%s", name ? name : "");
     SetState(m_szDefaultState);
+}
+
+void SubObj::SetClippedByObj(bool clipped)
+{
+    if ((m_bClippedByObj != 0) == clipped)
+        return;
+    m_bClippedByObj = clipped ? 1 : 0;
+    m_bDirty = 1;
+}
+
+void SubObj::CopyTo(SubObj& target) const
+{
+    target.SetClippedByObj(IsClippedByObj());
+    for (int i = 0; i < m_states.Count(); ++i)
+        target.AddState(m_states.GetAt(i)->GetName(), m_states.GetAt(i));
+    std::snprintf(target.m_szDefaultState, sizeof(target.m_szDefaultState), "%s", m_szDefaultState);
+    target.SetState(m_pCurrentState ? m_pCurrentState->GetName() : nullptr);
+    for (int i = 0; i < m_links.Count(); ++i)
+        target.AddLink(m_links.GetAt(i).m_szOwnerState, m_links.GetAt(i).m_pState->GetName());
+}
+
+void SubObj::SerializeCommonXml(TiXmlElement& element, bool writing)
+{
+    if (writing)
+    {
+        TiXmlElement clipped("ClippedByObj");
+        clipped.SetAttribute("value", IsClippedByObj() ? 1 : 0);
+        element.InsertEndChild(clipped);
+        for (int i = 0; i < m_links.Count(); ++i)
+        {
+            const Link& link = m_links.GetAt(i);
+            const char* target = link.m_pState ? link.m_pState->GetName() : "";
+            if (!*target)
+                ENGINE_ASSERT(
+                    false, "no name for state... did you forget to create one? all states should be defined");
+            TiXmlElement written("Link");
+            written.SetAttribute("obj_state", link.m_szOwnerState);
+            written.SetAttribute("subobj_state", target);
+            element.InsertEndChild(written);
+        }
+        if (m_szDefaultState[0])
+        {
+            TiXmlElement written("DefaultState");
+            written.SetAttribute("name", m_szDefaultState);
+            element.InsertEndChild(written);
+        }
+        return;
+    }
+    int clipped = 0;
+    if (const TiXmlElement* read = element.FirstChildElement("ClippedByObj"))
+        if (read->QueryIntAttribute("value", &clipped) == TIXML_SUCCESS)
+            SetClippedByObj(clipped != 0);
+    if (const TiXmlElement* read = element.FirstChildElement("DefaultState"))
+        if (const char* name = read->Attribute("name"))
+            SetDefaultState(name);
+    for (const TiXmlElement* read = element.FirstChildElement("Link"); read;
+         read = read->NextSiblingElement("Link"))
+        AddLink(read->Attribute("obj_state"), read->Attribute("subobj_state"));
 }
 
 StateSubObj* SubObj::KeepState(std::unique_ptr<StateSubObj> state)

@@ -9,6 +9,9 @@
 
 #include "GuiTestSupport.h"
 #include "ObjTestSupport.h"
+#include "ZorGui/Imageset.h"
+#include "ZorGui/ImagesetManager.h"
+#include "ZorGui/SubObj/ImgSubObj.h"
 
 using namespace ZorGui;
 
@@ -189,5 +192,33 @@ TEST_F(ObjFiles, TheSampleProjectLoadsItsCommonLook)
     copy->GetAbsSizePixels(width, height);
     EXPECT_EQ(width, 256.0f);
     EXPECT_EQ(height, 128.0f);
+
+    // Framed: 8-pixel corners, edges repeated along the 240 x 112 between them, the middle
+    // stretched over it and drawn first.
+    const auto* frame = dynamic_cast<const ImgSubObj*>(copy->FindSubObj("ImgSubObj__auto__"));
+    ASSERT_NE(frame, nullptr);
+    const Imageset* common = m_system->GetImagesetManager().FindImageset("common");
+    ASSERT_NE(common, nullptr);
+    ASSERT_TRUE(RenderTest::WaitUntil(
+        [&]
+        {
+            Flush();
+            return common->IsTextureReady();
+        }));
+    m_system->GetScreen().SetSize(800, 600);
+    const float milliseconds = 16.0f;
+    m_system->SetFrameTime(&milliseconds);
+    m_thread->AddBeginSceneWork(0.016f, 0.0f);
+    m_system->Update();
+    m_thread->AddEndSceneWork();
+    Flush();
+    ASSERT_EQ(frame->GetBatch().GetGroupCount(), 1);
+    const std::vector<GuiVertex>& vertices = frame->GetBatch().GetGroup(0).m_vertices;
+    EXPECT_EQ(vertices.size(), (4u + 2u * 30u + 2u * 14u + 1u) * 4u);
+    ASSERT_FALSE(vertices.empty());
+    EXPECT_EQ(vertices[0].x, 7.5f);
+    EXPECT_EQ(vertices[0].y, 7.5f);
+    EXPECT_EQ(vertices[2].x, 247.5f);
+    EXPECT_EQ(vertices[2].y, 119.5f);
 }
 } // namespace

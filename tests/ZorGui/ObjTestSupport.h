@@ -35,7 +35,11 @@ public:
 
     const char* GetTypeName() const override { return "TestSubObj"; }
     void Reserved() override {}
-    void Draw(ZorRenderer::Material*) override {}
+    void Draw(ZorRenderer::Shader*) override {}
+    ZorGui::StateSubObj* AddState(const char* name, const ZorGui::StateSubObj* prototype) override
+    {
+        return AddStateOf<ZorGui::StateSubObj>(name, prototype);
+    }
     void SerializeXml(TiXmlElement& element, bool writing) override
     {
         if (writing)

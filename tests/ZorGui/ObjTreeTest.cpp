@@ -178,8 +178,13 @@ TEST_F(ObjTree, ImageObjectsKnowTheirImageSubObject)
 {
     ImageObj* image = Manager().CreateImage("Picture", &Root());
     ASSERT_NE(image, nullptr);
-    // No image kind is registered yet, so no image sub-object was made.
+    // Made without a prototype, it made its image sub-object; deleting that one forgets it.
+    ASSERT_NE(image->GetImgSubObj(), nullptr);
+    EXPECT_STREQ(image->GetImgSubObj()->GetTypeName(), "ImgSubObj");
+    EXPECT_STREQ(image->GetImgSubObj()->GetName(), "ImgSubObj__auto__");
+    image->DeleteSubObj(image->GetImgSubObj());
     EXPECT_EQ(image->GetImgSubObj(), nullptr);
+    EXPECT_EQ(image->GetSubObjCount(), 0);
     EXPECT_STREQ(image->GetOwnSubObjNames().GetAt(0), "ImgSubObj__auto__");
     AddTestSubObj(*image, "Other");
     GuiTest::TestSubObj* face = AddTestSubObj(*image, ImageObj::kImgSubObjName);

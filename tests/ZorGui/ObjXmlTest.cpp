@@ -288,7 +288,8 @@ TEST_F(ObjXml, ChildrenComeFromLooksOrAsNodes)
     ASSERT_NE(picture->FindSubObj("Face"), nullptr);
     EXPECT_EQ(static_cast<TestSubObj*>(picture->FindSubObj("Face"))->m_note, "from the look");
     EXPECT_STREQ(menu->FindChild("Half")->TypeName(), "Node");
-    EXPECT_EQ(menu->GetSubObjCount(), 1);
+    ASSERT_EQ(menu->GetSubObjCount(), 2);
+    EXPECT_STREQ(menu->FindSubObj("Image")->GetTypeName(), "ImgSubObj");
     EXPECT_EQ(
         m_asserts.Messages(),
         (std::vector<std::string>{"An object with the same name already exists", "Object path is too long",
