@@ -21,7 +21,7 @@
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/MetaData.h"
 #include "ZorRenderer/ParticleSystem.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserData.h"
 #include "ZorRenderer/UserInstanced.h"

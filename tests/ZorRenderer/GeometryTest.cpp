@@ -23,7 +23,7 @@
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/Node.h"
 #include "ZorRenderer/ParticleSystem.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserInstanced.h"
@@ -294,7 +294,7 @@ TEST_F(GeometryTest, LinkFilesCarryTheirNodesDrawGeometriesIntoTheReadingBucket)
 
 // A link file whose first node draws with a modifier whose payload this build does not read is
 // refused with the type's name: the node after it is not read, and the link keeps nothing. A
-// modifier of an empty payload (the time) in the same place reads through.
+// modifier whose payload is read (the time, a particle layout) in the same place reads through.
 TEST_F(GeometryTest, ALinkFileHoldingAModifierNotBuiltYetIsRefusedByItsTypesName)
 {
     struct SCase
@@ -308,7 +308,7 @@ TEST_F(GeometryTest, ALinkFileHoldingAModifierNotBuiltYetIsRefusedByItsTypesName
         {"ZorRenderer::UserInstanced", []() -> PropertyModifier* { return new UserInstanced(); }, true},
         {"ZorRenderer::ParticleSystem", []() -> PropertyModifier* { return new ParticleSystem(); }, true},
         {"ZorRenderer::ParticleSystemLayout",
-         []() -> PropertyModifier* { return new ParticleSystemLayout(); }, true},
+         []() -> PropertyModifier* { return new ParticleSystemLayout(); }, false},
         {"ZorRenderer::TimeModifier", []() -> PropertyModifier* { return new TimeModifier(); }, false},
     };
     for (const SCase& c : cases)
