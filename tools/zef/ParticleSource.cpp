@@ -23,6 +23,7 @@ enum class EKind
 {
     Bool,
     Int,
+    Count,
     Float,
     Vec3,
     Prop,
@@ -63,8 +64,8 @@ const SField kFields[] = {
     PARTICLE_FIELD(Bool, m_bTextureAnimation),
     PARTICLE_FIELD(Bool, m_bRandomStartFrame),
     PARTICLE_FIELD(Prop, m_propFrameRate),
-    PARTICLE_FIELD(Int, m_iAtlasColumns),
-    PARTICLE_FIELD(Int, m_iAtlasRows),
+    PARTICLE_FIELD(Count, m_iAtlasColumns),
+    PARTICLE_FIELD(Count, m_iAtlasRows),
     PARTICLE_FIELD(Float, m_fScrollSpeedU),
     PARTICLE_FIELD(Float, m_fScrollSpeedV),
     PARTICLE_FIELD(Float, m_fMaxDuration),
@@ -105,7 +106,7 @@ const SField kFields[] = {
     PARTICLE_FIELD(Points, m_emitterPoints),
     PARTICLE_FIELD(Bool, m_bStrips),
     PARTICLE_FIELD(Float, m_fStripMaxLength),
-    PARTICLE_FIELD(Int, m_iStripPoints),
+    PARTICLE_FIELD(Count, m_iStripPoints),
     PARTICLE_FIELD(Float, m_fStripWidth),
     PARTICLE_FIELD(Bool, m_bStripLocal),
     PARTICLE_FIELD(Bool, m_bReserved1),
@@ -297,6 +298,11 @@ bool ReadValue(EKind kind, const Words& words, void* field, std::string& reason)
             return (reason = "a whole number of 32 bits"), false;
         *static_cast<int32_t*>(field) = int32_t(whole);
         return true;
+    case EKind::Count:
+        if (words.size() != 2 || !ReadWhole(words[1], 1, INT32_MAX, whole))
+            return (reason = "a count of at least 1"), false;
+        *static_cast<int32_t*>(field) = int32_t(whole);
+        return true;
     case EKind::Float:
         if (words.size() != 2 || !ReadFloat(words[1], *static_cast<float*>(field)))
             return (reason = "one number"), false;
@@ -384,6 +390,7 @@ std::vector<std::string> ValueLines(EKind kind, void* field)
     case EKind::Bool:
         return {*static_cast<bool*>(field) ? " 1" : " 0"};
     case EKind::Int:
+    case EKind::Count:
         return {" " + std::to_string(*static_cast<int32_t*>(field))};
     case EKind::Float:
         AppendFloat(text, *static_cast<float*>(field));

@@ -2,7 +2,7 @@
 // one line per field by its name, in any order:
 //
 //   m_bPerInstance 1              a flag, 0 or 1
-//   m_iCycleCount 2               a whole number
+//   m_iCycleCount 2               a whole number (atlas columns, rows and strip points at least 1)
 //   m_fSphereRadius 1.5           a number
 //   m_vDirection 0 0 1            three numbers
 //   m_propEmissionRate 2 0 1 0 0 1 5    a property: kind 0..5, A, B, then its keys (whole keys)
