@@ -63,6 +63,7 @@ TEST(ParticleDynamicPropertyTest, EachKindGivesItsValue)
         {"past the last key", Curve(P::LinearKeys, {0, 1, 0.5f, 3}), 0.8f, 0.0f, 3.0f},
         {"equal times", Curve(P::LinearKeys, {0.5f, 2, 0.5f, 6}), 0.25f, 0.0f, 2.0f},
         {"one key", Curve(P::LinearKeys, {0, 4}, 9), 0.5f, 0.0f, 4.0f},
+        {"three floats of linear keys", Curve(P::LinearKeys, {0, 4, 1}), 0.5f, 0.0f, 4.0f},
         {"no key gives A", Curve(P::SplineKeys, {}, 9), 0.5f, 0.0f, 9.0f},
         {"too few spline keys", Curve(P::SplineKeys, {0, 1, 1, 2}), 0.5f, 0.0f, 2.0f},
         {"a spline without its trailing key", Curve(P::SplineKeys, {-1, 0, 0, 0, 1, 1}), 1.0f, 0.0f, 1.0f},
