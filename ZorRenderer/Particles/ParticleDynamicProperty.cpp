@@ -144,17 +144,25 @@ float ParticleDynamicProperty::EvaluateWithHalf(float t, uint16_t h) const
 void ParticleDynamicProperty::EvaluateOverLife(ParticleArrays& arrays, uint32_t count, uint32_t step,
                                                const unsigned char* randoms, uint32_t randomStride) const
 {
+    unsigned char* motion = arrays.At(ParticleArrays::ARRAY_MOTION, 0);
+    if (!motion)
+        return;
     if (step == 0)
         step = 1;
-    for (uint32_t i = 0; i < count && i < arrays.GetCapacity(); i += step)
+    const uint32_t stride = arrays.GetEntryBytes(ParticleArrays::ARRAY_MOTION);
+    const uint32_t end = count < arrays.GetCapacity() ? count : arrays.GetCapacity();
+    for (uint32_t i = 0; i < end; i += step)
     {
-        const float age = arrays.GetFloat(ParticleArrays::ARRAY_MOTION, i, ParticleArrays::kMotionAge);
-        const float life = arrays.GetFloat(ParticleArrays::ARRAY_MOTION, i, ParticleArrays::kMotionLife);
+        unsigned char* entry = motion + size_t(i) * stride;
+        float age = 0.0f;
+        float life = 0.0f;
+        std::memcpy(&age, entry + ParticleArrays::kMotionAge, 4);
+        std::memcpy(&life, entry + ParticleArrays::kMotionLife, 4);
         uint16_t half = 0;
         if (randoms)
             std::memcpy(&half, randoms + size_t(i) * randomStride, 2);
-        arrays.SetFloat(ParticleArrays::ARRAY_MOTION, i, ParticleArrays::kMotionScratch,
-                        EvaluateWithHalf(age / life, half));
+        const float value = EvaluateWithHalf(age / life, half);
+        std::memcpy(entry + ParticleArrays::kMotionScratch, &value, 4);
     }
 }
 
