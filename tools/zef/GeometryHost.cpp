@@ -58,8 +58,8 @@ GeometryHost::GeometryHost() : m_pCamera(new ZorRenderer::SharedCameraMod())
 
 GeometryHost::~GeometryHost()
 {
-    for (ZorRenderer::PropertyModifier* material : m_materials)
-        material->Release();
+    for (ZorRenderer::PropertyModifier* modifier : m_modifiers)
+        modifier->Release();
     m_pCamera->Release();
     if (m_pBucket)
     {
@@ -114,7 +114,7 @@ ZorRenderer::DrawGeometry* GeometryHost::MakeBox(const std::array<float, 3>& hal
                                           halfExtents[2] * halfExtents[2]));
     auto* material = new ZorRenderer::Material();
     material->AddRef();
-    m_materials.push_back(material);
+    m_modifiers.push_back(material);
     const ZorRenderer::InputElementDesc element =
         ZorRenderer::InputElementDesc::Make("PROPCOLOR", Platform::Gpu::FORMAT_A32B32G32R32F);
     material->CreateStreamBuffer(&element, 1);
@@ -137,7 +137,7 @@ ZorRenderer::DrawGeometry* GeometryHost::MakeParticles(const std::vector<uint8_t
         return nullptr;
     auto* layout = new ZorRenderer::ParticleSystemLayout();
     layout->AddRef();
-    m_materials.push_back(layout);
+    m_modifiers.push_back(layout);
     if (!ReadParticlePayload(payload, *layout))
         return nullptr;
     ZorRenderer::DrawGeometry* draw = m_pBucket->CreateDrawGeometry(nullptr, nullptr, nullptr, 0, 0);

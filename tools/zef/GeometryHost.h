@@ -54,8 +54,9 @@ private:
     ZorRenderer::Renderer m_renderer;
     std::unique_ptr<ZorRenderer::RenderThread> m_pThread;
     ZorRenderer::Bucket* m_pBucket = nullptr;
-    // One count each, let go with the host; the camera modifier serves every box.
-    std::vector<ZorRenderer::PropertyModifier*> m_materials;
+    // Materials and particle layouts, one count each, let go with the host; the camera modifier
+    // serves every box.
+    std::vector<ZorRenderer::PropertyModifier*> m_modifiers;
     ZorRenderer::SharedCameraMod* m_pCamera;
 };
 } // namespace ZefTool
