@@ -8,7 +8,7 @@
 #include "ZorRenderer/LineDrawer.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/ParticleSystem.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/SharedCameraMod.h"
 #include "ZorRenderer/TextureHolder.h"
 #include "ZorRenderer/TimeModifier.h"

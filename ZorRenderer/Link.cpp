@@ -13,7 +13,7 @@
 #include "ZorRenderer/LinkStorage.h"
 #include "ZorRenderer/LinkUpdateObject.h"
 #include "ZorRenderer/OctreeRoot.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/UserData.h"
 

@@ -10,7 +10,7 @@
 #include "ZorRenderer/DX9/DX9Renderer.h"
 #include "ZorRenderer/InputLayoutMap.h"
 #include "ZorRenderer/InputLayoutTree.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/PropertyVisitor.h"
 #include "ZorRenderer/RenderThread.h"

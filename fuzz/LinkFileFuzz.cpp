@@ -21,7 +21,7 @@
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/MetaData.h"
 #include "ZorRenderer/ParticleSystem.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserData.h"
 #include "ZorRenderer/UserInstanced.h"
@@ -85,7 +85,8 @@ std::vector<uint8_t> WriteLink(const std::vector<uint8_t>& record, bool nodes = 
 }
 
 // A link with a META block of one 8-byte entry, one with a plain record, one with two nodes,
-// and one per modifier that draws with a modifier (each not read yet, and the time).
+// and one per modifier that draws with a modifier (those not read yet, the particle layout and
+// the time).
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
     std::vector<uint8_t> meta(28, 0);

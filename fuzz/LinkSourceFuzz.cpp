@@ -18,10 +18,11 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-// Sample models' sources and their engine files: a marker, and a prop drawn as a box.
+// Sample models' sources and their engine files: a marker, a prop drawn as a box, and an
+// effect drawn as a particle layout.
 void WriteSeeds(Fuzz::CSeedFolder& seeds)
 {
-    for (const char* name : {"3d/models/pick_marker", "models/props/crate"})
+    for (const char* name : {"3d/models/pick_marker", "models/props/crate", "fx/torch_flame"})
     {
         const std::string text = Fuzz::ReadFile(Fuzz::SourceFolder() + "/data/" + name + ".zeflink");
         const std::string stem = std::string(name).substr(std::string(name).rfind('/') + 1);
@@ -59,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // Drawn nodes need a device to be written and the tool reads none back: their sources
         // are checked as text (the tests write and load them).
-        const bool drawn = std::any_of(source.nodes.begin(), source.nodes.end(),
-                                       [](const ZefTool::SourceNode& node) { return node.IsDrawn(); });
+        const bool drawn =
+            std::any_of(source.nodes.begin(), source.nodes.end(),
+                        [](const ZefTool::SourceNode& node) { return node.HasDrawGeometry(); });
         if (!drawn)
             CheckRoundTrip(source);
         ZefTool::LinkSource again;

@@ -42,6 +42,7 @@
 #include "Src/SteamAPI/SteamAPI.h"
 #include "ZorGui/System.h"
 #include "ZorRenderer/GameClock.h"
+#include "ZorRenderer/Particles/ParticleRandom.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/SkeletonAnimSet.h"
 
@@ -230,6 +231,8 @@ bool CGame::Init(int width, int height, Common::IMessageQueue* queue, bool fullS
     TraceStep("Random");
     const uint32_t seed = static_cast<uint32_t>(Common::GetTimeMs());
     m_kInterfaceRandom.Seed(seed);
+    // The particles draw on the render thread from a generator of their own.
+    ZorRenderer::ParticleRandom::Seed(m_kInterfaceRandom.Rand32());
     m_kGameRandom.Seed(seed);
     m_kGameRandom.Rand32();
     Common::SeedGlobalRandom(seed);

@@ -144,6 +144,57 @@ TEST(LinkSourceTest, ADrawnNodeKeepsItsBoxColourAndEffect)
     EXPECT_FALSE(SourceNode().IsDrawn());
 }
 
+// A node's particle block keeps the fields it gives, in any order, and prints back only those
+// off their defaults; lists of elements take a line each.
+TEST(LinkSourceTest, AParticleNodeKeepsItsLayoutsFields)
+{
+    const LinkSource source = Parsed("node\n"
+                                     "name flame\n"
+                                     "particles  # a flame\n"
+                                     "m_propLifetime 1 0.5 1.5\n"
+                                     "m_eEmitterShape 1\n"
+                                     "m_propOuterRadius 2 0 0 0 1 1 2\n"
+                                     "m_colourKeyTimes 0 1\n"
+                                     "m_colourKeys 255 255 128 0 0 90 20 0\n"
+                                     "m_vortexCentres 0 0 1\n"
+                                     "m_vortexCentres 0 0 2\n"
+                                     "m_sphereColliders 0 0 0 0.5 2 4\n"
+                                     "m_boxColliders 1 1 1 0.25 1 2 2 2\n"
+                                     "m_rotators 1 0.5 2 0 0 1 1\n"
+                                     "m_bReserved4 1\n"
+                                     "end\n"
+                                     "end\n");
+    ASSERT_EQ(source.nodes.size(), 1u);
+    const SourceNode& node = source.nodes[0];
+    EXPECT_TRUE(node.particles);
+    EXPECT_FALSE(node.IsDrawn());
+    EXPECT_TRUE(node.HasDrawGeometry());
+    EXPECT_EQ(node.particlePayload.size(), 771u + 4 * 2 + 4 * 8 + 12 * 2 + 24 + 32 + 40 + 4 * 4);
+    EXPECT_EQ(FormatLinkSource(source), "flag 0\n"
+                                        "persistent 1\n"
+                                        "node\n"
+                                        "position 0 0 0\n"
+                                        "rotation 0 0 0 1\n"
+                                        "name flame\n"
+                                        "offset 0 0 0\n"
+                                        "flags 3\n"
+                                        "particles\n"
+                                        "m_eEmitterShape 1\n"
+                                        "m_propOuterRadius 2 0 0 0 1 1 2\n"
+                                        "m_propLifetime 1 0.5 1.5\n"
+                                        "m_rotators 1 0.5 2 0 0 1 1\n"
+                                        "m_vortexCentres 0 0 1\n"
+                                        "m_vortexCentres 0 0 2\n"
+                                        "m_colourKeyTimes 0 1\n"
+                                        "m_colourKeys 255 255 128 0 0 90 20 0\n"
+                                        "m_sphereColliders 0 0 0 0.5 2 4\n"
+                                        "m_boxColliders 1 1 1 0.25 1 2 2 2\n"
+                                        "end\n"
+                                        "end\n");
+    EXPECT_EQ(Parsed(FormatLinkSource(source)), source);
+    EXPECT_EQ(Parsed("node\nparticles\nend\nend\n").nodes[0].particlePayload.size(), 771u);
+}
+
 TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
 {
     using namespace std::string_literals;
@@ -175,7 +226,35 @@ TEST(LinkSourceTest, BadSourcesAreRefusedWithTheirLine)
         {"node\nname\nend\n", "line 2: name takes one word of at most 1017 characters"},
         {"node\nflags 1\nflags 2\nend\n", "line 3: a node line given twice"},
         {"node\nrecord 1 01\nend\n",
-         "line 2: expected position, rotation, name, offset, flags, box, colour, shader or end"},
+         "line 2: expected position, rotation, name, offset, flags, box, colour, shader, particles or end"},
+        {"node\nparticles 1\nend\nend\n", "line 2: particles stands alone on its line"},
+        {"node\nparticles\nm_bStrips 2\nend\nend\n", "line 3: m_bStrips: a flag takes 0 or 1"},
+        {"node\nparticles\nm_iCycleCount 1.5\nend\nend\n",
+         "line 3: m_iCycleCount: a whole number of 32 bits"},
+        {"node\nparticles\nm_fSphereRadius nan\nend\nend\n", "line 3: m_fSphereRadius: one number"},
+        {"node\nparticles\nm_iAtlasRows 0\nend\nend\n", "line 3: m_iAtlasRows: a count of at least 1"},
+        {"node\nparticles\nm_vDirection 0 1\nend\nend\n", "line 3: m_vDirection: three numbers"},
+        {"node\nparticles\nm_propSpeed 6 1 1\nend\nend\n",
+         "line 3: m_propSpeed: a property takes its kind (0 to 5), A and B, then its keys"},
+        {"node\nparticles\nm_propSpeed 2 0 0 0 1 1\nend\nend\n",
+         "line 3: m_propSpeed: a property's keys are whole keys of its kind (at most 1024 numbers)"},
+        {"node\nparticles\nm_propSpeed 0 1 1 5\nend\nend\n",
+         "line 3: m_propSpeed: a property's keys are whole keys of its kind (at most 1024 numbers)"},
+        {"node\nparticles\nm_colourKeys 255 0 0\nend\nend\n",
+         "line 3: m_colourKeys: colour keys take four channels each"},
+        {"node\nparticles\nm_colourKeys 255 0 0 256\nend\nend\n",
+         "line 3: m_colourKeys: a colour channel is 0 to 255"},
+        {"node\nparticles\nm_rotators 2 1 1 0 0 1 0\nend\nend\n",
+         "line 3: m_rotators: a rotator takes its speed kind (0 or 1), A, B, axis and flag"},
+        {"node\nparticles\nm_sphereColliders 0 0 0 1 0\nend\nend\n",
+         "line 3: m_sphereColliders: a sphere collider takes its centre, bounce, response and squared "
+         "radius"},
+        {"node\nparticles\nm_iCycleCount 1\n\nm_iCycleCount 2\nend\nend\n",
+         "line 5: a particle field given twice"},
+        {"node\nparticles\nm_nothing 1\nend\nend\n", "line 3: expected a particle field or end"},
+        {"node\nparticles\nm_iCycleCount 1\n", "line 3: particles without end"},
+        {"node\nparticles\nend\nbox 1 1 1\nshader a\nend\n",
+         "line 6: a node draws a box or particles, not both"},
         {"node\nbox 1 0 1\nshader props_painter\nend\n", "line 2: box takes three half extents above 0"},
         {"node\nbox 1 1\nshader props_painter\nend\n", "line 2: box takes three half extents above 0"},
         {"node\nbox 1 1 1\ncolour 1 1.5 0 1\nshader a\nend\n",

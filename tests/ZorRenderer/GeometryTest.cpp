@@ -3,13 +3,17 @@
 // from the reading bucket, refused topologies and stream counts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Common/Math/FixedVector3.h"
 #include "Common/Serialization/SerialTestSupport.h"
 #include "Common/Stream/IOSTreamExistingMemory.h"
 #include "Common/Stream/IOSTreamMemory.h"
+#include "Common/Utils/ByteOrder.h"
 #include "RenderTestSupport.h"
 #include "Support/AssertCapture.h"
 #include "Support/LogCapture.h"
@@ -23,7 +27,7 @@
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/Node.h"
 #include "ZorRenderer/ParticleSystem.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/Property.h"
 #include "ZorRenderer/TimeModifier.h"
 #include "ZorRenderer/UserInstanced.h"
@@ -294,7 +298,7 @@ TEST_F(GeometryTest, LinkFilesCarryTheirNodesDrawGeometriesIntoTheReadingBucket)
 
 // A link file whose first node draws with a modifier whose payload this build does not read is
 // refused with the type's name: the node after it is not read, and the link keeps nothing. A
-// modifier of an empty payload (the time) in the same place reads through.
+// modifier whose payload is read (the time, a particle layout) in the same place reads through.
 TEST_F(GeometryTest, ALinkFileHoldingAModifierNotBuiltYetIsRefusedByItsTypesName)
 {
     struct SCase
@@ -308,7 +312,7 @@ TEST_F(GeometryTest, ALinkFileHoldingAModifierNotBuiltYetIsRefusedByItsTypesName
         {"ZorRenderer::UserInstanced", []() -> PropertyModifier* { return new UserInstanced(); }, true},
         {"ZorRenderer::ParticleSystem", []() -> PropertyModifier* { return new ParticleSystem(); }, true},
         {"ZorRenderer::ParticleSystemLayout",
-         []() -> PropertyModifier* { return new ParticleSystemLayout(); }, true},
+         []() -> PropertyModifier* { return new ParticleSystemLayout(); }, false},
         {"ZorRenderer::TimeModifier", []() -> PropertyModifier* { return new TimeModifier(); }, false},
     };
     for (const SCase& c : cases)
@@ -351,6 +355,86 @@ TEST_F(GeometryTest, ALinkFileHoldingAModifierNotBuiltYetIsRefusedByItsTypesName
         }
         modifier->Release();
     }
+}
+
+// A link file whose node draws with a particle layout reads the layout's fields. A layout whose
+// payload is damaged (a list count past the file, a list id met twice, the file cut inside it)
+// refuses the whole file with the reader's reason: the payload carries no length, so nothing after
+// it could be found.
+TEST_F(GeometryTest, AParticleLayoutInALinkFileReadsOrRefusesTheFile)
+{
+    auto* layout = new ParticleSystemLayout();
+    layout->AddRef();
+    // Markers the test finds in the bytes.
+    layout->m_fSphereRadius = 12345.5f;
+    layout->m_colourKeyTimes.Add(1234.25f);
+    layout->m_attractorStrengths.Add(4321.75f);
+    DrawGeometry* draw = m_writer->AllocDrawGeometry();
+    draw->Init(MakeGeometry(3, 0, TOPOLOGY_TRIANGLELIST), nullptr, nullptr, 0, 1, false);
+    draw->GetProperty().AddModifier(layout);
+    Link source;
+    Node node;
+    node.SetName("flame");
+    node.drawGeometry = draw;
+    source.AddNode(node);
+    const Bytes bytes = LinkFileBytes(source);
+    ASSERT_FALSE(bytes.empty());
+    auto find = [&bytes](float value)
+    {
+        uint8_t pattern[4];
+        Common::StoreLittle<uint32_t>(pattern, std::bit_cast<uint32_t>(value));
+        const auto at = std::search(bytes.begin(), bytes.end(), pattern, pattern + 4);
+        return at == bytes.end() ? size_t(0) : size_t(at - bytes.begin());
+    };
+    // Each list's head (count, then id) stands before its one element.
+    const size_t times = find(1234.25f) - 12;
+    const size_t strengths = find(4321.75f) - 12;
+    ASSERT_GT(times, find(12345.5f));
+    ASSERT_GT(strengths, times);
+    {
+        Link read;
+        read.SetNotReady();
+        Bytes copy = bytes;
+        IOSTreamExistingMemory input(copy.data(), uint32_t(copy.size()), false, true);
+        ASSERT_TRUE(LoadLinkFile(m_reader, read, &input));
+        ASSERT_EQ(read.GetNodeCount(), 1u);
+        const Property& property = read.GetNodeEntry(0).drawGeometry->m_property;
+        ASSERT_EQ(property.GetModifierCount(), 1u);
+        const PropertyModifier* modifier = property.GetModifier(0);
+        ASSERT_EQ(modifier->GetClassId(), ParticleSystemLayout::StaticClassId());
+        const auto* readLayout = static_cast<const ParticleSystemLayout*>(modifier);
+        EXPECT_NE(readLayout, layout);
+        EXPECT_EQ(readLayout->m_fSphereRadius, 12345.5f);
+        ASSERT_EQ(readLayout->m_colourKeyTimes.Count(), 1);
+        EXPECT_EQ(readLayout->m_colourKeyTimes[0], 1234.25f);
+        EXPECT_TRUE(read.HasLiveParticles());
+    }
+    struct SCase
+    {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    };
+    const SCase cases[] = {
+        {"a count past the file",
+         [times](Bytes& b) { Common::StoreLittle<uint32_t>(b.data() + times, 1u << 20); }},
+        {"a list id met twice",
+         [times, strengths](Bytes& b) { std::memcpy(b.data() + strengths + 4, b.data() + times + 4, 8); }},
+        {"the file cut inside the layout", [strengths](Bytes& b) { b.resize(strengths + 6); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = bytes;
+        c.damage(damaged);
+        const Common::CLogCapture log;
+        Link read;
+        read.SetNotReady();
+        IOSTreamExistingMemory input(damaged.data(), uint32_t(damaged.size()), false, true);
+        EXPECT_FALSE(LoadLinkFile(m_reader, read, &input));
+        EXPECT_TRUE(log.Contains("Serializer: "));
+        EXPECT_EQ(read.GetNodeCount(), 0u) << "nothing of the file is kept";
+    }
+    layout->Release();
 }
 
 TEST_F(GeometryTest, RadiiAreStoredInFixedPoint)

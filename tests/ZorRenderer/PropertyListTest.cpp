@@ -5,7 +5,7 @@
 
 #include "DrawTestSupport.h"
 #include "Support/AssertCapture.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/PropertyVisitor.h"
 
 namespace RenderTest

@@ -18,7 +18,7 @@
 #include "ZorRenderer/LineDrawer.h"
 #include "ZorRenderer/Material.h"
 #include "ZorRenderer/ParticleSystem.h"
-#include "ZorRenderer/ParticleSystemLayout.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/PropertyModifier.h"
 #include "ZorRenderer/PropertyVisitor.h"
 #include "ZorRenderer/SharedCameraMod.h"

@@ -14,9 +14,11 @@
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
 #include "ZorRenderer/Material.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/RenderThread.h"
 #include "ZorRenderer/Shader.h"
 #include "ZorRenderer/SharedCameraMod.h"
+#include "tools/zef/ParticleSource.h"
 
 namespace ZefTool
 {
@@ -56,8 +58,8 @@ GeometryHost::GeometryHost() : m_pCamera(new ZorRenderer::SharedCameraMod())
 
 GeometryHost::~GeometryHost()
 {
-    for (ZorRenderer::Material* material : m_materials)
-        material->Release();
+    for (ZorRenderer::PropertyModifier* modifier : m_modifiers)
+        modifier->Release();
     m_pCamera->Release();
     if (m_pBucket)
     {
@@ -112,7 +114,7 @@ ZorRenderer::DrawGeometry* GeometryHost::MakeBox(const std::array<float, 3>& hal
                                           halfExtents[2] * halfExtents[2]));
     auto* material = new ZorRenderer::Material();
     material->AddRef();
-    m_materials.push_back(material);
+    m_modifiers.push_back(material);
     const ZorRenderer::InputElementDesc element =
         ZorRenderer::InputElementDesc::Make("PROPCOLOR", Platform::Gpu::FORMAT_A32B32G32R32F);
     material->CreateStreamBuffer(&element, 1);
@@ -122,6 +124,26 @@ ZorRenderer::DrawGeometry* GeometryHost::MakeBox(const std::array<float, 3>& hal
     draw->m_property.AddModifier(material);
     // The drawing camera's matrices, whichever camera draws.
     draw->m_property.AddModifier(m_pCamera);
+    draw->m_property.Init();
+    return Flush() ? draw : nullptr;
+}
+} // namespace ZefTool
+
+namespace ZefTool
+{
+ZorRenderer::DrawGeometry* GeometryHost::MakeParticles(const std::vector<uint8_t>& payload)
+{
+    if (!m_pBucket)
+        return nullptr;
+    auto* layout = new ZorRenderer::ParticleSystemLayout();
+    layout->AddRef();
+    m_modifiers.push_back(layout);
+    if (!ReadParticlePayload(payload, *layout))
+        return nullptr;
+    ZorRenderer::DrawGeometry* draw = m_pBucket->CreateDrawGeometry(nullptr, nullptr, nullptr, 0, 0);
+    // Until the layout's quad comes, the node is culled as a unit sphere.
+    draw->SetRadius(1.0f);
+    draw->m_property.AddModifier(layout);
     draw->m_property.Init();
     return Flush() ? draw : nullptr;
 }

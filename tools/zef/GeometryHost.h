@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace ZorRenderer
 class Bucket;
 class DrawGeometry;
 class Material;
+class PropertyModifier;
 class RenderThread;
 class SharedCameraMod;
 } // namespace ZorRenderer
@@ -40,6 +42,10 @@ public:
     // is returned. Null without a running host.
     ZorRenderer::DrawGeometry* MakeBox(const std::array<float, 3>& halfExtents,
                                        const std::array<float, 4>& colour, const std::string& effect);
+    // A draw geometry that carries the particle layout of the payload (its quad and effect
+    // come with the layout's drawing); null without a running host or for a payload that
+    // does not read.
+    ZorRenderer::DrawGeometry* MakeParticles(const std::vector<uint8_t>& payload);
 
 private:
     // Waits until the render thread ran everything queued before.
@@ -48,8 +54,9 @@ private:
     ZorRenderer::Renderer m_renderer;
     std::unique_ptr<ZorRenderer::RenderThread> m_pThread;
     ZorRenderer::Bucket* m_pBucket = nullptr;
-    // One count each, let go with the host; the camera modifier serves every box.
-    std::vector<ZorRenderer::Material*> m_materials;
+    // Materials and particle layouts, one count each, let go with the host; the camera modifier
+    // serves every box.
+    std::vector<ZorRenderer::PropertyModifier*> m_modifiers;
     ZorRenderer::SharedCameraMod* m_pCamera;
 };
 } // namespace ZefTool

@@ -16,9 +16,11 @@
 #include "ZorRenderer/Link.h"
 #include "ZorRenderer/MetaData.h"
 #include "ZorRenderer/Node.h"
+#include "ZorRenderer/Particles/ParticleSystemLayout.h"
 #include "ZorRenderer/UserData.h"
 #include "ZorRenderer/ZefHeader.h"
 #include "tools/zef/GeometryHost.h"
+#include "tools/zef/ParticleSource.h"
 
 namespace ZefTool
 {
@@ -138,6 +140,8 @@ public:
         const std::string& keyword = words[0];
         if (m_pMeta)
             return MetaLine(words);
+        if (m_pLayout)
+            return ParticleLine(words);
         if (m_pNode)
             return NodeLine(words);
         int64_t value = 0;
@@ -187,6 +191,8 @@ public:
     {
         if (m_pMeta)
             return Fail("meta block without end");
+        if (m_pLayout)
+            return Fail("particles without end");
         if (m_pNode)
             return Fail("node without end");
         return true;
@@ -227,6 +233,14 @@ private:
         if (!m_nodeLines.insert(keyword).second)
             return Fail("a node line given twice");
         int64_t value = 0;
+        if (keyword == "particles")
+        {
+            if (words.size() != 1)
+                return Fail("particles stands alone on its line");
+            m_pLayout = std::make_unique<ZorRenderer::ParticleSystemLayout>();
+            m_particleFields.clear();
+            return true;
+        }
         if (keyword == "position")
             return Floats(words, m_pNode->position) || Fail("position takes three numbers");
         if (keyword == "rotation")
@@ -261,7 +275,21 @@ private:
             m_pNode->name = words[1];
             return true;
         }
-        return Fail("expected position, rotation, name, offset, flags, box, colour, shader or end");
+        return Fail(
+            "expected position, rotation, name, offset, flags, box, colour, shader, particles or end");
+    }
+
+    bool ParticleLine(const std::vector<std::string>& words)
+    {
+        if (words[0] == "end" && words.size() == 1)
+        {
+            m_pNode->particles = true;
+            m_pNode->particlePayload = WriteParticlePayload(*m_pLayout);
+            m_pLayout.reset();
+            return !m_pNode->particlePayload.empty() || Fail("the particle layout cannot be stored");
+        }
+        std::string reason;
+        return ParseParticleLine(words, *m_pLayout, m_particleFields, reason) || Fail(reason.c_str());
     }
 
     // A node that has a box or an effect has both.
@@ -272,6 +300,8 @@ private:
             return Fail("a drawn node needs both box and shader");
         if (!boxed && m_nodeLines.count("colour"))
             return Fail("colour belongs to a drawn node");
+        if (boxed && m_pNode->particles)
+            return Fail("a node draws a box or particles, not both");
         m_pNode = nullptr;
         return true;
     }
@@ -288,6 +318,8 @@ private:
     size_t m_metaBytes = 0;
     SourceNode* m_pNode = nullptr;
     std::set<std::string> m_nodeLines;
+    std::unique_ptr<ZorRenderer::ParticleSystemLayout> m_pLayout;
+    std::set<std::string> m_particleFields;
     int m_line = 0;
 };
 
@@ -373,6 +405,12 @@ std::string FormatLinkSource(const LinkSource& source)
             AppendFloats(text, node.colour);
             text += "\nshader " + node.shader + "\n";
         }
+        if (node.particles)
+        {
+            ZorRenderer::ParticleSystemLayout layout;
+            ReadParticlePayload(node.particlePayload, layout);
+            text += "particles\n" + FormatParticleFields(layout) + "end\n";
+        }
         text += "end\n";
     }
     for (const SourceRecord& record : source.records)
@@ -423,7 +461,7 @@ std::vector<uint8_t> BuildMetaBlock(const SourceRecord& record)
 bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file)
 {
     const bool drawn = std::any_of(source.nodes.begin(), source.nodes.end(),
-                                   [](const SourceNode& node) { return node.IsDrawn(); });
+                                   [](const SourceNode& node) { return node.HasDrawGeometry(); });
     // Only drawn nodes need the device; the host outlives the link.
     std::unique_ptr<GeometryHost> host = drawn ? std::make_unique<GeometryHost>() : nullptr;
     if (host && !host->IsRunning())
@@ -439,11 +477,11 @@ bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file)
         node.offset = {from.offset[0], from.offset[1], from.offset[2]};
         node.flags = from.flags;
         if (from.IsDrawn())
-        {
             node.drawGeometry = host->MakeBox(from.box, from.colour, from.shader);
-            if (!node.drawGeometry)
-                return false;
-        }
+        if (from.particles)
+            node.drawGeometry = host->MakeParticles(from.particlePayload);
+        if (from.HasDrawGeometry() && !node.drawGeometry)
+            return false;
         link.AddNode(node);
     }
     // A link never frees its chain: the records are kept here.

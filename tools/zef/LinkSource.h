@@ -17,6 +17,8 @@
 //   box 0.5 0.5 1               ...a drawn box of these half extents around the node...
 //   colour 1 0.5 0 1            ...in this flat colour, red green blue alpha (white by default)...
 //   shader props_painter        ...shaded by this effect (box and shader go together)
+//   particles                   ...or drawing a particle layout, its fields up to their own end
+//                               (tools/zef/ParticleSource.h)
 //   end                         ...up to here; nodes keep their order, records theirs
 #pragma once
 
@@ -40,7 +42,7 @@ struct SourceRecord
     bool operator==(const SourceRecord&) const = default;
 };
 
-// A node, drawn as a box when it has half extents and an effect.
+// A node, drawn as a box when it has half extents and an effect, or as a particle layout.
 struct SourceNode
 {
     std::array<float, 3> position{0.0f, 0.0f, 0.0f};
@@ -51,10 +53,14 @@ struct SourceNode
     uint8_t flags = 3;
     std::array<float, 3> box{0.0f, 0.0f, 0.0f};
     std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
-    // The effect; empty for a node without draw geometry.
+    // The effect; empty for a node without a box.
     std::string shader;
+    // The particle layout's payload (little-endian) of a node that draws one.
+    bool particles = false;
+    std::vector<uint8_t> particlePayload;
 
     bool IsDrawn() const { return !shader.empty(); }
+    bool HasDrawGeometry() const { return IsDrawn() || particles; }
     bool operator==(const SourceNode&) const = default;
 };
 
@@ -85,7 +91,8 @@ std::string FormatLinkSource(const LinkSource& source);
 // the offset table (-1 for a missing index) and the entries' bytes in index order.
 std::vector<uint8_t> BuildMetaBlock(const SourceRecord& record);
 // The engine file of the source, written by the game's link writer; false if it refused. Drawn
-// nodes get their draw geometry on a null-device render thread started for the write.
+// nodes (boxes and particle layouts) get their draw geometry on a null-device render thread
+// started for the write.
 bool WriteLinkSource(const LinkSource& source, std::vector<uint8_t>& file);
 // The source of an engine file read by the game's link reader. A record is shown as a meta
 // record when it is a little-endian META block that the entries rebuild byte for byte, else

@@ -47,7 +47,8 @@ struct SBox
 };
 
 // The drawn box of a sample model's source ("models/traps/spikes.mdl" reads
-// "data/models/traps/spikes.zeflink"); none for a model without a drawn node (an effect).
+// "data/models/traps/spikes.zeflink"); none for a model without a drawn box (an effect, whose
+// particles are not drawn as boxes).
 inline std::optional<SBox> ReadModelBox(const std::string& modelFile, const SPlacement& placement)
 {
     const std::string stem = modelFile.substr(0, modelFile.rfind('.'));
@@ -56,7 +57,8 @@ inline std::optional<SBox> ReadModelBox(const std::string& modelFile, const SPla
     std::string error;
     EXPECT_TRUE(ZefTool::ParseLinkSource(TestSupport::ReadFile(path), source, error))
         << path << ": " << error;
-    if (source.nodes.empty())
+    if (std::none_of(source.nodes.begin(), source.nodes.end(),
+                     [](const ZefTool::SourceNode& node) { return node.IsDrawn(); }))
         return std::nullopt;
     SBox box;
     box.placement = placement;
