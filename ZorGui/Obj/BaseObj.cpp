@@ -39,7 +39,7 @@ namespace ZorGui
 {
 namespace
 {
-const ObjFactory::Registration<BaseObj> s_registration("BaseObj");
+const ObjFactory::Registration<BaseObj> s_baseObjRegistration("BaseObj");
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr const char* kTooltipSubObj = "PrintableText__auto__";

@@ -10,7 +10,7 @@ namespace ZorGui
 {
 namespace
 {
-const ObjFactory::Registration<ImageObj> s_registration("ImageObj");
+const ObjFactory::Registration<ImageObj> s_imageObjRegistration("ImageObj");
 }
 
 ImageObj::ImageObj(const char* name, BaseObj* parent, const char* lookName, const char* protoName)

@@ -7,6 +7,6 @@ namespace ZorGui
 {
 namespace
 {
-const ObjFactory::Registration<Node> s_registration("Node");
+const ObjFactory::Registration<Node> s_nodeRegistration("Node");
 }
 } // namespace ZorGui

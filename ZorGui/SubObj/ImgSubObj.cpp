@@ -16,7 +16,7 @@ namespace ZorGui
 {
 namespace
 {
-const SubObj::Registration<ImgSubObj> s_registration("ImgSubObj");
+const SubObj::Registration<ImgSubObj> s_imgSubObjRegistration("ImgSubObj");
 
 const char* const kPartNames[StateImgSubObj::kPartCount] = {
     "CORNER_TOP_LEFT", "BORDER_TOP",         "CORNER_TOP_RIGHT", "BORDER_RIGHT", "CORNER_BOTTOM_RIGHT",
