@@ -62,4 +62,9 @@ uint32_t ReadOrientation(const char* name)
 {
     return name && std::strcmp(name, "HORIZONTAL") == 0 ? ORIENTATION_HORIZONTAL : ORIENTATION_VERTICAL;
 }
+
+TiXmlElement& AddChildElement(TiXmlElement& parent, const char* name)
+{
+    return *parent.LinkEndChild(new TiXmlElement(name))->ToElement();
+}
 } // namespace ZorGui

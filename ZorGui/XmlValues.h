@@ -23,6 +23,9 @@ bool ReadFloatAttribute(const TiXmlElement& element, const char* name, float& va
 uint32_t ReadColour(const TiXmlElement& element);
 void WriteColour(TiXmlElement& element, uint32_t colour);
 
+// A new child element of that name at the end of the parent's children.
+TiXmlElement& AddChildElement(TiXmlElement& parent, const char* name);
+
 // "HORIZONTAL" and "VERTICAL"; null above 1.
 const char* GetOrientationName(uint32_t orientation);
 // "HORIZONTAL" reads 0, any other name (null too) 1.

@@ -108,11 +108,6 @@ bool ReadIntValue(const TiXmlElement& element, int& value)
     return element.QueryIntAttribute("value", &value) == TIXML_SUCCESS;
 }
 
-TiXmlElement& AddElement(TiXmlElement& parent, const char* name)
-{
-    return *parent.LinkEndChild(new TiXmlElement(name))->ToElement();
-}
-
 // Brings an updater's value up to date; a released object keeps its last values.
 template <typename U> void Refresh(const std::unique_ptr<U>& updater)
 {
@@ -1343,7 +1338,7 @@ void BaseObj::XmlChildren(TiXmlElement* element, bool write)
         for (int i = 0; i < GetChildCount(); ++i)
         {
             BaseObj* child = GetChildAt(i);
-            TiXmlElement& written = AddElement(*element, "Child");
+            TiXmlElement& written = AddChildElement(*element, "Child");
             written.SetAttribute("name", child->GetName());
             if (std::strcmp(child->TypeName(), "Node") != 0)
             {
@@ -1384,7 +1379,7 @@ void BaseObj::XmlSubObjs(TiXmlElement* element, bool write)
         for (int i = 0; i < GetSubObjCount(); ++i)
         {
             SubObj* subObj = GetSubObjAt(i);
-            TiXmlElement& written = AddElement(*element, "SubObj");
+            TiXmlElement& written = AddChildElement(*element, "SubObj");
             written.SetAttribute("type", subObj->GetTypeName());
             written.SetAttribute("name", subObj->GetName());
             subObj->SerializeXml(written, true);
@@ -1542,13 +1537,13 @@ void BaseObj::ReadProperties(const TiXmlElement& element)
 void BaseObj::WriteProperties(TiXmlElement& element) const
 {
     for (const size_t index : {kPosition, kSize})
-        kProperties[index].m_pWrite(*this, AddElement(element, kProperties[index].m_szName));
+        kProperties[index].m_pWrite(*this, AddChildElement(element, kProperties[index].m_szName));
     // A layout's own node keeps only its placement.
     if (IsUnderDrawnRoot())
         return;
     for (size_t index = 0; index < std::size(kProperties); ++index)
         if (index != kPosition && index != kSize)
-            kProperties[index].m_pWrite(*this, AddElement(element, kProperties[index].m_szName));
+            kProperties[index].m_pWrite(*this, AddChildElement(element, kProperties[index].m_szName));
     WriteImageOverrides(element);
 }
 

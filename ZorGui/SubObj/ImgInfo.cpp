@@ -20,11 +20,6 @@ Image* FindImage(const char* imageset, const char* image)
     Imageset* set = system && imageset ? system->GetImagesetManager().FindImageset(imageset) : nullptr;
     return set && image ? set->FindImage(image) : nullptr;
 }
-
-TiXmlElement& AddChild(TiXmlElement& parent, const char* name)
-{
-    return *parent.LinkEndChild(new TiXmlElement(name))->ToElement();
-}
 } // namespace
 
 ImgInfo::ImgInfo() : m_pImage(FindImage("WhiteBG", "Img")) {}
@@ -107,14 +102,14 @@ void ImgInfo::WriteXml(TiXmlElement& element) const
 {
     if (m_pImage)
     {
-        TiXmlElement& image = AddChild(element, "Image");
+        TiXmlElement& image = AddChildElement(element, "Image");
         image.SetAttribute("set", GetImagesetName() ? GetImagesetName() : "");
         image.SetAttribute("image", GetImageName());
     }
-    WriteColour(AddChild(element, "Color"), m_uColour);
-    m_kSurfPos.WriteXml(AddChild(element, "SurfPos"));
-    m_kSurfSize.WriteXml(AddChild(element, "SurfSize"));
-    TiXmlElement& stretched = AddChild(element, "Stretched");
+    WriteColour(AddChildElement(element, "Color"), m_uColour);
+    m_kSurfPos.WriteXml(AddChildElement(element, "SurfPos"));
+    m_kSurfSize.WriteXml(AddChildElement(element, "SurfSize"));
+    TiXmlElement& stretched = AddChildElement(element, "Stretched");
     stretched.SetAttribute("on_x", m_bStretchedX ? 1 : 0);
     stretched.SetAttribute("on_y", m_bStretchedY ? 1 : 0);
 }

@@ -11,6 +11,7 @@
 #include "ZorGui/Screen.h"
 #include "ZorGui/System.h"
 #include "ZorGui/Texture.h"
+#include "ZorGui/XmlValues.h"
 
 namespace ZorGui
 {
@@ -24,11 +25,6 @@ const char* const kPartNames[StateImgSubObj::kPartCount] = {
 
 // Tiles one part may lay: what one batch group can hold.
 constexpr int kMaxTiles = int(QuadBatch::kMaxVertices / 4);
-
-TiXmlElement& AddChild(TiXmlElement& parent, const char* name)
-{
-    return *parent.LinkEndChild(new TiXmlElement(name))->ToElement();
-}
 
 // The unified dimension's pixels against the owner's extent.
 float Pixels(const UDim& dimension, float extent)
@@ -220,21 +216,21 @@ void ImgSubObj::WriteStates(TiXmlElement& element) const
 {
     if (GetStateCount() == 0 && GetOwner() && std::strcmp(GetOwner()->TypeName(), "ImageObj") == 0)
     {
-        TiXmlElement& state = AddChild(element, "State");
+        TiXmlElement& state = AddChildElement(element, "State");
         state.SetAttribute("name", "EnabledState");
-        AddChild(state, "ImgInfo").SetAttribute("loc", GetPartName(StateImgSubObj::kMiddle));
-        AddChild(element, "DefaultState").SetAttribute("name", "EnabledState");
+        AddChildElement(state, "ImgInfo").SetAttribute("loc", GetPartName(StateImgSubObj::kMiddle));
+        AddChildElement(element, "DefaultState").SetAttribute("name", "EnabledState");
         return;
     }
     for (int i = 0; i < GetStateCount(); ++i)
     {
         const auto* state = static_cast<const StateImgSubObj*>(GetStateAt(i));
-        TiXmlElement& written = AddChild(element, "State");
+        TiXmlElement& written = AddChildElement(element, "State");
         written.SetAttribute("name", state->GetName());
         for (int part = 0; part < StateImgSubObj::kPartCount; ++part)
             if (const ImgInfo* info = state->GetPart(part))
             {
-                TiXmlElement& infoElement = AddChild(written, "ImgInfo");
+                TiXmlElement& infoElement = AddChildElement(written, "ImgInfo");
                 infoElement.SetAttribute("loc", GetPartName(part));
                 info->WriteXml(infoElement);
             }
