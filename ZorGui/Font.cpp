@@ -1,6 +1,7 @@
 // Font: reading the binary font file.
 #include "ZorGui/Font.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -170,9 +171,9 @@ bool Font::Parse(const uint8_t* bytes, size_t size)
     FontFile file;
     if (!bytes || !ReadFile(bytes, size, file))
         return false;
-    // A font read again keeps nothing of the file before.
-    for (uint32_t i = 0; i < kGlyphCount; ++i)
-        m_pGlyphs[i] = Glyph();
+    // A font read again keeps nothing of the file before (no record read, no glyph filled).
+    if (m_glyphCount > 0)
+        std::fill(m_pGlyphs.get(), m_pGlyphs.get() + kGlyphCount, Glyph());
     std::memcpy(m_texturePath, kFontFolder, sizeof(kFontFolder) - 1);
     std::memcpy(m_texturePath + sizeof(kFontFolder) - 1, file.page.data(), file.page.size());
     m_texturePath[sizeof(kFontFolder) - 1 + file.page.size()] = '\0';

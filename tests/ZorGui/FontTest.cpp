@@ -81,7 +81,31 @@ protected:
         WriteData("gui/fonts/sample_0.dds", GuiTest::SolidDDS(64, 32));
         WriteData("gui/fonts/other_0.dds", GuiTest::SolidDDS(16, 16));
     }
+    void TearDown() override
+    {
+        for (int i = 0; i < Manager().GetCount(); ++i)
+            if (HasPageFile(*Manager().GetAt(i)))
+                EXPECT_TRUE(WaitForPage(*Manager().GetAt(i))) << Manager().GetAt(i)->GetName();
+        GuiTest::GuiSystemFixture::TearDown();
+    }
+    bool HasPageFile(const Font& font) const
+    {
+        std::string path = font.GetTexturePath();
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return std::filesystem::exists(m_folder.Path() / "data" / path);
+    }
     FontManager& Manager() { return m_system->GetFontManager(); }
+    // Until the font's page is on the device: a page let go while it still loads is not safe on
+    // the renderer yet.
+    bool WaitForPage(const Font& font)
+    {
+        return RenderTest::WaitUntil(
+            [&]
+            {
+                Flush();
+                return font.GetTexture() && font.GetTexture()->IsReady();
+            });
+    }
     TextureManager& Textures() { return m_system->GetTextureManager(); }
     bool Load(const char* name, const std::string& bytes, bool reload = false)
     {
@@ -136,14 +160,7 @@ TEST_F(Fonts, AWrittenFontReadsIntoItsGlyphsLineHeightBaseAndOutline)
     EXPECT_FALSE(font->HasGlyph(70000));
     EXPECT_FALSE(font->HasGlyph(70000 & 0xFFFF)) << "the skipped record lands nowhere";
     Manager().ReleaseFont(font);
-
-    Flush();
-    ASSERT_TRUE(RenderTest::WaitUntil(
-        [&]
-        {
-            Flush();
-            return font->GetTexture()->IsReady();
-        }));
+    ASSERT_TRUE(WaitForPage(*font));
     EXPECT_EQ(font->GetTexture()->GetWidth(), 64u);
 }
 
@@ -174,6 +191,7 @@ TEST_F(Fonts, FoundFontsAreCountedAndFontsOnOnePageShareItsTexture)
     EXPECT_EQ(first->GetRefCount(), 1);
     EXPECT_EQ(Manager().FindFont("Third"), nullptr);
 
+    ASSERT_TRUE(WaitForPage(*first));
     Manager().Clear();
     EXPECT_EQ(Manager().GetCount(), 0);
     EXPECT_FALSE(Manager().HasFont("First"));
@@ -283,6 +301,7 @@ TEST_F(Fonts, AReloadReplacesTheGlyphsAndAFailingOneKeepsTheFontWhole)
     ASSERT_TRUE(Load("Sample", Bytes(FontTool::WriteBMFont(SampleDesc()))));
     Font* font = Manager().FindFont("Sample");
     ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(WaitForPage(*font));
 
     std::string broken = Bytes(FontTool::WriteBMFont(SampleDesc("other_0.dds")));
     SetU16(broken, BlockAt(broken, 1) + 5 + 4, 0);

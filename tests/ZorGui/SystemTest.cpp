@@ -234,6 +234,13 @@ TEST_F(GuiSystem, ProjectsReadFontsImagesetsAndLooksInThatOrder)
     Font* font = m_system->GetFontManager().FindFont("Body");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetLineHeight(), 12);
+    // Its page is let go only once it is on the device.
+    EXPECT_TRUE(RenderTest::WaitUntil(
+        [&]
+        {
+            Flush();
+            return font->GetTexture()->IsReady();
+        }));
     m_system->GetFontManager().ReleaseFont(font);
     EXPECT_EQ(objects.GetLookCount(), 3);
     EXPECT_NE(objects.FindLook("main"), nullptr);
