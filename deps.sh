@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libtinyxml-dev libsdl2-dev libenet-dev libsndfile1-dev
   libgl-dev libx11-dev xvfb xauth libgl1-mesa-dri
+  libfreetype-dev fonts-dejavu-core
   dpkg-dev ccache
   clang libclang-rt-14-dev lld-14 llvm-14
 )

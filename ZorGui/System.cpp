@@ -32,7 +32,7 @@ System::System(void* renderContext, ZorRenderer::RenderThread* renderThread)
     m_pObjManager = std::make_unique<ObjManager>();
     m_pTextureManager = std::make_unique<TextureManager>();
     m_pImagesetManager = std::make_unique<ImagesetManager>(*m_pTextureManager);
-    m_pFontManager = std::make_unique<FontManager>();
+    m_pFontManager = std::make_unique<FontManager>(*m_pTextureManager);
     m_pScreen = std::make_unique<Screen>();
     m_pPointerManager = std::make_unique<PointerManager>();
     m_pStringTable = std::make_unique<StringTable>();

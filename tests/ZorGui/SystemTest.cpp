@@ -7,6 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "Support/LogCapture.h"
+#include "ZorGui/Font.h"
 #include "ZorGui/FontManager.h"
 #include "ZorGui/Image.h"
 #include "ZorGui/Imageset.h"
@@ -22,6 +23,7 @@
 #include "ZorRenderer/Bucket.h"
 #include "ZorRenderer/Shader.h"
 #include "ZorRenderer/Texture.h"
+#include "tools/fonts/BMFontWriter.h"
 
 using namespace ZorGui;
 
@@ -189,6 +191,14 @@ TEST_F(GuiSystem, ProjectsReadFontsImagesetsAndLooksInThatOrder)
 {
     WriteData("gui/textures/menus.dds", GuiTest::SolidDDS(8, 4));
     WriteData("gui/menus.imageset", kSet);
+    FontTool::FontDesc body;
+    body.lineHeight = 12;
+    body.scaleW = 8;
+    body.scaleH = 8;
+    body.pages = {"body_0.dds"};
+    const std::vector<uint8_t> bodyFile = FontTool::WriteBMFont(body);
+    WriteData("gui/fonts/body.fnt", std::string(bodyFile.begin(), bodyFile.end()));
+    WriteData("gui/fonts/body_0.dds", GuiTest::SolidDDS(8, 8));
     WriteData("gui/looks.gui", "<P><Looks><Look path='gui/looks/a.look'/><Look path='gui/looks/b.look'/>"
                                "</Looks></P>");
     WriteData("gui/all.gui",
@@ -221,9 +231,17 @@ TEST_F(GuiSystem, ProjectsReadFontsImagesetsAndLooksInThatOrder)
     EXPECT_EQ(loaded[0], m_system->GetImagesetManager().FindImageset("menus"));
     EXPECT_NE(loaded[0], nullptr);
     EXPECT_EQ(loaded[1], nullptr) << "a listed imageset that does not load is listed as null";
-    const FontManager::FontEntry* font = m_system->GetFontManager().FindFont("Body");
+    Font* font = m_system->GetFontManager().FindFont("Body");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->path, "gui/fonts/body.fnt");
+    EXPECT_EQ(font->GetLineHeight(), 12);
+    // Its page is let go only once it is on the device.
+    EXPECT_TRUE(RenderTest::WaitUntil(
+        [&]
+        {
+            Flush();
+            return font->GetTexture()->IsReady();
+        }));
+    m_system->GetFontManager().ReleaseFont(font);
     EXPECT_EQ(objects.GetLookCount(), 3);
     EXPECT_NE(objects.FindLook("main"), nullptr);
 }

@@ -56,6 +56,38 @@ bool OpenDataFile(FilePtr& outFile, const char* name, int kind)
     return outFile != nullptr;
 }
 
+long ReadWholeFile(FILE* file, std::unique_ptr<char[]>& outBuffer)
+{
+    outBuffer.reset();
+    if (std::fseek(file, 0, SEEK_END) != 0)
+    {
+        ShowAssert("read error");
+        return -1;
+    }
+    const long size = std::ftell(file);
+    if (size < 0)
+    {
+        ShowAssert("read error");
+        return -1;
+    }
+    if (size == 0)
+        return 0;
+    std::rewind(file);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(size)]);
+    if (!buffer)
+    {
+        ShowAssert("not enough memory ?");
+        return -1;
+    }
+    if (std::fread(buffer.get(), 1, size_t(size), file) != size_t(size))
+    {
+        ShowAssert("read error");
+        return -1;
+    }
+    outBuffer = std::move(buffer);
+    return size;
+}
+
 long ReadWholeDataFile(const char* name, std::unique_ptr<char[]>& outBuffer)
 {
     outBuffer.reset();
@@ -65,33 +97,7 @@ long ReadWholeDataFile(const char* name, std::unique_ptr<char[]>& outBuffer)
         ShowAssert("Cannot open font info file");
         return 0;
     }
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-    {
-        ShowAssert("read error");
-        return -1;
-    }
-    const long size = std::ftell(file.get());
-    if (size < 0)
-    {
-        ShowAssert("read error");
-        return -1;
-    }
-    if (size == 0)
-        return 0;
-    std::rewind(file.get());
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(size)]);
-    if (!buffer)
-    {
-        ShowAssert("not enough memory ?");
-        return 0;
-    }
-    if (std::fread(buffer.get(), 1, size_t(size), file.get()) != size_t(size))
-    {
-        ShowAssert("read error");
-        return -1;
-    }
-    outBuffer = std::move(buffer);
-    return size;
+    return ReadWholeFile(file.get(), outBuffer);
 }
 
 bool ParseXmlText(TiXmlDocument& document, std::string_view text)

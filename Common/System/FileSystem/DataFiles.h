@@ -36,9 +36,12 @@ std::string GetDataPath(const char* name, int kind, bool quiet = false);
 // Opens the data file for binary reading; false (and no file) when it does not open.
 bool OpenDataFile(FilePtr& outFile, const char* name, int kind);
 
-// Reads the whole file of name as kind 7 into a new buffer that the caller owns. Returns the
-// size; 0 when the file is missing ("Cannot open font info file"), empty or cannot be held
-// ("not enough memory ?"); -1 on a short read ("read error"), with no buffer.
+// Reads the rest of the open file from its start into a new buffer that the caller owns.
+// Returns the size, 0 (no buffer) when it is empty, -1 when it cannot be held ("not enough
+// memory ?") or on a short read ("read error").
+long ReadWholeFile(FILE* file, std::unique_ptr<char[]>& outBuffer);
+// Reads the whole file of name as kind 7 into a new buffer; 0 when the file is missing ("Cannot
+// open font info file"), otherwise as ReadWholeFile.
 long ReadWholeDataFile(const char* name, std::unique_ptr<char[]>& outBuffer);
 
 // Parses XML text into the cleared document, its line ends made "\n" as a file read makes them;
