@@ -1,12 +1,14 @@
 // Render objects in the world of a game renderer on the null device: an animated unit filed in
 // the world octree and loading until its actor binds, moving octree with its skeleton's key,
 // parts hanging on its bones through its child list (placed where the bone stands, left there
-// by a detach that keeps the place), the child list's refusals and the radius multiplier checks.
+// by a detach that keeps the place), the child list's refusals and the radius multiplier checks;
+// link ids from serial numbers, both ray picks on a turned box, animations once bound.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "Common/Crc32.h"
@@ -72,7 +74,7 @@ protected:
     {
         CObjectDesc desc;
         std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/units/imp.mdl");
-        std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "anims/imp");
+        std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "anims/imp");
         desc.m_bAnimated = true;
         desc.m_position = Common::FixedVector3::FromVector3(foot);
         m_pImp = CObject::Create(desc);
@@ -158,13 +160,13 @@ TEST_F(ObjectBonesTest, APartHangsOnItsBoneAndADetachKeepingThePlaceLeavesItTher
         << ", " << sword.GetLink().GetPosition().ToVector3().z;
     EXPECT_TRUE(Near(BoneInWorld("weapon_01"), {130, 54, 50}));
     // The unit's moves do not take it off the bone.
-    imp.PlaceChildren(imp.GetLink().GetPosition(), imp.GetLink().GetRotation());
+    imp.GetLink().SetPosition(imp.GetLink().GetPosition());
     World().Update(16.0f);
     EXPECT_TRUE(Near(sword.GetLink().GetPosition().ToVector3(), {130, 54, 50}));
 
     // Dropped where the bone held it: off the list, shown, and no longer moved.
     const Common::FixedVector3 held = sword.GetLink().GetPosition();
-    CObject::DetachFrom(&sword, &imp, true);
+    sword.DetachFromParent(&imp, true);
     EXPECT_FALSE(sword.IsOnChildList());
     EXPECT_EQ(children->GetChildCount(), 0);
     EXPECT_FALSE(sword.GetLink().IsHidden());
@@ -204,4 +206,63 @@ TEST_F(ObjectBonesTest, ChildListRefusalsAndRadiusMultipliers)
         else
             EXPECT_TRUE(m_asserts.Messages().empty());
     }
+}
+
+TEST_F(ObjectBonesTest, AModelsLinkIdIsItsSerialNumberUnderItsLibrarysNumber)
+{
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/crate.mdl");
+    auto first = CObject::Create(desc);
+    auto second = CObject::Create(desc);
+    const uint32_t library = World().GetOctree(0)->GetLibraryId();
+    EXPECT_EQ(first->GetSerial() >> 24, library);
+    EXPECT_EQ(second->GetSerial() & 0xFFFFFFu, (first->GetSerial() + 1) & 0xFFFFFFu);
+    EXPECT_EQ(first->GetLink().GetInstanceHandle().owner, first->GetSerial());
+}
+
+TEST_F(ObjectBonesTest, BothRayPicksHitABoxAtItsDistanceTurnedWithIt)
+{
+    // The crate: a box of half extents 40 standing on its foot, turned 45 degrees: the ray
+    // along y meets its edge at 40 * sqrt(2) before its centre.
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/crate.mdl");
+    desc.m_position = Common::FixedVector3::FromVector3({100, 50, 0});
+    auto crate = CObject::Create(desc);
+    crate->SetYaw(std::numbers::pi_v<float> / 4.0f);
+    const Common::Ray ray({100, -500, 40}, {0, 1, 0});
+    EXPECT_FALSE(crate->RayHitBounds(ray).hit) << "not ready yet";
+    ASSERT_TRUE(FramesUntil([&] { return crate->IsLoaded(); }));
+    World().Update(16.0f);
+    const float expected = 550.0f - 40.0f * std::numbers::sqrt2_v<float>;
+    const Common::HitResult bounds = crate->RayHitBounds(ray);
+    const Common::HitResult triangles = crate->RayHitTriangles(ray);
+    EXPECT_TRUE(bounds.hit);
+    EXPECT_NEAR(bounds.distance, expected, 1e-2f);
+    EXPECT_TRUE(triangles.hit);
+    EXPECT_NEAR(triangles.distance, expected, 1e-2f);
+
+    // Over the top, beside it, and hidden: misses.
+    for (const Common::Ray& miss :
+         {Common::Ray({100, -500, 85}, {0, 1, 0}), Common::Ray({300, -500, 40}, {0, 1, 0})})
+    {
+        EXPECT_FALSE(crate->RayHitBounds(miss).hit);
+        EXPECT_FALSE(crate->RayHitTriangles(miss).hit);
+    }
+    crate->GetLink().Hide();
+    EXPECT_FALSE(crate->RayHitBounds(ray).hit);
+    EXPECT_FALSE(crate->RayHitTriangles(ray).hit);
+}
+
+TEST_F(ObjectBonesTest, AnimationsPlayOnceTheActorIsBound)
+{
+    CObject& imp = MakeImp({});
+    imp.LoadAnimation("anims/imp_walk.anim", "walk");
+    const uint32_t id = ZorRenderer::CAnimManager::KeyOf("walk");
+    EXPECT_FALSE(imp.PlayAnimation(id, 0.1f, 1.0f)) << "the skeleton is still loading";
+    ASSERT_TRUE(FramesUntil([&] { return imp.IsLoaded(); }));
+    Skeleton::AnimationControl* control = imp.PlayAnimationEx(false, id, 0.1f, 1.0f);
+    EXPECT_NE(control, nullptr);
+    EXPECT_EQ(imp.GetMotionActor()->GetControlCount(), 1);
+    EXPECT_TRUE(imp.PlayAnimation(id, 0.1f, 1.0f));
+    EXPECT_EQ(imp.GetMotionActor()->GetControlCount(), 2);
 }
