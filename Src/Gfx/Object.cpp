@@ -19,6 +19,7 @@
 #include "ZorRenderer/CTrailModifier.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/MotionActor.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/RenderThread.h"
@@ -162,6 +163,7 @@ void CObject::Load(const CObjectDesc& desc)
     if (desc.m_iKind != CObjectDesc::KIND_MODEL)
     {
         m_pLink->SetScale(desc.m_iKind == CObjectDesc::KIND_LIT_SPHERE ? desc.m_fShapeRadius : 1.0f);
+        BuildShape();
         return;
     }
     if (desc.m_bAnimated && desc.m_szSkeletonFile[0] != '\0')
@@ -175,6 +177,7 @@ void CObject::Load(const CObjectDesc& desc)
     }
     if (desc.m_bAttachable)
         MakeTrails();
+    GiveLook();
     CheckRadiusMultiplier();
 }
 
@@ -298,6 +301,8 @@ void CObject::Release()
             std::exchange(trail, nullptr)->Release();
     if (m_pChildList)
         std::exchange(m_pChildList, nullptr)->Release();
+    if (m_pOwnMaterial)
+        std::exchange(m_pOwnMaterial, nullptr)->Release();
     if (m_pOctree)
         m_pLink->Hide();
     // The actor goes before the link: the render thread drops it with the manager's removal.
@@ -568,61 +573,6 @@ bool CObject::LoadAnimation(const char* path, const char* name)
     return true;
 }
 
-void CObject::SetMaterialVec3(CObject* object, const Common::Vector3& value, const char* name)
-{
-    if (object)
-        object->SetMaterialParameter(name, {value.x, value.y, value.z, 0.0f}, 3);
-}
-
-void CObject::SetMaterialFloat(CObject* object, float value, const char* name)
-{
-    if (object)
-        object->SetMaterialParameter(name, {value, 0.0f, 0.0f, 0.0f}, 1);
-}
-
-void CObject::SetMaterialVec4(CObject* object, const Common::Vector4& value, const char* name)
-{
-    if (object)
-        object->SetMaterialParameter(name, value, 4);
-}
-
-void CObject::SetMaterialParameter(const char* name, const Common::Vector4& value, int count)
-{
-    const std::string key = name ? name : "";
-    for (SMaterialParameter& parameter : m_materialParameters)
-        if (parameter.m_name == key)
-        {
-            parameter.m_value = value;
-            parameter.m_iCount = count;
-            return;
-        }
-    m_materialParameters.push_back({key, value, count});
-}
-
-const CObject::SMaterialParameter* CObject::FindMaterialParameter(const char* name) const
-{
-    const std::string key = name ? name : "";
-    for (const SMaterialParameter& parameter : m_materialParameters)
-        if (parameter.m_name == key)
-            return &parameter;
-    return nullptr;
-}
-
-void CObject::SetRenderStepFlags(const char* pattern, uint32_t set, uint32_t clear)
-{
-    m_renderStepChanges.push_back({pattern ? pattern : "", set, clear});
-}
-
-uint32_t CObject::GetRenderStepBits(const char* pattern) const
-{
-    const std::string key = pattern ? pattern : "";
-    uint32_t bits = 0;
-    for (const SRenderStepChange& change : m_renderStepChanges)
-        if (change.m_pattern == key)
-            bits = (bits | change.m_uSet) & ~change.m_uClear;
-    return bits;
-}
-
 void CObject::AttachToBone(CObject* parent, const char* bone)
 {
     AttachToBone(parent, bone, SBonePlacement());
@@ -731,34 +681,6 @@ void CObject::RemoveFromChildList(const ZorRenderer::Link* link)
         return;
     }
     m_pChildList->DetachLink(link);
-}
-
-void CObject::SetDiffuseTexture(const char* name)
-{
-    m_diffuseTexture = name ? name : "";
-}
-
-void CObject::SetPainterActive(bool on)
-{
-    m_bPainterActive = on;
-    for (const char* pattern :
-         {"army_painter", "unifiedshaderattach", "props_painter_activ", "tree_billboard_activ"})
-        SetRenderStepFlags(pattern, on ? kPainterStepBit : 0, on ? 0 : kPainterStepBit);
-}
-
-void CObject::CopyEffectsFrom(const CObject& other)
-{
-    m_skinEffect = other.m_skinEffect;
-    m_bSkinEffectMarked = other.m_bSkinEffectMarked;
-    m_renderStepChanges = other.m_renderStepChanges;
-}
-
-void CObject::SetNodesVisible(bool visible)
-{
-    m_bNodesVisible = visible;
-    ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
-    if (thread && thread->IsRunning())
-        thread->SetAllNodesVisibility(m_pLink, visible);
 }
 
 void UpdateLoadingObjects()

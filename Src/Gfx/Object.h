@@ -28,6 +28,7 @@ namespace ZorRenderer
 {
 class CHavokChildListModifier;
 class CTrailModifier;
+class Material;
 class LOctreeRoot;
 class CMotionActor;
 class SkeletonAnimSet;
@@ -104,6 +105,8 @@ public:
     // A ray against the triangles of the first node's geometry read back from the device (it
     // waits for the render thread: rare precise picks only); the first hit in stream order.
     Common::HitResult RayHitTriangles(const Common::Ray& ray) const;
+    // A debug shape's colour from its preset, packed alpha, red, green, blue.
+    uint32_t GetShapeColorBits() const;
     // The two weapon trails of an attachable object (null otherwise).
     ZorRenderer::CTrailModifier* GetTrail(int index) const { return m_pTrails[index]; }
     // Switches both weapon trails.
@@ -125,6 +128,7 @@ public:
         uint32_t m_uClear = 0;
     };
     void SetRenderStepFlags(const char* pattern, uint32_t set, uint32_t clear);
+    // The changes made since the object got its look.
     const std::vector<SRenderStepChange>& GetRenderStepChanges() const { return m_renderStepChanges; }
     // The render-step bits the changes of a pattern leave set, from none.
     uint32_t GetRenderStepBits(const char* pattern) const;
@@ -134,9 +138,20 @@ public:
     void SetArmyPainter(bool painter) { m_bArmyPainter = painter; }
     bool UsesUnifiedShaderAttach() const { return m_bUnifiedShaderAttach; }
     void SetUnifiedShaderAttach(bool attach) { m_bUnifiedShaderAttach = attach; }
-    // The object's own forward material, made on first use.
-    void GetOwnMaterial() { m_bOwnMaterial = true; }
-    bool HasOwnMaterial() const { return m_bOwnMaterial; }
+    // The object's own material, made on first use with "FORWARD_OPACITY" 0.5 and put on the
+    // link's first painter node.
+    ZorRenderer::Material* GetOwnMaterial();
+    bool HasOwnMaterial() const { return m_pOwnMaterial != nullptr; }
+    // The outline: "OUTLINE_WIDTH" 4 when on, step 8 in or out of the painter nodes.
+    void SetOutline(bool on);
+    // Props drawn in the forward step (2) instead of 3, 5, 6 and 11; never army-painted or
+    // attachable objects, nothing when unchanged.
+    void SetForward(bool on);
+    bool IsForward() const { return m_bForward; }
+    // "FORWARD_OPACITY" on the object's materials (the own one made first).
+    void SetForwardOpacity(float opacity);
+    // "USE_EFFECT_TEX", an integer, on the object's materials.
+    void SetUseEffectTex(int32_t index);
 
     // Attachment: an attachable object hangs on a bone of a parent object. When both are in the
     // world, the parent's child list carries the object's link on the bone ("" or "NO_BONE": on
@@ -209,10 +224,11 @@ public:
         int16_t m_iTexture = -1;
         bool m_bOn = false;
     };
-    void SetSkinEffect(const Common::Vector4& colour, int16_t texture, float weight)
-    {
-        m_skinEffect = {colour, weight, texture, true};
-    }
+    // Kept for every object; army-painted, attachable and props-painted ones show it: its
+    // colour ("EFFECT_COLOR_WEIGHT" 0 when red, green and blue add up to under 0.01), its
+    // effect texture of the skin-effect sheet (0 to 2; -1 none) at the opacity. "wrong index"
+    // from 10, "wrong effect texture index" past 2.
+    void SetSkinEffect(const Common::Vector4& colour, int16_t texture, float opacity);
     void ClearSkinEffect() { m_skinEffect = {}; }
     const SSkinEffect& GetSkinEffect() const { return m_skinEffect; }
     // Takes over the other object's skin effect, its mark and its render-step changes.
@@ -254,6 +270,17 @@ private:
     // once per object.
     void CheckRadiusMultiplier();
     void SetMaterialParameter(const char* name, const Common::Vector4& value, int count);
+    void RecordMaterialParameter(const std::string& key, const Common::Vector4& value, int count);
+    // The look of a model by the description's painter flags.
+    void GiveLook();
+    void GiveLookByFlags();
+    // A debug shape's node in the world bucket, of the preset's colour packed.
+    void BuildShape();
+    // The own material: the painter parameters, or the team ones only.
+    void MakeOwnMaterial(bool painter);
+    void AttachOwnMaterial();
+    // Outline and painter activity off, the tree billboards' active step out.
+    void TurnLookOff();
 
     CObjectDesc m_desc;
     // The link of its own, filed in no octree: the link while no world octree gives one.
@@ -289,7 +316,10 @@ private:
     bool m_bTransparent = false;
     bool m_bArmyPainter = false;
     bool m_bUnifiedShaderAttach = false;
-    bool m_bOwnMaterial = false;
+    // One reference held.
+    ZorRenderer::Material* m_pOwnMaterial = nullptr;
+    bool m_bForward = false;
+    bool m_bGivingLook = false;
     std::vector<CObject*> m_children; // attached to this one, not owned
     // The placement of its own, kept while it hangs on a parent.
     Common::FixedVector3 m_ownPosition;

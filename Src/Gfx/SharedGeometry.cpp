@@ -239,6 +239,8 @@ SSharedGeometryData BuildLitSphere()
 
 void UploadGeometryStream(ZorRenderer::Geometry& geometry, uint32_t kind, const void* bytes, uint32_t size)
 {
+    if (size == 0)
+        return;
     ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
     for (uint32_t stream = 0; thread && stream < geometry.GetStreamCount(); ++stream)
     {

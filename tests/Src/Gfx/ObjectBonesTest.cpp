@@ -2,7 +2,8 @@
 // the world octree and loading until its actor binds, moving octree with its skeleton's key,
 // parts hanging on its bones through its child list (placed where the bone stands, left there
 // by a detach that keeps the place), the child list's refusals and the radius multiplier checks;
-// link ids from serial numbers, both ray picks on a turned box, animations once bound.
+// link ids from serial numbers, both ray picks on a turned box, animations once bound; the
+// look: outline, skin-effect weights and refusals, forward drawing, the debug shapes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +26,9 @@
 #include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/CHavokChildListModifier.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/DrawGeometry.h"
+#include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/MotionActor.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/RendererDataProvider.h"
@@ -265,4 +269,113 @@ TEST_F(ObjectBonesTest, AnimationsPlayOnceTheActorIsBound)
     EXPECT_EQ(imp.GetMotionActor()->GetControlCount(), 1);
     EXPECT_TRUE(imp.PlayAnimation(id, 0.1f, 1.0f));
     EXPECT_EQ(imp.GetMotionActor()->GetControlCount(), 2);
+}
+
+namespace
+{
+float OwnValue(CObject& object, const char* name)
+{
+    float value = -1.0f;
+    object.GetOwnMaterial()->GetStreamBuffer().GetValue(name, &value, 1, 0);
+    return value;
+}
+} // namespace
+
+TEST_F(ObjectBonesTest, TheOutlineTwiceKeepsItsWidthAndStepAndSkinEffectsWeighTheirColour)
+{
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/crate.mdl");
+    desc.m_bPropsPainter = true;
+    auto crate = CObject::Create(desc);
+    ASSERT_TRUE(crate->HasOwnMaterial()) << "the props look";
+    ASSERT_TRUE(FramesUntil([&] { return crate->IsLoaded(); }));
+    crate->SetOutline(true);
+    crate->SetOutline(true);
+    // A dark colour weighs nothing whatever its alpha; index 12 and 3 are refused.
+    crate->SetSkinEffect({0.004f, 0.003f, 0.002f, 1.0f}, -1, 0.25f);
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    const ZorRenderer::Property& property = crate->GetLink().GetNodes()[0].drawGeometry->GetProperty();
+    EXPECT_TRUE(property.GetStepMask() & CObject::kOutlineStepBit);
+    EXPECT_EQ(crate->GetRenderStepBits("props_painter"), CObject::kOutlineStepBit);
+    EXPECT_EQ(OwnValue(*crate, "OUTLINE_WIDTH"), 4.0f);
+    EXPECT_EQ(OwnValue(*crate, "EFFECT_COLOR_WEIGHT"), 0.0f);
+    EXPECT_EQ(OwnValue(*crate, "EFFECT_TEX_OPACITY"), 0.25f);
+    EXPECT_EQ(crate->FindMaterialParameter("EFFECT_COLOR_WEIGHT")->m_value.x, 0.0f);
+    crate->SetSkinEffect({0.5f, 0.0f, 0.0f, 0.0f}, -1, 0.25f);
+    EXPECT_EQ(crate->FindMaterialParameter("EFFECT_COLOR_WEIGHT")->m_value.x, 1.0f);
+
+    m_asserts.Clear();
+    crate->SetSkinEffect({}, 12, 0.0f);
+    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"wrong index", "wrong effect texture index"}));
+    m_asserts.Clear();
+    crate->SetSkinEffect({}, 3, 0.0f);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"wrong effect texture index"});
+
+    crate->SetOutline(false);
+    EXPECT_TRUE(FramesUntil([&] { return (property.GetStepMask() & CObject::kOutlineStepBit) == 0; }));
+}
+
+TEST_F(ObjectBonesTest, ForwardDrawingMovesTheForwardPropsAndNeverArmyPaintedOnes)
+{
+    auto plain = CObject::Create(CObjectDesc());
+    EXPECT_TRUE(plain->GetRenderStepChanges().empty()) << "the look it was made with";
+    plain->SetForward(true);
+    EXPECT_TRUE(plain->IsForward());
+    EXPECT_TRUE(plain->HasOwnMaterial());
+    EXPECT_EQ(OwnValue(*plain, "FORWARD_OPACITY"), 0.5f);
+    EXPECT_EQ(plain->GetRenderStepBits("props_painter_fwd"), 4u) << "step 2";
+    const size_t changes = plain->GetRenderStepChanges().size();
+    plain->SetForward(true);
+    EXPECT_EQ(plain->GetRenderStepChanges().size(), changes) << "unchanged: nothing";
+    plain->SetForward(false);
+    EXPECT_EQ(plain->GetRenderStepBits("props_painter_fwd"), 2152u);
+
+    for (const bool army : {true, false})
+    {
+        CObjectDesc desc;
+        (army ? desc.m_bArmyPainter : desc.m_bAttachable) = true;
+        auto painted = CObject::Create(desc);
+        painted->SetForward(true);
+        EXPECT_FALSE(painted->IsForward());
+        EXPECT_EQ(painted->GetRenderStepBits("props_painter_fwd"), 0u);
+    }
+}
+
+TEST_F(ObjectBonesTest, DebugShapesAreNodesOfTheirSizes)
+{
+    const struct
+    {
+        int32_t kind;
+        uint32_t vertices;
+        float radius;
+        float scale;
+    } cases[] = {{1, 8, 10.0f, 1.0f}, {2, 66, 10.0f, 1.0f}, {3, 33, 5000.0f, 1.0f},
+                 {4, 8, 7.0f, 1.0f},  {5, 544, 1.0f, 1.0f}, {6, 544, 1.0f, 3.0f}};
+    std::vector<std::unique_ptr<CObject>> shapes;
+    for (const auto& c : cases)
+    {
+        CObjectDesc desc;
+        desc.m_iKind = c.kind;
+        desc.m_fShapeRadius = 3.0f;
+        const float bounds[6] = {-1.0f, -1.0f, 0.0f, 1.0f, 2.0f, 6.0f};
+        std::copy(std::begin(bounds), std::end(bounds), desc.m_afBounds);
+        desc.m_iBoundsMode = CObjectDesc::BOUNDS_GIVEN; // else the object keeps the default ones
+        desc.m_iColorPreset = 2;
+        shapes.push_back(CObject::Create(desc));
+    }
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].kind);
+        const ZorRenderer::Link& link = shapes[i]->GetLink();
+        ASSERT_EQ(link.GetNodes().Count(), 1);
+        const ZorRenderer::DrawGeometry* draw = link.GetNodes()[0].drawGeometry;
+        ASSERT_NE(draw, nullptr);
+        EXPECT_EQ(draw->GetGeometry()->GetVertexCount(), cases[i].vertices);
+        EXPECT_FLOAT_EQ(draw->GetRadius(), cases[i].radius);
+        EXPECT_EQ(link.GetScale(), cases[i].scale);
+    }
+    EXPECT_EQ(shapes[0]->GetShapeColorBits(), 0xFF0000FFu) << "preset 2: blue";
 }
