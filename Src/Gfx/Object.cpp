@@ -151,6 +151,8 @@ void CObject::Load(const CObjectDesc& desc)
     if (m_pOctree)
         Common::ShowAssert("Object already initiated");
     m_desc = desc;
+    // The parent is the one an attach gives: then both keep track of each other.
+    m_desc.m_pParent = nullptr;
     m_shapeColor = ShapeColor(desc.m_iColorPreset);
     m_iOctree = desc.m_iOctree;
     m_uSerial = ++s_uSerialCounter & kSerialMask;

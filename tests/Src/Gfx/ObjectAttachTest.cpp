@@ -129,3 +129,25 @@ TEST_F(ObjectAttachTest, AnEffectHangsOnOneObjectAtATime)
     EXPECT_EQ(fx->m_pObject->GetParent(), nullptr);
     EXPECT_EQ(fx->m_pObject->GetLink().GetPosition(), m_hand) << "it stays where it hung";
 }
+
+TEST_F(ObjectAttachTest, AParentInTheDescriptionIsTakenOnlyByTheAttach)
+{
+    auto child = [&]
+    {
+        auto parent = Make(false, m_hand);
+        CObjectDesc desc;
+        desc.m_bAttachable = true;
+        desc.m_position = m_floor;
+        desc.m_pParent = parent.get();
+        auto made = CObject::Create(desc);
+        EXPECT_EQ(made->GetParent(), nullptr) << "not hanging before the attach";
+        made->AttachToBone(parent.get(), "weapon_01");
+        EXPECT_EQ(made->GetLink().GetPosition(), m_hand);
+        made->DetachFromParent(parent.get(), false);
+        EXPECT_EQ(made->GetLink().GetPosition(), m_floor) << "back to its own place";
+        made->AttachToBone(parent.get(), "weapon_01");
+        return made;
+    }();
+    // The parent went first: the child forgot it.
+    EXPECT_EQ(child->GetParent(), nullptr);
+}
