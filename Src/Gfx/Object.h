@@ -110,7 +110,8 @@ public:
     // The two weapon trails of an attachable object (null otherwise).
     ZorRenderer::CTrailModifier* GetTrail(int index) const { return m_pTrails[index]; }
     // Switches both weapon trails.
-    void SetTrailActive(bool on) { m_bTrailActive = on; }
+    // Both trails record (starting afresh when they were not) or stop.
+    void SetTrailActive(bool on);
     bool IsTrailActive() const { return m_bTrailActive; }
     // Set a named shader parameter on every material of the object (nothing for a null object).
     static void SetMaterialVec3(CObject* object, const Common::Vector3& value, const char* name);

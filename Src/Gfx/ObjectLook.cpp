@@ -21,6 +21,7 @@
 #include "Src/Gfx/SharedGeometry.h"
 #include "Src/Gfx/World.h"
 #include "ZorRenderer/Bucket.h"
+#include "ZorRenderer/CTrailModifier.h"
 #include "ZorRenderer/DX9/DX9Format.h"
 #include "ZorRenderer/DrawGeometry.h"
 #include "ZorRenderer/Geometry.h"
@@ -399,6 +400,18 @@ void CObject::BuildShape()
     node.SetDrawGeometry(draw);
     m_pLink->AddNode(node);
     m_pOctree->UpdateLink(m_pLink);
+}
+
+void CObject::SetTrailActive(bool on)
+{
+    m_bTrailActive = on;
+    if (!m_pTrails[0] || !m_pTrails[1])
+        return;
+    for (ZorRenderer::CTrailModifier* trail : m_pTrails)
+    {
+        trail->m_bReset = !trail->m_bRecording && on;
+        trail->m_bRecording = on;
+    }
 }
 
 void CObject::SetDiffuseTexture(const char* name)

@@ -15,6 +15,7 @@
 #include "Src/Gfx/Object.h"
 #include "Src/Gfx/SharedGeometry.h"
 #include "Support/AssertCapture.h"
+#include "ZorRenderer/CTrailModifier.h"
 
 using namespace Gnar::Gfx;
 
@@ -213,4 +214,34 @@ TEST(ObjectDescTest, DebugShapesHaveTheirCountsRadiiAndColour)
     EXPECT_EQ((std::vector<float>(circle.vertices.end() - 4, circle.vertices.end() - 1)),
               (std::vector<float>{2.0f, 0.0f, 0.0f}));
     EXPECT_EQ(BuildDebugShape(6, 1.0f, bounds, 0).vertexCount, 0u) << "the lit sphere is the world's";
+}
+
+TEST(ObjectDescTest, AnAttachableObjectsTrailsFollowItsBonesAndStartAfreshWhenSwitchedOn)
+{
+    CObjectDesc desc;
+    desc.m_bAttachable = true;
+    desc.SetAttachBone1("weapon_01");
+    desc.SetAttachBone2("weapon_02");
+    auto weapon = CObject::Create(desc);
+    ASSERT_NE(weapon->GetTrail(0), nullptr);
+    ASSERT_NE(weapon->GetTrail(1), nullptr);
+    EXPECT_STREQ(weapon->GetTrail(0)->GetBoneName(), "weapon_01");
+    EXPECT_STREQ(weapon->GetTrail(1)->GetBoneName(), "weapon_02");
+    EXPECT_EQ(weapon->GetTrail(0)->m_fOpacity, 1.0f);
+    const struct
+    {
+        bool on;
+        uint8_t recording;
+        uint8_t reset;
+    } steps[] = {{true, 1, 1}, {true, 1, 0}, {false, 0, 0}, {true, 1, 1}};
+    for (const auto& step : steps)
+    {
+        weapon->SetTrailActive(step.on);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(weapon->GetTrail(i)->m_bRecording, step.recording);
+            EXPECT_EQ(weapon->GetTrail(i)->m_bReset, step.reset);
+        }
+    }
+    EXPECT_EQ(CObject::Create(CObjectDesc())->GetTrail(0), nullptr) << "only attachable objects";
 }
