@@ -4,10 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "Common/Math/BoundingBox.h"
 #include "Platform/Gpu/GpuTypes.h"
 
 namespace ZorRenderer
@@ -119,6 +121,10 @@ public:
         return m_systemBlock ? m_systemBlock.get() + kSystemHeaderSize : nullptr;
     }
 
+    // The box of the "POSITION" elements of contents read from a file (empty otherwise).
+    void KeepPositionBounds(const unsigned char* data);
+    const Common::BoundingBox& GetPositionBounds() const { return m_positionBounds; }
+
     uint32_t m_flags = 0;
     InputLayout* m_pLayout = nullptr;
     uint32_t m_size = 0;
@@ -139,6 +145,7 @@ public:
     std::unique_ptr<unsigned char, FreeBlock> m_systemBlock;
 
 private:
+    Common::BoundingBox m_positionBounds;
     std::atomic<int32_t> m_references{0};
     std::atomic<uint32_t> m_status{BUFFER_STATUS_NO_DEVICE_SIDE};
 };
@@ -177,6 +184,11 @@ struct FreeBufferUpdate
 using BufferUpdatePtr = std::unique_ptr<BufferUpdate, FreeBufferUpdate>;
 // A block for length bytes of target (its whole size when length is 0), region zeroed.
 BufferUpdatePtr AllocateBufferUpdate(BufferReference* target, uint32_t length);
+
+class RenderThread;
+// The device contents of the block's target into the block (zeros when the device has none),
+// waiting for the render thread a poll at a time when called from another thread.
+void RetrieveContents(RenderThread& thread, BufferUpdate& block, std::chrono::microseconds poll);
 
 // A reference for a block of shader constants: no device side until first use, status 8.
 BufferReference* CreateConstantBufferReference(uint32_t size, uint32_t flags, InputLayout* layout);

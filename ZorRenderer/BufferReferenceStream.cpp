@@ -35,8 +35,9 @@ bool SwapsWholeRecords(const InputLayout& layout)
     return true;
 }
 
-// The device contents into block; zeros when the device has none.
-void RetrieveContents(RenderThread& thread, BufferUpdate& block)
+} // namespace
+
+void RetrieveContents(RenderThread& thread, BufferUpdate& block, std::chrono::microseconds poll)
 {
     if (!thread.HasDevice() || !thread.IsRunning())
     {
@@ -53,8 +54,11 @@ void RetrieveContents(RenderThread& thread, BufferUpdate& block)
     // A render thread that stops meanwhile drops the work, which cancels the query.
     while (query->GetStatus() != QueryBase::STATUS_DONE &&
            query->GetStatus() != QueryBase::STATUS_CANCELLED && thread.IsRunning())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(poll);
 }
+
+namespace
+{
 
 // The contents in the stream's order: record by record when the stream swaps and the layout
 // swaps whole records, else as bytes.
@@ -74,6 +78,22 @@ void TransferContents(BufferReference& reference, Serializer& serializer, unsign
     manager.TransferBytes(data + size_t(records) * stride, reference.m_size - records * stride);
 }
 } // namespace
+
+void BufferReference::KeepPositionBounds(const unsigned char* data)
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    GetOffsetAndSize("POSITION", offset, size);
+    const uint32_t stride = GetStride();
+    if (size < 3 * sizeof(float) || stride == 0 || offset + size > stride)
+        return;
+    for (uint32_t at = offset; at + 3 * sizeof(float) <= m_size; at += stride)
+    {
+        float xyz[3];
+        std::memcpy(xyz, data + at, sizeof(xyz));
+        m_positionBounds.AddPoint({xyz[0], xyz[1], xyz[2]});
+    }
+}
 
 BufferReference* BufferReference::MakeForRead(SerializationManager&, uint32_t)
 {
@@ -147,10 +167,11 @@ void BufferReference::Serialize(Serializer serializer)
         return;
     }
     if (!reading)
-        RetrieveContents(*thread, *block);
+        RetrieveContents(*thread, *block, std::chrono::microseconds(200));
     TransferContents(*this, serializer, block->data);
     if (!reading || serializer.HasFailed())
         return;
+    KeepPositionBounds(block->data);
     AddRef();
     thread->UpdateBuffer(std::move(block));
     thread->DeleteBuffer(this);

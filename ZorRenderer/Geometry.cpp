@@ -114,6 +114,10 @@ void Geometry::AnalyseStreams()
             }
         if (stream->m_flags & BBF_RESOURCE_INDEXBUFFER)
             m_indexed = 1;
+        // Read from a file, the vertices give the box.
+        if (m_boundingBox.GetState() == Common::BoundingBox::Empty &&
+            stream->GetPositionBounds().GetState() == Common::BoundingBox::Finite)
+            m_boundingBox.Assign(stream->GetPositionBounds());
         if (stream->m_flags & BBF_RESOURCE_INDEXBUFFER16)
         {
             m_specialStream = 1;

@@ -73,7 +73,8 @@ public:
     // Topology, the stream count and array (each stream a buffer reference with its own
     // payload), the bounding radius in fixed point. Reading refuses a topology outside 0-4
     // and a stream count the stream cannot hold; a geometry read takes a count of each
-    // stream and analyses them. The bounding box is not stored.
+    // stream and analyses them. The bounding box is not stored: a read takes the box of the
+    // vertices' positions.
     void Serialize(Serializer serializer);
     // A pooled geometry of the reading bucket, else one of the shape being read (LinkShape);
     // null without either.

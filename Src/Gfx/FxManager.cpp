@@ -171,7 +171,7 @@ uint16_t CFxManager::DetachFx(CFx* fx, bool dropFromOwner)
     if (!fx)
         return 0;
     if (fx->m_pObject && fx->m_pObject->GetParent())
-        CObject::DetachFrom(fx->m_pObject.get(), fx->m_pObject->GetParent(), true);
+        fx->m_pObject->DetachFromParent(fx->m_pObject->GetParent(), true);
     fx->m_desc.m_bAttach = false;
     if (!dropFromOwner)
         return 0;

@@ -60,6 +60,108 @@ void SpherePoint(int i, int j, float (&point)[3])
 }
 } // namespace
 
+namespace
+{
+constexpr int kSegments = 32;
+
+// One vertex: the point, then the colour's bits in a float's place.
+void AddColoured(SSharedGeometryData& data, float x, float y, float z, uint32_t colour)
+{
+    float packed = 0.0f;
+    std::memcpy(&packed, &colour, sizeof(packed));
+    data.vertices.insert(data.vertices.end(), {x, y, z, packed});
+    ++data.vertexCount;
+}
+
+// The box's corners between (x0, y0, z0) and (x1, y1, z1) and its triangles.
+void AddBox(SSharedGeometryData& data, const float (&low)[3], const float (&high)[3], uint32_t colour)
+{
+    const bool corners[8][3] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1},
+                                {1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}};
+    for (const auto& corner : corners)
+        AddColoured(data, corner[0] ? high[0] : low[0], corner[1] ? high[1] : low[1],
+                    corner[2] ? high[2] : low[2], colour);
+    data.indices = {0, 1, 2, 2, 1, 3, 3, 4, 2, 2, 4, 5, 4, 5, 6, 6, 5, 7,
+                    7, 6, 0, 0, 6, 1, 1, 6, 3, 3, 6, 4, 7, 0, 5, 5, 0, 2};
+}
+
+// Bottom centre, bottom ring, top centre, top ring; the caps and the side.
+void AddCylinder(SSharedGeometryData& data, float r, uint32_t colour)
+{
+    constexpr float kHeight = 1.83f;
+    for (const float z : {0.0f, kHeight})
+    {
+        AddColoured(data, 0.0f, 0.0f, z, colour);
+        for (int i = 0; i < kSegments; ++i)
+        {
+            const float a = float(i) * 2.0f * std::numbers::pi_v<float> / kSegments;
+            AddColoured(data, r * std::cos(a), r * std::sin(a), z, colour);
+        }
+    }
+    constexpr uint16_t kTop = kSegments + 1;
+    for (uint16_t i = 0; i < kSegments; ++i)
+    {
+        const uint16_t a = uint16_t(1 + i);
+        const uint16_t b = uint16_t(1 + (i + 1) % kSegments);
+        data.indices.insert(data.indices.end(), {0, b, a});
+        data.indices.insert(data.indices.end(),
+                            {a, b, uint16_t(kTop + a), uint16_t(kTop + a), b, uint16_t(kTop + b)});
+        data.indices.insert(data.indices.end(), {kTop, uint16_t(kTop + a), uint16_t(kTop + b)});
+    }
+}
+} // namespace
+
+SSharedGeometryData BuildDebugShape(int32_t kind, float r, const float (&bounds)[6], uint32_t colour)
+{
+    SSharedGeometryData data;
+    const InputElementDesc colourElement =
+        InputElementDesc::Make(kind == 3 || kind == 5 ? "COLOR0" : "COLOR", Platform::Gpu::FORMAT_A8B8G8R8);
+    data.layout = {Position(), colourElement};
+    switch (kind)
+    {
+    case 1:
+        AddBox(data, {-r, -r, 0.0f}, {r, r, 2.0f * r}, colour);
+        data.radius = 10.0f;
+        break;
+    case 2:
+        AddCylinder(data, r, colour);
+        data.radius = 10.0f;
+        break;
+    case 3:
+        for (int i = 0; i < kSegments; ++i)
+        {
+            const float a = float(i) * 2.0f * std::numbers::pi_v<float> / kSegments;
+            AddColoured(data, r * std::cos(a), r * std::sin(a), 0.0f, colour);
+        }
+        AddColoured(data, r, 0.0f, 0.0f, colour);
+        data.radius = 5000.0f;
+        break;
+    case 4:
+    {
+        const float low[3] = {bounds[0], bounds[1], bounds[2]};
+        const float high[3] = {bounds[3], bounds[4], bounds[5]};
+        AddBox(data, low, high, colour);
+        const float dx = high[0] - low[0], dy = high[1] - low[1], dz = high[2] - low[2];
+        data.radius = std::sqrt(dx * dx + dy * dy + dz * dz);
+        break;
+    }
+    case 5:
+        for (int i = 0; i < kMeridians; ++i)
+            for (int j = 0; j < kPoints; ++j)
+            {
+                float point[3];
+                SpherePoint(i, j, point);
+                AddColoured(data, point[0], point[1], point[2], colour);
+            }
+        data.indices = SphereIndices();
+        break;
+    default:
+        data.layout.clear();
+        break;
+    }
+    return data;
+}
+
 SSharedGeometryData BuildWireSphere()
 {
     SSharedGeometryData data;
@@ -137,6 +239,8 @@ SSharedGeometryData BuildLitSphere()
 
 void UploadGeometryStream(ZorRenderer::Geometry& geometry, uint32_t kind, const void* bytes, uint32_t size)
 {
+    if (size == 0)
+        return;
     ZorRenderer::RenderThread* thread = ZorRenderer::RenderThread::GetInstance();
     for (uint32_t stream = 0; thread && stream < geometry.GetStreamCount(); ++stream)
     {

@@ -36,6 +36,13 @@ SSharedGeometryData BuildUnitQuad();
 // The wire sphere's points with texture coordinate, inward normal and tangent.
 SSharedGeometryData BuildLitSphere();
 
+// A render object's debug shape in a packed 32-bit vertex colour (the vertices' second element):
+// 1 a box standing on the ground of half size r (8 corners, 12 triangles, radius 10), 2 a
+// closed cylinder of radius r and height 1.83 (66, 128, radius 10), 3 a circle of radius r
+// (33 points, no indices, radius 5000), 4 the box between the bounds (8, 12, radius |max -
+// min|), 5 the unit wire sphere (544, 1024, radius 1). Other kinds give no vertices.
+SSharedGeometryData BuildDebugShape(int32_t kind, float r, const float (&bounds)[6], uint32_t colour);
+
 // A geometry of the bucket made from the data, both streams uploaded through the render thread.
 ZorRenderer::Geometry* CreateSharedGeometry(ZorRenderer::Bucket& bucket, const SSharedGeometryData& data);
 // Uploads the bytes into the geometry's first stream of the kind (vertices or indices).

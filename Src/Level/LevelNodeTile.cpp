@@ -78,22 +78,17 @@ void CLevelNodeTile::Instantiate(int32_t octree)
     Common::CopyBounded(desc.m_szModelFile, m_pEntry->m_szModelPath);
     if (m_pEntry->m_bAnimated)
     {
-        Common::CopyBounded(desc.m_szAnimationFile, m_pEntry->m_aszAnimPaths[0]);
+        Common::CopyBounded(desc.m_szSkeletonFile, m_pEntry->m_aszAnimPaths[0]);
         desc.m_bAnimated = true;
     }
     desc.m_position = Common::FixedVector3::FromVector3(GetPosition());
     desc.m_iOctree = octree;
-    desc.m_bActivable = m_pEntry->m_bActivable;
-    desc.m_bTeamColour = m_pEntry->m_bTeamColour;
+    desc.m_bTeamPainter = m_pEntry->m_bTeamColour;
     desc.m_fRadiusMultiplier = m_pEntry->m_fRadiusMultiplier;
-    if (m_pEntry->m_bAttachable)
-    {
-        desc.m_bEffectParameters = true;
-        desc.m_bAttachPoints = true;
-        desc.m_bAttachEffects = true;
-        desc.m_bAttachOption = false;
-    }
+    // Things hang on an attachable tile's nodes: they are its own, in the props look.
+    desc.m_bPropsPainter = m_pEntry->m_bAttachable;
     m_pObject = Gfx::CObject::Create(desc);
+    m_pObject->SetActiveLook(m_pEntry->m_bActivable);
     SetScale(m_fScale);
     if (m_pEntry->m_bAnimated)
     {

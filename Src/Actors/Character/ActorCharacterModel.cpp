@@ -120,14 +120,14 @@ void CActorCharacter::CreateModel(const Common::FixedVector3& position, const ch
     {
         std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "%s",
                       model->ModelFile.Get() ? model->ModelFile.Get() : "");
-        std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s",
+        std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "%s",
                       model->AnimationSet.Get() ? model->AnimationSet.Get() : "");
-        desc.m_bAnimated = desc.m_szAnimationFile[0] != '\0';
+        desc.m_bAnimated = desc.m_szSkeletonFile[0] != '\0';
     }
     desc.m_position = position;
-    desc.m_bTeamColour = true;
+    desc.m_bTeamPainter = true;
     if (const CActorDungeon* parent = m_session.GetDungeon(m_iParentDungeon))
-        desc.m_paintColour = parent->GetColour();
+        desc.m_paintColor = parent->GetColour();
     const CActorDungeon* current = m_session.GetDungeon(m_iCurrentDungeon);
     desc.m_iOctree = current ? current->GetOctreeIndex() : 0;
     SetOwnObject(Gfx::CObject::Create(desc));

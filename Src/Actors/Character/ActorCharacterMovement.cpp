@@ -233,10 +233,8 @@ void CActorCharacter::UpdateMovement(float frameMs)
             m_renderPosition = m_position;
             m_renderVelocity = {};
         }
+        // What the unit carries (weapons, a bag, its effects) follows its bones.
         GetRenderLink().SetPosition(m_renderPosition);
-        // What the unit carries (weapons, a bag, its effects) goes with it.
-        if (m_pRenderObject)
-            m_pRenderObject->PlaceChildren(m_renderPosition, FacingRotation());
     }
     if (m_pLordModel)
         m_pLordModel->UpdateLoading();

@@ -26,14 +26,6 @@
 
 namespace Gnar
 {
-namespace
-{
-void CopyBone(char (&field)[Gfx::CObjectDesc::kBoneNameSize], const char* bone)
-{
-    std::snprintf(field, sizeof(field), "%s", bone ? bone : "");
-}
-} // namespace
-
 CActorWeapon::CActorWeapon() = default;
 
 // A held object takes itself off the owner's model when either goes.
@@ -103,28 +95,29 @@ void CActorWeapon::MakeWeaponObject(const char* boneOverride, bool flag)
     Gfx::CObjectDesc desc;
     std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "%s", m_pSheet->ModelFile.Get());
     desc.m_bAttachable = true;
-    desc.m_uMotionFlags = flag ? 1u : 0u;
+    desc.m_bBoneUpdate = flag;
     desc.m_pParent = ownerObject;
     if (ownerObject)
     {
         desc.m_iOctree = ownerObject->GetOctreeIndex();
         if (const auto* paint = ownerObject->FindMaterialParameter("PAINTCOLOR10"))
-            desc.m_paintColour = {paint->m_value.x, paint->m_value.y, paint->m_value.z};
+            desc.m_paintColor = {paint->m_value.x, paint->m_value.y, paint->m_value.z};
     }
     // None: both weapon bones; one: that bone; more: the first two.
     const int32_t bones = m_pSheet->AttachBones.Count();
     for (int i = 0; i < 2; ++i)
     {
         const char* bone = bones == 0 ? kDefaultBones[i] : (i < bones ? m_pSheet->AttachBones.GetAt(i) : "");
-        CopyBone(desc.m_szBones[i], bone);
+        Gfx::CObjectDesc::SetBone(i == 0 ? desc.m_szTrailBone1 : desc.m_szTrailBone2, bone);
     }
-    CopyBone(desc.m_szExtraBone, boneOverride);
+    Gfx::CObjectDesc::SetBone(desc.m_szAttachBone, boneOverride);
     const CDataSheet_Character* ownerSheet = m_pOwner ? m_pOwner->GetSheet() : nullptr;
     desc.m_fRadiusMultiplier = ownerSheet && ownerSheet->DungeonLord ? kLordRadius : kRadius;
     m_pWeaponObject = Gfx::CObject::Create(desc);
     m_bHolding = false;
     if (ownerObject)
-        m_pWeaponObject->AttachToBone(ownerObject, desc.m_szBones[0]);
+        m_pWeaponObject->AttachToBone(ownerObject,
+                                      desc.m_szAttachBone[0] ? desc.m_szAttachBone : desc.m_szTrailBone1);
     m_pWeaponObject->GetLink().SetScale(GetOwnerScale());
     m_bTrailOn = true;
     SetTrail(false);
@@ -155,7 +148,7 @@ void CActorWeapon::DetachObject(bool keepPlacement)
 {
     Gfx::CObject* object = GetObject();
     if (object && object->GetParent())
-        Gfx::CObject::DetachFrom(object, object->GetParent(), keepPlacement);
+        object->DetachFromParent(object->GetParent(), keepPlacement);
 }
 
 void CActorWeapon::SetWeapon(bool dropBone, const CDataSheet_Weapon* sheet, const char* boneOverride,
@@ -212,7 +205,7 @@ void CActorWeapon::HoldObject(bool dropFlag, Gfx::CObject* object, const char* b
     m_bHolding = false;
     if (held)
     {
-        Gfx::CObject::DetachFrom(m_pHeld, m_pHeld->GetParent(), dropFlag);
+        m_pHeld->DetachFromParent(m_pHeld->GetParent(), dropFlag);
         DetachFx();
     }
     m_pHeld = nullptr;
@@ -255,7 +248,7 @@ void CActorWeapon::Reattach(const char* bone)
     if (!object || !ownerObject)
         return;
     char name[Gfx::CObjectDesc::kBoneNameSize];
-    CopyBone(name, bone);
+    Gfx::CObjectDesc::SetBone(name, bone);
     // A world object in a hand hangs on the owner as a weapon does.
     object->SetAttachable(true);
     object->AttachToBone(ownerObject, name);

@@ -104,8 +104,8 @@ void CDungeonLordModel::SetColourAndOctree(const Common::Vector3& teamColour, in
 void CDungeonLordModel::FillDesc(Gfx::CObjectDesc& desc) const
 {
     desc = Gfx::CObjectDesc();
-    desc.m_paintColour = m_teamColour.ToVector3();
-    desc.m_bTeamColour = true;
+    desc.m_paintColor = m_teamColour.ToVector3();
+    desc.m_bTeamPainter = true;
     desc.m_iOctree = m_iOctree;
 }
 
@@ -120,15 +120,15 @@ void CDungeonLordModel::BuildPart(Gfx::CObjectDesc& desc, const CDataSheet_Dunge
         m_iBodyKind = part.BodyKind;
         m_iVariant = part.ModelVariant;
         Common::CopyBounded(desc.m_szModelFile, model ? TextOr(model->ModelFile.Get(), "") : "");
-        Common::CopyBounded(desc.m_szAnimationFile, model ? TextOr(model->AnimationSet.Get(), "") : "");
-        desc.m_bAnimated = desc.m_szAnimationFile[0] != '\0';
+        Common::CopyBounded(desc.m_szSkeletonFile, model ? TextOr(model->AnimationSet.Get(), "") : "");
+        desc.m_bAnimated = desc.m_szSkeletonFile[0] != '\0';
         desc.m_bAttachable = false;
         desc.m_pParent = nullptr;
     }
     else
     {
         Common::CopyBounded(desc.m_szModelFile, TextOr(part.ModelFile.Get(), ""));
-        desc.m_szAnimationFile[0] = '\0';
+        desc.m_szSkeletonFile[0] = '\0';
         desc.m_bAnimated = false;
         desc.m_bAttachable = true;
         desc.m_fRadiusMultiplier = kPartRadius;
@@ -138,7 +138,7 @@ void CDungeonLordModel::BuildPart(Gfx::CObjectDesc& desc, const CDataSheet_Dunge
     }
     std::unique_ptr<Gfx::CObject> object = Gfx::CObject::Create(desc);
     if (desc.m_pParent)
-        object->AttachToBone(desc.m_pParent, desc.m_szBones[0]);
+        object->AttachToBone(desc.m_pParent, desc.m_szTrailBone1);
     if (kind == kLegs)
         for (int i = 0; model && i < model->Animations.Count(); ++i)
             if (const CDataSheet_Animations* animation = model->Animations.GetAt(i))
@@ -299,7 +299,7 @@ void CDungeonLordModel::DestroyObject(std::unique_ptr<Gfx::CObject>& object, boo
     if (!object)
         return;
     if (detach && object->IsAttachable())
-        Gfx::CObject::DetachFrom(object.get(), GetLegs(), false);
+        object->DetachFromParent(GetLegs(), false);
     // The owner's render object goes with the legs it was given.
     if (m_pOwner && m_pOwner->GetRenderObject() == object.get())
         m_pOwner->SetObject(nullptr);
@@ -511,7 +511,7 @@ void CDungeonLordModel::MakeWeapon()
     desc.m_fRadiusMultiplier = kPartRadius;
     desc.m_bAttachable = true;
     desc.m_pParent = legs;
-    desc.m_paintColour = legs->GetPaintColor();
+    desc.m_paintColor = legs->GetPaintColor();
     desc.m_iOctree = m_iOctree;
     Common::CopyBounded(desc.m_szModelFile, TextOr(m_pWeaponSheet->ModelFile.Get(), ""));
     // No bones listed: the two weapon bones; one: that bone; more: the first two.
@@ -526,7 +526,7 @@ void CDungeonLordModel::MakeWeapon()
         DestroyWeapon();
     }
     m_pWeapon = Gfx::CObject::Create(desc);
-    m_pWeapon->AttachToBone(legs, desc.m_szBones[0]);
+    m_pWeapon->AttachToBone(legs, desc.m_szTrailBone1);
     m_pWeapon->GetLink().SetScale(legs->GetLink().GetScale());
     const CDataSheet_FX* fx = m_pWeaponSheet->Fx.Get();
     if (!fx || !m_pFxManager)

@@ -108,8 +108,8 @@ void CSquadPet::CreateObject()
         return;
     Gfx::CObjectDesc desc;
     std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "%s", m_pSheet->ModelFile.Get());
-    std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s", m_pSheet->AnimationSet.Get());
-    desc.m_bAnimated = desc.m_szAnimationFile[0] != '\0';
+    std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "%s", m_pSheet->AnimationSet.Get());
+    desc.m_bAnimated = desc.m_szSkeletonFile[0] != '\0';
     desc.m_position = m_position;
     desc.m_iOctree = std::max(OctreeOf(m_iDungeon), 0);
     m_pObject = Gfx::CObject::Create(desc);

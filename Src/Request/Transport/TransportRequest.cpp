@@ -196,7 +196,7 @@ void CTransportRequest::CreateBag()
     Gfx::CObjectDesc desc;
     if (sheet && sheet->ModelFile.Get())
         std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "%s", sheet->ModelFile.Get());
-    std::snprintf(desc.m_szBones[0], sizeof(desc.m_szBones[0]), "%s", kBagBone);
+    std::snprintf(desc.m_szTrailBone1, sizeof(desc.m_szTrailBone1), "%s", kBagBone);
     desc.m_bAttachable = true;
     desc.m_iOctree = owner ? owner->GetOctreeIndex() : 0;
     m_pBag = Gfx::CObject::Create(desc);

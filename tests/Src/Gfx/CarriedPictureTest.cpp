@@ -168,7 +168,7 @@ TEST_F(CarriedPictureTest, ASwordABagAndAnEffectShowOnTheBonesOfTheWalkingImp)
                    Common::FixedVector3::FromVector3({0.0f, 0.0f, 70.0f}));
     CObjectDesc desc;
     std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/units/imp.mdl");
-    std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "anims/imp");
+    std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "anims/imp");
     desc.m_bAnimated = true;
     desc.m_position = Common::FixedVector3::FromVector3(kImpFoot);
     m_pImp = CObject::Create(desc);

@@ -847,7 +847,7 @@ TEST_F(GameRendererFrameTest, ReleaseResetsTheFogPlanesAndKeepsOnlyTheAnimationS
     ZorRenderer::CAnimManager& animations = ZorRenderer::CAnimManager::GetInstance();
     animations.GetSkeletonAnimSet(nullptr, "anims/release_unused", nullptr);
     CObjectDesc desc;
-    std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "anims/release_used");
+    std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "anims/release_used");
     desc.m_bAnimated = true;
     std::unique_ptr<CObject> animated = CObject::Create(desc);
     ASSERT_NE(animated->GetSkeletonAnimSet(), nullptr);

@@ -52,7 +52,7 @@ TEST_F(ObjectAttachTest, AnAttachedObjectStandsOnItsParentsBoneAndDetachingKeeps
         EXPECT_EQ(std::string(child->GetBone()), "weapon_01_with_a_name_longer_th") << "31 characters";
         EXPECT_EQ(child->GetLink().GetPosition(), m_hand);
         child->ChangeNodeRenderStepBits(CObject::kOutlineStepBit | CObject::kPainterStepBit | kOtherBit, 0);
-        CObject::DetachFrom(child.get(), parent.get(), c.keep);
+        child->DetachFromParent(parent.get(), c.keep);
         EXPECT_EQ(child->GetParent(), nullptr);
         EXPECT_STREQ(child->GetBone(), "");
         EXPECT_EQ(child->GetNodeRenderStepBits(), kOtherBit) << "outline and painter off";
@@ -68,14 +68,14 @@ TEST_F(ObjectAttachTest, AnObjectThatMayNotAttachSaysSoAndStays)
     fixed->AttachToBone(parent.get(), "weapon_01");
     EXPECT_EQ(fixed->GetParent(), nullptr);
     EXPECT_EQ(fixed->GetLink().GetPosition(), m_floor);
-    CObject::DetachFrom(fixed.get(), parent.get(), true);
+    fixed->DetachFromParent(parent.get(), true);
     EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"Trying to attach a non-attachable object",
                                                               "Trying to attach a non-attachable object"}));
     // Taken off another parent than its own: it stays where it hangs.
     auto child = Make(true);
     auto other = Make(false);
     child->AttachToBone(parent.get(), nullptr);
-    CObject::DetachFrom(child.get(), other.get(), false);
+    child->DetachFromParent(other.get(), false);
     EXPECT_EQ(child->GetParent(), parent.get());
     EXPECT_STREQ(child->GetBone(), "");
 }
@@ -91,7 +91,7 @@ TEST_F(ObjectAttachTest, WhicheverGoesFirstTheOtherForgetsIt)
     auto parent = Make(false);
     Make(true)->AttachToBone(parent.get(), "bone"); // gone at once
     child->AttachToBone(parent.get(), "bone");
-    CObject::DetachFrom(child.get(), nullptr, false);
+    child->DetachFromParent(nullptr, false);
     EXPECT_EQ(child->GetParent(), nullptr);
 }
 
@@ -128,4 +128,26 @@ TEST_F(ObjectAttachTest, AnEffectHangsOnOneObjectAtATime)
     manager.DetachFx(fx, false);
     EXPECT_EQ(fx->m_pObject->GetParent(), nullptr);
     EXPECT_EQ(fx->m_pObject->GetLink().GetPosition(), m_hand) << "it stays where it hung";
+}
+
+TEST_F(ObjectAttachTest, AParentInTheDescriptionIsTakenOnlyByTheAttach)
+{
+    auto child = [&]
+    {
+        auto parent = Make(false, m_hand);
+        CObjectDesc desc;
+        desc.m_bAttachable = true;
+        desc.m_position = m_floor;
+        desc.m_pParent = parent.get();
+        auto made = CObject::Create(desc);
+        EXPECT_EQ(made->GetParent(), nullptr) << "not hanging before the attach";
+        made->AttachToBone(parent.get(), "weapon_01");
+        EXPECT_EQ(made->GetLink().GetPosition(), m_hand);
+        made->DetachFromParent(parent.get(), false);
+        EXPECT_EQ(made->GetLink().GetPosition(), m_floor) << "back to its own place";
+        made->AttachToBone(parent.get(), "weapon_01");
+        return made;
+    }();
+    // The parent went first: the child forgot it.
+    EXPECT_EQ(child->GetParent(), nullptr);
 }

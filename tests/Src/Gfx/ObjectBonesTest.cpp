@@ -1,12 +1,15 @@
 // Render objects in the world of a game renderer on the null device: an animated unit filed in
 // the world octree and loading until its actor binds, moving octree with its skeleton's key,
 // parts hanging on its bones through its child list (placed where the bone stands, left there
-// by a detach that keeps the place), the child list's refusals and the radius multiplier checks.
+// by a detach that keeps the place), the child list's refusals and the radius multiplier checks;
+// link ids from serial numbers, both ray picks on a turned box, animations once bound; the
+// look: outline, skin-effect weights and refusals, forward drawing, the debug shapes.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "Common/Crc32.h"
@@ -23,6 +26,9 @@
 #include "ZorRenderer/AnimManager.h"
 #include "ZorRenderer/CHavokChildListModifier.h"
 #include "ZorRenderer/DX9/DX9Renderer.h"
+#include "ZorRenderer/DrawGeometry.h"
+#include "ZorRenderer/Geometry.h"
+#include "ZorRenderer/Material.h"
 #include "ZorRenderer/MotionActor.h"
 #include "ZorRenderer/OctreeRoot.h"
 #include "ZorRenderer/RendererDataProvider.h"
@@ -72,7 +78,7 @@ protected:
     {
         CObjectDesc desc;
         std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/units/imp.mdl");
-        std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "anims/imp");
+        std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "anims/imp");
         desc.m_bAnimated = true;
         desc.m_position = Common::FixedVector3::FromVector3(foot);
         m_pImp = CObject::Create(desc);
@@ -158,13 +164,13 @@ TEST_F(ObjectBonesTest, APartHangsOnItsBoneAndADetachKeepingThePlaceLeavesItTher
         << ", " << sword.GetLink().GetPosition().ToVector3().z;
     EXPECT_TRUE(Near(BoneInWorld("weapon_01"), {130, 54, 50}));
     // The unit's moves do not take it off the bone.
-    imp.PlaceChildren(imp.GetLink().GetPosition(), imp.GetLink().GetRotation());
+    imp.GetLink().SetPosition(imp.GetLink().GetPosition());
     World().Update(16.0f);
     EXPECT_TRUE(Near(sword.GetLink().GetPosition().ToVector3(), {130, 54, 50}));
 
     // Dropped where the bone held it: off the list, shown, and no longer moved.
     const Common::FixedVector3 held = sword.GetLink().GetPosition();
-    CObject::DetachFrom(&sword, &imp, true);
+    sword.DetachFromParent(&imp, true);
     EXPECT_FALSE(sword.IsOnChildList());
     EXPECT_EQ(children->GetChildCount(), 0);
     EXPECT_FALSE(sword.GetLink().IsHidden());
@@ -204,4 +210,172 @@ TEST_F(ObjectBonesTest, ChildListRefusalsAndRadiusMultipliers)
         else
             EXPECT_TRUE(m_asserts.Messages().empty());
     }
+}
+
+TEST_F(ObjectBonesTest, AModelsLinkIdIsItsSerialNumberUnderItsLibrarysNumber)
+{
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/crate.mdl");
+    auto first = CObject::Create(desc);
+    auto second = CObject::Create(desc);
+    const uint32_t library = World().GetOctree(0)->GetLibraryId();
+    EXPECT_EQ(first->GetSerial() >> 24, library);
+    EXPECT_EQ(second->GetSerial() & 0xFFFFFFu, (first->GetSerial() + 1) & 0xFFFFFFu);
+    EXPECT_EQ(first->GetLink().GetInstanceHandle().owner, first->GetSerial());
+}
+
+TEST_F(ObjectBonesTest, BothRayPicksHitABoxAtItsDistanceTurnedWithIt)
+{
+    // The crate: a box of half extents 40 standing on its foot, turned 45 degrees: the ray
+    // along y meets its edge at 40 * sqrt(2) before its centre.
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/crate.mdl");
+    desc.m_position = Common::FixedVector3::FromVector3({100, 50, 0});
+    auto crate = CObject::Create(desc);
+    crate->SetYaw(std::numbers::pi_v<float> / 4.0f);
+    const Common::Ray ray({100, -500, 40}, {0, 1, 0});
+    EXPECT_FALSE(crate->RayHitBounds(ray).hit) << "not ready yet";
+    ASSERT_TRUE(FramesUntil([&] { return crate->IsLoaded(); }));
+    World().Update(16.0f);
+    const float expected = 550.0f - 40.0f * std::numbers::sqrt2_v<float>;
+    const Common::HitResult bounds = crate->RayHitBounds(ray);
+    const Common::HitResult triangles = crate->RayHitTriangles(ray);
+    EXPECT_TRUE(bounds.hit);
+    EXPECT_NEAR(bounds.distance, expected, 1e-2f);
+    EXPECT_TRUE(triangles.hit);
+    EXPECT_NEAR(triangles.distance, expected, 1e-2f);
+
+    // Over the top, beside it, and hidden: misses.
+    for (const Common::Ray& miss :
+         {Common::Ray({100, -500, 85}, {0, 1, 0}), Common::Ray({300, -500, 40}, {0, 1, 0})})
+    {
+        EXPECT_FALSE(crate->RayHitBounds(miss).hit);
+        EXPECT_FALSE(crate->RayHitTriangles(miss).hit);
+    }
+    crate->GetLink().Hide();
+    EXPECT_FALSE(crate->RayHitBounds(ray).hit);
+    EXPECT_FALSE(crate->RayHitTriangles(ray).hit);
+}
+
+TEST_F(ObjectBonesTest, AnimationsPlayOnceTheActorIsBound)
+{
+    CObject& imp = MakeImp({});
+    imp.LoadAnimation("anims/imp_walk.anim", "walk");
+    const uint32_t id = ZorRenderer::CAnimManager::KeyOf("walk");
+    EXPECT_FALSE(imp.PlayAnimation(id, 0.1f, 1.0f)) << "the skeleton is still loading";
+    ASSERT_TRUE(FramesUntil([&] { return imp.IsLoaded(); }));
+    Skeleton::AnimationControl* control = imp.PlayAnimationEx(false, id, 0.1f, 1.0f);
+    EXPECT_NE(control, nullptr);
+    EXPECT_EQ(imp.GetMotionActor()->GetControlCount(), 1);
+    EXPECT_TRUE(imp.PlayAnimation(id, 0.1f, 1.0f));
+    EXPECT_EQ(imp.GetMotionActor()->GetControlCount(), 2);
+}
+
+namespace
+{
+float OwnValue(CObject& object, const char* name)
+{
+    float value = -1.0f;
+    object.GetOwnMaterial()->GetStreamBuffer().GetValue(name, &value, 1, 0);
+    return value;
+}
+} // namespace
+
+TEST_F(ObjectBonesTest, TheOutlineTwiceKeepsItsWidthAndStepAndSkinEffectsWeighTheirColour)
+{
+    CObjectDesc desc;
+    std::snprintf(desc.m_szModelFile, sizeof(desc.m_szModelFile), "models/props/crate.mdl");
+    desc.m_bPropsPainter = true;
+    auto crate = CObject::Create(desc);
+    ASSERT_TRUE(crate->HasOwnMaterial()) << "the props look";
+    ASSERT_TRUE(FramesUntil([&] { return crate->IsLoaded(); }));
+    crate->SetOutline(true);
+    crate->SetOutline(true);
+    // A dark colour weighs nothing whatever its alpha; index 12 and 3 are refused.
+    crate->SetSkinEffect({0.004f, 0.003f, 0.002f, 1.0f}, -1, 0.25f);
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    const ZorRenderer::Property& property = crate->GetLink().GetNodes()[0].drawGeometry->GetProperty();
+    EXPECT_TRUE(property.GetStepMask() & CObject::kOutlineStepBit);
+    EXPECT_EQ(crate->GetRenderStepBits("props_painter"), CObject::kOutlineStepBit);
+    EXPECT_EQ(OwnValue(*crate, "OUTLINE_WIDTH"), 4.0f);
+    EXPECT_EQ(OwnValue(*crate, "EFFECT_COLOR_WEIGHT"), 0.0f);
+    EXPECT_EQ(OwnValue(*crate, "EFFECT_TEX_OPACITY"), 0.25f);
+    EXPECT_EQ(crate->FindMaterialParameter("EFFECT_COLOR_WEIGHT")->m_value.x, 0.0f);
+    crate->SetSkinEffect({0.5f, 0.0f, 0.0f, 0.0f}, -1, 0.25f);
+    EXPECT_EQ(crate->FindMaterialParameter("EFFECT_COLOR_WEIGHT")->m_value.x, 1.0f);
+
+    m_asserts.Clear();
+    crate->SetSkinEffect({}, 12, 0.0f);
+    EXPECT_EQ(m_asserts.Messages(), (std::vector<std::string>{"wrong index", "wrong effect texture index"}));
+    m_asserts.Clear();
+    crate->SetSkinEffect({}, 3, 0.0f);
+    EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"wrong effect texture index"});
+
+    crate->SetOutline(false);
+    EXPECT_TRUE(FramesUntil([&] { return (property.GetStepMask() & CObject::kOutlineStepBit) == 0; }));
+}
+
+TEST_F(ObjectBonesTest, ForwardDrawingMovesTheForwardPropsAndNeverArmyPaintedOnes)
+{
+    auto plain = CObject::Create(CObjectDesc());
+    EXPECT_TRUE(plain->GetRenderStepChanges().empty()) << "the look it was made with";
+    plain->SetForward(true);
+    EXPECT_TRUE(plain->IsForward());
+    EXPECT_TRUE(plain->HasOwnMaterial());
+    EXPECT_EQ(OwnValue(*plain, "FORWARD_OPACITY"), 0.5f);
+    EXPECT_EQ(plain->GetRenderStepBits("props_painter_fwd"), 4u) << "step 2";
+    const size_t changes = plain->GetRenderStepChanges().size();
+    plain->SetForward(true);
+    EXPECT_EQ(plain->GetRenderStepChanges().size(), changes) << "unchanged: nothing";
+    plain->SetForward(false);
+    EXPECT_EQ(plain->GetRenderStepBits("props_painter_fwd"), 2152u);
+
+    for (const bool army : {true, false})
+    {
+        CObjectDesc desc;
+        (army ? desc.m_bArmyPainter : desc.m_bAttachable) = true;
+        auto painted = CObject::Create(desc);
+        painted->SetForward(true);
+        EXPECT_FALSE(painted->IsForward());
+        EXPECT_EQ(painted->GetRenderStepBits("props_painter_fwd"), 0u);
+    }
+}
+
+TEST_F(ObjectBonesTest, DebugShapesAreNodesOfTheirSizes)
+{
+    const struct
+    {
+        int32_t kind;
+        uint32_t vertices;
+        float radius;
+        float scale;
+    } cases[] = {{1, 8, 10.0f, 1.0f}, {2, 66, 10.0f, 1.0f}, {3, 33, 5000.0f, 1.0f},
+                 {4, 8, 7.0f, 1.0f},  {5, 544, 1.0f, 1.0f}, {6, 544, 1.0f, 3.0f}};
+    std::vector<std::unique_ptr<CObject>> shapes;
+    for (const auto& c : cases)
+    {
+        CObjectDesc desc;
+        desc.m_iKind = c.kind;
+        desc.m_fShapeRadius = 3.0f;
+        const float bounds[6] = {-1.0f, -1.0f, 0.0f, 1.0f, 2.0f, 6.0f};
+        std::copy(std::begin(bounds), std::end(bounds), desc.m_afBounds);
+        desc.m_iBoundsMode = CObjectDesc::BOUNDS_GIVEN; // else the object keeps the default ones
+        desc.m_iColorPreset = 2;
+        shapes.push_back(CObject::Create(desc));
+    }
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].kind);
+        const ZorRenderer::Link& link = shapes[i]->GetLink();
+        ASSERT_EQ(link.GetNodes().Count(), 1);
+        const ZorRenderer::DrawGeometry* draw = link.GetNodes()[0].drawGeometry;
+        ASSERT_NE(draw, nullptr);
+        EXPECT_EQ(draw->GetGeometry()->GetVertexCount(), cases[i].vertices);
+        EXPECT_FLOAT_EQ(draw->GetRadius(), cases[i].radius);
+        EXPECT_EQ(link.GetScale(), cases[i].scale);
+    }
+    EXPECT_EQ(shapes[0]->GetShapeColorBits(), 0xFF0000FFu) << "preset 2: blue";
 }

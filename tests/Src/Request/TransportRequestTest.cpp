@@ -109,7 +109,7 @@ TEST_F(TransportRequestTest, TheAngleIsAQuarterTurnAndTheBagLiesBesideItsCell)
         EXPECT_EQ(request->GetBag()->GetLink().GetPosition(), BagPlace(request->GetCell(), c.angle));
         EXPECT_TRUE(request->GetBag()->IsAttachable());
         EXPECT_STREQ(request->GetBag()->GetDesc().m_szModelFile, "models/weapons/worker_medium_bag.mdl");
-        EXPECT_STREQ(request->GetBag()->GetDesc().m_szBones[0], "weapon_01");
+        EXPECT_STREQ(request->GetBag()->GetDesc().m_szTrailBone1, "weapon_01");
         EXPECT_STREQ(request->GetBag()->GetDesc().m_szName, "undefined");
         ASSERT_NE(request->GetCoroutine(), nullptr);
         const Gfx::CFx* loot = Fx().GetFx(request->GetLootFxId());

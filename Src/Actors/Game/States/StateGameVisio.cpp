@@ -167,7 +167,7 @@ std::unique_ptr<Gfx::CObject> CStateGameVisio::MakeModel(const CDataSheet_Model*
     if (model)
     {
         Common::CopyBounded(desc.m_szModelFile, model->ModelFile.Get() ? model->ModelFile.Get() : "");
-        Common::CopyBounded(desc.m_szAnimationFile,
+        Common::CopyBounded(desc.m_szSkeletonFile,
                             model->AnimationSet.Get() ? model->AnimationSet.Get() : "");
     }
     desc.m_bAnimated = true;
@@ -248,9 +248,7 @@ void CStateGameVisio::ShowWeapon(const CDataSheet_Weapon* sheet)
     Gfx::CObjectDesc desc;
     Common::CopyBounded(desc.m_szModelFile, sheet->ModelFile.Get());
     desc.m_iOctree = kViewerOctree;
-    // The bones come with the model's skeleton; the weapon stands with the model at its scale.
-    desc.m_bAttachPoints = true;
-    desc.m_bAttachEffects = true;
+    // The weapon stands with the model at its scale.
     m_pWeapon = Gfx::CObject::Create(desc);
     m_pWeapon->GetLink().SetScale(m_fScale);
     Gfx::CWorld* world = CGame::GetInstance().GetWorld();

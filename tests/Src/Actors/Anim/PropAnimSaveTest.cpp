@@ -30,7 +30,7 @@ struct SPropRoot
 std::unique_ptr<Gnar::Gfx::CObject> AnimatedObject(const char* own = nullptr)
 {
     Gnar::Gfx::CObjectDesc desc;
-    std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "anims/propsave");
+    std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "anims/propsave");
     desc.m_bAnimated = true;
     auto object = Gnar::Gfx::CObject::Create(desc);
     if (own)

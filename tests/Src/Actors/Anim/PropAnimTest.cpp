@@ -63,7 +63,7 @@ protected:
         Clip("walk", 2.0f);
         Clip("once", 1.0f);
         Gfx::CObjectDesc desc;
-        std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s", kSet);
+        std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "%s", kSet);
         desc.m_bAnimated = true;
         m_pObject = Gfx::CObject::Create(desc);
         // A registered animation without its clip keeps the object loading.

@@ -106,11 +106,11 @@ TEST_F(ActorWeaponTest, BonesComeFromTheSheetsListOrTheTwoWeaponBones)
         hand->SetWeapon(false, bow, "quiver", true);
         ASSERT_NE(hand->GetObject(), nullptr);
         const Gfx::CObjectDesc& desc = hand->GetObject()->GetDesc();
-        EXPECT_STREQ(desc.m_szBones[0], c.first);
-        EXPECT_STREQ(desc.m_szBones[1], c.second);
-        EXPECT_STREQ(desc.m_szExtraBone, "quiver");
-        EXPECT_EQ(desc.m_uMotionFlags, 1u);
-        EXPECT_STREQ(hand->GetObject()->GetBone(), c.first);
+        EXPECT_STREQ(desc.m_szTrailBone1, c.first);
+        EXPECT_STREQ(desc.m_szTrailBone2, c.second);
+        EXPECT_STREQ(desc.m_szAttachBone, "quiver");
+        EXPECT_TRUE(desc.m_bBoneUpdate);
+        EXPECT_STREQ(hand->GetObject()->GetBone(), "quiver") << "the override wins";
     }
 }
 
@@ -178,9 +178,10 @@ TEST_F(ActorWeaponTest, PickingUpIntoAHoldingHandSaysSoAndIntoAWeaponHandDropsTh
     EXPECT_EQ(first->GetParent(), nullptr);
 }
 
-// The weapon, its fx and a held object go with the unit as it moves and turns; a dropped one
-// stays where it was let go.
-TEST_F(ActorWeaponTest, WhatTheUnitCarriesGoesWithItAndADroppedObjectStays)
+// The weapon, its fx and a held object stay with the unit as it moves and turns (without a
+// world nothing places them: they are drawn nowhere); a dropped one stands where the unit was
+// when it let go, and stays there.
+TEST_F(ActorWeaponTest, WhatTheUnitCarriesStaysWithItAndADroppedObjectStays)
 {
     CActorCharacter* unit = Unit("Warrior.character");
     auto bag = WorldObject({3, 4, 5});
@@ -197,16 +198,15 @@ TEST_F(ActorWeaponTest, WhatTheUnitCarriesGoesWithItAndADroppedObjectStays)
     ASSERT_EQ(body.GetPosition(), far);
     const std::vector<const Gfx::CObject*> carried = {sword, fx->m_pObject.get(), bag.get()};
     for (const Gfx::CObject* object : carried)
-    {
-        EXPECT_EQ(object->GetLink().GetPosition(), far);
-        EXPECT_EQ(object->GetLink().GetRotation().RotateVector({0.0f, -1.0f, 0.0f}),
-                  body.GetRotation().RotateVector({0.0f, -1.0f, 0.0f}));
-    }
+        EXPECT_EQ(object->GetParent(), unit->GetRenderObject());
     unit->GetHand(1)->HoldObject(true, nullptr, nullptr);
+    EXPECT_EQ(bag->GetParent(), nullptr);
+    EXPECT_EQ(bag->GetLink().GetRotation().RotateVector({0.0f, -1.0f, 0.0f}),
+              body.GetRotation().RotateVector({0.0f, -1.0f, 0.0f}));
     unit->SetPosition(Common::AddOffsetToPosition(far, {-100.0f, 0.0f, 0.0f}), true);
     unit->UpdateMovement(20.0f);
     EXPECT_EQ(bag->GetLink().GetPosition(), far) << "dropped where the unit held it";
-    EXPECT_EQ(sword->GetLink().GetPosition(), unit->GetRenderLink().GetPosition());
+    EXPECT_EQ(sword->GetParent(), unit->GetRenderObject());
 }
 
 TEST_F(ActorWeaponTest, TheTrailSwapsTheDiffuseTextureOfTheConfiguration)
@@ -258,13 +258,13 @@ TEST_F(ActorWeaponTest, ReattachingTakesABoneOfThirtyOneCharactersAndKeepsTheFxO
     EXPECT_EQ(fx->m_pObject->GetParent(), unit->GetRenderObject());
     // The fx hanging elsewhere stays there.
     auto elsewhere = WorldObject({});
-    Gfx::CObject::DetachFrom(fx->m_pObject.get(), nullptr, true);
+    fx->m_pObject->DetachFromParent(nullptr, true);
     Fx()->AttachFx(fx, elsewhere.get(), "bone");
     hand->Reattach(nullptr);
     EXPECT_EQ(m_asserts.Messages(), std::vector<std::string>{"fx already have a different parent"});
     EXPECT_EQ(fx->m_pObject->GetParent(), elsewhere.get());
     EXPECT_STREQ(hand->GetObject()->GetBone(), "");
-    Gfx::CObject::DetachFrom(fx->m_pObject.get(), nullptr, true);
+    fx->m_pObject->DetachFromParent(nullptr, true);
 }
 
 TEST_F(ActorWeaponTest, HidingHidesTheNodesAndTheFx)

@@ -97,7 +97,7 @@ TEST_F(DungeonLordModelTest, TheSampleLordBuildsItsLegsThenTheHeadOnThePalmBones
     ASSERT_NE(legs, nullptr);
     EXPECT_EQ(lord->GetRenderObject(), legs) << "the legs are the unit's render object";
     EXPECT_STREQ(legs->GetDesc().m_szModelFile, "models/units/avatar_legs.mdl");
-    EXPECT_STREQ(legs->GetDesc().m_szAnimationFile, "anims/avatar");
+    EXPECT_STREQ(legs->GetDesc().m_szSkeletonFile, "anims/avatar");
     EXPECT_FALSE(legs->IsAttachable());
     EXPECT_NE(legs->GetMotionActor(), nullptr);
     const Gfx::CObject* head = model->GetPart(7);
@@ -106,8 +106,8 @@ TEST_F(DungeonLordModelTest, TheSampleLordBuildsItsLegsThenTheHeadOnThePalmBones
     EXPECT_TRUE(head->IsAttachable());
     EXPECT_EQ(head->GetMotionActor(), nullptr);
     EXPECT_EQ(head->GetParent(), legs);
-    EXPECT_STREQ(head->GetDesc().m_szBones[0], "DungeonLordLArmPalm");
-    EXPECT_STREQ(head->GetDesc().m_szBones[1], "DungeonLordRArmPalm");
+    EXPECT_STREQ(head->GetDesc().m_szTrailBone1, "DungeonLordLArmPalm");
+    EXPECT_STREQ(head->GetDesc().m_szTrailBone2, "DungeonLordRArmPalm");
     EXPECT_FLOAT_EQ(head->GetDesc().m_fRadiusMultiplier, 2.5f);
     for (int kind : {0, 2, 3, 4, 5, 6, 8, 9})
         EXPECT_EQ(model->GetPart(kind), nullptr) << kind;

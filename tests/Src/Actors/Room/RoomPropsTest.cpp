@@ -342,7 +342,7 @@ TEST_F(RoomPropsTest, APointsPropPlaysForATimeBackwardsOrForwardAndTellsWhatPlay
     ZorRenderer::SkeletonAnimSet::Retrieve("anims/roomprop")
         .SetAnimation(Common::Crc32String("destruction", 0xFFFFFFFFu), Skeleton::Animation(2.0f, {}));
     Gfx::CObjectDesc desc;
-    std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s", "anims/roomprop");
+    std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "%s", "anims/roomprop");
     desc.m_bAnimated = true;
     desc.m_position = {1000, 2000, 0};
     std::unique_ptr<Gfx::CObject> object = Gfx::CObject::Create(desc);

@@ -104,7 +104,7 @@ protected:
             .SetAnimation(Common::Crc32String("destruction", 0xFFFFFFFFu),
                           Skeleton::Animation(kClipSeconds, {}));
         Gnar::Gfx::CObjectDesc desc;
-        std::snprintf(desc.m_szAnimationFile, sizeof(desc.m_szAnimationFile), "%s", "anims/roomprop");
+        std::snprintf(desc.m_szSkeletonFile, sizeof(desc.m_szSkeletonFile), "%s", "anims/roomprop");
         desc.m_bAnimated = true;
         m_pObject = Gnar::Gfx::CObject::Create(desc);
         m_pObject->Update();
